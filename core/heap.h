@@ -1,0 +1,53 @@
+// The heap behind values, element buffers, library work tables and tape
+// buffers. Every allocation of the system's own data goes through these
+// functions, so a test can make any one of them fail and check that the
+// caller reports "Memory allocation failed" and leaves nothing half-built.
+//
+// All functions return null on failure and never throw. Blocks are freed with
+// heapFree only.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace heap {
+
+// A block of `bytes` bytes; zero-filled when `zeroFill` is set.
+void* alloc(std::size_t bytes, bool zeroFill = true);
+
+// Resizes a block of `oldBytes` to `newBytes`; bytes added are zero-filled
+// when `zeroFillAdded` is set. On failure returns null and the old block is
+// untouched and still owned by the caller. A null `p` allocates.
+void* resize(void* p, std::size_t oldBytes, std::size_t newBytes, bool zeroFillAdded = true);
+
+// Frees a block; null is ignored.
+void free(void* p);
+
+// Typed helpers for element buffers: count elements of T.
+template <class T>
+T* allocArray(std::size_t count, bool zeroFill = true) {
+    if (count > SIZE_MAX / sizeof(T)) return nullptr;
+    return static_cast<T*>(alloc(count * sizeof(T), zeroFill));
+}
+
+// --- failure injection, for tests ---------------------------------------
+
+// Lets the next `n` allocations (alloc and resize) succeed, then makes every
+// following one fail until clearFailure() is called.
+void failAfter(std::uint64_t n);
+void clearFailure();
+// Number of allocations and resizes attempted since the last resetCounters().
+std::uint64_t attempts();
+void resetCounters();
+
+// Scoped failure injection: the allocation number `n` (0-based, counted from
+// construction) and all later ones fail while the guard lives.
+class FailureGuard {
+public:
+    explicit FailureGuard(std::uint64_t n) { failAfter(n); }
+    ~FailureGuard() { clearFailure(); }
+    FailureGuard(const FailureGuard&) = delete;
+    FailureGuard& operator=(const FailureGuard&) = delete;
+};
+
+}  // namespace heap

@@ -1,0 +1,39 @@
+#include "kit/testing.h"
+
+#include <QApplication>
+#include <QByteArray>
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <cstdlib>
+#include <memory>
+
+namespace kit {
+
+struct TestEnvironment::State {
+    std::unique_ptr<QTemporaryDir> home;
+    std::unique_ptr<QApplication> app;
+    QByteArray homePath;
+};
+
+TestEnvironment::TestEnvironment(int& argc, char** argv) : state_(new State) {
+    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    state_->home = std::make_unique<QTemporaryDir>(QDir::tempPath() + "/pelmor-test-XXXXXX");
+    state_->homePath = state_->home->path().toLocal8Bit();
+    QByteArray config = state_->homePath + "/.config";
+    QByteArray runtime = state_->homePath + "/runtime";
+    QDir().mkpath(QString::fromLocal8Bit(config));
+    QDir().mkpath(QString::fromLocal8Bit(runtime));
+    QFile::setPermissions(QString::fromLocal8Bit(runtime),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    setenv("HOME", state_->homePath.constData(), 1);
+    setenv("XDG_CONFIG_HOME", config.constData(), 1);
+    setenv("XDG_RUNTIME_DIR", runtime.constData(), 1);
+    state_->app = std::make_unique<QApplication>(argc, argv);
+}
+
+TestEnvironment::~TestEnvironment() { delete state_; }
+
+const char* TestEnvironment::home() const { return state_->homePath.constData(); }
+
+}  // namespace kit

@@ -1,0 +1,26 @@
+// Test support of the platform layer: every test program starts through
+// TestEnvironment, which makes the run headless and private.
+#pragma once
+
+namespace kit {
+
+// Sets QT_QPA_PLATFORM=offscreen when unset, points HOME, XDG_CONFIG_HOME and
+// XDG_RUNTIME_DIR at a fresh temporary folder (removed at destruction) and
+// creates the application object, so tests never touch the user's files or
+// need a display.
+class TestEnvironment {
+public:
+    TestEnvironment(int& argc, char** argv);
+    ~TestEnvironment();
+    TestEnvironment(const TestEnvironment&) = delete;
+    TestEnvironment& operator=(const TestEnvironment&) = delete;
+
+    // The private home folder of this test program.
+    const char* home() const;
+
+private:
+    struct State;
+    State* state_;
+};
+
+}  // namespace kit

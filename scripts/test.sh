@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Builds Pelmor with AddressSanitizer and UndefinedBehaviorSanitizer
+# (installing what is missing) and runs the whole test suite headless.
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+"$root/scripts/deps.sh"
+
+export QT_QPA_PLATFORM=offscreen
+export XDG_RUNTIME_DIR="${XDG_RUNTIME_DIR:-$(mktemp -d /tmp/pelmor-runtime-XXXXXX)}"
+chmod 700 "$XDG_RUNTIME_DIR"
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}"
+export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
+export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
+
+build="$root/build/test"
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+      -DPELMOR_SANITIZE=ON -DPELMOR_TESTS=ON -DPELMOR_BENCH=ON > /dev/null
+cmake --build "$build" -j "$(nproc)"
+cd "$build"
+ctest -j "$(nproc)" --output-on-failure --timeout 600
