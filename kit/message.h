@@ -1,0 +1,80 @@
+// Modal message boxes. The system shows every failure and question through
+// showMessage; tests replace the answers with a scripted answerer that also
+// records what was shown.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace kit {
+
+class Window;  // a top-level window of the kit; null means the main frame
+
+// Style bits, as the message-box styles of the original system combine them:
+// the low nibble selects the buttons, the next one the icon.
+namespace mb {
+constexpr int ok = 0x00;
+constexpr int okCancel = 0x01;
+constexpr int abortRetryIgnore = 0x02;
+constexpr int yesNoCancel = 0x03;
+constexpr int yesNo = 0x04;
+constexpr int retryCancel = 0x05;
+constexpr int iconHand = 0x10;
+constexpr int iconQuestion = 0x20;
+constexpr int iconExclamation = 0x30;
+constexpr int iconInformation = 0x40;
+}  // namespace mb
+
+// Answers: the code of the button pressed.
+namespace answer {
+constexpr int ok = 1;
+constexpr int cancel = 2;
+constexpr int abort = 3;
+constexpr int retry = 4;
+constexpr int ignore = 5;
+constexpr int yes = 6;
+constexpr int no = 7;
+}  // namespace answer
+
+// Shows a modal box with the text and caption (single-byte Windows-1252
+// text, converted at this boundary) and the buttons and icon of `style`;
+// returns the answer. Closing the box without a button gives cancel where the
+// box has one, else ok (no for a yes/no box).
+int showMessage(const char* text, const char* caption, int style, Window* parent = nullptr);
+
+// One message box as the answerer saw it.
+struct ShownMessage {
+    std::string text;
+    std::string caption;
+    int style = 0;
+};
+
+// While a ScriptedAnswerer lives, showMessage shows nothing: it records the
+// box and returns the next scripted answer (the default answer when the
+// script is used up). Answerers nest; the innermost is used.
+class ScriptedAnswerer {
+public:
+    explicit ScriptedAnswerer(std::vector<int> answers = {}, int defaultAnswer = answer::ok);
+    ~ScriptedAnswerer();
+    ScriptedAnswerer(const ScriptedAnswerer&) = delete;
+    ScriptedAnswerer& operator=(const ScriptedAnswerer&) = delete;
+
+    void push(int answer);
+    const std::vector<ShownMessage>& shown() const { return shown_; }
+    void clear() { shown_.clear(); }
+
+    int answerFor(const char* text, const char* caption, int style);
+
+private:
+    std::vector<int> answers_;
+    std::size_t next_ = 0;
+    int default_;
+    std::vector<ShownMessage> shown_;
+    ScriptedAnswerer* outer_;
+};
+
+// Sounds the default system beep.
+void beep();
+
+}  // namespace kit

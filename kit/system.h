@@ -1,0 +1,24 @@
+// Queries of the running system.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace kit {
+
+// Bytes of memory available for new allocations (MemAvailable of
+// /proc/meminfo); a large value when it cannot be read.
+std::uint64_t availableMemory();
+
+// Tests may fix the figure availableMemory() reports; a negative value
+// returns to the real figure.
+void setAvailableMemoryForTesting(std::int64_t bytes);
+
+// The folder of the running executable, without a trailing slash.
+std::string programFolder();
+
+// The user's configuration folder for this program
+// ($XDG_CONFIG_HOME/pelmor, default ~/.config/pelmor), created when missing.
+std::string configFolder();
+
+}  // namespace kit
