@@ -24,6 +24,11 @@ constexpr int iconHand = 0x10;
 constexpr int iconQuestion = 0x20;
 constexpr int iconExclamation = 0x30;
 constexpr int iconInformation = 0x40;
+constexpr int defaultButton2 = 0x100;  // the default (Enter) button; the first one otherwise
+constexpr int defaultButton3 = 0x200;
+constexpr int buttonMask = 0x0F;
+constexpr int iconMask = 0xF0;
+constexpr int defaultButtonMask = 0x300;
 }  // namespace mb
 
 // Answers: the code of the button pressed.
@@ -39,8 +44,10 @@ constexpr int no = 7;
 
 // Shows a modal box with the text and caption (single-byte Windows-1252
 // text, converted at this boundary) and the buttons and icon of `style`;
-// returns the answer. Closing the box without a button gives cancel where the
-// box has one, else ok (no for a yes/no box).
+// returns the answer. Closing the box without a button (the close box or
+// Escape) gives cancel where the box has one, else the most cautious answer:
+// ok for an OK box, no for a yes/no box, abort for an abort/retry/ignore box.
+// The box is parented to `parent`, else to the main frame, else to nothing.
 int showMessage(const char* text, const char* caption, int style, Window* parent = nullptr);
 
 // One message box as the answerer saw it.
@@ -73,6 +80,11 @@ private:
     std::vector<ShownMessage> shown_;
     ScriptedAnswerer* outer_;
 };
+
+// Test programs turn a box that no answerer is scripted for into an error
+// instead of a modal wait that nobody answers: showMessage then throws
+// std::logic_error naming the caption and the text.
+void refuseUnscriptedMessages(bool refuse);
 
 // Sounds the default system beep.
 void beep();

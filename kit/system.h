@@ -14,11 +14,13 @@ std::uint64_t availableMemory();
 // returns to the real figure.
 void setAvailableMemoryForTesting(std::int64_t bytes);
 
-// The folder of the running executable, without a trailing slash.
+// The folder of the running executable, without a trailing slash (the
+// current folder when the executable cannot be found).
 std::string programFolder();
 
 // The user's configuration folder for this program
 // ($XDG_CONFIG_HOME/pelmor, default ~/.config/pelmor), created when missing.
+// A relative XDG_CONFIG_HOME is ignored, as the XDG rules ask.
 std::string configFolder();
 
 }  // namespace kit

@@ -1,18 +1,21 @@
 #include "kit/testing.h"
 
-#include <QApplication>
 #include <QByteArray>
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <cstdlib>
 #include <memory>
 
+#include "kit/application.h"
+#include "kit/message.h"
+
 namespace kit {
 
 struct TestEnvironment::State {
     std::unique_ptr<QTemporaryDir> home;
-    std::unique_ptr<QApplication> app;
+    std::unique_ptr<Application> app;
     QByteArray homePath;
 };
 
@@ -29,10 +32,15 @@ TestEnvironment::TestEnvironment(int& argc, char** argv) : state_(new State) {
     setenv("HOME", state_->homePath.constData(), 1);
     setenv("XDG_CONFIG_HOME", config.constData(), 1);
     setenv("XDG_RUNTIME_DIR", runtime.constData(), 1);
-    state_->app = std::make_unique<QApplication>(argc, argv);
+    state_->app = std::make_unique<Application>(argc, argv);
+    refuseUnscriptedMessages(true);
 }
 
-TestEnvironment::~TestEnvironment() { delete state_; }
+TestEnvironment::~TestEnvironment() {
+    // The application goes before the folder it may have written into.
+    state_->app.reset();
+    delete state_;
+}
 
 const char* TestEnvironment::home() const { return state_->homePath.constData(); }
 

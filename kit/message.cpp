@@ -1,0 +1,154 @@
+#include "kit/message.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include <cstdio>
+#include <stdexcept>
+#include <string>
+
+#include "kit/application.h"
+#include "kit/qt/text.h"
+#include "kit/qt/windows.h"
+
+namespace kit {
+
+namespace {
+
+ScriptedAnswerer* innermost = nullptr;
+bool refuseUnscripted = false;
+
+struct ButtonSet {
+    int style;
+    QMessageBox::StandardButton buttons[3];
+    int closeAnswer;  // the answer of a box closed without a button
+};
+
+// Boxes without a cancel button close as their most cautious answer.
+constexpr QMessageBox::StandardButton none = QMessageBox::NoButton;
+constexpr ButtonSet buttonSets[] = {
+    {mb::ok, {QMessageBox::Ok, none, none}, answer::ok},
+    {mb::okCancel, {QMessageBox::Ok, QMessageBox::Cancel, none}, answer::cancel},
+    {mb::abortRetryIgnore, {QMessageBox::Abort, QMessageBox::Retry, QMessageBox::Ignore}, answer::abort},
+    {mb::yesNoCancel, {QMessageBox::Yes, QMessageBox::No, QMessageBox::Cancel}, answer::cancel},
+    {mb::yesNo, {QMessageBox::Yes, QMessageBox::No, none}, answer::no},
+    {mb::retryCancel, {QMessageBox::Retry, QMessageBox::Cancel, none}, answer::cancel},
+};
+
+struct AnswerOf {
+    QMessageBox::StandardButton button;
+    int answer;
+};
+
+constexpr AnswerOf answers[] = {
+    {QMessageBox::Ok, answer::ok},       {QMessageBox::Cancel, answer::cancel}, {QMessageBox::Abort, answer::abort},
+    {QMessageBox::Retry, answer::retry}, {QMessageBox::Ignore, answer::ignore}, {QMessageBox::Yes, answer::yes},
+    {QMessageBox::No, answer::no},
+};
+
+const ButtonSet& buttonSetOf(int style) {
+    for (const ButtonSet& set : buttonSets) {
+        if (set.style == (style & mb::buttonMask)) return set;
+    }
+    return buttonSets[0];  // unknown button codes show a plain OK box
+}
+
+QMessageBox::Icon iconOf(int style) {
+    switch (style & mb::iconMask) {
+        case mb::iconHand: return QMessageBox::Critical;
+        case mb::iconQuestion: return QMessageBox::Question;
+        case mb::iconExclamation: return QMessageBox::Warning;
+        case mb::iconInformation: return QMessageBox::Information;
+        default: return QMessageBox::NoIcon;
+    }
+}
+
+int answerOf(QMessageBox::StandardButton button, int closeAnswer) {
+    for (const AnswerOf& a : answers) {
+        if (a.button == button) return a.answer;
+    }
+    return closeAnswer;
+}
+
+QWidget* parentWidget(Window* parent) {
+    if (QWidget* w = qt::widgetOf(parent)) return w;
+    Application* app = Application::instance();
+    return app ? qt::widgetOf(app->mainFrame()) : nullptr;
+}
+
+}  // namespace
+
+int showMessage(const char* text, const char* caption, int style, Window* parent) {
+    if (!text) text = "";
+    if (!caption) caption = "";
+    if (innermost) return innermost->answerFor(text, caption, style);
+    if (refuseUnscripted) {
+        throw std::logic_error(std::string("message box without a scripted answer: \"") + caption + "\": \"" +
+                               text + "\"");
+    }
+
+    const ButtonSet& set = buttonSetOf(style);
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        // No windowing yet (or any more): the message must not be lost.
+        std::fprintf(stderr, "%s: %s\n", caption, text);
+        return set.closeAnswer;
+    }
+
+    QMessageBox box(parentWidget(parent));
+    // Plain text: the system's messages may hold '<' and '&', which Qt would
+    // otherwise take for markup.
+    box.setTextFormat(Qt::PlainText);
+    box.setText(qt::toQString(text));
+    box.setWindowTitle(qt::toQString(caption));
+    box.setIcon(iconOf(style));
+    QAbstractButton* escape = nullptr;
+    QPushButton* shown[3] = {};
+    for (int i = 0; i < 3 && set.buttons[i] != none; ++i) {
+        shown[i] = box.addButton(set.buttons[i]);
+        if (answerOf(set.buttons[i], -1) == set.closeAnswer) escape = shown[i];
+    }
+    if (escape) box.setEscapeButton(escape);
+    int defaultIndex = (style & mb::defaultButtonMask) >> 8;
+    if (defaultIndex < 3 && shown[defaultIndex]) box.setDefaultButton(shown[defaultIndex]);
+    box.exec();
+
+    QAbstractButton* clicked = box.clickedButton();
+    if (!clicked) return set.closeAnswer;
+    return answerOf(box.standardButton(clicked), set.closeAnswer);
+}
+
+ScriptedAnswerer::ScriptedAnswerer(std::vector<int> answers, int defaultAnswer)
+    : answers_(std::move(answers)), default_(defaultAnswer), outer_(innermost) {
+    innermost = this;
+}
+
+ScriptedAnswerer::~ScriptedAnswerer() {
+    if (innermost == this) {
+        innermost = outer_;
+        return;
+    }
+    // Ended out of order: take it out of the chain where it sits.
+    for (ScriptedAnswerer* a = innermost; a; a = a->outer_) {
+        if (a->outer_ == this) {
+            a->outer_ = outer_;
+            return;
+        }
+    }
+}
+
+void ScriptedAnswerer::push(int answer) { answers_.push_back(answer); }
+
+int ScriptedAnswerer::answerFor(const char* text, const char* caption, int style) {
+    shown_.push_back(ShownMessage{text ? text : "", caption ? caption : "", style});
+    if (next_ < answers_.size()) return answers_[next_++];
+    return default_;
+}
+
+void refuseUnscriptedMessages(bool refuse) { refuseUnscripted = refuse; }
+
+void beep() {
+    if (qobject_cast<QApplication*>(QCoreApplication::instance())) QApplication::beep();
+}
+
+}  // namespace kit

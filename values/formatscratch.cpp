@@ -1,0 +1,8 @@
+#include "values/formatscratch.h"
+
+numformat::BoundedText& formatScratch() {
+    static char buffer[kFormatScratchCapacity];
+    static numformat::BoundedText text(buffer, sizeof buffer);
+    text.clear();
+    return text;
+}
