@@ -43,6 +43,9 @@ class qStream {
 public:
     // 0 while every operation so far succeeded, 1 after the first failure.
     std::int32_t error() const { return error_; }
+    // Marks the stream failed: a reader whose bytes arrived whole but break
+    // their record's format fails the record the same way a short read does.
+    void setError() { error_ = 1; }
 
 protected:
     qStream() = default;

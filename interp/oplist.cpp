@@ -1,0 +1,232 @@
+#include "interp/oplist.h"
+
+#include <new>
+
+#include "core/heap.h"
+#include "core/stream.h"
+
+namespace {
+
+constexpr std::uint8_t bodyMarker = 13;
+constexpr std::uint8_t blockMarker = 0xFF;
+constexpr std::uint8_t chainEnd = 0;
+
+void deleteChain(qExOpArray* block) {
+    while (block) {
+        qExOpArray* next = block->next();
+        delete block;
+        block = next;
+    }
+}
+
+// Reads marker-introduced blocks of type Block up to the chain's end marker.
+// On success `head` holds the chain (null when it has no block); on failure
+// nothing is kept.
+template <class Block>
+bool readChain(qFileStream& in, qExOpArray*& head) {
+    head = nullptr;
+    qExOpArray* last = nullptr;
+    std::int32_t blocks = 0;
+    for (;;) {
+        std::uint8_t marker = 0;
+        in.readByte(marker);
+        if (in.error()) break;
+        if (marker == chainEnd) return true;
+        if (marker != blockMarker || blocks == qExOpList::maxBlocks) break;
+        qExOpArray* block = new Block;
+        if (!block) break;
+        if (last)
+            last->setNext(block);
+        else
+            head = block;
+        last = block;
+        ++blocks;
+        if (!block->read(in)) break;
+    }
+    deleteChain(head);
+    head = nullptr;
+    return false;
+}
+
+}  // namespace
+
+// --- blocks ------------------------------------------------------------------
+
+void* qExOpArray::operator new(std::size_t bytes) noexcept { return heap::alloc(bytes); }
+
+void qExOpArray::operator delete(void* p) noexcept { heap::free(p); }
+
+bool qExOpArray::read(qFileStream& in) {
+    std::int16_t count = -1;
+    in.readRaw(count);
+    if (in.error() || count < 0 || count > capacity_) return false;
+    for (std::int16_t i = 0; i < count; ++i) {
+        in.readRaw(ops_[i].code).readRaw(ops_[i].operand);
+        if (in.error()) return false;
+    }
+    count_ = count;
+    return true;
+}
+
+// --- expressions ---------------------------------------------------------------
+
+qExExp::~qExExp() { clear(); }
+
+void qExExp::clear() {
+    deleteChain(head_);
+    head_ = nullptr;
+}
+
+bool qExExp::read(qFileStream& in) {
+    clear();
+    return readChain<qExOpArrayShort>(in, head_);
+}
+
+// --- the op list -----------------------------------------------------------------
+
+qExOpList::~qExOpList() { release(); }
+
+void qExOpList::release() {
+    if (owns_) {
+        deleteChain(body_);
+        if (expressions_) {
+            for (std::int32_t i = 0; i < expressionCount_; ++i) expressions_[i].~qExExp();
+            heap::free(expressions_);
+        }
+        heap::free(labels_);
+    }
+    body_ = first_ = current_ = nullptr;
+    labels_ = nullptr;
+    expressions_ = nullptr;
+    labelCount_ = expressionCount_ = 0;
+    index_ = 0;
+    owns_ = true;
+}
+
+void qExOpList::clear() { release(); }
+
+void qExOpList::shareFrom(const qExOpList& owner) {
+    if (&owner == this) {
+        rewind();
+        return;
+    }
+    release();
+    body_ = first_ = owner.body_;
+    labels_ = owner.labels_;
+    expressions_ = owner.expressions_;
+    labelCount_ = owner.labelCount_;
+    expressionCount_ = owner.expressionCount_;
+    owns_ = false;
+    rewind();
+}
+
+bool qExOpList::read(qFileStream& in) {
+    if (readContent(in)) return true;
+    in.setError();
+    return false;
+}
+
+bool qExOpList::readContent(qFileStream& in) {
+    release();
+
+    std::uint8_t marker = 0;
+    in.readByte(marker);
+    if (in.error() || marker != bodyMarker) return false;
+
+    if (!readChain<qExOpArrayLong>(in, body_)) return false;
+    first_ = body_;
+
+    // From here the members hold what has been built, so release() undoes a
+    // failure at any step.
+    auto fail = [this] {
+        release();
+        return false;
+    };
+
+    std::int32_t expressions = -1;
+    in.readRaw(expressions);
+    if (in.error() || expressions < 0 || expressions > maxExpressions) return fail();
+    if (expressions > 0) {
+        expressions_ = heap::allocArray<qExExp>(static_cast<std::size_t>(expressions));
+        if (!expressions_) return fail();
+        for (std::int32_t i = 0; i < expressions; ++i) new (&expressions_[i]) qExExp;
+        expressionCount_ = expressions;
+        for (std::int32_t i = 0; i < expressions; ++i)
+            if (!expressions_[i].read(in)) return fail();
+    }
+
+    std::int32_t labels = -1;
+    in.readRaw(labels);
+    if (in.error() || labels < 0 || labels > maxLabels) return fail();
+    if (labels > 0) {
+        labels_ = heap::allocArray<qExLabel>(static_cast<std::size_t>(labels));
+        if (!labels_) return fail();
+        labelCount_ = labels;
+        for (std::int32_t i = 0; i < labels; ++i) {
+            std::int16_t blockNumber = -1;
+            std::int16_t index = -1;
+            in.readRaw(blockNumber).readRaw(index);
+            if (in.error() || blockNumber < 0 || index < 0) return fail();
+            qExOpArray* block = body_;
+            for (std::int16_t b = 0; block && b < blockNumber; ++b) block = block->next();
+            // A label must name a block that was read and a position that
+            // the fetch can continue from.
+            if (!block || index > block->count_) return fail();
+            labels_[i] = qExLabel{block, index};
+        }
+    }
+
+    rewind();
+    if (in.error()) return fail();
+    return true;
+}
+
+std::int32_t qExOpList::blockCount() const {
+    std::int32_t n = 0;
+    for (const qExOpArray* b = body_; b; b = b->next()) ++n;
+    return n;
+}
+
+qExOp qExOpList::fetchAcrossBlocks() {
+    if (!current_) return endOfBody;
+    for (qExOpArray* b = current_->next_; b; b = b->next_) {
+        if (b->count_ > 0) {
+            current_ = b;
+            index_ = 1;
+            return b->ops_[0];
+        }
+    }
+    // Stay at the end of the last block with ops, so a later fetch answers
+    // the end again and exhausted() holds.
+    return endOfBody;
+}
+
+qExOp qExOpList::peekOp() const {
+    if (!current_) return endOfBody;
+    if (index_ < current_->count_) return current_->ops_[index_];
+    for (const qExOpArray* b = current_->next_; b; b = b->next_)
+        if (b->count_ > 0) return b->ops_[0];
+    return endOfBody;
+}
+
+bool qExOpList::exhausted() const {
+    if (!current_) return true;
+    if (index_ < current_->count_) return false;
+    for (const qExOpArray* b = current_->next_; b; b = b->next_)
+        if (b->count_ > 0) return false;
+    return true;
+}
+
+bool qExOpList::jump(int label) {
+    if (label < 0 || label >= labelCount_) return false;
+    current_ = labels_[label].block;
+    index_ = labels_[label].index;
+    return true;
+}
+
+bool qExOpList::enterExpression(int k) {
+    if (k < 0 || k >= expressionCount_) return false;
+    first_ = current_ = expressions_[k].head();
+    index_ = 0;
+    return true;
+}

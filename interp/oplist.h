@@ -1,0 +1,222 @@
+// Compiled code: the op blocks that hold a procedure body, the body's op
+// list with its fetch iterator and jump labels, and the separately compiled
+// expressions that numerical built-ins evaluate through nested runs.
+//
+// Op lists come only from compiled files (read below); nothing in the system
+// builds one in memory. The file form, all integers little-endian:
+//
+//   body        u8 13, then blocks, then u8 0, then i32 expression count and
+//               the expressions, then i32 label count and the labels
+//   block       u8 0xFF, i16 count, count op words (i16 code, i16 operand)
+//   expression  blocks of at most 32 ops, then u8 0 (no block is allowed)
+//   label       i16 block number (from the first block), i16 op index
+//
+// A body block holds at most 1024 ops, an expression block at most 32.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+class qFileStream;
+
+// One op: the code (an entry of the op table, interp/optable.h) and its
+// operand. Unused operands are 0.
+struct qExOp {
+    std::int16_t code = 0;
+    std::int16_t operand = 0;
+
+    friend bool operator==(const qExOp&, const qExOp&) = default;
+};
+static_assert(sizeof(qExOp) == 4);
+
+// A fixed-capacity block of ops, one link of a chain. A new block holds only
+// zero op words. Blocks live on the system heap: `new` answers null when the
+// heap refuses, and never throws.
+class qExOpArray {
+public:
+    virtual ~qExOpArray() = default;
+    qExOpArray(const qExOpArray&) = delete;
+    qExOpArray& operator=(const qExOpArray&) = delete;
+
+    static void* operator new(std::size_t bytes) noexcept;
+    static void operator delete(void* p) noexcept;
+
+    std::int16_t count() const { return count_; }
+    std::int16_t capacity() const { return capacity_; }
+    qExOpArray* next() const { return next_; }
+    void setNext(qExOpArray* next) { next_ = next; }
+
+    // The address of op word i (0 <= i < capacity); null outside.
+    qExOp* at(int i) { return i >= 0 && i < capacity_ ? &ops_[i] : nullptr; }
+    const qExOp* at(int i) const { return i >= 0 && i < capacity_ ? &ops_[i] : nullptr; }
+
+    // Reads an i16 count and that many op words. A count below 0 or above
+    // the capacity fails before any op is read. Returns false on failure.
+    bool read(qFileStream& in);
+
+protected:
+    qExOpArray(qExOp* ops, std::int16_t capacity) : ops_(ops), capacity_(capacity) {}
+
+private:
+    friend class qExOpList;
+
+    qExOp* ops_;
+    qExOpArray* next_ = nullptr;
+    std::int16_t count_ = 0;
+    std::int16_t capacity_;
+};
+
+// A body block.
+class qExOpArrayLong final : public qExOpArray {
+public:
+    static constexpr std::int16_t capacityOps = 1024;
+    qExOpArrayLong() : qExOpArray(storage_, capacityOps) {}
+
+private:
+    qExOp storage_[capacityOps] = {};
+};
+
+// An expression block: expressions are short.
+class qExOpArrayShort final : public qExOpArray {
+public:
+    static constexpr std::int16_t capacityOps = 32;
+    qExOpArrayShort() : qExOpArray(storage_, capacityOps) {}
+
+private:
+    qExOp storage_[capacityOps] = {};
+};
+
+// A separately compiled expression: a chain of short blocks (possibly none).
+class qExExp {
+public:
+    qExExp() = default;
+    ~qExExp();
+    qExExp(const qExExp&) = delete;
+    qExExp& operator=(const qExExp&) = delete;
+
+    qExOpArray* head() const { return head_; }
+
+    // Reads one expression. On failure the expression is left empty and
+    // false is returned.
+    bool read(qFileStream& in);
+
+private:
+    void clear();
+
+    qExOpArray* head_ = nullptr;
+};
+
+// A jump target: a block of the body and an op position in it. The position
+// may equal the block's count: the next fetch goes on at the following block.
+struct qExLabel {
+    qExOpArray* block = nullptr;
+    std::int16_t index = 0;
+};
+
+// Where the iterator stands; kept and restored while an expression runs on
+// the body's iterator.
+struct qExOpPosition {
+    qExOpArray* first = nullptr;
+    qExOpArray* current = nullptr;
+    std::int16_t index = 0;
+};
+
+// A procedure body with its iterator.
+//
+// Past its last op the list answers END_BODY (code 0, operand 0) and stays
+// at its end, so a body that lacks its final END_BODY still ends instead of
+// running off its blocks. Blocks without ops are passed over.
+class qExOpList {
+public:
+    // Limits of the readers. Label and expression numbers are i16 operands,
+    // so no op can reach more than 32768 of either; block numbers of labels
+    // are i16 as well, which bounds a body (and each expression) to 32768
+    // blocks. A count above its limit is refused before anything is
+    // allocated for it, and a chain stops at the first block too many.
+    static constexpr std::int32_t maxLabels = 32768;
+    static constexpr std::int32_t maxExpressions = 32768;
+    static constexpr std::int32_t maxBlocks = 32768;
+
+    qExOpList() = default;
+    ~qExOpList();
+    qExOpList(const qExOpList&) = delete;
+    qExOpList& operator=(const qExOpList&) = delete;
+
+    // Reads a body in the file form above and leaves the iterator rewound.
+    // Whatever the list held before is released first. On any failure (wrong
+    // marker, a count outside its limits, a label that names no block or
+    // lies past its block's count, a short read, no memory) the list is
+    // left empty, nothing is leaked, false is returned and the stream's
+    // error is set, so the caller's single test of the flag sees it.
+    bool read(qFileStream& in);
+
+    // Makes this list a view of another one's blocks, labels and expressions
+    // with its own iterator, rewound; a recursion copy of a procedure runs
+    // on such a view. The view never frees what it shares, and the list it
+    // shares must outlive it. Whatever this list held before is released.
+    void shareFrom(const qExOpList& owner);
+    bool isShared() const { return !owns_; }
+
+    // Releases everything the list owns (a view only forgets) and leaves an
+    // empty list.
+    void clear();
+
+    // --- the iterator ---------------------------------------------------
+    qExOp fetch() {
+        if (current_ && index_ < current_->count_) return current_->ops_[index_++];
+        return fetchAcrossBlocks();
+    }
+    // The op the next fetch would return; the iterator does not move.
+    qExOp peekOp() const;
+    // Continues at label k; false (and the iterator unmoved) when the list
+    // has no label k.
+    bool jump(int label);
+    void rewind() {
+        current_ = first_;
+        index_ = 0;
+    }
+    // True when no op is left to fetch.
+    bool exhausted() const;
+
+    // Runs expression k on this list's iterator: first and current become
+    // the expression's first block, index 0. The caller keeps position()
+    // beforehand and restores it afterwards. False (nothing changed) when
+    // there is no expression k.
+    bool enterExpression(int k);
+    qExOpPosition position() const { return {first_, current_, index_}; }
+    void setPosition(const qExOpPosition& p) {
+        first_ = p.first;
+        current_ = p.current;
+        index_ = p.index;
+    }
+
+    // --- contents, for the tools that write and list op lists -----------
+    // The body's first block, wherever the iterator has been redirected.
+    qExOpArray* body() const { return body_; }
+    std::int32_t labelCount() const { return labelCount_; }
+    const qExLabel& label(int i) const { return labels_[i]; }
+    std::int32_t expressionCount() const { return expressionCount_; }
+    const qExExp& expression(int i) const { return expressions_[i]; }
+    // Blocks in the body chain (walks it).
+    std::int32_t blockCount() const;
+
+private:
+    bool readContent(qFileStream& in);
+    qExOp fetchAcrossBlocks();
+    void release();
+
+    // The end-of-body answer of a finished iterator.
+    static constexpr qExOp endOfBody{0, 0};
+
+    // The body chain is owned through body_; first_ is the iterator's start,
+    // which an expression run redirects for a while.
+    qExOpArray* body_ = nullptr;
+    qExOpArray* first_ = nullptr;
+    qExOpArray* current_ = nullptr;
+    qExLabel* labels_ = nullptr;
+    qExExp* expressions_ = nullptr;
+    std::int32_t labelCount_ = 0;
+    std::int32_t expressionCount_ = 0;
+    std::int16_t index_ = 0;
+    bool owns_ = true;
+};

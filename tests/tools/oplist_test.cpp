@@ -1,0 +1,403 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "core/heap.h"
+#include "core/stream.h"
+#include "interp/oplist.h"
+#include "interp/optable.h"
+#include "tools/oplist_writer.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<std::uint8_t>;
+using tools::OpListImage;
+
+qExOp op(qOp code, int operand = 0) { return qExOp{static_cast<std::int16_t>(code), static_cast<std::int16_t>(operand)}; }
+
+// A distinct op for every position, so a misplaced fetch shows.
+std::vector<qExOp> numberedOps(int n) {
+    std::vector<qExOp> ops;
+    for (int i = 0; i < n; ++i) ops.push_back(op(qOp::LINE, i));
+    return ops;
+}
+
+void append(Bytes& b, std::initializer_list<std::uint8_t> more) { b.insert(b.end(), more); }
+
+// The ops a fresh iterator fetches until the list is exhausted.
+std::vector<qExOp> fetchAll(qExOpList& list) {
+    std::vector<qExOp> ops;
+    while (!list.exhausted()) {
+        ops.push_back(list.fetch());
+        if (ops.size() > 100000) break;  // a walk that never ends is a fault of its own
+    }
+    return ops;
+}
+
+void expectEmpty(const qExOpList& list) {
+    EXPECT_EQ(list.body(), nullptr);
+    EXPECT_EQ(list.labelCount(), 0);
+    EXPECT_EQ(list.expressionCount(), 0);
+    EXPECT_TRUE(list.exhausted());
+}
+
+// A fresh folder under the test program's private home, removed afterwards.
+class OpListFile : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const char* home = std::getenv("HOME");
+        ASSERT_NE(home, nullptr);
+        folder_ = fs::path(home) / (std::string("oplist-") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(folder_);
+        ASSERT_TRUE(fs::create_directories(folder_));
+    }
+    void TearDown() override { fs::remove_all(folder_); }
+
+    std::string file() const { return (folder_ / "body.bin").string(); }
+
+    void create(const Bytes& bytes) const {
+        std::ofstream out(file(), std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+    Bytes contents() const {
+        std::ifstream in(file(), std::ios::binary);
+        return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    Bytes written(const OpListImage& image) const {
+        qFileStream out(file().c_str(), 'w');
+        EXPECT_TRUE(tools::writeOpList(out, image));
+        EXPECT_TRUE(out.close());
+        return contents();
+    }
+    // Reads the bytes into the list; the stream's error flag goes to *error.
+    bool readBytes(const Bytes& bytes, qExOpList& list, int* error = nullptr) const {
+        create(bytes);
+        qFileStream in(file().c_str(), 'r');
+        bool ok = list.read(in);
+        if (error) *error = in.error();
+        return ok;
+    }
+
+    fs::path folder_;
+};
+
+// A body of three ops, one expression and two labels, encoded by hand.
+const Bytes smallBody = {
+    13,                                      // body marker
+    0xFF, 0x03, 0x00,                        // a block of 3 ops
+    0x04, 0x00, 0x0A, 0x00,                  //   LINE 10
+    0x40, 0x00, 0x00, 0x00,                  //   ADD
+    0x00, 0x00, 0x00, 0x00,                  //   END_BODY
+    0x00,                                    // end of blocks
+    0x01, 0x00, 0x00, 0x00,                  // 1 expression
+    0xFF, 0x02, 0x00,                        //   a block of 2 ops
+    0x8D, 0x00, 0x00, 0x00,                  //     PUSH_FRAME_VALUE
+    0x0C, 0x01, 0x00, 0x00,                  //     END_RUN
+    0x00,                                    //   end of the expression
+    0x02, 0x00, 0x00, 0x00,                  // 2 labels
+    0x00, 0x00, 0x01, 0x00,                  //   block 0, op 1
+    0x00, 0x00, 0x03, 0x00,                  //   block 0, op 3 (the end)
+};
+
+TEST_F(OpListFile, HandEncodedBodyReadsAndTheWriterProducesTheSameBytes) {
+    qExOpList list;
+    ASSERT_TRUE(readBytes(smallBody, list));
+    EXPECT_EQ(fetchAll(list), (std::vector<qExOp>{op(qOp::LINE, 10), op(qOp::ADD), op(qOp::END_BODY)}));
+    ASSERT_EQ(list.labelCount(), 2);
+    ASSERT_EQ(list.expressionCount(), 1);
+
+    ASSERT_TRUE(list.jump(0));
+    EXPECT_EQ(list.peekOp(), op(qOp::ADD));
+    EXPECT_EQ(list.fetch(), op(qOp::ADD));
+    ASSERT_TRUE(list.jump(1));
+    EXPECT_TRUE(list.exhausted());
+
+    auto image = tools::layOut({op(qOp::LINE, 10), op(qOp::ADD), op(qOp::END_BODY)}, {1, 3},
+                               {{op(qOp::PUSH_FRAME_VALUE), op(qOp::END_RUN)}});
+    ASSERT_TRUE(image);
+    EXPECT_EQ(written(*image), smallBody);
+    EXPECT_EQ(tools::imageOf(list), *image);
+}
+
+TEST_F(OpListFile, FetchCrossesFromAFullBlockToTheNextOne) {
+    std::vector<qExOp> ops = numberedOps(1025);
+    OpListImage image = *tools::layOut(ops, {});
+    image.labels.push_back({0, 1024});  // at the full block's count
+    image.labels.push_back({1, 0});
+    create(written(image));
+
+    qExOpList list;
+    qFileStream in(file().c_str(), 'r');
+    ASSERT_TRUE(list.read(in));
+    EXPECT_EQ(list.blockCount(), 2);
+    for (int i = 0; i < 1024; ++i) ASSERT_EQ(list.fetch(), ops[static_cast<std::size_t>(i)]);
+    EXPECT_EQ(list.peekOp(), ops[1024]);
+    EXPECT_EQ(list.fetch(), ops[1024]);
+    EXPECT_TRUE(list.exhausted());
+
+    for (int label : {0, 1}) {
+        ASSERT_TRUE(list.jump(label));
+        EXPECT_EQ(list.fetch(), ops[1024]) << label;
+    }
+}
+
+TEST_F(OpListFile, PastItsLastOpTheListAnswersEndOfBodyAndStays) {
+    qExOpList list;
+    ASSERT_TRUE(readBytes({13, 0, 0, 0, 0, 0, 0, 0, 0, 0}, list));  // no block at all
+    expectEmpty(list);
+    EXPECT_EQ(list.fetch(), op(qOp::END_BODY));
+    EXPECT_EQ(list.peekOp(), op(qOp::END_BODY));
+
+    // Empty blocks between ops are passed over, and the end holds.
+    OpListImage image;
+    image.blocks = {{op(qOp::PUSH_PI)}, {}, {}, {op(qOp::POP)}, {}};
+    ASSERT_TRUE(readBytes(written(image), list));
+    EXPECT_EQ(list.fetch(), op(qOp::PUSH_PI));
+    EXPECT_EQ(list.peekOp(), op(qOp::POP));
+    EXPECT_EQ(list.fetch(), op(qOp::POP));
+    EXPECT_TRUE(list.exhausted());
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(list.fetch(), op(qOp::END_BODY));
+    list.rewind();
+    EXPECT_EQ(list.fetch(), op(qOp::PUSH_PI));
+}
+
+TEST_F(OpListFile, ExpressionRunsOnTheBodyIteratorAndThePositionComesBack) {
+    auto image = tools::layOut(numberedOps(5), {},
+                               {{}, {op(qOp::PUSH_FRAME_VALUE), op(qOp::SIN), op(qOp::END_RUN)}});
+    qExOpList list;
+    ASSERT_TRUE(readBytes(written(*image), list));
+    list.fetch();
+    list.fetch();
+    qExOpPosition kept = list.position();
+
+    EXPECT_FALSE(list.enterExpression(2));
+    EXPECT_FALSE(list.enterExpression(-1));
+    EXPECT_EQ(list.fetch(), op(qOp::LINE, 2));  // a refused entry moved nothing
+    list.setPosition(kept);
+
+    ASSERT_TRUE(list.enterExpression(1));
+    EXPECT_EQ(fetchAll(list), (std::vector<qExOp>{op(qOp::PUSH_FRAME_VALUE), op(qOp::SIN), op(qOp::END_RUN)}));
+    ASSERT_TRUE(list.enterExpression(0));  // an expression with no block
+    EXPECT_TRUE(list.exhausted());
+    list.setPosition(kept);
+    EXPECT_EQ(list.fetch(), op(qOp::LINE, 2));
+    // The body stays the body while the iterator is elsewhere.
+    list.enterExpression(1);
+    EXPECT_EQ(tools::imageOf(list), *image);
+}
+
+TEST_F(OpListFile, JumpToALabelThatDoesNotExistIsRefusedAndMovesNothing) {
+    qExOpList list;
+    ASSERT_TRUE(readBytes(smallBody, list));
+    list.fetch();
+    for (int label : {-1, 2, 32767}) EXPECT_FALSE(list.jump(label)) << label;
+    EXPECT_EQ(list.fetch(), op(qOp::ADD));
+}
+
+// A body large enough for several blocks, with expressions of the lengths
+// around the short block's capacity and labels at the block edges.
+OpListImage sampleImage() {
+    std::vector<qExOp> body;
+    for (int i = 0; i < 2500; ++i) body.push_back(qExOp{static_cast<std::int16_t>(i % 276), static_cast<std::int16_t>(-i)});
+    std::vector<std::vector<qExOp>> expressions = {{}, numberedOps(1), numberedOps(32), numberedOps(33), numberedOps(70)};
+    return *tools::layOut(body, {0, 1, 1023, 1024, 2047, 2048, 2499, 2500}, expressions);
+}
+
+TEST_F(OpListFile, WrittenListsReadBackToTheSameImageAndBytes) {
+    OpListImage image = sampleImage();
+    ASSERT_EQ(image.blocks.size(), 3u);
+    EXPECT_EQ(image.labels.back(), (OpListImage::Label{2, 452}));
+    ASSERT_EQ(image.expressions[4].size(), 3u);
+
+    Bytes first = written(image);
+    qExOpList list;
+    ASSERT_TRUE(readBytes(first, list));
+    EXPECT_EQ(tools::imageOf(list), image);
+    EXPECT_EQ(written(tools::imageOf(list)), first);
+
+    // A second read into the same list replaces what it held.
+    ASSERT_TRUE(readBytes(smallBody, list));
+    EXPECT_EQ(list.expressionCount(), 1);
+    EXPECT_EQ(list.blockCount(), 1);
+
+    // The same bytes on a tape.
+    qTape tape(0);
+    ASSERT_TRUE(tools::writeOpList(tape, image));
+    EXPECT_EQ(Bytes(tape.buffer(), tape.buffer() + tape.position()), first);
+}
+
+// Bytes after the small body's end of blocks, rebuilt with other counts.
+Bytes withTail(std::initializer_list<std::uint8_t> tail) {
+    Bytes b(smallBody.begin(), smallBody.begin() + 17);
+    b.insert(b.end(), tail);
+    return b;
+}
+
+TEST_F(OpListFile, MalformedBodiesAreRefusedAndLeaveNothingBehind) {
+    struct Case {
+        const char* what;
+        Bytes bytes;
+    };
+    const Case cases[] = {
+        {"wrong body marker", {12, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+        {"block marker 0x7F", {13, 0x7F, 0x01, 0x00, 0x40, 0, 0, 0, 0}},
+        {"negative block count", {13, 0xFF, 0xFF, 0xFF, 0}},
+        {"block count above 1024", {13, 0xFF, 0x01, 0x04, 0}},
+        {"negative expression count", withTail({0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0})},
+        {"expression count above the limit", withTail({0x01, 0x80, 0x00, 0x00, 0, 0, 0, 0})},
+        {"expression block count above 32", withTail({1, 0, 0, 0, 0xFF, 33, 0, 0, 0, 0, 0, 0})},
+        {"expression block marker 0x7F", withTail({1, 0, 0, 0, 0x7F, 0, 0, 0, 0, 0, 0, 0})},
+        {"negative label count", withTail({0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF})},
+        {"label count above the limit", withTail({0, 0, 0, 0, 0x01, 0x80, 0, 0})},
+        {"negative label block", withTail({0, 0, 0, 0, 1, 0, 0, 0, 0xFF, 0xFF, 0, 0})},
+        {"negative label index", withTail({0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0xFF, 0xFF})},
+        {"label on a block that was not read", withTail({0, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0})},
+        {"label past its block's count", withTail({0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 4, 0})},
+        {"labels with no block", {13, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        qExOpList list;
+        ASSERT_TRUE(readBytes(smallBody, list));  // a failed read also drops what was there
+        int error = 0;
+        EXPECT_FALSE(readBytes(c.bytes, list, &error));
+        EXPECT_EQ(error, 1);  // the caller's one test of the flag sees the refusal
+        expectEmpty(list);
+    }
+}
+
+// A chain may hold as many blocks as a label's i16 block number can reach;
+// one more is refused before it is built.
+TEST_F(OpListFile, ChainsAreLimitedToTheBlocksAnI16CanNumber) {
+    for (int blocks : {qExOpList::maxBlocks, qExOpList::maxBlocks + 1}) {
+        Bytes bytes = {13, 0, 1, 0, 0, 0};  // no body block, one expression
+        for (int i = 0; i < blocks; ++i) append(bytes, {0xFF, 0, 0});
+        append(bytes, {0, 0, 0, 0, 0});  // end of the expression, no label
+        qExOpList list;
+        EXPECT_EQ(readBytes(bytes, list), blocks == qExOpList::maxBlocks) << blocks;
+    }
+}
+
+TEST_F(OpListFile, EveryTruncationOfAValidBodyFailsCleanly) {
+    auto image = tools::layOut(numberedOps(6), {0, 4, 6}, {numberedOps(3), {}, numberedOps(33)});
+    Bytes full = written(*image);
+    for (std::size_t n = 0; n < full.size(); ++n) {
+        qExOpList list;
+        int error = 0;
+        EXPECT_FALSE(readBytes(Bytes(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(n)), list, &error)) << n;
+        EXPECT_EQ(error, 1) << n;
+        expectEmpty(list);
+    }
+}
+
+// A damaged byte either leaves a list that keeps every rule of the format
+// or is refused; it never crashes or leaves a half-built list.
+TEST_F(OpListFile, SingleByteDamageIsReadSafely) {
+    auto image = tools::layOut(numberedOps(6), {0, 5, 6}, {numberedOps(2), numberedOps(33)});
+    Bytes full = written(*image);
+    int refused = 0;
+    for (std::size_t at = 0; at < full.size(); ++at) {
+        for (std::uint8_t value : {std::uint8_t(0x00), std::uint8_t(0xFF), std::uint8_t(full[at] ^ 0x01)}) {
+            if (value == full[at]) continue;
+            Bytes damaged = full;
+            damaged[at] = value;
+            qExOpList list;
+            if (readBytes(damaged, list)) {
+                EXPECT_TRUE(tools::fitsFormat(tools::imageOf(list))) << at;
+                for (int k = 0; k < list.labelCount(); ++k) {
+                    ASSERT_TRUE(list.jump(k));
+                    list.fetch();
+                }
+                EXPECT_LT(fetchAll(list).size(), 100000u) << at;
+            } else {
+                ++refused;
+                expectEmpty(list);
+            }
+        }
+    }
+    EXPECT_GT(refused, 0);
+}
+
+TEST_F(OpListFile, AllocationFailureAtAnyStepLeavesNothingBehind) {
+    create(written(sampleImage()));
+    std::uint64_t needed = 0;
+    {
+        qExOpList list;
+        qFileStream in(file().c_str(), 'r');
+        heap::resetCounters();
+        ASSERT_TRUE(list.read(in));
+        needed = heap::attempts();
+    }
+    ASSERT_GE(needed, 3u + 2u + 1u);  // blocks, expression blocks, the two arrays
+    for (std::uint64_t n = 0; n < needed; ++n) {
+        qExOpList list;
+        qFileStream in(file().c_str(), 'r');
+        bool ok;
+        {
+            heap::FailureGuard failing(n);
+            ok = list.read(in);
+        }
+        EXPECT_FALSE(ok) << n;
+        expectEmpty(list);
+    }
+}
+
+TEST_F(OpListFile, ASharedViewIteratesOnItsOwnAndFreesNothing) {
+    qExOpList owner;
+    ASSERT_TRUE(readBytes(smallBody, owner));
+    owner.fetch();
+    {
+        qExOpList view;
+        view.shareFrom(owner);
+        EXPECT_TRUE(view.isShared());
+        EXPECT_EQ(view.fetch(), op(qOp::LINE, 10));  // rewound, whatever the owner's iterator does
+        ASSERT_TRUE(view.jump(1));
+        ASSERT_TRUE(view.enterExpression(0));
+        EXPECT_EQ(view.fetch(), op(qOp::PUSH_FRAME_VALUE));
+    }
+    EXPECT_EQ(owner.fetch(), op(qOp::ADD));
+    EXPECT_EQ(tools::imageOf(owner).expressions.size(), 1u);
+}
+
+TEST(OpListWriter, ImagesOutsideTheFormatAreNotWritten) {
+    struct Case {
+        const char* what;
+        OpListImage image;
+    };
+    std::vector<Case> cases;
+    cases.push_back({"body block over 1024", {}});
+    cases.back().image.blocks = {numberedOps(1025)};
+    cases.push_back({"expression block over 32", {}});
+    cases.back().image.expressions = {{numberedOps(33)}};
+    cases.push_back({"label on a missing block", {}});
+    cases.back().image.blocks = {numberedOps(3)};
+    cases.back().image.labels = {{1, 0}};
+    cases.push_back({"label past its block", {}});
+    cases.back().image.blocks = {numberedOps(3)};
+    cases.back().image.labels = {{0, 4}};
+    cases.push_back({"negative label index", {}});
+    cases.back().image.blocks = {numberedOps(3)};
+    cases.back().image.labels = {{0, -1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_FALSE(tools::fitsFormat(c.image));
+        qTape tape(0);
+        EXPECT_FALSE(tools::writeOpList(tape, c.image));
+        EXPECT_EQ(tape.position(), 0u);
+    }
+    EXPECT_FALSE(tools::layOut(numberedOps(3), {4}));
+    EXPECT_FALSE(tools::layOut({}, {0}));
+    // The end of a body that fills its block exactly is that block's count.
+    auto image = tools::layOut(numberedOps(1024), {1024});
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->labels, (std::vector<OpListImage::Label>{{0, 1024}}));
+}
+
+}  // namespace
