@@ -13,7 +13,10 @@ export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
 
 build="$root/build/test"
+# -O1 with line tables only: the sanitizers keep readable stack traces, and
+# the build stays quick on a small machine.
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+      "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -g1" \
       -DPELMOR_SANITIZE=ON -DPELMOR_TESTS=ON -DPELMOR_BENCH=ON > /dev/null
 cmake --build "$build" -j "$(nproc)"
 cd "$build"

@@ -8,7 +8,7 @@
 #include "core/heap.h"
 #include "core/messages.h"
 #include "kit/application.h"
-#include "kit/image.h"
+#include "kit/bitmap.h"
 #include "values/dataarray.h"
 
 void qDataArray::readImageFrom(const kit::Bitmap& bitmap, int* err) {

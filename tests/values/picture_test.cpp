@@ -11,7 +11,7 @@
 
 #include "core/heap.h"
 #include "kit/application.h"
-#include "kit/image.h"
+#include "kit/bitmap.h"
 #include "kit/message.h"
 #include "kit/testing.h"
 #include "values/qreal.h"
@@ -82,9 +82,9 @@ TEST(Picture, PixelsBecomeRedGreenBlueNumbersTopRowFirst) {
     m->readImageFrom(picture, &err);
     EXPECT_EQ(err, 0);
     EXPECT_EQ(m.re(), (std::vector<double>{16711680, 65280, 255, 16777215, 0, 0x123456}));
-    std::uint32_t rgb = 0;
+    std::uint32_t rgb = 7;
     EXPECT_FALSE(picture.pixel(3, 0, &rgb));
-    EXPECT_EQ(rgb, 0xFFFFFFu);
+    EXPECT_EQ(rgb, 7u);  // outside the picture the caller's colour stays
 }
 
 TEST(Picture, SinglePixelsAndMissingPictures) {

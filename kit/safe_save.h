@@ -1,0 +1,21 @@
+// Replacing a file's contents so that a failure never leaves it half
+// written: the new contents go to a temporary file in the same folder, which
+// is flushed to the disk, closed and only then renamed over the old file.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace kit {
+
+// Writes `contents` as the whole file `path` (bytes exactly as given). False,
+// with the old file untouched and no temporary file left, when any step
+// fails. A new file is readable and writable by the user only; a replaced
+// one keeps its permissions.
+bool replaceFile(const std::string& path, std::string_view contents);
+
+// Tests make the next replaceFile fail after the temporary file is written,
+// at the last step before the rename.
+void failNextReplaceForTesting();
+
+}  // namespace kit
