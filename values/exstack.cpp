@@ -1,0 +1,87 @@
+#include "values/exstack.h"
+
+#include "core/heap.h"
+#include "values/errorword.h"
+#include "values/typecodes.h"
+#include "values/var.h"
+
+qExStack::qExStack(int capacity, int poolCapacity) {
+    if (capacity > 0) {
+        entries_ = heap::allocArray<qVar*>(static_cast<std::size_t>(capacity));
+        if (entries_) capacity_ = capacity;
+    }
+    if (poolCapacity > 0) {
+        bool complete = true;
+        for (Pool& pool : pools_) {
+            pool.items = heap::allocArray<qVar*>(static_cast<std::size_t>(poolCapacity));
+            complete = complete && pool.items;
+        }
+        // Pools are an economy, not a need: without all of them, none.
+        if (complete) {
+            poolCapacity_ = poolCapacity;
+        } else {
+            for (Pool& pool : pools_) {
+                heap::free(pool.items);
+                pool.items = nullptr;
+            }
+        }
+    }
+}
+
+qExStack::~qExStack() {
+    popN(top_ + 1);
+    heap::free(entries_);
+    for (Pool& pool : pools_) {
+        for (int i = 0; i < pool.count; ++i) delete pool.items[i];
+        heap::free(pool.items);
+    }
+}
+
+int qExStack::poolIndex(int type) {
+    switch (type) {
+        case kTypeBool: return 0;
+        case kTypeReal: return 1;
+        case kTypeComplex: return 2;
+        default: return -1;
+    }
+}
+
+bool qExStack::push(qVar* v, int* err) {
+    if (top_ + 1 >= capacity_) {
+        valueerror::store(err, errStack);
+        return false;
+    }
+    entries_[++top_] = v;
+    return true;
+}
+
+void qExStack::pop() {
+    if (top_ < 0) return;
+    qVar* v = entries_[top_];
+    entries_[top_--] = nullptr;
+    if (!v || !v->isTemporary()) return;
+    const int index = poolIndex(v->type);
+    if (index >= 0 && v->dimCount == 0 && v->value && pools_[index].count < poolCapacity_) {
+        pools_[index].items[pools_[index].count++] = v;
+        return;
+    }
+    delete v;
+}
+
+void qExStack::popN(int count) {
+    for (int i = 0; i < count && top_ >= 0; ++i) pop();
+}
+
+qVar* qExStack::takePooled(int type) {
+    const int index = poolIndex(type);
+    if (index < 0 || pools_[index].count == 0) return nullptr;
+    Pool& pool = pools_[index];
+    qVar* v = pool.items[--pool.count];
+    pool.items[pool.count] = nullptr;
+    return v;
+}
+
+int qExStack::pooledCount(int type) const {
+    const int index = poolIndex(type);
+    return index < 0 ? 0 : pools_[index].count;
+}
