@@ -1,5 +1,7 @@
 #include "values/numlib/spline.h"
 
+#include "values/numlib/brent.h"
+
 #include "core/heap.h"
 
 #include <bit>
@@ -373,33 +375,7 @@ double findSplineZeroCrossing(const double* ys, const double* xs, std::uint32_t 
             if (sameStrictSign(fb, fc) && std::fabs(fb) > 5e-16) *err = kNotConverging;
             return xs[k] + b;
         }
-        if (std::fabs(e) >= tol1 && std::fabs(fa) > std::fabs(fb)) {
-            const double sr = fb / fa;
-            double pp, q;
-            if (a == c) {
-                pp = 2 * xm * sr;
-                q = 1 - sr;
-            } else {
-                q = fa / fc;
-                const double r = fb / fc;
-                pp = sr * (2 * xm * q * (q - r) - (b - a) * (r - 1));
-                q = (q - 1) * (r - 1) * (sr - 1);
-            }
-            if (pp > 0) q = -q;
-            pp = std::fabs(pp);
-            const double min1 = 3 * xm * q - std::fabs(tol1 * q);
-            const double min2 = std::fabs(e * q);
-            if (2 * pp < (min1 < min2 ? min1 : min2)) {
-                e = d;
-                d = pp / q;
-            } else {
-                d = xm;
-                e = d;
-            }
-        } else {
-            d = xm;
-            e = d;
-        }
+        brent::chooseStep(a, b, c, fa, fb, fc, xm, tol1, d, e);
         a = b;
         fa = fb;
         b += std::fabs(d) > tol1 ? d : std::copysign(tol1, xm);

@@ -1,5 +1,7 @@
 #include "values/numlib/userfunc.h"
 
+#include "values/numlib/brent.h"
+
 #include "core/heap.h"
 
 #include <cmath>
@@ -92,33 +94,7 @@ long double findRoot(qFunctionEvaluator& evaluator, double x0, double tol, int* 
             if (sameStrictSign(fb, fc) && std::fabs(fb) > 0.5 * tol) *err = kNotConverging;
             return b;
         }
-        if (std::fabs(e) >= tol1 && std::fabs(fa) > std::fabs(fb)) {
-            const double s = fb / fa;
-            double pp, q;
-            if (a == c) {
-                pp = 2 * xm * s;
-                q = 1 - s;
-            } else {
-                q = fa / fc;
-                const double r = fb / fc;
-                pp = s * (2 * xm * q * (q - r) - (b - a) * (r - 1));
-                q = (q - 1) * (r - 1) * (s - 1);
-            }
-            if (pp > 0) q = -q;
-            pp = std::fabs(pp);
-            const double min1 = 3 * xm * q - std::fabs(tol1 * q);
-            const double min2 = std::fabs(e * q);
-            if (2 * pp < (min1 < min2 ? min1 : min2)) {
-                e = d;
-                d = pp / q;
-            } else {
-                d = xm;
-                e = d;
-            }
-        } else {
-            d = xm;
-            e = d;
-        }
+        brent::chooseStep(a, b, c, fa, fb, fc, xm, tol1, d, e);
         a = b;
         fa = fb;
         b += std::fabs(d) > tol1 ? d : std::copysign(tol1, xm);
