@@ -33,6 +33,7 @@
 #include <cstdint>
 #include <iosfwd>
 
+#include "core/qstring.h"
 #include "values/exstack.h"
 
 class qData;
@@ -206,6 +207,46 @@ public:
     static void measureRows(qVar* result, qExStack& stack, int count, int* err, const char** name);
     static void buildFromRows(qVar* result, qExStack& stack, int count, int* err, const char** name);
     static void rotateIndices(qVar* destination, const qVar* source);
+
+    // --- data files ----------------------------------------------------------------------
+    // The routines behind the data-file op codes. `file` is the op code's
+    // operand: a data-file variable (type 1), or for the value reads and
+    // writes also a string variable, whose text is parsed or appended to.
+    // Listed values are the `count` entries nearest the stack top, taken in
+    // the order they were pushed; they are popped whatever happens. Each
+    // routine but closeDataFile only pops its operands when the error word
+    // already holds a code above 4. Files are resolved against the
+    // directory given by setDataFileDirectory; the process's current
+    // directory is never changed.
+    //
+    // The stack top (a string scalar) names the file; the variable becomes a
+    // data file that is not open yet. A failed check leaves it as it was.
+    static void openDataFile(qVar* file, qExStack& stack, int* err, const char** name, bool binary);
+    static void setDataFileDirectory(qVar* file, const qString& workDir, int* err, const char** name);
+    static void closeDataFile(qVar* file, int* err, const char** name);
+    // 0 after an error.
+    static double dataFileSize(qVar* file, int* err, const char** name);
+    static double dataFilePosition(qVar* file, int* err, const char** name);
+    static bool dataFileAtEnd(qVar* file, int* err, const char** name);
+    static bool dataFileExists(qVar* file, int* err, const char** name);
+    // The stack top (a real scalar) is the new position.
+    static void seekDataFile(qVar* file, qExStack& stack, int* err, const char** name);
+    // Deletes the file; the variable stays a data file with an empty name.
+    static void deleteDataFile(qVar* file, int* err, const char** name);
+    // Every element of each listed value; an undefined target becomes a
+    // real scalar.
+    static void readValuesFromFile(qVar* file, qExStack& stack, int count, int* err, const char** name);
+    // One text line per row into the listed values as columns.
+    static void readTableFromFile(qVar* file, qExStack& stack, int count, int* err, const char** name);
+    // One text line into the stack top.
+    static void readLineFromFile(qVar* file, qExStack& stack, int* err, const char** name);
+    // Every element of each listed value, then a line end when lineEnd is set.
+    static void writeValuesToFile(qVar* file, qExStack& stack, int count, int precision, int width,
+                                  std::uint32_t formatFlags, double zeroThreshold, int* err, const char** name,
+                                  bool lineEnd);
+    // The listed scalars and vectors as columns, one text line per row.
+    static void writeTableToFile(qVar* file, qExStack& stack, int count, int precision, int width,
+                                 std::uint32_t formatFlags, double zeroThreshold, int* err, const char** name);
 
 private:
     // Every field back to 0 without freeing anything (the shaping
