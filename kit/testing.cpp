@@ -25,6 +25,10 @@ TestEnvironment::TestEnvironment(int& argc, char** argv) : state_(new State) {
     state_->homePath = state_->home->path().toLocal8Bit();
     QByteArray config = state_->homePath + "/.config";
     QByteArray runtime = state_->homePath + "/runtime";
+    // Test programs run as parallel shards: each one's temporary files
+    // (GoogleTest's TempDir() included) go to its own folder.
+    QByteArray temp = state_->homePath + "/tmp/";
+    QDir().mkpath(QString::fromLocal8Bit(temp));
     QDir().mkpath(QString::fromLocal8Bit(config));
     QDir().mkpath(QString::fromLocal8Bit(runtime));
     QFile::setPermissions(QString::fromLocal8Bit(runtime),
@@ -32,6 +36,8 @@ TestEnvironment::TestEnvironment(int& argc, char** argv) : state_(new State) {
     setenv("HOME", state_->homePath.constData(), 1);
     setenv("XDG_CONFIG_HOME", config.constData(), 1);
     setenv("XDG_RUNTIME_DIR", runtime.constData(), 1);
+    setenv("TEST_TMPDIR", temp.constData(), 1);
+    setenv("TMPDIR", temp.constData(), 1);
     state_->app = std::make_unique<Application>(argc, argv);
     refuseUnscriptedMessages(true);
 }

@@ -4,8 +4,9 @@
 
 namespace kit {
 
-// Sets QT_QPA_PLATFORM=offscreen when unset, points HOME, XDG_CONFIG_HOME and
-// XDG_RUNTIME_DIR at a fresh temporary folder (removed at destruction) and
+// Sets QT_QPA_PLATFORM=offscreen when unset, points HOME, XDG_CONFIG_HOME,
+// XDG_RUNTIME_DIR, TMPDIR and TEST_TMPDIR into a fresh temporary folder
+// (removed at destruction) and
 // creates the kit's application object, so tests never touch the user's
 // files or need a display. A message box that no scripted answerer answers is
 // an error (an exception) rather than a modal box waiting for nobody.

@@ -1,0 +1,107 @@
+// The stored side of procedures bound to user libraries: the parameter
+// descriptors of a library procedure, the call-back descriptions that a
+// descriptor of a function parameter carries, and the call record with the
+// type codes that the call pushes. Loading the libraries and making the
+// calls build on these records and live elsewhere.
+//
+// File form (little-endian):
+//   descriptor   u8 cType, u8 dims, u8 byValue, u32 size1, u32 size2,
+//                i16 E (read for every descriptor), and only for cType 11
+//                E call-back entries
+//   call-back    u8 cType, u8 dims, u8 byValue, i8 sizeMode, u32 size1,
+//   entry        u32 size2
+#pragma once
+
+#include <cstdint>
+
+#include "core/qstring.h"
+
+class qFileStream;
+
+namespace ctype {
+inline constexpr std::uint8_t none = 0;
+inline constexpr std::uint8_t pointer = 10;
+inline constexpr std::uint8_t function = 11;
+inline constexpr std::uint8_t structure = 12;
+// Bytes of one scalar of the type; 0 for the types that have no width of
+// their own (none, pointer-like and markers).
+int width(std::uint8_t type);
+}  // namespace ctype
+
+// One call-back description as stored.
+class qBackFunc {
+public:
+    struct Entry {
+        std::uint8_t cType = 0;
+        std::uint8_t dims = 0;
+        std::uint8_t byValue = 0;
+        std::int8_t sizeMode = 0;
+        std::uint32_t size1 = 0;
+        std::uint32_t size2 = 0;
+        friend bool operator==(const Entry&, const Entry&) = default;
+    };
+
+    static constexpr std::int16_t maxEntries = 4096;
+
+    qBackFunc() = default;
+    ~qBackFunc();
+    qBackFunc(const qBackFunc&) = delete;
+    qBackFunc& operator=(const qBackFunc&) = delete;
+
+    static void* operator new(std::size_t bytes) noexcept;
+    static void operator delete(void* p) noexcept;
+
+    // Reads `count` entries; false on a short read, a count outside 1 to
+    // maxEntries or no memory (the description is then empty).
+    bool read(qFileStream& in, std::int16_t count);
+
+    std::uint8_t origin = 0;
+    std::int16_t entryCount = 0;
+    // Entries less the result and the structure markers (set by the layout).
+    std::int16_t paramCount = 0;
+    Entry* entries = nullptr;
+};
+
+struct qDllParamDesc {
+    std::uint8_t cType = 0;
+    std::uint8_t dims = 0;
+    std::uint8_t byValue = 0;
+    std::uint32_t size1 = 0;
+    std::uint32_t size2 = 0;
+    // The stored entry count; kept for every descriptor so that the record
+    // can be written back as it was read.
+    std::int16_t storedEntries = 0;
+    // The size1 as stored: the layout replaces size1 of a structure's
+    // closing marker by the structure's byte size.
+    std::uint32_t storedSize1 = 0;
+    qBackFunc* callback = nullptr;
+
+    // Reads one descriptor and, for cType 11, its call-back description.
+    bool read(qFileStream& in);
+};
+
+// The call record of a library procedure.
+struct qDllFunc {
+    qDllFunc() = default;
+    ~qDllFunc();
+    qDllFunc(const qDllFunc&) = delete;
+    qDllFunc& operator=(const qDllFunc&) = delete;
+
+    // Stores the count and allocates the zero-filled type codes and
+    // storage slots; false when memory runs out.
+    bool allocArgs(std::int16_t count);
+
+    void* entry = nullptr;  // null: not bound
+    qString alias;
+    bool hasAlias = false;
+    std::int16_t codeCount = 0;
+    // 0 or more: a function; -1 reads a library variable; below -1 assigns one.
+    std::int16_t callerPops = 0;
+    std::uint8_t* typeCodes = nullptr;
+    void** storage = nullptr;
+};
+
+// Fills typeCodes 1 to count-1 from the descriptors and the structure sizes
+// (into size1 of each structure's closing marker), and the parameter count
+// of every call-back description.
+void layoutDllParams(qDllParamDesc* descs, qDllFunc& func, int count);

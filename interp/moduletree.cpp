@@ -1,0 +1,439 @@
+#include "interp/moduletree.h"
+
+#include <cctype>
+#include <cstdio>
+
+#include "core/stream.h"
+#include "interp/module.h"
+#include "interp/verifier.h"
+
+namespace {
+
+constexpr std::uint8_t listMarker = 0xA0;
+constexpr std::uint8_t codeMarker = 0x0B;
+constexpr std::uint8_t flagRead = 0x01;
+// Imports nest this deep at most: each level is a recursion of the loader
+// and of the walks, so a file must not choose the depth.
+constexpr int maxImportDepth = 64;
+
+bool isSeparator(char c) { return c == '\\' || c == '/'; }
+
+qString lowerCased(qString s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+// Removes the first ".." with the path segment before it.
+qString collapseOnce(const qString& path) {
+    std::size_t dots = path.find("..");
+    if (dots == qString::npos || dots < 2 || !isSeparator(path[dots - 1])) return path;
+    std::size_t segmentStart = path.find_last_of("\\/", dots - 2);
+    if (segmentStart == qString::npos) return path;
+    return path.substr(0, segmentStart) + path.substr(dots + 2);
+}
+
+// The program itself has no name of its own in the file: its file name
+// stands for it.
+qString moduleLabel(const qModule& m) {
+    qString name = m.name.empty() && !m.importer ? m.file.name + m.file.extension : m.name;
+    return "Module \"" + name + "\"";
+}
+
+// A string of the program body: u16 length, the bytes, a 0. Text holding a
+// 0 of its own, or not ending in one, is damage.
+bool readBodyString(qFileStream& in, qString& text) {
+    std::uint16_t length = 0;
+    in.readRaw(length);
+    if (in.error()) return false;
+    qString bytes(static_cast<std::size_t>(length) + 1, '\0');
+    in.readBytes(bytes.data(), static_cast<std::uint32_t>(length) + 1);
+    if (in.error() || bytes[length] != 0 || bytes.find('\0') != length) return false;
+    bytes.pop_back();
+    text = bytes;
+    return true;
+}
+
+}  // namespace
+
+qString treemessages::openFailure(const qString& fileName, const qString& reason, std::uint32_t status) {
+    char bits[16];
+    std::snprintf(bits, sizeof bits, "%4x", status);
+    return "Unable to open " + fileName + ": " + reason + "\n[" + bits + "]   ";
+}
+
+qPathParts qPathParts::split(const qString& path, const char* defaultExtension) {
+    qPathParts p;
+    std::size_t at = 0;
+    if (path.size() >= 2 && path[1] == ':') {
+        p.drive = path.substr(0, 2);
+        at = 2;
+    }
+    std::size_t lastSep = path.find_last_of("\\/");
+    std::size_t nameStart = at;
+    if (lastSep != qString::npos && lastSep >= at) {
+        p.directory = path.substr(at, lastSep + 1 - at);
+        nameStart = lastSep + 1;
+    }
+    qString rest = path.substr(nameStart);
+    std::size_t dot = rest.find_last_of('.');
+    if (dot != qString::npos) {
+        p.name = rest.substr(0, dot);
+        p.extension = rest.substr(dot);
+    } else {
+        p.name = rest;
+        if (defaultExtension && !rest.empty()) p.extension = defaultExtension;
+    }
+    return p;
+}
+
+// --- code sections -------------------------------------------------------------------
+
+qProc::~qProc() { delete code; }
+
+int qProc::readCode(qFileStream& in, bool allowStubs, qProgramTree* tree) {
+    delete code;
+    code = nullptr;
+    std::uint8_t tag = 0;
+    std::uint8_t hasCode = 0;
+    in.readByte(tag).readByte(hasCode);
+    if (in.error() || tag != codeMarker) return 0;
+    if (hasCode == 0) return 1;
+    qExModule* m = new qExModule(module);
+    if (!m) return 1;
+    if (!m->read(in, allowStubs)) {
+        delete m;
+        return 1;
+    }
+    qString problem;
+    if (tree && tree->verify && !verifyModule(*m, problem)) {
+        // Refused like a module that failed to read; the stream stands
+        // after the module, so the file goes on being read.
+        tree->problems.push_back(moduleLabel(*module) + " is damaged: " + problem);
+        delete m;
+        return 1;
+    }
+    code = m;
+    return 1;
+}
+
+// --- records ---------------------------------------------------------------------------
+
+qModule::~qModule() {
+    // A record leaves its chain, so that no other record keeps a pointer
+    // to it (a module whose loading failed takes its list with it).
+    if (prev) prev->next = next;
+    if (next) next->prev = prev;
+    delete proc;
+    delete imports;
+}
+
+bool qModule::read(qFileStream& in) {
+    qString path;
+    if (!readBodyString(in, name) || !readBodyString(in, path)) {
+        in.setError();
+        return false;
+    }
+    storedFile = path;
+    file = qPathParts::split(path, ".cvp");
+    while (!name.empty() && name.back() == ' ') name.pop_back();
+    return !in.error();
+}
+
+qModule* qModule::resolveLink() {
+    qModule* m = this;
+    while (m->prev) m = m->prev;
+    return m;
+}
+
+const qModule* qModule::resolveLink() const { return const_cast<qModule*>(this)->resolveLink(); }
+
+qExModule* qModule::exModule() const {
+    const qModule* first = resolveLink();
+    return first->proc ? first->proc->code : nullptr;
+}
+
+int qModule::importerDepth() const {
+    int depth = 0;
+    for (const qModule* m = importer; m; m = m->importer) ++depth;
+    return depth;
+}
+
+void qModule::linkTo(qModule* h) {
+    if (prev || next || h == this) return;
+    qModule* last = h;
+    while (last->next) last = last->next;
+    last->next = this;
+    prev = last;
+    qModule* first = resolveLink();
+    if (first->imports && first->imports->owner && importerDepth() < first->imports->owner->importerDepth())
+        first->imports->owner = this;
+}
+
+qString qModule::getDirectory() const {
+    if (!importer && tree) {
+        qPathParts p = qPathParts::split(tree->programPath);
+        return p.drive + p.directory;
+    }
+    return file.drive + file.directory;
+}
+
+bool qModule::attachImports(bool deep) {
+    qExModule* code = proc ? proc->code : nullptr;
+    if (code) code->dropImports(deep);
+    if (!imports) return true;
+    int counted = 0;
+    for (qModule* m : imports->modules)
+        if (m->resolveLink()->proc) ++counted;
+    if (counted > 0) {
+        if (!code || !code->setImportCount(counted)) return false;
+        int next = 0;
+        for (qModule* m : imports->modules)
+            if (m->resolveLink()->proc) code->imports[next++] = m;
+    }
+    for (qModule* m : imports->modules)
+        if (m->proc && !m->attachImports(deep)) return false;
+    return true;
+}
+
+void qModule::detachImports() {
+    if (proc && proc->code) proc->code->dropImports(false);
+    if (imports)
+        for (qModule* m : imports->modules)
+            if (m->proc) m->detachImports();
+}
+
+// --- lists ---------------------------------------------------------------------------------
+
+qModuleList::~qModuleList() {
+    for (qModule* m : modules) delete m;
+}
+
+qString qModuleList::getDirectory() const {
+    if (owner) {
+        qString d = owner->getDirectory();
+        if (!d.empty()) return d;
+    }
+    return ".\\";
+}
+
+int qModuleList::read(qFileStream& in) {
+    std::uint8_t marker = 0;
+    in.readByte(marker);
+    if (in.error() || marker != listMarker) return 0;
+    qString folder;
+    if (!readBodyString(in, folder)) return 0;
+    storedFolder = folder;
+    if (relocate) folder = getDirectory();
+    directory = qPathParts::split(folder);
+    std::int16_t count = -1;
+    in.readRaw(count);
+    if (in.error() || count < 0 || count > maxCount) return 0;
+    for (int i = 0; i < count; ++i) {
+        qModule* m = new qModule;
+        m->importer = owner;
+        m->version = version;
+        m->tree = tree;
+        modules.push_back(m);
+        if (!m->read(in)) return 0;
+    }
+    return in.error() ? 0 : 1;
+}
+
+qString qModuleList::resolvePath(const qPathParts& f) const {
+    bool unc = f.directory.size() >= 2 && isSeparator(f.directory[0]) && f.directory[0] == f.directory[1];
+    qString path;
+    if (f.drive.empty() && !unc) {
+        path = directory.drive;
+        if (f.directory.empty() || !isSeparator(f.directory[0])) path += directory.directory;
+        path += f.directory + f.name + f.extension;
+    } else {
+        path = f.full();
+    }
+    return lowerCased(collapseOnce(path));
+}
+
+qModule* qModuleList::findByPath(const qModuleList* stop, int stopIndex, const qString& path) {
+    int limit = this == stop ? stopIndex : static_cast<int>(modules.size());
+    for (int i = 0; i < limit; ++i) {
+        qModule* m = modules[static_cast<std::size_t>(i)];
+        if (m->resolvedPath == path) return m;
+        if (m->imports)
+            if (qModule* found = m->imports->findByPath(stop, stopIndex, path)) return found;
+    }
+    if (this == stop) return modules[static_cast<std::size_t>(stopIndex)];
+    return nullptr;
+}
+
+namespace {
+
+int loadModule(qModule& m, qFileStream& in, bool allowStubs, qProgramTree* tree);
+
+}
+
+int qModuleList::loadImports(qFileStream& in, bool allowStubs) {
+    int result = 1;
+    qModuleList& rootList = tree->rootList();
+    for (std::size_t i = 0; i < modules.size(); ++i) {
+        qModule* m = modules[i];
+        if (m->resolveLink()->proc) continue;
+        if (m->file.name.empty()) continue;
+        m->resolvedPath = resolvePath(m->file);
+        qModule& root = tree->rootRecord();
+        if (m->resolvedPath == root.resolvedPath) {
+            m->linkTo(&root);
+            continue;
+        }
+        qModule* found = rootList.findByPath(this, static_cast<int>(i), m->resolvedPath);
+        if (found && found != m) {
+            m->linkTo(found);
+            continue;
+        }
+        if (!loadModule(*m, in, allowStubs, tree)) result = 0;
+    }
+    return result;
+}
+
+namespace {
+
+int loadModule(qModule& m, qFileStream& in, bool allowStubs, qProgramTree* tree) {
+    delete m.proc;
+    m.proc = nullptr;
+    delete m.imports;
+    m.imports = nullptr;
+    m.flags = 0;
+    if (in.error() || m.importerDepth() > maxImportDepth) return 0;
+    m.imports = new qModuleList(tree, &m, m.version, false);
+    bool fine = m.imports->read(in) != 0;
+    if (fine) {
+        m.proc = new qProc(&m);
+        fine = m.proc->readCode(in, allowStubs, tree) && m.proc->code && m.proc->code->ok;
+    }
+    if (fine && m.imports->modules.empty()) {
+        delete m.imports;
+        m.imports = nullptr;
+    }
+    if (fine && m.imports) fine = m.imports->loadImports(in, allowStubs) != 0;
+    if (!fine) {
+        delete m.proc;
+        m.proc = nullptr;
+        delete m.imports;
+        m.imports = nullptr;
+        return 0;
+    }
+    m.flags |= flagRead;
+    return 1;
+}
+
+}  // namespace
+
+// --- the tree ---------------------------------------------------------------------------------
+
+qProgramTree::qProgramTree(const qString& path) : programPath(path) {
+    root_.tree = this;
+    root_.file = qPathParts::split(path);
+    root_.resolvedPath = lowerCased(collapseOnce(path));
+}
+
+qProgramTree::~qProgramTree() {
+    // The root record's members are this tree's; they go with it.
+    root_.proc = nullptr;
+    root_.imports = nullptr;
+    delete rootList_;
+}
+
+qExModule* qProgramTree::code() const { return rootProc_.code; }
+
+int qProgramTree::readModules(qFileStream& in, const qProgramLayout& layout) {
+    auto fail = [&] {
+        failureBits |= failureBody;
+        failureText = treemessages::openFailure(root_.file.name + root_.file.extension, treemessages::readError,
+                                                failureBits);
+        return 0;
+    };
+    delete rootList_;
+    rootList_ = new qModuleList(this, &root_, static_cast<std::uint32_t>(layout.version),
+                                (layout.flags & flagImportsBesideFile) != 0);
+    root_.imports = rootList_;
+    root_.proc = &rootProc_;
+    root_.version = static_cast<std::uint32_t>(layout.version);
+    if (in.error()) return 0;
+    if (layout.moduleListOffset == 0 || layout.moduleListOffset > 0x7FFFFFFFu) return fail();
+    in.seek(layout.moduleListOffset);
+    if (in.error() || !rootList_->read(in)) return fail();
+    if (layout.codeOffset > 0 && layout.codeOffset <= 0x7FFFFFFFu) {
+        in.seek(layout.codeOffset);
+        if (in.error()) return fail();
+        bool allowStubs = layout.codeMode == 0;
+        if (layout.subVersionTag == "[1704]" && rootProc_.readCode(in, allowStubs, this) && rootProc_.code) {
+            if (allowStubs) rootList_->loadImports(in, allowStubs);
+            refuseCycles();
+            qPathParts self = qPathParts::split(programPath);
+            rootList_->directory.drive = self.drive;
+            rootList_->directory.directory = self.directory;
+        }
+    }
+    return 1;
+}
+
+void qProgramTree::refuseCycles() {
+    // Records holding code, and the records their imports lead to.
+    std::vector<qModule*> holders;
+    std::vector<int> state;  // 0 unvisited, 1 on the walk, 2 done
+    auto indexOf = [&](qModule* m) {
+        for (std::size_t i = 0; i < holders.size(); ++i)
+            if (holders[i] == m) return static_cast<int>(i);
+        holders.push_back(m);
+        state.push_back(0);
+        return static_cast<int>(holders.size() - 1);
+    };
+    auto visit = [&](auto& self, qModule* m) -> void {
+        int i = indexOf(m);
+        state[static_cast<std::size_t>(i)] = 1;
+        if (m->imports) {
+            for (qModule* record : m->imports->modules) {
+                qModule* target = record->resolveLink();
+                if (!target->proc || !target->proc->code) continue;
+                if (!m->proc || !m->proc->code) break;
+                int t = indexOf(target);
+                if (state[static_cast<std::size_t>(t)] == 1) {
+                    problems.push_back(moduleLabel(*m) + " is refused: its imports lead back to it through \"" +
+                                       record->name + "\"");
+                    // Refused like a module that failed to load: no proc,
+                    // so the import tables pass over it. The root's proc
+                    // belongs to the tree and only loses its code.
+                    if (m == &root_) {
+                        delete rootProc_.code;
+                        rootProc_.code = nullptr;
+                    } else {
+                        delete m->proc;
+                        m->proc = nullptr;
+                        m->flags = 0;
+                    }
+                    break;
+                }
+                if (state[static_cast<std::size_t>(t)] == 0) self(self, target);
+            }
+        }
+        state[static_cast<std::size_t>(indexOf(m))] = 2;
+    };
+    visit(visit, &root_);
+}
+
+bool qProgramTree::linkForRun(qString& message) {
+    message.clear();
+    qExModule* main = code();
+    if (!main) {
+        message = treemessages::noCode;
+        return false;
+    }
+    if (!root_.attachImports(true)) {
+        message = treemessages::importTablesFailed;
+        return false;
+    }
+    main->dropStubProcedures();
+    if (!main->link()) {
+        message = treemessages::missingFunctions;
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,61 @@
+// Helpers of the assembler tests: listings assembled into files of a
+// private folder, and read back with the system's readers.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "app/progfileheader.h"
+#include "core/stream.h"
+#include "interp/moduletree.h"
+#include "tools/listing.h"
+
+namespace asmtest {
+
+inline std::string tempPath(const std::string& name) {
+    std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) / "pelmor_asm_tests";
+    std::filesystem::create_directories(dir);
+    return (dir / name).string();
+}
+
+inline tools::Bytes assemble(const std::string& listing) {
+    tools::ListingError error;
+    auto image = tools::parseListing(listing, error);
+    EXPECT_TRUE(image) << error.text();
+    if (!image) return {};
+    std::string why;
+    auto bytes = tools::programFileBytes(*image, why);
+    EXPECT_TRUE(bytes) << why;
+    return bytes ? *bytes : tools::Bytes{};
+}
+
+inline void writeFile(const std::string& path, const tools::Bytes& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+// An opened program: the header read and the module side of the body.
+struct Opened {
+    explicit Opened(const std::string& path, bool verify = true) : tree(path) {
+        tree.verify = verify;
+        qFileStream in(path.c_str(), 'r');
+        header.setDefaults();
+        headerRead = header.read(in) == 1;
+        if (!headerRead) return;
+        qString input;
+        if (header.version > 1600) in.readString(input);
+        qProgramLayout layout{header.version, header.flags, header.codeMode, header.moduleListOffset,
+                              header.codeOffset, header.subVersionTag};
+        bodyRead = tree.readModules(in, layout) == 1;
+    }
+    qProgFileHeader header;
+    qProgramTree tree;
+    bool headerRead = false;
+    bool bodyRead = false;
+};
+
+}  // namespace asmtest
