@@ -1,0 +1,208 @@
+// Calls, argument binding, returns, the end of a body and the statement
+// boundaries of the run loop.
+#include "core/matherr.h"
+#include "interp/executor.h"
+#include "interp/function.h"
+#include "interp/module.h"
+#include "kit/clock.h"
+
+static void clearErrorWords(qExecutor& ex) {
+    mathcall::mathErrorFlag = 0;
+    qExecutor::dllErrorCode = 0;
+    ex.latchedCode = 0;
+    ex.errorCode = 0;
+}
+
+void qExecutor::latchPending() {
+    if (latchedCode == 0) {
+        latchedCode = errorCode;
+        latchedName = errorName;
+        latchedOwner = module ? module->owner : nullptr;
+        latchedLine = frame ? frame->line : -1;
+    }
+    if (stopOnError == 0) {
+        errorCode = 0;
+        mathcall::mathErrorFlag = 0;
+        dllErrorCode = 0;
+    }
+}
+
+int qExecutor::statementBoundary(int* status, bool yieldPoint) {
+    if (!yieldPoint) {
+        frame->line = operand;
+        *status = frame->lineReportFlag;
+    }
+    if (latchedCode != 0 && (stopOnError == 1 || latchedCode == 32)) {
+        const int code = latchedCode;
+        clearErrorWords(*this);
+        return -code;
+    }
+    if (yieldDue) {
+        if (!inCallbackFrame()) {
+            yieldDue = 0;
+            if (yieldPoint) *status = statusYieldPoint;
+            return 0;
+        }
+        if (callbackYieldDue) return 0;
+    }
+    const std::uint32_t now = kit::nowMs();
+    if (deadline == 0) {
+        deadline = now + sliceMs;
+    } else if (static_cast<std::int32_t>(now - deadline) >= 0) {
+        deadline = 0;
+        yieldDue = 1;
+        if (inCallbackFrame()) callbackYieldDue = 1;
+    }
+    return 1;  // go on
+}
+
+int qExecutor::callProcedure(int k, int* status, bool* leaveRun) {
+    (void)status;
+    if (latchedCode != 0 && stopOnError == 1) {
+        const int code = latchedCode;
+        clearErrorWords(*this);
+        if (!inCallbackFrame()) advance = 0;
+        *leaveRun = true;
+        return -code;
+    }
+    advance = 1;
+    qExModule* m = module;
+    if (!m || k < 0 || k >= m->procCount || !m->procs[k]) {
+        errorCode = 35;
+        return 0;
+    }
+    qExFunction* p = m->procs[k];
+    if (p->boundIndex >= 0 && p->boundModule) {
+        m = p->boundModule;
+        k = p->boundIndex;
+        if (k >= m->procCount || !m->procs[k]) {
+            errorCode = 35;
+            return 0;
+        }
+        p = m->procs[k];
+    }
+    if (p->isDll()) {
+        // Calls into user libraries are made by the library-call routine,
+        // which this executor does not have yet.
+        errorCode = 35;
+        return 0;
+    }
+    qFrame* t = p->isProcedure() ? frames_.templateFor(m, k) : nullptr;
+    if (!t) {
+        errorCode = 35;  // an unlinked reference or a stub
+        return 0;
+    }
+    if (!t->ok) {
+        errorCode = 36;
+        return 0;
+    }
+    qFrame* f = t;
+    if (t->active > 0) {
+        f = qFrame::copyOf(*t);
+        if (!f || !f->ok) {
+            delete f;
+            errorCode = 36;
+            return 0;
+        }
+    } else {
+        t->active = 1;
+    }
+    f->callbackMark = frame && frame->callbackMark != 0 ? 1 : 0;
+    f->caller = frame;
+    f->lineReportFlag = lineReportMode_ != 0 ? 1 : 0;
+    module = m;
+    selectFrame(f);
+    return 0;
+}
+
+void qExecutor::bindArguments(int k) {
+    qFrame* c = frame->caller;
+    const char* procName = frame->proc->hasName ? frame->proc->name.c_str() : nullptr;
+    if (k > frame->argCount()) k = frame->argCount();
+    for (int i = k; i >= 1; --i) {
+        if (!c || c->stack->empty()) {
+            errorCode = 37;
+            errorName = procName;
+            return;
+        }
+        qVar* v = detachTop(*c->stack);
+        if (v && v->kind == qVar::KIND_CONSTANT) {
+            // A named constant is passed as a copy, so the procedure cannot
+            // change it.
+            qVar* copy = v->clone(&errorCode);
+            if (v->isTemporary()) delete v;
+            if (!copy) return;
+            v = copy;
+        }
+        const auto slot = static_cast<std::size_t>(i);
+        frame->vars[i] = v;
+        frame->savedNames[slot] = v ? v->displayName : nullptr;
+        if (v) {
+            const qExFunction& p = *frame->proc;
+            v->displayName = p.paramNames && p.paramHasName && p.paramHasName[i] ? p.paramNames[i].c_str() : v->name;
+        }
+        if (v && v->isTemporary()) {
+            v->flags |= qVar::VAR_IN_TABLE;
+            frame->ownedArgs[slot] = 1;
+        } else {
+            frame->ownedArgs[slot] = 0;
+        }
+    }
+}
+
+int qExecutor::returnFromFunction(int* status, bool* leaveRun) {
+    qFrame* f = frame;
+    qFrame* c = f->caller;
+    if (!c) return endBody(status, leaveRun);
+    qVar* r = nullptr;
+    if (f->argCount() >= 0) {
+        r = new qVar;
+        if (!r) {
+            errorCode = 36;
+        } else {
+            qVar* v0 = f->vars[0];
+            if (v0 && v0->value) {
+                r->takeResult(v0);
+            } else {
+                r->displayName = v0 ? v0->name : nullptr;
+                if (v0 && v0->type > 0 && errorCode <= 4) {
+                    errorCode = 27;
+                    errorName = v0->name;
+                }
+            }
+        }
+    }
+    const int mark = f->callbackMark;
+    f->reset();
+    f->caller = nullptr;
+    if (f->active < 0) {
+        qFrame::release(f);
+    } else {
+        f->active = 0;
+        f->callbackMark = 0;
+    }
+    module = c->module;
+    selectFrame(c);
+    if (r && !stack->push(r, &errorCode)) delete r;
+    if (mark < 0) {
+        *leaveRun = true;
+        return 0;
+    }
+    return 0;
+}
+
+int qExecutor::endBody(int* status, bool* leaveRun) {
+    if (inCallbackFrame()) return 0;
+    if (module != mainModule && frame && frame->caller && frame->proc == module->mainBody() && opList->exhausted())
+        return returnFromFunction(status, leaveRun);
+    *status = statusEnd;
+    unwindFrames();
+    *leaveRun = true;
+    if (latchedCode != 0) {
+        const int code = latchedCode;
+        clearErrorWords(*this);
+        return -code;
+    }
+    errorCode = 0;
+    return 0;
+}

@@ -1,0 +1,867 @@
+// The run loop: one switch over every op code, expanded from the op table so
+// that the codes cannot drift. Each code's action is an Act<code>; codes
+// whose routine this executor does not have yet keep the primary template,
+// which stores 35 "Internal error" and so ends the run.
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+#include "core/fpstatus.h"
+#include "core/matherr.h"
+#include "interp/executor.h"
+#include "interp/function.h"
+#include "interp/module.h"
+#include "interp/optable.h"
+#include "interp/output.h"
+#include "kit/message.h"
+#include "values/qdata.h"
+
+// The context of one action: the executor, the status word of run() and the
+// flag by which an action makes run() return its answer.
+struct qDispatch {
+    qExecutor& ex;
+    int* status;
+    bool leave = false;
+    int result = 0;
+
+    void answer(int r) {
+        leave = true;
+        result = r;
+    }
+    qVar* var() const { return ex.vars && ex.operand >= 0 && ex.operand < ex.varsCount ? ex.vars[ex.operand] : nullptr; }
+    // Ops on a variable of the selected table: a number outside the table is
+    // an internal error, an empty slot (an omitted argument) an undefined
+    // variable; the action is then skipped.
+    bool variablePresent() {
+        if (ex.operand < 0 || ex.operand >= ex.varsCount || !ex.vars) {
+            ex.errorCode = 35;
+            return false;
+        }
+        if (!ex.vars[ex.operand]) {
+            if (ex.errorCode <= 4) ex.errorCode = 26;
+            return false;
+        }
+        return true;
+    }
+    const char** name() const { return &ex.errorName; }
+
+    // Pattern B: a OP b into a or into a result temporary; b popped.
+    template <class InPlace, class From>
+    void binary(qVar* r, InPlace inPlace, From from) {
+        qVar* a = ex.stack->below(1);
+        qVar* b = ex.stack->top();
+        if (ex.errorCode > 4) {
+            delete r;
+        } else if (!r) {
+            inPlace(a->value, b->value, a->dims);
+        } else {
+            from(r->value, a->value, b->value, a->dims, b->dims);
+            ex.replaceBelowTop(r);
+        }
+        ex.stack->pop();
+    }
+    // Pattern S: var k = var k OP b.
+    template <class InPlace, class From>
+    void store(bool strings, InPlace inPlace, From from) {
+        qVar* t = var();
+        qVar* b = ex.stack->top();
+        qVar* r = ex.prepareArithmeticStore(t, b, strings);
+        if (ex.errorCode <= 4 && t && b) {
+            if (!r) {
+                inPlace(t->value, b->value, t->dims);
+            } else {
+                from(r->value, t->value, b->value, t->dims, b->dims);
+                t->moveFrom(r);
+            }
+        }
+        delete r;
+        ex.stack->pop();
+        if (t) t->markChanged();
+    }
+    // Pattern K: the boolean result replaces a (or b for the case test).
+    template <class From>
+    void compare(bool ordered, bool caseTest, From from) {
+        qVar* a = ex.stack->below(1);
+        qVar* b = ex.stack->top();
+        qVar* r = ex.prepareComparison(a, b, ordered);
+        if (ex.errorCode > 4) {
+            delete r;
+            if (!caseTest) ex.stack->pop();
+            return;
+        }
+        from(r->value, a->value, b->value, a->dims, b->dims);
+        if (caseTest) {
+            ex.replaceTop(r);
+        } else {
+            ex.replaceBelowTop(r);
+            ex.stack->pop();
+        }
+    }
+    // Pattern U with a same-type result.
+    template <class InPlace, class From>
+    void unary(InPlace inPlace, From from) {
+        qVar* x = ex.stack->top();
+        qVar* r = ex.resultTemp(x, 0);
+        if (ex.errorCode > 4) {
+            delete r;
+        } else if (!r) {
+            inPlace(x->value, x->dims);
+        } else {
+            from(r->value, x->value, x->dims);
+            ex.replaceTop(r);
+        }
+    }
+    // Pattern X: the routine gets the top index frame, which is then
+    // released.
+    template <class Routine>
+    void indexed(Routine routine) {
+        qIndexFrame* f = ex.indexStack->top();
+        routine(f);
+        if (f) ex.indexStack->popFrame(*ex.stack);
+    }
+    // Ops that build a new temporary and push it, also when building failed.
+    template <class Build>
+    void build(Build b) {
+        qVar* t = ex.newTemp(0);
+        if (!t) return;
+        b(t);
+        if (!ex.stack->push(t, &ex.errorCode)) delete t;
+    }
+    void jumpIf(bool when) {
+        qVar* b = ex.stack->top();
+        if (ex.errorCode > 4) {
+            ex.stack->pop();
+            return;
+        }
+        if (ex.stack->empty()) {
+            ex.errorCode = 37;
+            return;
+        }
+        ex.errorName = nullptr;
+        int code = !b || !b->value ? 26 : b->type != 3 ? 25 : b->dimCount != 0 ? 8 : 0;
+        if (code) {
+            ex.errorCode = code;
+            ex.errorName = b ? b->reportName() : nullptr;
+        } else if ((b->value->getBool() != 0) == when) {
+            if (!ex.opList->jump(ex.operand)) ex.errorCode = 35;
+        }
+        ex.stack->pop();
+    }
+    void pushSetting(qVar* v) { ex.push(v); }
+};
+
+namespace {
+
+template <int Code>
+struct Act {
+    static constexpr bool implemented = false;
+    static void run(qDispatch& d) { d.ex.errorCode = 35; }
+};
+
+#define ACT(NAME) \
+    template <>   \
+    struct Act<static_cast<int>(qOp::NAME)> { \
+        static constexpr bool implemented = true; \
+        static void run(qDispatch& d); \
+    }; \
+    void Act<static_cast<int>(qOp::NAME)>::run(qDispatch& d)
+
+using D = qData;
+using U32 = const std::uint32_t*;
+
+ACT(END_BODY) { d.result = d.ex.endBody(d.status, &d.leave); }
+ACT(BREAK_LINE) {
+    qExecutor& ex = d.ex;
+    if (ex.inCallbackFrame()) return;
+    *d.status = qExecutor::statusBreakLine;
+    if (ex.opList->peekOp().code == static_cast<int>(qOp::LINE)) ex.frame->line = ex.opList->fetch().operand;
+    if (ex.latchedCode != 0 && ex.stopOnError == 1) {
+        const int code = ex.latchedCode;
+        ex.latchedCode = ex.errorCode = 0;
+        mathcall::mathErrorFlag = 0;
+        qExecutor::dllErrorCode = 0;
+        d.answer(-code);
+        return;
+    }
+    d.answer(0);
+}
+ACT(PAUSE) {
+    *d.status = qExecutor::statusPause;
+    d.answer(0);
+}
+ACT(STATEMENT_LINE) {
+    int r = d.ex.statementBoundary(d.status, false);
+    if (r <= 0) d.answer(r);
+}
+ACT(LINE) {
+    int r = d.ex.statementBoundary(d.status, false);
+    if (r <= 0) d.answer(r);
+}
+ACT(YIELD_POINT) {
+    int r = d.ex.statementBoundary(d.status, true);
+    if (r <= 0) d.answer(r);
+}
+ACT(STOP_ON_ERROR_OFF) { d.ex.stopOnError = 0; }
+ACT(STOP_ON_ERROR_ON) { d.ex.stopOnError = 1; }
+ACT(CLEAR_ERROR) {
+    d.ex.latchedCode = d.ex.errorCode = 0;
+    mathcall::mathErrorFlag = 0;
+    qExecutor::dllErrorCode = 0;
+}
+ACT(PUSH_ERROR_CODE) {
+    d.ex.errorValue.value->setReal(d.ex.latchedCode);
+    d.ex.push(&d.ex.errorValue);
+}
+ACT(BEEP) { kit::beep(); }
+ACT(PUSH_GLOBAL) {
+    qExModule* m = d.ex.module;
+    if (d.ex.operand < 0 || d.ex.operand >= m->globalCount) {
+        d.ex.errorCode = 35;
+        return;
+    }
+    d.ex.push(m->globals[d.ex.operand]);
+}
+ACT(PUSH_VAR) { d.ex.push(d.var()); }
+ACT(PUSH_INDEXED) {
+    qExecutor& ex = d.ex;
+    qIndexFrame* f = ex.indexStack->top();
+    qVar* v = d.var();
+    if (!f) {
+        ex.errorCode = 34;
+        return;
+    }
+    qVar* t = nullptr;
+    if (f->allScalar && v) t = ex.stack->takePooled(v->type);
+    if (t) {
+        qVar::fetchElement(t, v, f, ex.indexBase, &ex.errorCode, &ex.errorName);
+    } else if ((t = ex.newTemp(0))) {
+        qVar::extractSubArray(t, v, f, ex.indexBase, &ex.errorCode, &ex.errorName);
+    }
+    ex.indexStack->popFrame(*ex.stack);
+    if (t && !ex.stack->push(t, &ex.errorCode)) delete t;
+}
+ACT(PUSH_VAR_COPY) {
+    qExecutor& ex = d.ex;
+    qVar* v = d.var();
+    if (!v || !v->value) {
+        ex.errorCode = 26;
+        ex.errorName = v ? v->reportName() : nullptr;
+        return;
+    }
+    qVar* t = ex.newTemp(0);
+    if (!t) return;
+    t->copyFrom(v, &ex.errorCode);
+    if (!ex.stack->push(t, &ex.errorCode)) delete t;
+}
+ACT(PUSH_NULL) { d.ex.push(nullptr); }
+ACT(ASSIGN) { qVar::assign(d.var(), *d.ex.stack, &d.ex.errorCode, d.name()); }
+ACT(ASSIGN_MASKED) { qVar::assignMasked(d.var(), *d.ex.stack, &d.ex.errorCode, d.name(), 0); }
+ACT(ASSIGN_MASKED_NOT) { qVar::assignMasked(d.var(), *d.ex.stack, &d.ex.errorCode, d.name(), 1); }
+ACT(ASSIGN_LIST) { qVar::assignList(d.var(), *d.ex.stack, d.ex.listCount, &d.ex.errorCode, d.name()); }
+ACT(ASSIGN_MASKED_LIST) {
+    qVar::assignMaskedList(d.var(), *d.ex.stack, d.ex.listCount, &d.ex.errorCode, d.name(), 0);
+}
+ACT(ASSIGN_MASKED_NOT_LIST) {
+    qVar::assignMaskedList(d.var(), *d.ex.stack, d.ex.listCount, &d.ex.errorCode, d.name(), 1);
+}
+#define INDEXED(NAME, CALL) \
+    ACT(NAME) { \
+        qExecutor& ex = d.ex; \
+        qVar* v = d.var(); \
+        d.indexed([&](qIndexFrame* f) { CALL; }); \
+    }
+INDEXED(ASSIGN_SUBARRAY, qVar::assignSubArray(v, *ex.stack, f, ex.indexBase, &ex.errorCode, d.name()))
+INDEXED(ASSIGN_MASKED_SUBARRAY, qVar::assignMaskedSubArray(v, *ex.stack, f, ex.indexBase, &ex.errorCode, d.name(), 0))
+INDEXED(ASSIGN_MASKED_NOT_SUBARRAY,
+        qVar::assignMaskedSubArray(v, *ex.stack, f, ex.indexBase, &ex.errorCode, d.name(), 1))
+INDEXED(ASSIGN_LIST_SUBARRAY,
+        qVar::assignListToSubArray(v, *ex.stack, ex.listCount, f, ex.indexBase, &ex.errorCode, d.name()))
+INDEXED(ASSIGN_MASKED_LIST_SUBARRAY,
+        qVar::assignMaskedListToSubArray(v, *ex.stack, ex.listCount, f, ex.indexBase, &ex.errorCode, d.name(), 0))
+INDEXED(ASSIGN_MASKED_NOT_LIST_SUBARRAY,
+        qVar::assignMaskedListToSubArray(v, *ex.stack, ex.listCount, f, ex.indexBase, &ex.errorCode, d.name(), 1))
+INDEXED(DISCARD_ASSIGN_SUBARRAY,
+        qVar::discardSubArrayAssign(v, *ex.stack, f, ex.indexBase, &ex.errorCode, d.name()))
+INDEXED(DISCARD_ASSIGN_MASKED_SUBARRAY,
+        qVar::discardMaskedSubArrayAssign(v, *ex.stack, f, ex.indexBase, &ex.errorCode, d.name(), 0))
+INDEXED(DISCARD_ASSIGN_MASKED_NOT_SUBARRAY,
+        qVar::discardMaskedSubArrayAssign(v, *ex.stack, f, ex.indexBase, &ex.errorCode, d.name(), 1))
+INDEXED(DISCARD_ASSIGN_LIST_SUBARRAY,
+        qVar::discardSubArrayListAssign(v, *ex.stack, ex.listCount, f, ex.indexBase, &ex.errorCode, d.name()))
+INDEXED(DISCARD_ASSIGN_MASKED_LIST_SUBARRAY,
+        qVar::discardMaskedSubArrayListAssign(v, *ex.stack, ex.listCount, f, ex.indexBase, &ex.errorCode, d.name(), 0))
+INDEXED(DISCARD_ASSIGN_MASKED_NOT_LIST_SUBARRAY,
+        qVar::discardMaskedSubArrayListAssign(v, *ex.stack, ex.listCount, f, ex.indexBase, &ex.errorCode, d.name(), 1))
+INDEXED(DIMENSION, qVar::dimension(v, *ex.stack, f, &ex.errorCode, d.name(), 0))
+INDEXED(DIMENSION_MODE1, qVar::dimension(v, *ex.stack, f, &ex.errorCode, d.name(), 1))
+INDEXED(DIMENSION_MODE2, qVar::dimension(v, *ex.stack, f, &ex.errorCode, d.name(), 2))
+#undef INDEXED
+ACT(BUILD_FROM_ROWS) {
+    d.build([&](qVar* t) { qVar::buildFromRows(t, *d.ex.stack, d.ex.operand, &d.ex.errorCode, d.name()); });
+}
+ACT(BUILD_VECTOR) {
+    d.build([&](qVar* t) { qVar::concatenateFromStack(t, *d.ex.stack, d.ex.operand, &d.ex.errorCode, d.name()); });
+}
+ACT(BIND_ARGS) { d.ex.bindArguments(d.ex.operand); }
+ACT(DISCARD_ASSIGN) { qVar::discardAssign(d.var(), *d.ex.stack, &d.ex.errorCode, d.name()); }
+ACT(DISCARD_ASSIGN_MASKED) { qVar::discardMaskedAssign(d.var(), *d.ex.stack, &d.ex.errorCode, d.name(), 0); }
+ACT(DISCARD_ASSIGN_MASKED_NOT) { qVar::discardMaskedAssign(d.var(), *d.ex.stack, &d.ex.errorCode, d.name(), 1); }
+ACT(DISCARD_ASSIGN_LIST) {
+    qVar::discardListAssign(d.var(), *d.ex.stack, d.ex.listCount, &d.ex.errorCode, d.name());
+}
+ACT(DISCARD_ASSIGN_MASKED_LIST) {
+    qVar::discardMaskedListAssign(d.var(), *d.ex.stack, d.ex.listCount, &d.ex.errorCode, d.name(), 0);
+}
+ACT(DISCARD_ASSIGN_MASKED_NOT_LIST) {
+    qVar::discardMaskedListAssign(d.var(), *d.ex.stack, d.ex.listCount, &d.ex.errorCode, d.name(), 1);
+}
+ACT(SELECT_MAIN_VARS) {
+    qExFunction* body = d.ex.module ? d.ex.module->mainBody() : nullptr;
+    if (body) {
+        d.ex.vars = body->vars;
+        d.ex.varsCount = body->varCount;
+    }
+}
+ACT(SELECT_FRAME_VARS) {
+    d.ex.vars = d.ex.frame->vars;
+    d.ex.varsCount = d.ex.frame->proc->varCount;
+}
+ACT(MAKE_ORDINARY) {
+    if (qVar* v = d.var()) v->kind = qVar::KIND_PLAIN;
+}
+ACT(MARK_VECTOR) { qVar::markMatrixKind(d.var(), &d.ex.errorCode, 1); }
+ACT(MARK_MATRIX) { qVar::markMatrixKind(d.var(), &d.ex.errorCode, 2); }
+ACT(PUSH_INDEX_FRAME) { d.ex.indexStack->pushFrame(*d.ex.stack, d.ex.operand, &d.ex.errorCode); }
+ACT(SET_LIST_COUNT) { d.ex.listCount = d.ex.operand; }
+ACT(JUMP) {
+    if (!d.ex.opList->jump(d.ex.operand)) d.ex.errorCode = 35;
+}
+ACT(JUMP_IF_FALSE) { d.jumpIf(false); }
+ACT(JUMP_IF_TRUE) { d.jumpIf(true); }
+ACT(SELECT_CALLEE) {
+    qExecutor& ex = d.ex;
+    const int k = ex.operand;
+    if (k < 0 || k >= ex.module->procCount || !ex.module->procs[k]) {
+        ex.errorCode = 35;
+        return;
+    }
+    qExFunction* p = ex.module->procs[k];
+    ex.calleeModule = p->routedModule;
+    ex.calleeIndex = p->routedIndex >= 0 ? p->routedIndex : static_cast<std::int16_t>(k);
+}
+ACT(BIND_CALLEE) {
+    qExecutor& ex = d.ex;
+    const int k = ex.operand;
+    if (k < 0 || k >= ex.module->procCount || !ex.module->procs[k]) {
+        ex.errorCode = 35;
+        return;
+    }
+    qExFunction* p = ex.module->procs[k];
+    qExModule* rm = p->routedModule;
+    const int ri = p->routedIndex;
+    std::int16_t index = ex.calleeIndex;
+    if (rm == ex.calleeModule && (ri == k || (ri < 0 && ex.calleeIndex == k))) index = ex.calleeIndex = -1;
+    p->boundModule = ex.calleeModule;
+    p->boundIndex = index;
+    if (ri >= 0 && rm && ri < rm->procCount && rm->procs[ri]) {
+        rm->procs[ri]->boundModule = ex.calleeModule;
+        rm->procs[ri]->boundIndex = ex.calleeIndex;
+    }
+}
+ACT(CALL) {
+    int r = d.ex.callProcedure(d.ex.operand, d.status, &d.leave);
+    if (d.leave) d.result = r;
+}
+ACT(RETURN_VALUE) {
+    qVar::assign(d.ex.vars[0], *d.ex.stack, &d.ex.errorCode, d.name());
+    d.result = d.ex.returnFromFunction(d.status, &d.leave);
+}
+ACT(RETURN) { d.result = d.ex.returnFromFunction(d.status, &d.leave); }
+ACT(POP) { d.ex.stack->pop(); }
+
+#define ARITH(NAME, IN, FROM) \
+    ACT(NAME) { \
+        qVar* r = d.ex.prepareArithmetic(d.ex.stack->below(1), d.ex.stack->top()); \
+        d.binary(r, [](D* x, const D* y, U32 dx) { x->IN(y, dx); }, \
+                 [](D* t, const D* x, const D* y, U32 dx, U32 dy) { t->FROM(x, y, dx, dy); }); \
+    }
+// Kind-3 operands turn MUL into the matrix product.
+static bool bothMatrixKind(const qExecutor& ex) {
+    const qVar* a = ex.stack->below(1);
+    const qVar* b = ex.stack->top();
+    return a && b && a->kind == qVar::KIND_MATRIX && b->kind == qVar::KIND_MATRIX;
+}
+ARITH(ADD, addInPlace, addFrom)
+ARITH(SUB, subtractInPlace, subtractFrom)
+ACT(MUL) {
+    qExecutor& ex = d.ex;
+    if (bothMatrixKind(ex)) {
+        qVar* a = ex.stack->below(1);
+        qVar* b = ex.stack->top();
+        qVar* r = ex.prepareMatrixProduct(a, b);
+        if (ex.errorCode <= 4 && r) {
+            r->value->matrixMultiplyFrom(a->value, b->value, a->dims, b->dims, a->dimCount);
+            ex.replaceBelowTop(r);
+        } else {
+            delete r;
+        }
+        ex.stack->pop();
+        return;
+    }
+    qVar* r = ex.prepareArithmetic(ex.stack->below(1), ex.stack->top());
+    d.binary(r, [](D* x, const D* y, U32 dx) { x->multiplyInPlace(y, dx); },
+             [](D* t, const D* x, const D* y, U32 dx, U32 dy) { t->multiplyFrom(x, y, dx, dy); });
+}
+ARITH(DIV, divideInPlace, divideFrom)
+ACT(MOD) {
+    qExecutor& ex = d.ex;
+    qVar* a = ex.stack->below(1);
+    qVar* b = ex.stack->top();
+    qVar* r = ex.prepareArithmetic(a, b);
+    if (ex.errorCode <= 4 && b->type == 7 && !b->value->isReal(b->dims)) {
+        ex.errorCode = 6;
+        ex.errorName = nullptr;
+    }
+    d.binary(r, [](D* x, const D* y, U32 dx) { x->modInPlace(y, dx); },
+             [](D* t, const D* x, const D* y, U32 dx, U32 dy) { t->modFrom(x, y, dx, dy); });
+}
+ACT(POW) {
+    qExecutor& ex = d.ex;
+    qVar* a = ex.stack->below(1);
+    qVar* b = ex.stack->top();
+    if (a && a->kind == qVar::KIND_MATRIX) {
+        // The matrix power's helper is not part of this executor yet.
+        ex.errorCode = 35;
+        return;
+    }
+    qVar* r = ex.prepareArithmetic(a, b);
+    if (ex.errorCode <= 4) {
+        // A negative base with a fractional or array exponent gives a
+        // complex result rather than NaN.
+        qVar* receiver = r ? r : a;
+        const bool fractional =
+            b->dimCount != 0 || std::floor(static_cast<double>(b->value->getReal())) != static_cast<double>(b->value->getReal());
+        if (receiver->type == 5 && fractional && a->value->anyNegative(a->dims)) receiver->promoteToComplex(&ex.errorCode);
+    }
+    d.binary(r, [](D* x, const D* y, U32 dx) { x->powerInPlace(y, dx); },
+             [](D* t, const D* x, const D* y, U32 dx, U32 dy) { t->powerFrom(x, y, dx, dy); });
+}
+ACT(FACTORIAL) {
+    int* err = &d.ex.errorCode;
+    d.unary([err](D* x, U32 dx) { x->factorialInPlace(dx, err); },
+            [err](D* t, const D* x, U32 dx) { t->factorialFrom(x, dx, err); });
+}
+ACT(NEG) {
+    d.unary([](D* x, U32 dx) { x->negateInPlace(dx); }, [](D* t, const D* x, U32 dx) { t->negateFrom(x, dx); });
+}
+ACT(CONCAT) {
+    qVar* r = d.ex.prepareConcat(d.ex.stack->below(1), d.ex.stack->top());
+    d.binary(r, [](D* x, const D* y, U32 dx) { x->addInPlace(y, dx); },
+             [](D* t, const D* x, const D* y, U32 dx, U32 dy) { t->addFrom(x, y, dx, dy); });
+}
+#undef ARITH
+// Outer operations: row i of a matrix result is a[i] op b.
+template <class Plain, class Rows>
+void outer(qDispatch& d, Plain plain, Rows rows) {
+    qExecutor& ex = d.ex;
+    qVar* a = ex.stack->below(1);
+    qVar* b = ex.stack->top();
+    qVar* r = ex.prepareOuter(a, b);
+    if (ex.errorCode <= 4 && r) {
+        if (r->dimCount < 2)
+            plain(r->value, a->value, b->value, a->dims, b->dims);
+        else
+            rows(r->value, a->value, a->dims[0], b->value, b->dims[0]);
+        ex.replaceBelowTop(r);
+    } else {
+        delete r;
+    }
+    ex.stack->pop();
+    ex.checkFpuStatus();
+}
+#define OUTER(NAME, FROM, ROWS) \
+    ACT(NAME) { \
+        outer(d, [](D* t, const D* x, const D* y, U32 dx, U32 dy) { t->FROM(x, y, dx, dy); }, \
+              [](D* t, const D* x, std::uint32_t n, const D* y, std::uint32_t m) { t->ROWS(x, n, y, m); }); \
+    }
+OUTER(OUTER_ADD, addFrom, scalarPlusArrayFrom)
+OUTER(OUTER_SUB, subtractFrom, scalarMinusArrayFrom)
+OUTER(OUTER_MUL, multiplyFrom, scalarTimesArrayFrom)
+OUTER(OUTER_DIV, divideFrom, scalarOverArrayFrom)
+OUTER(OUTER_POW, powerFrom, scalarPowArrayFrom)
+#undef OUTER
+#define STORE(NAME, STRINGS, IN, FROM) \
+    ACT(NAME) { \
+        d.store(STRINGS, [](D* x, const D* y, U32 dx) { x->IN(y, dx); }, \
+                [](D* t, const D* x, const D* y, U32 dx, U32 dy) { t->FROM(x, y, dx, dy); }); \
+    }
+STORE(ADD_STORE, false, addInPlace, addFrom)
+STORE(SUB_STORE, false, subtractInPlace, subtractFrom)
+ACT(MUL_STORE) {
+    qExecutor& ex = d.ex;
+    qVar* t = d.var();
+    qVar* b = ex.stack->top();
+    if (t && b && t->kind == qVar::KIND_MATRIX && b->kind == qVar::KIND_MATRIX) {
+        qVar* r = ex.prepareMatrixProduct(t, b);
+        if (ex.errorCode <= 4 && r) {
+            r->value->matrixMultiplyFrom(t->value, b->value, t->dims, b->dims, t->dimCount);
+            t->moveFrom(r);
+        }
+        delete r;
+        ex.stack->pop();
+        t->markChanged();
+        return;
+    }
+    d.store(false, [](D* x, const D* y, U32 dx) { x->multiplyInPlace(y, dx); },
+            [](D* r, const D* x, const D* y, U32 dx, U32 dy) { r->multiplyFrom(x, y, dx, dy); });
+}
+STORE(DIV_STORE, false, divideInPlace, divideFrom)
+STORE(CONCAT_STORE, true, addInPlace, addFrom)
+#undef STORE
+ACT(ADD_ASSIGN_ELEM) { d.ex.compoundAssignElement('+'); }
+ACT(SUB_ASSIGN_ELEM) { d.ex.compoundAssignElement('-'); }
+ACT(MUL_ASSIGN_ELEM) { d.ex.compoundAssignElement('*'); }
+ACT(DIV_ASSIGN_ELEM) { d.ex.compoundAssignElement('/'); }
+ACT(CONCAT_ASSIGN_ELEM) { d.ex.compoundAssignElement('&'); }
+#define COMPARE(NAME, ORDERED, CASE, FROM) \
+    ACT(NAME) { d.compare(ORDERED, CASE, [](D* t, const D* x, const D* y, U32 dx, U32 dy) { t->FROM(x, y, dx, dy); }); }
+COMPARE(CMP_GT, true, false, greaterFrom)
+COMPARE(CMP_LT, true, false, lessFrom)
+COMPARE(CMP_GE, true, false, greaterOrEqualFrom)
+COMPARE(CMP_LE, true, false, lessOrEqualFrom)
+COMPARE(CMP_EQ, false, false, equalFrom)
+COMPARE(CMP_NE, false, false, notEqualFrom)
+COMPARE(CASE_EQ, false, true, equalFrom)
+#undef COMPARE
+ACT(CONTAINS) {
+    qExecutor& ex = d.ex;
+    qVar* a = ex.stack->below(1);
+    qVar* b = ex.stack->top();
+    qVar* r = ex.prepareContains(a, b);
+    if (ex.errorCode <= 4 && r) {
+        const char v = b->value->containsValue(a->value, b->dims) ? 1 : 0;
+        r->value->setBool(&v);
+        ex.replaceBelowTop(r);
+    } else {
+        delete r;
+    }
+    ex.stack->pop();
+}
+#define LOGIC(NAME, IN, FROM) \
+    ACT(NAME) { \
+        qVar* r = d.ex.prepareLogical(d.ex.stack->below(1), d.ex.stack->top()); \
+        d.binary(r, [](D* x, const D* y, U32 dx) { x->IN(y, dx); }, \
+                 [](D* t, const D* x, const D* y, U32 dx, U32 dy) { t->FROM(x, y, dx, dy); }); \
+    }
+LOGIC(AND, andInPlace, andFrom)
+LOGIC(XOR, xorInPlace, xorFrom)
+LOGIC(OR, orInPlace, orFrom)
+#undef LOGIC
+ACT(NOT) {
+    qExecutor& ex = d.ex;
+    qVar* x = ex.stack->top();
+    qVar* r = ex.prepareNot(x);
+    if (ex.errorCode > 4) {
+        delete r;
+    } else if (!r) {
+        x->value->notInPlace(x->dims);
+    } else {
+        r->value->notFrom(x->value, x->dims);
+        ex.replaceTop(r);
+    }
+}
+// Pattern U with a real result: a complex operand that could change in
+// place gets a new real record instead.
+template <class InPlace, class From>
+void realUnary(qDispatch& d, InPlace inPlace, From from) {
+    qExecutor& ex = d.ex;
+    qVar* x = ex.stack->top();
+    qVar* r = ex.resultTemp(x, 5);
+    if (ex.errorCode <= 4 && !r && x->type != 5) {
+        r = new qVar;
+        if (!r)
+            ex.errorCode = 36;
+        else
+            r->makeShapedLike(x, 5, &ex.errorCode);
+    }
+    if (ex.errorCode > 4) {
+        delete r;
+    } else if (!r) {
+        inPlace(x->value, x->dims);
+    } else {
+        from(r->value, x->value, x->dims);
+        ex.replaceTop(r);
+    }
+}
+#define REAL_UNARY(NAME, IN, FROM) \
+    ACT(NAME) { \
+        realUnary(d, [](D* x, U32 dx) { x->IN(dx); }, [](D* t, const D* x, U32 dx) { t->FROM(x, dx); }); \
+    }
+REAL_UNARY(ABS, absInPlace, absFrom)
+REAL_UNARY(SQUARE, absSquaredInPlace, absSquaredFrom)
+REAL_UNARY(ARG, argInPlace, argFrom)
+#undef REAL_UNARY
+ACT(REAL_PART) {
+    qExecutor& ex = d.ex;
+    qVar* x = ex.stack->top();
+    if (!x || x->type != 7) return;  // nothing to take
+    qVar* r = ex.resultTemp(x, 5);
+    if (ex.errorCode > 4) {
+        delete r;
+    } else if (!r) {
+        x->takeRealPart(&ex.errorCode);
+    } else {
+        r->value->assignFrom(x->value, r->dims, nullptr, 0);
+        ex.replaceTop(r);
+    }
+}
+ACT(IMAG_PART) {
+    qExecutor& ex = d.ex;
+    qVar* x = ex.stack->top();
+    qVar* r = ex.resultTemp(x, 5);
+    if (ex.errorCode > 4) {
+        delete r;
+        return;
+    }
+    if (x->type == 7) {
+        if (!r) {
+            x->takeImagPart(&ex.errorCode);
+        } else {
+            r->value->imagPartFrom(x->value, x->dims);
+            ex.replaceTop(r);
+        }
+    } else if (!r) {
+        x->zeroValue();
+    } else {
+        r->zeroValue();
+        ex.replaceTop(r);
+    }
+}
+ACT(CONJ) {
+    d.unary([](D* x, U32 dx) { x->conjugateInPlace(dx); }, [](D* t, const D* x, U32 dx) { t->conjugateFrom(x, dx); });
+}
+ACT(SIGN) {
+    d.unary([](D* x, U32 dx) { x->signInPlace(dx); }, [](D* t, const D* x, U32 dx) { t->signFrom(x, dx); });
+}
+ACT(SQRT) {
+    qExecutor& ex = d.ex;
+    qVar* x = ex.stack->top();
+    // A negative real has a complex root.
+    int wanted = 0;
+    if (ex.errorCode <= 4 && x && x->value && x->type == 5 && x->value->anyNegative(x->dims)) {
+        if (x->isTemporary())
+            x->promoteToComplex(&ex.errorCode);
+        else
+            wanted = 7;
+    }
+    qVar* r = ex.resultTemp(x, wanted);
+    if (ex.errorCode > 4) {
+        delete r;
+    } else if (!r) {
+        x->value->sqrtInPlace(x->dims);
+    } else {
+        r->value->sqrtFrom(x->value, x->dims);
+        ex.replaceTop(r);
+    }
+}
+// The step of the rounding ops: 1, or ten to the power of the digits
+// argument on top (popped in every case).
+double popDecimalScale(qExecutor& ex) {
+    if (ex.operand == 0) return 1.0;
+    qVar* v = ex.stack->top();
+    if (ex.stack->empty()) {
+        ex.errorCode = 37;
+        return 1.0;
+    }
+    int code = !v || !v->value ? 26 : v->type != 5 ? 25 : v->dimCount != 0 ? 8 : 0;
+    double scale = 1.0;
+    if (code == 0) {
+        const double digits = static_cast<double>(v->value->getReal());
+        if (std::floor(digits) != digits || std::fabs(digits) > 400) {
+            code = 22;
+        } else {
+            const std::string text = "1e" + std::to_string(static_cast<int>(digits));
+            scale = std::strtod(text.c_str(), nullptr);
+        }
+    }
+    if (code != 0 && ex.errorCode <= 4) {
+        ex.errorCode = code;
+        ex.errorName = v ? v->reportName() : nullptr;
+    }
+    ex.stack->pop();
+    return scale;
+}
+#define ROUNDING(NAME, IN, FROM) \
+    ACT(NAME) { \
+        const double step = popDecimalScale(d.ex); \
+        if (d.ex.errorCode > 4) return; \
+        d.unary([step](D* x, U32 dx) { x->IN(dx, step); }, \
+                [step](D* t, const D* x, U32 dx) { t->FROM(x, dx, step); }); \
+    }
+ROUNDING(ROUND, roundInPlace, roundFrom)
+ROUNDING(FLOOR, floorInPlace, floorFrom)
+ROUNDING(CEIL, ceilInPlace, ceilFrom)
+ROUNDING(TRUNC, truncInPlace, truncFrom)
+#undef ROUNDING
+ACT(BUILD_RANGE) {
+    d.build([&](qVar* t) { qVar::buildRange(t, *d.ex.stack, &d.ex.errorCode, d.name()); });
+}
+ACT(BUILD_STEPPED_RANGE) {
+    d.build([&](qVar* t) { qVar::buildSteppedRange(t, *d.ex.stack, &d.ex.errorCode, d.name()); });
+}
+ACT(BUILD_COUNTED_RANGE) {
+    d.build([&](qVar* t) { qVar::buildCountedRange(t, *d.ex.stack, &d.ex.errorCode, d.name()); });
+}
+#define OUTPUT(NAME, CALL) \
+    ACT(NAME) { \
+        qExecutor& ex = d.ex; \
+        int suspended = 0; \
+        if (ex.outputOp(&suspended)) { \
+            CALL; \
+        } else if (suspended) { \
+            d.answer(suspended); \
+        } \
+    }
+OUTPUT(PRINT_TEXT, ex.printText(ex.operand, 0))
+OUTPUT(PRINT_LINE, ex.printText(ex.operand, 1))
+OUTPUT(PRINT_PAGE, ex.printText(ex.operand, 2))
+OUTPUT(INSERT_GRAPH, ex.insertGraphOrTable(ex.operand, 4))
+OUTPUT(INSERT_TABLE, ex.insertGraphOrTable(ex.operand, 2))
+#undef OUTPUT
+ACT(SET_FIELD_WIDTH) { d.ex.fieldWidth = d.ex.operand; }
+ACT(SET_PRECISION) { d.ex.precision = d.ex.operand; }
+ACT(SET_FORMAT_FLAGS) {
+    std::uint32_t& f = d.ex.formatFlags;
+    const int k = d.ex.operand;
+    if (k == 0)
+        f = 0;
+    else if (k < 0)
+        f &= ~static_cast<std::uint32_t>(-k);
+    else if (k >= 2 && k <= 4)
+        f = (f & ~0x6u) | static_cast<std::uint32_t>(k);
+    else if (k >= 0x800 && k <= 0x1000)
+        f = (f & ~0x1800u) | static_cast<std::uint32_t>(k);
+    else
+        f |= static_cast<std::uint32_t>(k);
+}
+ACT(SET_TOLERANCE) { d.ex.zeroThreshold = std::pow(10.0, -static_cast<double>(d.ex.operand)); }
+ACT(SET_INDEX_BASE) { d.ex.indexBase = d.ex.operand; }
+ACT(CLEAR_DRAFT) {
+    if (d.ex.inCallbackFrame() || !d.ex.draft) return;
+    d.ex.draft->beginProgramOutput();
+    d.ex.draft->clearAll();
+}
+ACT(ZERO_VARS) {
+    for (int i = 0; i < d.ex.operand && !d.ex.stack->empty(); ++i) {
+        if (qVar* v = d.ex.stack->top()) v->zeroValue();
+        d.ex.stack->pop();
+    }
+}
+ACT(RELEASE_VARS) {
+    for (int i = 0; i < d.ex.operand && !d.ex.stack->empty(); ++i) {
+        if (qVar* v = d.ex.stack->top()) v->releaseValue();
+        d.ex.stack->pop();
+    }
+}
+ACT(PUSH_TRUE) { d.ex.push(&d.ex.constTrue); }
+ACT(PUSH_FALSE) { d.ex.push(&d.ex.constFalse); }
+ACT(PUSH_PI) { d.ex.push(&d.ex.constPi); }
+ACT(PUSH_E) { d.ex.push(&d.ex.constE); }
+ACT(PUSH_LARGEST) { d.ex.push(&d.ex.constLargest); }
+// Frames own no value of their own until nested evaluation lends one.
+ACT(PUSH_FRAME_VALUE) { d.ex.push(nullptr); }
+ACT(END_RUN) { d.answer(0); }
+// Empty built-ins kept for their codes.
+ACT(NOP_C7) {}
+ACT(NOP_C8) {}
+ACT(NOP_EB) {}
+ACT(NOP_EC) {}
+ACT(STOP_STATUS_7) {
+    *d.status = qExecutor::statusTab0;
+    d.answer(0);
+}
+ACT(STOP_STATUS_8) {
+    *d.status = qExecutor::statusTab1;
+    d.answer(0);
+}
+
+#undef ACT
+
+// The floating-point column of the table, applied after each action.
+template <int Code>
+inline void afterAction(qExecutor& ex) {
+    constexpr std::uint8_t fp = opTable[Code].fp;
+    if constexpr ((fp & opFp::mathError) != 0) mathcall::copyMathError(&ex.errorCode);
+    if constexpr ((fp & opFp::check) != 0) ex.checkFpuStatus();
+    if constexpr ((fp & opFp::clear) != 0) fpu::clearStatus();
+}
+
+template <int Code>
+inline void beforeAction() {
+    constexpr std::uint8_t fp = opTable[Code].fp;
+    if constexpr ((fp & opFp::mathError) != 0) mathcall::clearMathError();
+}
+
+}  // namespace
+
+// Which codes have their action here; the others report 35.
+bool qExecutorHasAction(int code) {
+    switch (code) {
+#define PELMOR_HAS(code_, name_, operand_, patterns_, marks_) \
+    case code_: return Act<code_>::implemented;
+#define PELMOR_HAS_GAP(code_) \
+    case code_: return false;
+        PELMOR_OPS(PELMOR_HAS, PELMOR_HAS_GAP)
+#undef PELMOR_HAS
+#undef PELMOR_HAS_GAP
+        default: return false;
+    }
+}
+
+int qExecutor::run(int lineReportMode, int* status) {
+    *status = lineReportMode;
+    lineReportMode_ = lineReportMode;
+    if (!opList) {
+        errorCode = 35;
+        return errorExit(status);
+    }
+    qDispatch d{*this, status};
+    for (;;) {
+        const int c = errorCode;
+        if (c != 0) {
+            if (c >= 33 || c < 0) return errorExit(status);
+            latchPending();
+        }
+        if (advance) {
+            const qExOp o = opList->fetch();
+            op = o.code;
+            operand = o.operand;
+            ++opCount;
+        }
+        switch (op) {
+#define PELMOR_CASE(code_, name_, operand_, patterns_, marks_) \
+    case code_:                                                \
+        if constexpr (opTable[code_].operand == qOperandKind::variable && code_ != static_cast<int>(qOp::PUSH_VAR) && \
+                      code_ != static_cast<int>(qOp::END_OF_FILE)) \
+            if (!d.variablePresent()) break;                   \
+        beforeAction<code_>();                                 \
+        Act<code_>::run(d);                                    \
+        afterAction<code_>(*this);                             \
+        break;
+#define PELMOR_CASE_GAP(code_) \
+    case code_:                \
+        errorCode = 35;        \
+        break;
+            PELMOR_OPS(PELMOR_CASE, PELMOR_CASE_GAP)
+#undef PELMOR_CASE
+#undef PELMOR_CASE_GAP
+            default:
+                errorCode = 35;
+                break;
+        }
+        if (d.leave) {
+            d.leave = false;
+            return d.result;
+        }
+    }
+}

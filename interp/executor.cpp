@@ -1,0 +1,185 @@
+#include "interp/executor.h"
+
+#include <cfenv>
+#include <cstdio>
+
+#include "core/errors.h"
+#include "core/fpstatus.h"
+#include "core/matherr.h"
+#include "interp/function.h"
+#include "interp/module.h"
+#include "values/qdata.h"
+
+int qExecutor::dllErrorCode = 0;
+const char* qExecutor::dllErrorTextGlobal = nullptr;
+
+qExecutor::qExecutor(qOutputTarget* draftTarget, qOutputTarget* reportTarget, void* ownerField) {
+    resetSettings();
+    draft = draftTarget;
+    report = reportTarget;
+    owner = ownerField;
+    buildConstants();
+    ok = errorCode == 0 ? 1 : 0;
+}
+
+qExecutor::~qExecutor() {
+    // The frames go with the table; the constants are members.
+    frames_.clear();
+}
+
+void qExecutor::buildConstants() {
+    qVar::makeTrue(&constTrue, &errorCode);
+    qVar::makeFalse(&constFalse, &errorCode);
+    qVar::makePi(&constPi, &errorCode);
+    qVar::makeE(&constE, &errorCode);
+    qVar::makeLargest(&constLargest, &errorCode);
+    qVar::makeZero(&errorValue, &errorCode);
+    qVar::makeZero(&menuChoiceValue, &errorCode);
+    for (qVar* v : {&constTrue, &constFalse, &constPi, &constE, &constLargest, &errorValue, &menuChoiceValue})
+        v->flags |= qVar::VAR_IN_TABLE;
+}
+
+void qExecutor::resetSettings() {
+    qRunSettings::resetSettings();
+    latchedCode = 0;
+    waiting = 0;
+    advance = 1;
+    latchedLine = -1;
+    outputPending = 0;
+    yieldDue = 0;
+    callbackYieldDue = 0;
+    stopOnError = 1;
+    interruptRequest = 0;
+    latchedName = nullptr;
+    latchedOwner = nullptr;
+    deadline = 0;
+    waitStart = waitLength = 0;
+    waitTicksPerSecond = 1000;
+    mainModule = nullptr;
+    module = nullptr;
+    frame = varFrame = nullptr;
+    opList = nullptr;
+    stack = nullptr;
+    indexStack = nullptr;
+    vars = nullptr;
+    varsCount = 0;
+    calleeModule = nullptr;
+    calleeIndex = 0;
+    dllCallDepth = 0;
+}
+
+void qExecutor::selectFrame(qFrame* f) {
+    frame = varFrame = f;
+    vars = f ? f->vars : nullptr;
+    varsCount = f && f->proc ? f->proc->varCount : 0;
+    stack = f ? f->stack : nullptr;
+    indexStack = f ? f->indexStack : nullptr;
+    opList = f ? f->opList : nullptr;
+}
+
+void qExecutor::init(qExModule* main, const qString& workingDirectory) {
+    resetSettings();
+    frames_.clear();
+    mainModule = module = main;
+    qFrame* body = frames_.templateFor(main, 0);
+    if (body && !body->ok) body = nullptr;
+    if (body) body->active = 1;
+    selectFrame(body);
+    workDir = workingDirectory;
+    if (!body) errorCode = 36;
+    fpu::clearStatus();
+}
+
+void qExecutor::unwindFrames() {
+    if (!mainModule) return;
+    while (frame) {
+        qFrame* f = frame;
+        qFrame* caller = f->caller;
+        f->reset();
+        f->caller = nullptr;
+        if (f->active < 0) {
+            qFrame::release(f);
+        } else {
+            f->active = 0;
+            f->callbackMark = 0;
+        }
+        frame = caller;
+    }
+    module = mainModule;
+    qFrame* body = frames_.templateFor(mainModule, 0);
+    if (body) body->active = 1;
+    selectFrame(body);
+}
+
+const char* qExecutor::errorText(int code, const char* dllText) {
+    if (code >= 1 && code <= 37) return ::errorText(code);
+    if (code > 38) return dllText ? dllText : "Unknown error";
+    return "";
+}
+
+std::string qExecutor::errorMessage(int code) const {
+    if (code == 32) return errorText(32);
+    std::string text = isDllError(code) ? "DLL Error at line " : isFatalError(code) ? "Fatal Error at line " : "Error at line ";
+    text += std::to_string(latchedLine + 1);
+    text += ": ";
+    text += isDllError(code) ? (dllErrorText ? dllErrorText : "Unknown error") : errorText(code);
+    if (latchedName && *latchedName) {
+        text += " (";
+        text += latchedName;
+        text += ")";
+    }
+    return text;
+}
+
+unsigned qExecutor::checkFpuStatus() {
+    // Clearing the status costs far more than reading it, and most ops
+    // raise nothing: clear only what is set.
+    if (std::fetestexcept(FE_ALL_EXCEPT) == 0) return 0;
+    return static_cast<unsigned>(fpu::checkFpuStatus(&errorCode));
+}
+
+int qExecutor::errorExit(int* status) {
+    if (!frame) unwindFrames();
+    latchedOwner = module ? module->owner : nullptr;
+    latchedLine = frame ? frame->line : -1;
+    latchedName = errorName;
+    unwindFrames();
+    if (errorCode >= 38) {
+        errorCode = -1;
+        if (!dllErrorTextGlobal) dllErrorTextGlobal = "Unknown error";
+    }
+    int result;
+    if (errorCode < 0) {
+        result = errorCode - 9999;
+        dllErrorText = dllErrorTextGlobal;
+    } else {
+        result = -errorCode;
+    }
+    latchedCode = 0;
+    errorCode = 0;
+    stopOnError = 1;
+    *status = 0;
+    return result;
+}
+
+// --- stack helpers --------------------------------------------------------------------
+
+qVar* qExecutor::newTemp(int type) {
+    auto* v = new qVar(type);
+    if (!v) errorCode = 36;
+    return v;
+}
+
+void qExecutor::replaceTop(qVar* result) {
+    qVar* x = detachTop(*stack);
+    if (x && x->isTemporary()) delete x;
+    stack->push(result, &errorCode);
+}
+
+void qExecutor::replaceBelowTop(qVar* result) {
+    qVar* b = detachTop(*stack);
+    qVar* a = detachTop(*stack);
+    if (a && a->isTemporary()) delete a;
+    stack->push(result, &errorCode);
+    stack->push(b, &errorCode);
+}

@@ -1,0 +1,154 @@
+// The interpreter state of one running program and its run loop. The
+// program window owns one executor, prepares a run with init() and calls
+// run() from its idle task; run() executes ops in time slices and answers
+// at statement boundaries with a result and a status (see run()).
+#pragma once
+
+#include <cstdint>
+
+#include "interp/frames.h"
+#include "values/runsettings.h"
+#include "values/var.h"
+
+class qExFunction;
+class qExModule;
+class qExOpList;
+class qOutputTarget;
+
+// Whether the executor has the action of an op code (the others store 35).
+bool qExecutorHasAction(int code);
+
+class qExecutor : public qRunSettings {
+public:
+    // Statuses that run() writes.
+    enum : int {
+        statusSliceOver = 0,  // or the frame's line-report flag (0 or 1)
+        statusYieldPoint = 2,
+        statusEnd = 3,
+        statusBreakLine = 4,
+        statusPause = 5,
+        statusTab0 = 7,
+        statusTab1 = 8,
+    };
+    // Results of run() besides 0 and minus an error code.
+    enum : int { resultSuspended = 1, resultDialogOpen = 2, resultDialogDone = 3 };
+
+    // Length of a time slice: 62.5 ms, of which the deadline keeps whole
+    // milliseconds.
+    static constexpr int sliceMs = 62;
+
+    qExecutor(qOutputTarget* draft, qOutputTarget* report, void* owner);
+    ~qExecutor();
+    qExecutor(const qExecutor&) = delete;
+    qExecutor& operator=(const qExecutor&) = delete;
+
+    void reset() { resetSettings(); }
+    void resetSettings();
+    void init(qExModule* main, const qString& workingDirectory);
+
+    // Runs ops until the slice is over, a suspending op, the end of the
+    // program or an error; see the statuses and results above.
+    int run(int lineReportMode, int* status);
+
+    void unwindFrames();
+    static const char* errorText(int code, const char* dllText = nullptr);
+    const char* errorTextOf(int code) const { return errorText(code, dllErrorText); }
+    static bool isFatalError(int code) { return code >= 33; }
+    static bool isDllError(int code) { return code > 9999; }
+    unsigned checkFpuStatus();
+
+    // The program window's message for a pause or end at an error: the
+    // error's text, the offending name in parentheses when there is one,
+    // then " at line " and the line.
+    std::string errorMessage(int code) const;
+
+    // --- state --------------------------------------------------------------
+    int ok = 0;
+    int latchedCode = 0;
+    int waiting = 0;
+    int advance = 1;
+    int latchedLine = -1;
+    int outputPending = 0;
+    int yieldDue = 0;
+    int callbackYieldDue = 0;
+    int stopOnError = 1;
+    int interruptRequest = 0;
+    const char* latchedName = nullptr;
+    const char* dllErrorText = nullptr;
+    void* latchedOwner = nullptr;
+    std::uint32_t deadline = 0;
+    int waitStart = 0, waitLength = 0, waitTicksPerSecond = 1000;
+
+    qExModule* mainModule = nullptr;
+    qOutputTarget* draft = nullptr;
+    qOutputTarget* report = nullptr;
+    void* owner = nullptr;
+    qExModule* module = nullptr;
+    qFrame* frame = nullptr;
+    qExOpList* opList = nullptr;
+    qExStack* stack = nullptr;
+    qIndexStack* indexStack = nullptr;
+    qFrame* varFrame = nullptr;
+    qVar** vars = nullptr;
+    int varsCount = 0;  // entries of the selected table
+    std::int16_t op = 0, operand = 0;
+    qExModule* calleeModule = nullptr;
+    std::int16_t calleeIndex = 0;
+    int dllCallDepth = 0;
+    // Ops fetched since construction (the runner reports the dispatch rate).
+    std::uint64_t opCount = 0;
+
+    qVar constTrue, constFalse, constPi, constE, constLargest, errorValue, menuChoiceValue;
+
+    // The process-wide words a user library's error call-back sets.
+    static int dllErrorCode;
+    static const char* dllErrorTextGlobal;
+
+    // --- used by the op actions ---------------------------------------------------
+    void selectFrame(qFrame* f);
+    bool inCallbackFrame() const { return frame && frame->callbackMark != 0; }
+    void push(qVar* v) { stack->push(v, &errorCode); }
+    // Pops the operand and, when it is a temporary, deletes it rather than
+    // pooling it (a result took its place).
+    void replaceBelowTop(qVar* result);
+    void replaceTop(qVar* result);
+    qVar* newTemp(int type);
+    int errorExit(int* status);
+    int statementBoundary(int* status, bool yieldPoint);
+    void latchPending();
+    int callProcedure(int k, int* status, bool* returned);
+    void bindArguments(int k);
+    int returnFromFunction(int* status, bool* leaveRun);
+    int endBody(int* status, bool* leaveRun);
+    int printText(int k, int mode);
+    void insertGraphOrTable(int k, int width);
+    int outputOp(int* result);
+
+    // The operator helpers: checks of the operands and where the result goes
+    // (null: in place on the first operand).
+    qVar* prepareArithmetic(qVar* a, qVar* b);
+    qVar* prepareArithmeticStore(qVar* target, qVar* b, bool strings);
+    qVar* resultTemp(qVar* x, int wanted);
+    qVar* prepareConcat(qVar* a, qVar* b);
+    qVar* prepareComparison(qVar* a, qVar* b, bool ordered);
+    qVar* prepareContains(qVar* a, qVar* b);
+    qVar* prepareLogical(qVar* a, qVar* b);
+    qVar* prepareNot(qVar* x);
+    qVar* prepareMatrixProduct(qVar* a, qVar* b);
+    // A new record for a[i] op b[j]: a matrix for two vectors, else the
+    // shape of the vector operand (a scalar for two scalars).
+    qVar* prepareOuter(qVar* a, qVar* b);
+    // The element copy takes b: checks, and the copy made complex when b is.
+    bool prepareCompoundAssign(qVar* element, qVar* b, bool strings);
+    // The part of the operand's variable that the top index frame selects
+    // becomes itself op b ('+', '-', '*', '/'; '&' concatenates texts).
+    void compoundAssignElement(char op);
+
+private:
+    void buildConstants();
+    int dispatch(int* status, bool* leaveRun);
+
+    qFrameTable frames_;
+    int lineReportMode_ = 0;
+    friend struct qDispatch;
+};

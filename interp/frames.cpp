@@ -1,0 +1,222 @@
+#include "interp/frames.h"
+
+#include "interp/function.h"
+#include "interp/module.h"
+#include "values/var.h"
+
+qVar* detachTop(qExStack& stack) {
+    qVar* v = stack.top();
+    if (stack.empty()) return nullptr;
+    // pop() recycles temporaries; marking the record as owned for the moment
+    // makes it only remove the entry.
+    const std::uint8_t flags = v ? v->flags : 0;
+    if (v) v->flags |= qVar::VAR_IN_TABLE;
+    stack.pop();
+    if (v) v->flags = flags;
+    return v;
+}
+
+void recycleTemp(qExStack& stack, qVar* v) {
+    if (v == nullptr || !v->isTemporary()) return;
+    int err = 0;
+    if (stack.push(v, &err))
+        stack.pop();
+    else
+        delete v;
+}
+
+qIndexStack::qIndexStack(int capacity) {
+    if (capacity > 0) frames_.resize(static_cast<std::size_t>(capacity));
+}
+
+int qIndexStack::pushFrame(qExStack& stack, int k, int* err) {
+    if (k - 1 > stack.topIndex()) {
+        *err = 37;
+        return 0;
+    }
+    if (k <= 0) return 0;
+    // A frame has room for the value engine's eight dimensions; more
+    // subscripts are an index error rather than a write past the frame.
+    if (top_ + 1 >= static_cast<int>(frames_.size()) || k > qIndexFrame::kMaxSubscripts) {
+        *err = 34;
+        return -1;
+    }
+    qIndexFrame& f = frames_[static_cast<std::size_t>(++top_)];
+    f.count = static_cast<std::uint8_t>(k);
+    f.allScalar = 1;
+    for (int i = k - 1; i >= 0; --i) {
+        qVar* v = detachTop(stack);
+        f.entries[i] = v;
+        if (v == nullptr || v->dimCount != 0) f.allScalar = 0;
+    }
+    return 0;
+}
+
+void qIndexStack::popFrame(qExStack& stack) {
+    if (top_ < 0) return;
+    qIndexFrame& f = frames_[static_cast<std::size_t>(top_--)];
+    for (int i = 0; i < f.count; ++i) {
+        recycleTemp(stack, f.entries[i]);
+        f.entries[i] = nullptr;
+    }
+    f.count = 0;
+}
+
+void qIndexStack::clear(qExStack& stack) {
+    while (top_ >= 0) popFrame(stack);
+}
+
+// --- activation records ----------------------------------------------------------
+
+int qFrame::argCount() const { return proc ? proc->argCount : -1; }
+bool qFrame::isMainBody() const { return proc && proc->argCount < 0; }
+
+qFrame::~qFrame() {
+    for (qFrame* spare : spares_) delete spare;
+    if (stack && indexStack) indexStack->clear(*stack);
+    delete indexStack;
+    delete stack;
+    for (qVar* v : ownVars_) delete v;
+}
+
+qFrame* qFrame::makeTemplate(qExFunction* proc, qExModule* module) {
+    auto* f = new (std::nothrow) qFrame;
+    if (!f) return nullptr;
+    f->proc = proc;
+    f->module = module;
+    f->vars = proc->vars;
+    f->opList = &proc->opList;
+    const int c = proc->stackSize > 0 ? proc->stackSize : 1;
+    f->stack = new (std::nothrow) qExStack(c, c + 10);
+    f->indexStack = new (std::nothrow) qIndexStack(proc->indexStackSize > 0 ? proc->indexStackSize : 1);
+    const std::size_t n = static_cast<std::size_t>(proc->argCount + 1 > 0 ? proc->argCount + 1 : 0);
+    f->ownedArgs.assign(n, 0);
+    f->savedNames.assign(n, nullptr);
+    f->ok = f->stack && f->stack->valid() && f->indexStack && f->indexStack->valid();
+    return f;
+}
+
+void qFrame::release(qFrame* copy) {
+    qFrame* t = copy ? copy->origin_ : nullptr;
+    if (t && t->spares_.size() < maxSpares) {
+        copy->caller = nullptr;
+        copy->callbackMark = 0;
+        t->spares_.push_back(copy);
+        return;
+    }
+    delete copy;
+}
+
+qFrame* qFrame::copyOf(qFrame& t) {
+    if (!t.spares_.empty()) {
+        qFrame* f = t.spares_.back();
+        t.spares_.pop_back();
+        // The result and the locals start empty again, as in a new copy.
+        const qExFunction& p = *t.proc;
+        for (std::size_t i = 0; i < f->ownVars_.size(); ++i) {
+            qVar* v = f->ownVars_[i];
+            if (!v) continue;
+            if (v->value || v->dims) v->releaseValue();
+            v->dimCount = 0;
+            v->flags = qVar::VAR_IN_TABLE;
+            const qVar* model = p.vars ? p.vars[i] : nullptr;
+            v->kind = model ? model->kind : qVar::KIND_PLAIN;
+            v->type = model ? model->type : 0;
+        }
+        f->active = -1;
+        f->lineReportFlag = 1;
+        return f;
+    }
+    auto* f = new (std::nothrow) qFrame;
+    if (!f) return nullptr;
+    f->proc = t.proc;
+    f->module = t.module;
+    f->origin_ = &t;
+    f->active = -1;
+    const qExFunction& p = *t.proc;
+    const int varCount = p.varCount > 0 ? p.varCount : 0;
+    f->ownVars_.assign(static_cast<std::size_t>(varCount), nullptr);
+    bool ok = true;
+    for (int i = 0; i < varCount; ++i) {
+        // Parameter slots stay empty until the arguments are bound.
+        if (i >= 1 && i <= p.argCount) continue;
+        if (i == 0 && p.argCount < 0) continue;
+        const qVar* model = p.vars ? p.vars[i] : nullptr;
+        auto* v = new qVar(model ? model->type : 0);
+        if (!v) {
+            ok = false;
+            break;
+        }
+        v->flags = qVar::VAR_IN_TABLE;
+        v->kind = model ? model->kind : qVar::KIND_PLAIN;
+        if (model && model->name) {
+            // The copy's variables answer to the same names as the template's.
+            v->displayName = model->name;
+        }
+        f->ownVars_[static_cast<std::size_t>(i)] = v;
+    }
+    f->vars = f->ownVars_.data();
+    f->sharedList_.shareFrom(*t.opList);
+    f->opList = &f->sharedList_;
+    const int c = t.stack ? t.stack->capacity() : 1;
+    f->stack = new (std::nothrow) qExStack(c, c + 10);
+    f->indexStack = new (std::nothrow) qIndexStack(p.indexStackSize > 0 ? p.indexStackSize : 1);
+    const std::size_t n = static_cast<std::size_t>(p.argCount + 1 > 0 ? p.argCount + 1 : 0);
+    f->ownedArgs.assign(n, 0);
+    f->savedNames.assign(n, nullptr);
+    f->ok = ok && f->stack && f->stack->valid() && f->indexStack && f->indexStack->valid();
+    return f;
+}
+
+void qFrame::reset() {
+    const int n = argCount();
+    for (int i = 1; i <= n; ++i) {
+        qVar*& v = vars[i];
+        if (!v) continue;
+        if (ownedArgs[static_cast<std::size_t>(i)]) {
+            delete v;
+        } else {
+            v->displayName = savedNames[static_cast<std::size_t>(i)];
+        }
+        // A template keeps no binding between calls either.
+        v = nullptr;
+        ownedArgs[static_cast<std::size_t>(i)] = 0;
+        savedNames[static_cast<std::size_t>(i)] = nullptr;
+    }
+    if (stack) {
+        if (indexStack) indexStack->clear(*stack);
+        stack->popN(stack->topIndex() + 1);
+    }
+    if (opList) opList->rewind();
+    lineReportFlag = 1;
+}
+
+// --- the table ---------------------------------------------------------------------
+
+qFrameTable::~qFrameTable() { clear(); }
+
+void qFrameTable::clear() {
+    for (auto& [module, list] : frames_)
+        for (qFrame* f : list) delete f;
+    frames_.clear();
+    lastModule_ = nullptr;
+    lastList_ = nullptr;
+}
+
+qFrame* qFrameTable::templateFor(qExModule* module, int index) {
+    if (!module || index < 0 || index >= module->procCount) return nullptr;
+    std::vector<qFrame*>* list = lastList_;
+    if (module != lastModule_) {
+        list = &frames_[module];
+        if (list->empty()) list->assign(static_cast<std::size_t>(module->procCount), nullptr);
+        lastModule_ = module;
+        lastList_ = list;
+    }
+    qFrame*& f = (*list)[static_cast<std::size_t>(index)];
+    if (!f) {
+        qExFunction* p = module->procs[index];
+        if (!p || !p->isProcedure()) return nullptr;
+        f = qFrame::makeTemplate(p, module);
+    }
+    return f;
+}

@@ -1,0 +1,91 @@
+// The print ops and the graph and table ops: values formatted with the
+// program's text settings and handed to the output target.
+#include "interp/output.h"
+
+#include <sstream>
+
+#include "interp/executor.h"
+#include "values/qdata.h"
+#include "values/streamnumber.h"
+
+namespace {
+// One print op writes at most this much text (the output buffer less its
+// terminating NUL).
+constexpr std::size_t maxPrintText = 32000 - 1;
+}  // namespace
+
+int qExecutor::outputOp(int* result) {
+    if (inCallbackFrame()) return 0;  // operands stay until the frame ends
+    if (draft) {
+        draft->beginProgramOutput();
+        if (draft->busy()) {
+            advance = 0;
+            *result = resultSuspended;
+            return 0;
+        }
+    }
+    advance = 1;
+    outputPending = 1;
+    return 1;
+}
+
+int qExecutor::printText(int k, int mode) {
+    if (errorCode > 4) {
+        stack->popN(k);
+        return 0;
+    }
+    errorName = nullptr;
+    std::ostringstream out;
+    streamnumber::setClassicFlags(out, streamnumber::classicFlags(out) | formatFlags);
+    out.precision(precision);
+    for (int i = k - 1; i >= 0; --i) {
+        qVar* v = stack->below(i);
+        if (!v) {
+            errorCode = 37;
+            break;
+        }
+        if (!v->value) {
+            if (errorCode <= 4) {
+                errorCode = 26;
+                errorName = v->reportName();
+            }
+            continue;
+        }
+        if (v->value->isValid()) v->formatToStream(out, &fieldWidth, &zeroThreshold);
+    }
+    if (mode >= 1) out.put('\n');
+    if (mode == 2) out.put('\f');
+    stack->popN(k);
+    if (draft) {
+        const std::string text = out.str();
+        draft->insertText(text.data(), text.size() < maxPrintText ? text.size() : maxPrintText);
+    }
+    return 0;
+}
+
+void qExecutor::insertGraphOrTable(int k, int width) {
+    const int entries = width * (k > 0 ? k : 0);
+    if (errorCode > 4) {
+        stack->popN(entries);
+        return;
+    }
+    if (k > 0 && (stack->topIndex() < entries - 1 || stack->below(entries - 1) == nullptr)) {
+        errorCode = 37;
+        stack->popN(entries);
+        return;
+    }
+    if (k > qOutputTarget::maxTraces) {
+        stack->popN(width * (k - qOutputTarget::maxTraces));
+        k = qOutputTarget::maxTraces;
+    }
+    qVar* tables[4][qOutputTarget::maxTraces] = {};
+    for (int i = 0; i < k; ++i)
+        for (int j = 0; j < width; ++j) tables[j][i] = stack->below((k - 1 - i) * width + (width - 1 - j));
+    if (draft && k > 0) {
+        if (width == 4)
+            draft->insertGraph(tables, k);
+        else
+            draft->insertTable(tables, k);
+    }
+    stack->popN(width * k);
+}

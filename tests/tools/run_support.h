@@ -1,0 +1,90 @@
+// Programs of the executor tests: a listing assembled into a private file,
+// opened, linked and handed to an executor that prints into collected text.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "app/progfileheader.h"
+#include "core/stream.h"
+#include "interp/executor.h"
+#include "interp/function.h"
+#include "interp/module.h"
+#include "interp/moduletree.h"
+#include "interp/output.h"
+#include "tools/listing.h"
+#include "values/qdata.h"
+
+namespace runtest {
+
+inline std::string writeProgram(const std::string& name, const std::string& listing) {
+    std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) / "pelmor_executor_tests";
+    std::filesystem::create_directories(dir);
+    const std::string path = (dir / name).string();
+    std::string error;
+    EXPECT_TRUE(tools::assembleListing(listing, path, error)) << error;
+    return path;
+}
+
+// A linked program and an executor at its start.
+class Program {
+public:
+    // verify: the loader's verifier runs (off to load what it refuses).
+    Program(const std::string& listing, qOutputTarget* output = nullptr, const std::string& name = "p.cvx",
+            bool verify = true)
+        : tree_(writeProgram(name, listing)), output_(output ? output : &text_) {
+        tree_.verify = verify;
+        qFileStream in(tree_.programPath.c_str(), 'r');
+        qProgFileHeader header;
+        header.setDefaults();
+        if (header.read(in) != 1) return;
+        qString input;
+        if (header.version > 1600) in.readString(input);
+        qProgramLayout layout{header.version, header.flags, header.codeMode, header.moduleListOffset,
+                              header.codeOffset, header.subVersionTag};
+        if (tree_.readModules(in, layout) != 1) return;
+        qString message;
+        linked_ = tree_.code() && tree_.linkForRun(message);
+        EXPECT_TRUE(linked_) << message << tree_.failureText;
+        if (!linked_) return;
+        ex_ = std::make_unique<qExecutor>(output_, nullptr, nullptr);
+        ex_->init(tree_.code(), "./");
+    }
+
+    qExecutor& ex() { return *ex_; }
+    bool linked() const { return linked_; }
+    const std::string& text() const { return text_.text(); }
+
+    // One call of the run loop.
+    int slice(int* status) { return ex_->run(0, status); }
+    // Runs slices until the end or an error; the last answer.
+    int runToEnd(int* status, int* slices = nullptr) {
+        int r = 0, n = 0;
+        do {
+            r = slice(status);
+            ++n;
+        } while (r >= 0 && !(r == 0 && *status == qExecutor::statusEnd) && n < 100000);
+        if (slices) *slices = n;
+        return r;
+    }
+
+    qVar* mainVar(const char* name) { return tree_.code()->mainBody()->variableByName(name, false); }
+    double real(const char* name) {
+        qVar* v = mainVar(name);
+        EXPECT_TRUE(v && v->value) << name;
+        return v && v->value ? static_cast<double>(v->value->getReal()) : -12345.0;
+    }
+
+private:
+    qProgramTree tree_;
+    qTextOutput text_;
+    qOutputTarget* output_;
+    std::unique_ptr<qExecutor> ex_;
+    bool linked_ = false;
+};
+
+}  // namespace runtest

@@ -1,0 +1,124 @@
+#include "tools/runner.h"
+
+#include <sstream>
+
+#include "app/progfileheader.h"
+#include "core/stream.h"
+#include "interp/executor.h"
+#include "interp/function.h"
+#include "interp/module.h"
+#include "interp/moduletree.h"
+#include "interp/output.h"
+#include "kit/application.h"
+#include "values/qdata.h"
+#include "values/streamnumber.h"
+
+namespace tools {
+
+namespace {
+
+std::string variableText(const qVar& v) {
+    std::string text = v.name ? v.name : "";
+    text += " = ";
+    if (!v.value) return text + "undefined";
+    std::ostringstream out;
+    out.precision(15);
+    int width = 0;
+    // Everything prints, however small.
+    const double noThreshold = 0.0;
+    v.formatToStream(out, &width, &noThreshold);
+    std::string value = out.str();
+    while (!value.empty() && value.back() == ' ') value.pop_back();
+    return text + value;
+}
+
+std::string folderOf(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? std::string("./") : path.substr(0, slash + 1);
+}
+
+}  // namespace
+
+RunReport runProgramFile(const std::string& path, int maxSlices) {
+    RunReport report;
+    qProgramTree tree(path);
+    {
+        qFileStream in(path.c_str(), 'r');
+        qProgFileHeader header;
+        header.setDefaults();
+        if (in.error() != 0 || header.read(in) != 1) {
+            report.failure = "Cannot read the program file " + path;
+            return report;
+        }
+        qString input;
+        if (header.version > 1600) in.readString(input);
+        qProgramLayout layout{header.version, header.flags, header.codeMode, header.moduleListOffset,
+                              header.codeOffset, header.subVersionTag};
+        if (tree.readModules(in, layout) != 1) {
+            report.failure = tree.failureText.empty() ? "Read error." : tree.failureText;
+            return report;
+        }
+    }
+    if (!tree.code()) {
+        report.failure = treemessages::noCode;
+        return report;
+    }
+    qString message;
+    if (!tree.linkForRun(message)) {
+        report.failure = message;
+        return report;
+    }
+
+    qTextOutput draft;
+    qExecutor ex(&draft, nullptr, nullptr);
+    ex.init(tree.code(), folderOf(path));
+    report.ran = true;
+
+    bool done = false;
+    auto slice = [&]() -> int {
+        int status = 0;
+        const int r = ex.run(0, &status);
+        ++report.slices;
+        report.result = r;
+        report.status = status;
+        if (r < 0) {
+            // A trappable error pauses the program window; headless, the
+            // run stops there.
+            report.finalStatus = ex.errorMessage(-r);
+            done = true;
+        } else if (r == 0 && status == qExecutor::statusEnd) {
+            report.finalStatus = "End of program";
+            done = true;
+        } else if (maxSlices > 0 && report.slices >= maxSlices) {
+            report.finalStatus = "Stopped after " + std::to_string(report.slices) + " slices";
+            ex.unwindFrames();
+            done = true;
+        }
+        return done ? 1 : 0;
+    };
+    if (kit::Application* app = kit::Application::instance()) {
+        app->addIdleTask(slice);
+        while (!done)
+            if (app->runIdlePasses(1) == 0) app->pumpEvents();
+    } else {
+        while (!done) slice();
+    }
+
+    report.output = draft.text();
+    report.ops = ex.opCount;
+    if (qExFunction* body = tree.code()->mainBody())
+        for (int i = 0; i < body->varCount; ++i)
+            if (body->vars[i] && body->vars[i]->name) report.variables.push_back(variableText(*body->vars[i]));
+    return report;
+}
+
+std::string formatReport(const RunReport& report) {
+    if (!report.ran) return report.failure + "\n";
+    std::string text = report.output;
+    if (!text.empty() && text.back() != '\n') text += '\n';
+    text += report.finalStatus + "\n";
+    for (const std::string& line : report.variables) text += line + "\n";
+    return text;
+}
+
+}  // namespace tools

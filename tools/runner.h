@@ -1,0 +1,38 @@
+// The headless runner: opens a program file, links it, runs it to its end
+// through the executor in the application's idle passes, and reports the
+// printed text, the final status and the main body's variables.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace tools {
+
+struct RunReport {
+    // False when the file could not be opened, read or linked; `failure`
+    // then holds the reason and nothing ran.
+    bool ran = false;
+    std::string failure;
+    std::string output;
+    // The last answer of the run loop and its status word.
+    int result = 0;
+    int status = 0;
+    // "End of program", or the message of the error that stopped the run.
+    std::string finalStatus;
+    // "name = value" for each named variable of the main body.
+    std::vector<std::string> variables;
+    std::uint64_t ops = 0;
+    int slices = 0;
+};
+
+// Runs the program. Slices are run from an idle task of the application
+// when one exists (else directly, one after another). A run that is still
+// going after maxSlices slices (when positive) is stopped and reported so.
+RunReport runProgramFile(const std::string& path, int maxSlices = 0);
+
+// The report as cvrun prints it: the output text, then the final status,
+// then the variables, one per line.
+std::string formatReport(const RunReport& report);
+
+}  // namespace tools
