@@ -118,7 +118,8 @@ const char* qExecutor::errorText(int code, const char* dllText) {
 }
 
 std::string qExecutor::errorMessage(int code) const {
-    if (code == 32) return errorText(32);
+    // Every message ends in three blanks, as the program window shows it.
+    if (code == 32) return std::string(errorText(32)) + "   ";
     std::string text = isDllError(code) ? "DLL Error at line " : isFatalError(code) ? "Fatal Error at line " : "Error at line ";
     text += std::to_string(latchedLine + 1);
     text += ": ";
@@ -128,7 +129,7 @@ std::string qExecutor::errorMessage(int code) const {
         text += latchedName;
         text += ")";
     }
-    return text;
+    return text + "   ";
 }
 
 unsigned qExecutor::checkFpuStatus() {

@@ -57,9 +57,11 @@ public:
     static bool isDllError(int code) { return code > 9999; }
     unsigned checkFpuStatus();
 
-    // The program window's message for a pause or end at an error: the
-    // error's text, the offending name in parentheses when there is one,
-    // then " at line " and the line.
+    // The program window's message for a pause or end at an error:
+    // "Error at line " (or "Fatal Error at line ", "DLL Error at line "),
+    // the 1-based line, ": ", the error's text, the offending name in
+    // parentheses when there is one, and three blanks; a user break is its
+    // text and the blanks alone.
     std::string errorMessage(int code) const;
 
     // --- state --------------------------------------------------------------

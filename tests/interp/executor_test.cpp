@@ -51,7 +51,7 @@ TEST(ExecutorErrors, ExitResultsOfLibraryCodes) {
         EXPECT_EQ(ex.stopOnError, 1);
         if (c.result <= -10000) {
             // Without a text from the library the error is shown as unknown.
-            EXPECT_EQ(ex.errorMessage(-c.result), "DLL Error at line 0: Unknown error");
+            EXPECT_EQ(ex.errorMessage(-c.result), "DLL Error at line 0: Unknown error   ");
         }
     }
 }

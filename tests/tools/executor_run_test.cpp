@@ -212,7 +212,7 @@ TEST(ExecutorRun, ElementOutsideTheArrayIsAnError) {
         "    STATEMENT_LINE 2\n    END_BODY\n  endproc\nend\n");
     int status = 0;
     EXPECT_EQ(p.slice(&status), -15);
-    EXPECT_EQ(p.ex().errorMessage(15), "Error at line 2: Index out of range (nine)");
+    EXPECT_EQ(p.ex().errorMessage(15), "Error at line 2: Index out of range (nine)   ");
     // The index frame and its temporaries are gone.
     EXPECT_EQ(p.ex().indexStack->top(), nullptr);
 }
@@ -459,8 +459,8 @@ TEST(ExecutorRun, TrappableErrorsPauseAtTheNextBoundaryWithTheirLine) {
         const char* message;
         bool restDidWork;
     } cases[] = {
-        {"    PUSH_GLOBAL one\n    PUSH_GLOBAL zero\n    DIV\n", 2, "Error at line 6: Division by zero", true},
-        {"    PUSH_VAR q\n    PUSH_GLOBAL one\n    ADD\n", 26, "Error at line 6: Undefined variable (q)", false},
+        {"    PUSH_GLOBAL one\n    PUSH_GLOBAL zero\n    DIV\n", 2, "Error at line 6: Division by zero   ", true},
+        {"    PUSH_VAR q\n    PUSH_GLOBAL one\n    ADD\n", 26, "Error at line 6: Undefined variable (q)   ", false},
     };
     for (const Case& c : cases) {
         runtest::Program p(errorProgram(c.failing));
@@ -505,7 +505,7 @@ TEST(ExecutorRun, FatalErrorsEndTheRun) {
         EXPECT_EQ(p.ex().errorCode, 0);
         EXPECT_EQ(p.ex().stopOnError, 1);
         EXPECT_EQ(p.ex().latchedLine, 2);
-        EXPECT_EQ(p.ex().errorMessage(c.code), "Fatal Error at line 3: " + std::string(qExecutor::errorText(c.code)));
+        EXPECT_EQ(p.ex().errorMessage(c.code), "Fatal Error at line 3: " + std::string(qExecutor::errorText(c.code)) + "   ");
         // Unwound to the start of the main body.
         EXPECT_EQ(p.ex().frame, p.ex().varFrame);
         EXPECT_TRUE(p.ex().stack->empty());
@@ -559,7 +559,7 @@ TEST(ExecutorRun, UndefinedValueInAPrintListIsNamedAndTheOthersPrint) {
     int status = -1;
     ASSERT_EQ(p.slice(&status), -26);
     EXPECT_EQ(p.text(), "1 2 \n");
-    EXPECT_EQ(p.ex().errorMessage(26), "Error at line 1: Undefined variable (u)");
+    EXPECT_EQ(p.ex().errorMessage(26), "Error at line 1: Undefined variable (u)   ");
 }
 
 TEST(ExecutorRun, OutputWaitsWhileTheTargetIsBusy) {

@@ -30,7 +30,7 @@ TEST(Runner, ReportsTheErrorThatStoppedTheRun) {
     const tools::RunReport report = tools::runProgramFile(path);
     ASSERT_TRUE(report.ran);
     EXPECT_EQ(report.result, -26);
-    EXPECT_EQ(report.finalStatus, "Error at line 7: Undefined variable (u)");
+    EXPECT_EQ(report.finalStatus, "Error at line 7: Undefined variable (u)   ");
 }
 
 TEST(Runner, RefusesWhatCannotBeRun) {
