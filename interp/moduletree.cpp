@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstdio>
 
+#include "core/filename.h"
 #include "core/stream.h"
 #include "interp/module.h"
 #include "interp/verifier.h"
@@ -62,27 +63,10 @@ qString treemessages::openFailure(const qString& fileName, const qString& reason
 }
 
 qPathParts qPathParts::split(const qString& path, const char* defaultExtension) {
-    qPathParts p;
-    std::size_t at = 0;
-    if (path.size() >= 2 && path[1] == ':') {
-        p.drive = path.substr(0, 2);
-        at = 2;
-    }
-    std::size_t lastSep = path.find_last_of("\\/");
-    std::size_t nameStart = at;
-    if (lastSep != qString::npos && lastSep >= at) {
-        p.directory = path.substr(at, lastSep + 1 - at);
-        nameStart = lastSep + 1;
-    }
-    qString rest = path.substr(nameStart);
-    std::size_t dot = rest.find_last_of('.');
-    if (dot != qString::npos) {
-        p.name = rest.substr(0, dot);
-        p.extension = rest.substr(dot);
-    } else {
-        p.name = rest;
-        if (defaultExtension && !rest.empty()) p.extension = defaultExtension;
-    }
+    const qFileName f(nullptr, path.c_str());
+    qPathParts p{f.drive, f.dir, f.name, f.ext};
+    // A module named without an extension is a source program.
+    if (p.extension.empty() && !p.name.empty() && defaultExtension) p.extension = defaultExtension;
     return p;
 }
 
