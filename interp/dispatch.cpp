@@ -746,6 +746,84 @@ ACT(SET_FORMAT_FLAGS) {
 }
 ACT(SET_TOLERANCE) { d.ex.zeroThreshold = std::pow(10.0, -static_cast<double>(d.ex.operand)); }
 ACT(SET_INDEX_BASE) { d.ex.indexBase = d.ex.operand; }
+// Data files. A new data file gets the program's working directory so that
+// relative names resolve against the program's folder; the queries push a
+// new scalar that holds 0 when the routine failed, so that the statement's
+// following ops still find their operand.
+#define OPEN_FILE(NAME, BINARY) \
+    ACT(NAME) { \
+        qExecutor& ex = d.ex; \
+        qVar::openDataFile(d.var(), *ex.stack, &ex.errorCode, d.name(), BINARY); \
+        qVar::setDataFileDirectory(d.var(), ex.workDir, &ex.errorCode, d.name()); \
+    }
+OPEN_FILE(OPEN_DATA_FILE, false)
+OPEN_FILE(OPEN_DATA_FILE_MODE1, true)
+#undef OPEN_FILE
+ACT(CLOSE_DATA_FILE) { qVar::closeDataFile(d.var(), &d.ex.errorCode, d.name()); }
+ACT(SEEK_DATA_FILE) { qVar::seekDataFile(d.var(), *d.ex.stack, &d.ex.errorCode, d.name()); }
+ACT(DELETE_DATA_FILE) { qVar::deleteDataFile(d.var(), &d.ex.errorCode, d.name()); }
+ACT(READ_FILE_VALUES) {
+    qVar::readValuesFromFile(d.var(), *d.ex.stack, d.ex.listCount, &d.ex.errorCode, d.name());
+}
+ACT(READ_FILE_ELEMENTS) {
+    qVar::readTableFromFile(d.var(), *d.ex.stack, d.ex.listCount, &d.ex.errorCode, d.name());
+}
+ACT(READ_FILE_LINE) { qVar::readLineFromFile(d.var(), *d.ex.stack, &d.ex.errorCode, d.name()); }
+ACT(WRITE_FILE_VALUES) {
+    qExecutor& ex = d.ex;
+    qVar::writeValuesToFile(d.var(), *ex.stack, ex.listCount, ex.precision, ex.fieldWidth, ex.formatFlags,
+                            ex.zeroThreshold, &ex.errorCode, d.name(), false);
+}
+ACT(WRITE_FILE_FORMATTED) {
+    qExecutor& ex = d.ex;
+    qVar::writeValuesToFile(d.var(), *ex.stack, ex.listCount, ex.precision, ex.fieldWidth, ex.formatFlags,
+                            ex.zeroThreshold, &ex.errorCode, d.name(), true);
+}
+ACT(WRITE_FILE_ELEMENTS) {
+    qExecutor& ex = d.ex;
+    qVar::writeTableToFile(d.var(), *ex.stack, ex.listCount, ex.precision, ex.fieldWidth, ex.formatFlags,
+                           ex.zeroThreshold, &ex.errorCode, d.name());
+}
+// Pushes a new scalar of the type (5 real, 3 boolean) that ask fills in;
+// after an earlier error nothing is asked and nothing pushed.
+template <class Ask>
+void pushFileAnswer(qDispatch& d, int type, Ask ask) {
+    qExecutor& ex = d.ex;
+    qVar* t = ex.newTemp(0);
+    if (!t) return;
+    t->makeWithShape(qVar::KIND_PLAIN, type, 0, nullptr, &ex.errorCode);
+    if (ex.errorCode > 4 || !t->value) {
+        if (ex.errorCode <= 4) ex.errorCode = 36;
+        delete t;
+        return;
+    }
+    ask(t->value);
+    if (!ex.stack->push(t, &ex.errorCode)) delete t;
+}
+void pushFileFlag(qDispatch& d, bool (*query)(qVar*, int*, const char**)) {
+    pushFileAnswer(d, 3, [&](qData* v) {
+        const char b = query(d.var(), &d.ex.errorCode, d.name()) ? 1 : 0;
+        v->setBool(&b);
+    });
+}
+ACT(FILE_SIZE) {
+    pushFileAnswer(d, 5, [&](qData* v) { v->setReal(qVar::dataFileSize(d.var(), &d.ex.errorCode, d.name())); });
+}
+ACT(FILE_POSITION) {
+    pushFileAnswer(d, 5,
+                   [&](qData* v) { v->setReal(qVar::dataFilePosition(d.var(), &d.ex.errorCode, d.name())); });
+}
+ACT(FILE_EXISTS) { pushFileFlag(d, &qVar::dataFileExists); }
+// The run loop leaves the operand check to this op because a negative
+// operand means the program's input text, which this executor does not
+// read yet: that case stays an internal error rather than a made-up answer.
+ACT(END_OF_FILE) {
+    if (d.ex.operand < 0) {
+        d.ex.errorCode = 35;
+        return;
+    }
+    if (d.variablePresent()) pushFileFlag(d, &qVar::dataFileAtEnd);
+}
 ACT(CLEAR_DRAFT) {
     if (d.ex.inCallbackFrame() || !d.ex.draft) return;
     d.ex.draft->beginProgramOutput();
