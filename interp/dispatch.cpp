@@ -8,6 +8,7 @@
 
 #include "core/fpstatus.h"
 #include "core/matherr.h"
+#include "interp/builtins.h"
 #include "interp/executor.h"
 #include "interp/function.h"
 #include "interp/module.h"
@@ -430,8 +431,7 @@ ACT(POW) {
     qVar* a = ex.stack->below(1);
     qVar* b = ex.stack->top();
     if (a && a->kind == qVar::KIND_MATRIX) {
-        // The matrix power's helper is not part of this executor yet.
-        ex.errorCode = 35;
+        builtins::matrixPower(ex);
         return;
     }
     qVar* r = ex.prepareArithmetic(a, b);
@@ -863,6 +863,7 @@ ACT(STOP_STATUS_8) {
     d.answer(0);
 }
 
+#include "interp/act_elementary.inc"
 #undef ACT
 
 // The floating-point column of the table, applied after each action.

@@ -1,6 +1,10 @@
 // Operand checks of the operator ops and the choice of where their result
 // goes: into the first operand when it is a temporary that can hold it,
 // else into a pooled scalar temporary or a new record.
+#include <cmath>
+
+#include "core/matherr.h"
+#include "interp/builtins.h"
 #include "interp/executor.h"
 #include "values/qdata.h"
 
@@ -237,6 +241,15 @@ qVar* qExecutor::prepareNot(qVar* x) {
 
 qVar* qExecutor::prepareMatrixProduct(qVar* a, qVar* b) {
     if (errorCode > 4 || !present(*this, a, b)) return nullptr;
+    // The kind alone does not promise a vector or matrix: a scalar or a
+    // deeper array marked as one has no product to compute.
+    for (qVar* v : {a, b}) {
+        if (v->dimCount < 1 || v->dimCount > 2) {
+            errorCode = 8;
+            errorName = v->reportName();
+            return nullptr;
+        }
+    }
     const int t = a->type > b->type ? a->type : b->type;
     const std::uint32_t* da = a->dims;
     const std::uint32_t* db = b->dims;
@@ -372,4 +385,138 @@ qVar* qExecutor::prepareOuter(qVar* a, qVar* b) {
         return nullptr;
     }
     return r;
+}
+
+// Checks of the matrix power; the result record is a square matrix of a's
+// size, real for the exponent 0 (the identity) and of a's type otherwise.
+static qVar* prepareMatrixPower(qExecutor& ex, qVar* a, qVar* b) {
+    if (ex.errorCode > 4 || !present(ex, a, b)) return nullptr;
+    auto fail = [&ex](int code, const char* name) {
+        ex.errorCode = code;
+        ex.errorName = name;
+        return nullptr;
+    };
+    if (a->dimCount != 2 || a->dims[0] != a->dims[1]) return fail(19, a->reportName());
+    if (!numeric(a)) return fail(25, a->reportName());
+    if (b->dimCount != 0) return fail(8, b->reportName());
+    if (!numeric(b)) return fail(25, b->reportName());
+    const long double p = b->value->getReal();
+    // A literal exponent has no name of its own.
+    const char* exponentName = b->reportName() ? b->reportName() : "power";
+    if ((b->type == 7 && !b->value->isReal(b->dims)) || !std::isfinite(p) || std::floor(p) != p)
+        return fail(31, exponentName);
+    auto* r = new qVar;
+    if (!r) return fail(36, nullptr);
+    r->makeWithShape(qVar::KIND_MATRIX, p == 0 ? 5 : a->type, 2, a->dims, &ex.errorCode);
+    if (ex.errorCode > 4) {
+        delete r;
+        return nullptr;
+    }
+    return r;
+}
+
+void builtins::matrixPower(qExecutor& ex) {
+    mathcall::clearMathError();
+    qVar* a = ex.stack->below(1);
+    qVar* b = ex.stack->top();
+    qVar* r = prepareMatrixPower(ex, a, b);
+    if (r) {
+        r->value->matrixPowerFrom(a->value, b->value, a->dims, a->type, &ex.errorCode);
+        // A singular matrix has no negative power: a stays as it was.
+        if (ex.errorCode > 4)
+            delete r;
+        else
+            ex.replaceBelowTop(r);
+    }
+    ex.stack->pop();
+    mathcall::copyMathError(&ex.errorCode);
+    ex.checkFpuStatus();
+}
+
+// --- transform and parity operands ---------------------------------------------------------
+
+static bool powerOfTwo(std::uint32_t n) { return n >= 2 && (n & (n - 1)) == 0; }
+
+bool builtins::isPowerOfTwoShape(int d, const qVar* v) {
+    if (!v || v->dimCount <= 0) return false;
+    if (d != 0) return d >= 1 && d <= v->dimCount && powerOfTwo(v->dims[d - 1]);
+    for (int i = 0; i < v->dimCount; ++i)
+        if (!powerOfTwo(v->dims[i])) return false;
+    return true;
+}
+
+// A complex copy of a named operand, or the operand itself made complex.
+static qVar* complexWorkingCopy(qExecutor& ex, qVar* x, bool noCopy) {
+    if (!x->isTemporary() && !noCopy) {
+        qVar* c = x->clone(&ex.errorCode);
+        if (!c) return nullptr;
+        if (ex.errorCode <= 4 && c->type < 7) c->promoteToComplex(&ex.errorCode);
+        if (ex.errorCode > 4) {
+            delete c;
+            return nullptr;
+        }
+        return c;
+    }
+    if (x->type < 7) x->promoteToComplex(&ex.errorCode);
+    return nullptr;
+}
+
+qVar* builtins::prepareComplexFft(qExecutor& ex, qVar* x, bool noCopy) {
+    if (ex.errorCode > 4) return nullptr;
+    ex.errorName = nullptr;
+    int code = !x ? 37 : !x->value ? 26 : !numeric(x) ? 25 : x->dimCount == 0 ? 8 : !isPowerOfTwoShape(0, x) ? 17 : 0;
+    if (code) {
+        ex.errorCode = code;
+        if (x) ex.errorName = x->reportName();
+        return nullptr;
+    }
+    return complexWorkingCopy(ex, x, noCopy);
+}
+
+qVar* builtins::prepareComplexFftAlong(qExecutor& ex, qVar* x, qVar* dimArg, int* d, bool noCopy) {
+    if (ex.errorCode > 4) return nullptr;
+    ex.errorName = nullptr;
+    auto fail = [&ex](int code, const qVar* v) {
+        ex.errorCode = code;
+        ex.errorName = v ? v->reportName() : nullptr;
+        return nullptr;
+    };
+    if (!x || !dimArg) return fail(37, nullptr);
+    if (!x->value) return fail(26, x);
+    if (!dimArg->value) return fail(26, dimArg);
+    if (!numeric(x)) return fail(25, x);
+    if (dimArg->type != 5) return fail(25, dimArg);
+    if (x->dimCount == 0) return fail(8, x);
+    if (dimArg->dimCount != 0) return fail(8, dimArg);
+    const long double v = dimArg->value->getReal();
+    if (!(v >= 1 && v <= x->dimCount) || std::floor(v) != v) return fail(8, dimArg);
+    *d = static_cast<int>(v);
+    if (!isPowerOfTwoShape(*d, x)) return fail(17, x);
+    return complexWorkingCopy(ex, x, noCopy);
+}
+
+qVar* builtins::prepareOddEven(qExecutor& ex, qVar* x) {
+    if (ex.errorCode > 4) return nullptr;
+    ex.errorName = nullptr;
+    if (!x) {
+        ex.errorCode = 37;
+        return nullptr;
+    }
+    if (!x->value) {
+        ex.errorCode = 26;
+        ex.errorName = x->reportName();
+        return nullptr;
+    }
+    if (!numeric(x)) {
+        ex.errorCode = 25;
+        return nullptr;
+    }
+    if (x->type == 7 && !x->value->isReal(x->dims)) {
+        ex.errorCode = 6;
+        ex.errorName = x->reportName();
+        return nullptr;
+    }
+    if (x->dimCount == 0)
+        if (qVar* pooled = ex.stack->takePooled(kBool)) return pooled;
+    return shapedLike(&ex.errorCode, x, kBool);
 }
