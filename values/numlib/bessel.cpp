@@ -8,11 +8,11 @@
 
 #include "values/numlib/special.h"
 #include "values/numlib/special_bits.h"
+#include "values/signword.h"
 
 namespace {
 
 using special_bits::kPi;
-using special_bits::negativeByHighWord;
 
 constexpr long double kTwoOverPi = 0.636619772367581343075535053490057448L;
 constexpr long double kPiOver4 = kPi / 4;
@@ -156,7 +156,7 @@ long double besselJ1(double x) {
     }
     Hankel h = hankel(ax, kThreePiOver4, kPP1, kQP1, kPQ1, kQQ1);
     long double j = h.scale * (h.p * cosl(h.chi) - h.q * sinl(h.chi));
-    return negativeByHighWord(x) ? -j : j;
+    return signword::isStrictlyNegative(x) ? -j : j;
 }
 
 long double besselY0(double x) {
@@ -230,7 +230,7 @@ void besselJn(int order, const double* xs, double* out, std::uint32_t count) {
             }
             ans /= 2.0L * sum - bj;  // J0 + 2 (J2 + J4 + ...) = 1
         }
-        if ((n & 1) && negativeByHighWord(x)) ans = -ans;
+        if ((n & 1) && signword::isStrictlyNegative(x)) ans = -ans;
         out[i] = static_cast<double>(negateOddOrder ? -ans : ans);
     }
 }
@@ -240,7 +240,7 @@ void besselYn(int order, const double* xs, double* out, std::uint32_t count) {
     bool negate = order < 0 && (n & 1);  // Y_-n = (-1)^n Y_n
     for (std::uint32_t i = 0; i < count; ++i) {
         double x = xs[i];
-        if (static_cast<std::int32_t>(special_bits::highWord(x)) < 1) {
+        if (signword::high(x) < 1) {
             out[i] = kNegInf;  // zero, negative, or too small to divide by
             continue;
         }

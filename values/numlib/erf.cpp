@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "values/numlib/special.h"
-#include "values/numlib/special_bits.h"
+#include "values/signword.h"
 
 namespace {
 
@@ -60,6 +60,6 @@ void errorFunction(const double* xs, double* out, std::uint32_t count) {
             mag = 1.0L - ax * expl(-s) * erfcFraction(s) / kSqrtPi;
         else
             mag = 2.0L * ax * expl(-s) * erfSeries(s) / kSqrtPi;
-        out[i] = static_cast<double>(special_bits::negativeByHighWord(x) ? -mag : mag);
+        out[i] = static_cast<double>(signword::isStrictlyNegative(x) ? -mag : mag);
     }
 }

@@ -1,5 +1,6 @@
 #include "values/numlib/fit.h"
 
+#include "core/errors.h"
 #include "core/heap.h"
 #include "values/numlib/linalg.h"
 
@@ -7,7 +8,7 @@
 
 namespace {
 
-constexpr int kNoMemory = 36;
+constexpr int kNoMemory = errMemory;
 
 // Solves the (weighted) least-squares system whose rows are `design`;
 // with sigmas, every row and its right-hand value are divided by sigma.

@@ -1,22 +1,18 @@
 #include "values/numlib/spline.h"
 
-#include "values/numlib/brent.h"
-
-#include "core/heap.h"
-
-#include <bit>
 #include <cmath>
 #include <utility>
 
+#include "core/errors.h"
+#include "core/heap.h"
+#include "values/numlib/brent.h"
+#include "values/signword.h"
+
 namespace {
 
-constexpr int kNotConverging = 3;
-constexpr int kNotMonotonic = 5;
-constexpr int kNoMemory = 36;
-
-std::uint32_t highWord(double v) {
-    return static_cast<std::uint32_t>(std::bit_cast<std::uint64_t>(v) >> 32);
-}
+constexpr int kNotConverging = errNotConverging;
+constexpr int kNotMonotonic = errNotMonotonic;
+constexpr int kNoMemory = errMemory;
 
 bool isIncreasing(const double* xs) { return xs[0] < xs[1]; }
 
@@ -203,7 +199,7 @@ void buildNaturalSpline(const double* ys, const double* xs, std::uint32_t count,
     const bool increasing = isIncreasing(xs);
     for (std::uint32_t i = 0; i < n; ++i) {
         h[i] = xs[i + 1] - xs[i];
-        const std::uint32_t w = highWord(h[i]);
+        const std::uint32_t w = signword::highUnsigned(h[i]);
         const bool ok = increasing ? static_cast<std::int32_t>(w) > 0
                                    : (w & 0x80000000u) != 0 && (w & 0x7FFFFFFFu) != 0;
         if (!ok || std::isnan(h[i])) {
@@ -337,7 +333,7 @@ double findSplineZeroCrossing(const double* ys, const double* xs, std::uint32_t 
         *err = kNotConverging;
         return 0;
     }
-    if ((highWord(ys[0]) & 0x7FFFFFFFu) == 0) return xs[0];
+    if ((signword::highUnsigned(ys[0]) & 0x7FFFFFFFu) == 0) return xs[0];
     std::uint32_t k = count;
     for (std::uint32_t i = 1; i < count; ++i) {
         if (std::fabs(ys[i]) < 1e-15) return xs[i];

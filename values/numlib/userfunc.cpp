@@ -1,8 +1,8 @@
 #include "values/numlib/userfunc.h"
 
-#include "values/numlib/brent.h"
-
+#include "core/errors.h"
 #include "core/heap.h"
+#include "values/numlib/brent.h"
 
 #include <cmath>
 #include <cstdint>
@@ -10,8 +10,8 @@
 
 namespace {
 
-constexpr int kNotConverging = 3;
-constexpr int kNoMemory = 36;
+constexpr int kNotConverging = errNotConverging;
+constexpr int kNoMemory = errMemory;
 
 // One call of the program's function on n points. The evaluator gets a
 // word of its own, so a code left in the caller's word by earlier work does
