@@ -102,13 +102,127 @@ int qProc::readCode(qFileStream& in, bool allowStubs, qProgramTree* tree) {
 
 // --- records ---------------------------------------------------------------------------
 
-qModule::~qModule() {
-    // A record leaves its chain, so that no other record keeps a pointer
-    // to it (a module whose loading failed takes its list with it).
+qModule::~qModule() { unlink(); }
+
+namespace {
+
+// Whether m stands among r's importers, that is, r lies in m's imports.
+bool isImportedUnder(const qModule* r, const qModule* m) {
+    for (const qModule* i = r->importer; i; i = i->importer)
+        if (i == m) return true;
+    return false;
+}
+
+// Only the import table of m's importer can name m. The entry is emptied,
+// so no table keeps a record that no longer exists; the next run's
+// attachImports builds the tables afresh from the records left.
+void leaveImportTable(qModule& m) {
+    qExModule* code = m.importer && m.importer->proc ? m.importer->proc->code : nullptr;
+    if (!code) return;
+    for (int i = 0; i < code->importCount; ++i)
+        if (code->imports[i] == &m) code->imports[i] = nullptr;
+}
+
+void freeCodeAndImports(qModule& m) {
+    delete m.proc;
+    m.proc = nullptr;
+    qModuleList* list = m.imports;
+    m.imports = nullptr;
+    delete list;  // its records leave the tree in turn
+}
+
+void clearFields(qModule& m) {
+    m.flags = 0;
+    m.importer = m.prev = m.next = nullptr;
+    m.version = 0;
+    m.name.clear();
+    m.storedFile.clear();
+    m.file = qPathParts{};
+    m.resolvedPath.clear();
+    m.proc = nullptr;
+    m.imports = nullptr;
+}
+
+}  // namespace
+
+void qModule::unlink() {
+    qModule* first = resolveLink();
+    qModuleList* shared = first->imports;
+    const bool ownedShared = shared && shared->owner == this;
+    qModule* successor = nullptr;
+    if (first == this)
+        for (qModule* r = next; r && !successor; r = r->next)
+            if (!isImportedUnder(r, this)) successor = r;
+
+    qModule* newFirst = nullptr;
+    if (first == this && !successor) {
+        // Whatever else the chain holds lies in this record's imports and
+        // goes with them.
+        for (qModule* r = next; r;) {
+            qModule* after = r->next;
+            r->prev = r->next = nullptr;
+            r = after;
+        }
+        next = nullptr;
+        if (importer && proc && tree) tree->releaseModule(*this);
+        leaveImportTable(*this);
+        freeCodeAndImports(*this);
+    } else if (first != this) {
+        prev->next = next;
+        if (next) next->prev = prev;
+        newFirst = first;
+        leaveImportTable(*this);
+    } else {
+        qModule* direct = next;
+        if (imports)
+            for (qModule* r : imports->modules) r->importer = successor;
+        successor->flags = flags;
+        successor->proc = proc;
+        successor->imports = imports;
+        if (proc) {
+            proc->module = successor;
+            if (proc->code) proc->code->owner = successor;
+        }
+        proc = nullptr;
+        imports = nullptr;
+        if (direct != successor) {
+            // The records in between lie in the imports just handed over;
+            // they follow the end of the successor's chain.
+            qModule* lastBetween = successor->prev;
+            lastBetween->next = nullptr;
+            qModule* end = successor;
+            while (end->next) end = end->next;
+            end->next = direct;
+            direct->prev = end;
+        }
+        successor->prev = nullptr;
+        next = nullptr;
+        newFirst = successor;
+        leaveImportTable(*this);
+    }
+
+    if (ownedShared && newFirst) {
+        qModule* owner = newFirst;
+        int depth = owner->importerDepth();
+        for (qModule* r = newFirst->next; r; r = r->next) {
+            int d = r->importerDepth();
+            if (d < depth) {
+                owner = r;
+                depth = d;
+            }
+        }
+        shared->owner = owner;
+    }
+    clearFields(*this);
+}
+
+void qModule::clear() {
+    if (importer && proc && tree) tree->releaseModule(*this);
+    leaveImportTable(*this);
+    freeCodeAndImports(*this);
     if (prev) prev->next = next;
     if (next) next->prev = prev;
-    delete proc;
-    delete imports;
+    clearFields(*this);
 }
 
 bool qModule::read(qFileStream& in) {
@@ -190,6 +304,10 @@ void qModule::detachImports() {
 
 qModuleList::~qModuleList() {
     for (qModule* m : modules) delete m;
+}
+
+void qModuleList::clearAll() {
+    for (qModule* m : modules) m->clear();
 }
 
 qString qModuleList::getDirectory() const {
@@ -316,16 +434,27 @@ qProgramTree::qProgramTree(const qString& path) : programPath(path) {
     root_.tree = this;
     root_.file = qPathParts::split(path);
     root_.resolvedPath = lowerCased(collapseOnce(path));
+    root_.proc = new qProc(&root_);
 }
 
 qProgramTree::~qProgramTree() {
-    // The root record's members are this tree's; they go with it.
-    root_.proc = nullptr;
-    root_.imports = nullptr;
-    delete rootList_;
+    // The program's imports are cleared first; the root record, then alone,
+    // frees the program's code and its list.
+    if (rootList_) rootList_->clearAll();
+    root_.next = nullptr;
+    root_.unlink();
+    rootList_ = nullptr;
 }
 
-qExModule* qProgramTree::code() const { return rootProc_.code; }
+qExModule* qProgramTree::code() const { return root_.proc ? root_.proc->code : nullptr; }
+
+void qProgramTree::releaseModule(qModule& m) {
+    if (resetRun) resetRun();
+    qExModule* main = code();
+    qExModule* gone = m.proc ? m.proc->code : nullptr;
+    if (&m != &root_ && main && gone && main != gone && main->unbindFromModule(gone) && rebindObjects)
+        rebindObjects();
+}
 
 int qProgramTree::readModules(qFileStream& in, const qProgramLayout& layout) {
     auto fail = [&] {
@@ -338,7 +467,7 @@ int qProgramTree::readModules(qFileStream& in, const qProgramLayout& layout) {
     rootList_ = new qModuleList(this, &root_, static_cast<std::uint32_t>(layout.version),
                                 (layout.flags & flagImportsBesideFile) != 0);
     root_.imports = rootList_;
-    root_.proc = &rootProc_;
+    if (!root_.proc) root_.proc = new qProc(&root_);
     root_.version = static_cast<std::uint32_t>(layout.version);
     if (in.error()) return 0;
     if (layout.moduleListOffset == 0 || layout.moduleListOffset > 0x7FFFFFFFu) return fail();
@@ -348,7 +477,8 @@ int qProgramTree::readModules(qFileStream& in, const qProgramLayout& layout) {
         in.seek(layout.codeOffset);
         if (in.error()) return fail();
         bool allowStubs = layout.codeMode == 0;
-        if (layout.subVersionTag == "[1704]" && rootProc_.readCode(in, allowStubs, this) && rootProc_.code) {
+        qProc& proc = *root_.proc;
+        if (layout.subVersionTag == "[1704]" && proc.readCode(in, allowStubs, this) && proc.code) {
             if (allowStubs) rootList_->loadImports(in, allowStubs);
             refuseCycles();
             qPathParts self = qPathParts::split(programPath);
@@ -386,8 +516,8 @@ void qProgramTree::refuseCycles() {
                     // so the import tables pass over it. The root's proc
                     // belongs to the tree and only loses its code.
                     if (m == &root_) {
-                        delete rootProc_.code;
-                        rootProc_.code = nullptr;
+                        delete m->proc->code;
+                        m->proc->code = nullptr;
                     } else {
                         delete m->proc;
                         m->proc = nullptr;

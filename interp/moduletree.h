@@ -16,6 +16,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "core/qstring.h"
@@ -66,6 +67,7 @@ public:
 class qModule {
 public:
     qModule() = default;
+    // Leaves the tree through unlink().
     ~qModule();
     qModule(const qModule&) = delete;
     qModule& operator=(const qModule&) = delete;
@@ -81,6 +83,16 @@ public:
     void detachImports();
     // The program's folder for the root record, else its own file's.
     qString getDirectory() const;
+
+    // Takes the record out of the tree. A first record whose chain goes on
+    // outside its own imports hands its code, flags and import list to the
+    // first such record; otherwise it frees them (the tree is told that the
+    // code goes away). The owner of a shared import list moves to the
+    // shallowest record left in the chain. Every field is cleared after.
+    void unlink();
+    // Frees code and import list without handing them over, leaves the
+    // chain and clears every field: the window's teardown.
+    void clear();
 
     std::uint8_t flags = 0;
     qModule* importer = nullptr;
@@ -114,6 +126,7 @@ public:
     qString resolvePath(const qPathParts& file) const;
     qString getDirectory() const;
     qModule* findByPath(const qModuleList* stop, int stopIndex, const qString& path);
+    void clearAll();
 
     qProgramTree* tree;
     qModule* owner;
@@ -160,6 +173,14 @@ public:
     qModule& rootRecord() { return root_; }
     qModuleList& rootList() { return *rootList_; }
 
+    // An imported module's code goes away: the run is reset, the program's
+    // code drops its bindings into that module and, when any was dropped,
+    // the documents bind their objects again.
+    void releaseModule(qModule& m);
+    // The window's side of that (not set: nothing to do).
+    std::function<void()> resetRun;
+    std::function<void()> rebindObjects;
+
     bool verify = true;  // run the load-time verifier on every module read
     std::uint32_t failureBits = 0;
     qString failureText;
@@ -171,6 +192,5 @@ private:
     void refuseCycles();
 
     qModule root_;
-    qProc rootProc_{&root_};
     qModuleList* rootList_ = nullptr;
 };

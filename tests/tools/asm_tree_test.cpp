@@ -197,4 +197,37 @@ TEST(ModuleTree, AModuleThatFailsVerificationIsRefusedByName) {
     EXPECT_EQ(p.tree.problems[0], "Module \"own.cvx\" is damaged: procedure 0 \"MAIN\", op 0: JUMP names label 0 of 0");
 }
 
+TEST(ModuleTree, AModuleWhoseCodeGoesAwayUnbindsTheProgramFromIt) {
+    std::string path = opened("release.cvx",
+                              "program\n  import A \"a.cvp\"\n  import B \"b.cvp\"\n"
+                              "  proc MAIN main\n    END_BODY\n  endproc\n  ref A.fa args=0 vars=1\nend\n" +
+                                  library("A", "", "fa") + library("B", "", "fb"));
+    asmtest::Opened o(path);
+    ASSERT_TRUE(o.bodyRead);
+    qString message;
+    ASSERT_TRUE(o.tree.linkForRun(message)) << message;
+    int resets = 0;
+    int rebinds = 0;
+    o.tree.resetRun = [&] { ++resets; };
+    o.tree.rebindObjects = [&] { ++rebinds; };
+    qExFunction* fa = o.tree.code()->procs[1];
+    ASSERT_NE(fa->boundModule, o.tree.code());
+
+    auto& imports = o.tree.rootList().modules;
+    qModule* b = imports[1];
+    imports.pop_back();
+    delete b;  // nothing of the program was bound into B
+    EXPECT_EQ(resets, 1);
+    EXPECT_EQ(rebinds, 0);
+
+    qModule* a = imports[0];
+    imports.pop_back();
+    delete a;
+    EXPECT_EQ(resets, 2);
+    EXPECT_EQ(rebinds, 1);
+    EXPECT_EQ(fa->boundModule, nullptr);
+    EXPECT_FALSE(o.tree.linkForRun(message));
+    EXPECT_EQ(message, "Missing functions - cannot run program   ");
+}
+
 }  // namespace
