@@ -145,12 +145,14 @@ bool qExFunction::readVariable(qFileStream& in, int index) {
     qVar* v = new qVar;
     if (!v) return false;
     vars[index] = v;
-    if (!readVariableRecord(in, *v)) return false;
+    const bool read = readVariableRecord(in, *v);
     // The file may carry any flags; a variable read with its procedure
     // belongs to the procedure's table, and only the shared-global list
-    // may mark it as its own.
+    // may mark it as its own. A record refused after it was taken in (a
+    // name with a 0 inside) keeps the flags it read, so they are set right
+    // whatever the outcome: the table must still free it.
     v->flags = static_cast<std::uint8_t>((v->flags | qVar::VAR_IN_TABLE) & ~sharedGlobalFlag);
-    return true;
+    return read;
 }
 
 bool qExFunction::readProcedure(qFileStream& in) {

@@ -153,6 +153,44 @@ TEST(ModuleRead, DamagedBodiesAreRefused) {
         EXPECT_EQ(readModule(Bytes(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(n))), nullptr) << n;
 }
 
+TEST(ModuleRead, ARefusedVariableStaysOwnedByItsTable) {
+    // The name's length counts "a", a 0 of its own, "b" and the 0: the
+    // variable reader takes the record, the procedure reader refuses it.
+    // The flags mark it shared, which only the shared-global list may do:
+    // a table that kept the mark would pass the variable over when freed.
+    Bytes bad = B().i16(4).u8('a').u8(0).u8('b').u8(0).u8(0x23).u8(2).u8(5).u8(0).b;
+    const struct {
+        const char* what;
+        Bytes proc;
+    } cases[] = {
+        {"a main-body variable", B().u8(13).name("MAIN").i16(-1).i16(2).add(var("x")).add(bad).b},
+        {"a procedure's result", B().u8(13).name("f").i16(0).u8(5).i16(1).add(bad).b},
+        {"a local", B().u8(13).name("f").i16(0).u8(5).i16(2).add(var("f")).add(bad).b},
+        {"a library procedure's result",
+         B().u8(15).name("cf").i16(0).i16(1).name(nullptr).u8(8).u8(0).u8(1).u32(0).u32(0).i16(0).add(bad).b},
+    };
+    std::string path = tempFile("refused_variable.bin");
+    for (const auto& c : cases) {
+        {
+            std::ofstream out(path, std::ios::binary | std::ios::trunc);
+            out.write(reinterpret_cast<const char*>(c.proc.data()), static_cast<std::streamsize>(c.proc.size()));
+        }
+        qFileStream in(path.c_str(), 'r');
+        qExFunction f;
+        EXPECT_FALSE(f.read(in, nullptr, true)) << c.what;
+        ASSERT_NE(f.vars, nullptr) << c.what;
+        for (int i = 0; i < f.varCount; ++i) {
+            if (!f.vars[i]) continue;
+            EXPECT_EQ(f.vars[i]->flags, qVar::VAR_IN_TABLE) << c.what << ", variable " << i;
+        }
+    }
+    // The whole module is refused, and nothing of it is left (the
+    // sanitizers see a variable that nobody frees).
+    EXPECT_EQ(readModule(moduleBody({{cases[0].proc}})), nullptr);
+    for (std::size_t i = 1; i < std::size(cases); ++i)
+        EXPECT_EQ(readModule(moduleBody({{mainBody({}), cases[i].proc}})), nullptr) << cases[i].what;
+}
+
 TEST(ModuleRead, MemoryRunningOutLeavesNothingBehind) {
     Bytes body = moduleBody({{mainBody({"x", "y"}), procedure("f", 1, {"t"}), reference("L.g", 1), dllProcedure(),
                               procedureWithExpression()},
