@@ -15,6 +15,7 @@
 #include "interp/module.h"
 #include "interp/moduletree.h"
 #include "interp/optable.h"
+#include "tools/opening.h"
 #include "values/var.h"
 
 namespace tools {
@@ -395,30 +396,23 @@ std::optional<Bytes> programFileBytes(const ProgramImage& p, std::string& error)
 }
 
 std::optional<ProgramImage> readProgramImage(const std::string& path, std::string& error) {
-    qFileStream in(path.c_str(), 'r');
-    if (in.error()) {
+    qProgramTree tree(path);
+    tree.verify = false;
+    const OpenedFile opened = readProgramFile(tree);
+    if (!opened.fileOpened) {
         error = "cannot open " + path;
         return std::nullopt;
     }
-    qProgFileHeader header;
-    header.setDefaults();
-    if (!header.read(in)) {
+    if (!opened.headerRead) {
         error = "not a program file (header)";
         return std::nullopt;
     }
+    const qProgFileHeader& header = opened.header;
     ProgramImage p;
     p.flags = header.flags;
     p.codeMode = header.codeMode;
-    if (header.version > 1600) {
-        qString input;
-        in.readString(input);
-        p.inputFile = input;
-    }
-    qProgramTree tree(path);
-    tree.verify = false;
-    qProgramLayout layout{header.version, header.flags, header.codeMode, header.moduleListOffset, header.codeOffset,
-                          header.subVersionTag};
-    if (!tree.readModules(in, layout)) {
+    if (header.version > 1600) p.inputFile = opened.inputFile;
+    if (!opened.bodyRead) {
         error = "the module list cannot be read";
         return std::nullopt;
     }

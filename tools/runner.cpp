@@ -2,14 +2,13 @@
 
 #include <sstream>
 
-#include "app/progfileheader.h"
-#include "core/stream.h"
 #include "interp/executor.h"
 #include "interp/function.h"
 #include "interp/module.h"
 #include "interp/moduletree.h"
 #include "interp/output.h"
 #include "kit/application.h"
+#include "tools/opening.h"
 #include "values/qdata.h"
 #include "values/streamnumber.h"
 
@@ -42,22 +41,14 @@ std::string folderOf(const std::string& path) {
 RunReport runProgramFile(const std::string& path, int maxSlices) {
     RunReport report;
     qProgramTree tree(path);
-    {
-        qFileStream in(path.c_str(), 'r');
-        qProgFileHeader header;
-        header.setDefaults();
-        if (in.error() != 0 || header.read(in) != 1) {
-            report.failure = "Cannot read the program file " + path;
-            return report;
-        }
-        qString input;
-        if (header.version > 1600) in.readString(input);
-        qProgramLayout layout{header.version, header.flags, header.codeMode, header.moduleListOffset,
-                              header.codeOffset, header.subVersionTag};
-        if (tree.readModules(in, layout) != 1) {
-            report.failure = tree.failureText.empty() ? "Read error." : tree.failureText;
-            return report;
-        }
+    const OpenedFile opened = readProgramFile(tree);
+    if (!opened.headerRead) {
+        report.failure = "Cannot read the program file " + path;
+        return report;
+    }
+    if (!opened.bodyRead) {
+        report.failure = tree.failureText.empty() ? "Read error." : tree.failureText;
+        return report;
     }
     if (!tree.code()) {
         report.failure = treemessages::noCode;

@@ -13,6 +13,7 @@
 #include "core/stream.h"
 #include "interp/moduletree.h"
 #include "tools/listing.h"
+#include "tools/opening.h"
 
 namespace asmtest {
 
@@ -42,15 +43,10 @@ inline void writeFile(const std::string& path, const tools::Bytes& bytes) {
 struct Opened {
     explicit Opened(const std::string& path, bool verify = true) : tree(path) {
         tree.verify = verify;
-        qFileStream in(path.c_str(), 'r');
-        header.setDefaults();
-        headerRead = header.read(in) == 1;
-        if (!headerRead) return;
-        qString input;
-        if (header.version > 1600) in.readString(input);
-        qProgramLayout layout{header.version, header.flags, header.codeMode, header.moduleListOffset,
-                              header.codeOffset, header.subVersionTag};
-        bodyRead = tree.readModules(in, layout) == 1;
+        tools::OpenedFile opened = tools::readProgramFile(tree);
+        header = opened.header;
+        headerRead = opened.headerRead;
+        bodyRead = opened.bodyRead;
     }
     qProgFileHeader header;
     qProgramTree tree;

@@ -9,14 +9,13 @@
 #include <memory>
 #include <string>
 
-#include "app/progfileheader.h"
-#include "core/stream.h"
 #include "interp/executor.h"
 #include "interp/function.h"
 #include "interp/module.h"
 #include "interp/moduletree.h"
 #include "interp/output.h"
 #include "tools/listing.h"
+#include "tools/opening.h"
 #include "values/qdata.h"
 
 namespace runtest {
@@ -38,15 +37,7 @@ public:
             bool verify = true)
         : tree_(writeProgram(name, listing)), output_(output ? output : &text_) {
         tree_.verify = verify;
-        qFileStream in(tree_.programPath.c_str(), 'r');
-        qProgFileHeader header;
-        header.setDefaults();
-        if (header.read(in) != 1) return;
-        qString input;
-        if (header.version > 1600) in.readString(input);
-        qProgramLayout layout{header.version, header.flags, header.codeMode, header.moduleListOffset,
-                              header.codeOffset, header.subVersionTag};
-        if (tree_.readModules(in, layout) != 1) return;
+        if (!tools::readProgramFile(tree_).bodyRead) return;
         qString message;
         linked_ = tree_.code() && tree_.linkForRun(message);
         EXPECT_TRUE(linked_) << message << tree_.failureText;
