@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building and testing Pelmor need, when
 # any is missing. Safe to run again: it does nothing when all are present.
+#
+#   deps.sh         what building, running and testing need
+#   deps.sh fuzz    that, and the clang tool chain of the fuzz build
 set -euo pipefail
 
 packages=(
@@ -10,6 +13,16 @@ packages=(
   fonts-liberation2 fonts-urw-base35 fonts-dejavu-core fonts-dejavu-extra
   poppler-utils
 )
+
+# libFuzzer and the sanitizer run-times of clang come in the compiler-rt
+# package, not with clang itself.
+fuzz_packages=(clang libclang-rt-14-dev)
+
+case "${1:-}" in
+  "") ;;
+  fuzz) packages+=("${fuzz_packages[@]}") ;;
+  *) echo "usage: deps.sh [fuzz]" >&2; exit 2 ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

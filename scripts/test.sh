@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds Pelmor with AddressSanitizer and UndefinedBehaviorSanitizer
-# (installing what is missing) and runs the whole test suite headless.
+# (installing what is missing) and runs the whole test suite headless, then
+# fuzzes the program-file reader for a minute (scripts/fuzz.sh).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 "$root/scripts/deps.sh"
@@ -21,3 +22,7 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 cmake --build "$build" -j "$(nproc)"
 cd "$build"
 ctest -j "$(nproc)" --output-on-failure --timeout 600
+
+# A short run: it catches what a change breaks near the seeds; long runs
+# that go deeper are made by hand with a larger number.
+"$root/scripts/fuzz.sh" 60
