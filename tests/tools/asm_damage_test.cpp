@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "asm_support.h"
@@ -9,66 +11,16 @@
 
 namespace {
 
-// A program with an imported module, every procedure kind, globals,
-// shared globals, routes, library names and expressions: most bytes of the
-// file belong to some count, tag, name or op.
-const char* const richProgram =
-    "input \"in.txt\"\n"
-    "program\n"
-    "  import Lib \"lib.cvp\"\n"
-    "  global g real = 2.5\n"
-    "  shared x\n"
-    "  route f Lib.h 3\n"
-    "  dll \"user.dll\"\n"
-    "  proc MAIN main\n"
-    "    var x real\n"
-    "    var v real dims=2 data=000000000000f03f0000000000000040\n"
-    "    var one real const = 1\n"
-    "top:\n"
-    "    PUSH_VAR one\n"
-    "    PUSH_INDEX_FRAME 1\n"
-    "    PUSH_INDEXED v\n"
-    "    ASSIGN x\n"
-    "    PUSH_GLOBAL g\n"
-    "    CALL f\n"
-    "    JUMP_IF_TRUE top\n"
-    "    FIND_ROOT E0\n"
-    "    END_BODY\n"
-    "  expr E0\n"
-    "    PUSH_FRAME_VALUE\n"
-    "    END_RUN\n"
-    "  endproc\n"
-    "  proc f args=1 types=real,real\n"
-    "    var f real\n"
-    "    param a\n"
-    "    PUSH_VAR a\n"
-    "    RETURN_VALUE\n"
-    "  endproc\n"
-    "  ref Lib.h args=1 types=real,real vars=2\n"
-    "  ref Lib.MAIN args=-1 vars=0\n"
-    "  stub 13\n"
-    "  dllproc cf args=2 alias=\"cf\"\n"
-    "    desc 8 0 1 0 0\n"
-    "    desc 11 0 1 0 0\n"
-    "      back 8 0 1 0 0 0\n"
-    "      back 8 0 1 0 0 0\n"
-    "    desc 12 0 0 0 0\n"
-    "    var cf real\n"
-    "  endproc\n"
-    "end\n"
-    "module Lib\n"
-    "  shared y\n"
-    "  proc MAIN main\n"
-    "    var y real\n"
-    "    END_BODY\n"
-    "  endproc\n"
-    "  proc h args=1 types=real,real\n"
-    "    var h real\n"
-    "    param b\n"
-    "    PUSH_VAR b\n"
-    "    RETURN_VALUE\n"
-    "  endproc\n"
-    "end\n";
+// The rich program that also seeds the fuzzer: an imported module, every
+// procedure kind, globals, shared globals, routes, library names and
+// expressions, so most bytes of the file belong to some count, tag, name or
+// op.
+std::string richProgram() {
+    std::ifstream in(std::string(PELMOR_FUZZ_SEEDS) + "/rich.lst");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_FALSE(text.empty()) << "the rich program's listing is missing";
+    return text;
+}
 
 // Opens a file as the program window would and prepares a run. Whatever
 // the bytes, this must come back (the sanitizers watch the rest); it
@@ -90,12 +42,12 @@ bool openAndLink(const std::string& path) {
 
 TEST(AsmDamage, TheIntactFileOpensAndLinks) {
     std::string path = asmtest::tempPath("intact.cvx");
-    asmtest::writeFile(path, asmtest::assemble(richProgram));
+    asmtest::writeFile(path, asmtest::assemble(richProgram()));
     EXPECT_TRUE(openAndLink(path));
 }
 
 TEST(AsmDamage, EveryPrefixIsRefusedCleanly) {
-    tools::Bytes bytes = asmtest::assemble(richProgram);
+    tools::Bytes bytes = asmtest::assemble(richProgram());
     ASSERT_GT(bytes.size(), 300u);
     std::string path = asmtest::tempPath("prefix.cvx");
     for (std::size_t n = 0; n < bytes.size(); ++n) {
@@ -105,7 +57,7 @@ TEST(AsmDamage, EveryPrefixIsRefusedCleanly) {
 }
 
 TEST(AsmDamage, SingleByteMutationsAreRefusedOrFullyUnderstood) {
-    tools::Bytes bytes = asmtest::assemble(richProgram);
+    tools::Bytes bytes = asmtest::assemble(richProgram());
     std::string path = asmtest::tempPath("mutant.cvx");
     // The document bodies lie before the module list and are passed over.
     std::uint32_t listOffset = 0;
