@@ -39,5 +39,16 @@ for listing in "$root"/tests/fuzz/seeds/*.lst; do
 done
 cp "$work/seeds"/*.cvx "$work/corpus/"
 
-"$build/fuzz_programfile" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
-  -artifact_prefix="$findings/" -print_final_stats=1 "$work/corpus"
+# The fuzzer reports every new input it keeps; that goes to a log, and only
+# the outcome (or, on a finding, the report) is printed.
+log="$work/fuzz.log"
+if "$build/fuzz_programfile" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+     -artifact_prefix="$findings/" -print_final_stats=1 "$work/corpus" > "$log" 2>&1; then
+  runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
+  echo "Fuzzing the program-file reader: ${runs:-?} inputs in $seconds s, nothing found (log: $log)"
+else
+  status=$?
+  tail -n 80 "$log"
+  echo "Fuzzing the program-file reader found a fault; its input is in $findings/" >&2
+  exit "$status"
+fi

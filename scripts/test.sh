@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds Pelmor with AddressSanitizer and UndefinedBehaviorSanitizer
-# (installing what is missing) and runs the whole test suite headless, then
-# fuzzes the program-file reader for a minute (scripts/fuzz.sh).
+# (installing what is missing), fuzzes the program-file reader for a minute
+# (scripts/fuzz.sh) and runs the whole test suite headless.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 "$root/scripts/deps.sh"
@@ -20,9 +20,10 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
       "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -g1" \
       -DPELMOR_SANITIZE=ON -DPELMOR_TESTS=ON -DPELMOR_BENCH=ON > /dev/null
 cmake --build "$build" -j "$(nproc)"
-cd "$build"
-ctest -j "$(nproc)" --output-on-failure --timeout 600
 
 # A short run: it catches what a change breaks near the seeds; long runs
 # that go deeper are made by hand with a larger number.
 "$root/scripts/fuzz.sh" 60
+
+cd "$build"
+ctest -j "$(nproc)" --output-on-failure --timeout 600
