@@ -411,7 +411,7 @@ std::optional<ProgramImage> readProgramImage(const std::string& path, std::strin
     ProgramImage p;
     p.flags = header.flags;
     p.codeMode = header.codeMode;
-    if (header.version > 1600) p.inputFile = opened.inputFile;
+    p.inputFile = opened.inputFile;
     if (!opened.bodyRead) {
         error = "the module list cannot be read";
         return std::nullopt;
