@@ -88,7 +88,8 @@ int checkOrder(const qVar* order, int* k) {
     if (order->dimCount != 0) return 8;
     const long double v = order->value->getReal();
     const long double f = std::floor(v);
-    if (!(f >= 0.0L && f <= 2147483647.0L) || f != v) return 22;
+    // NaN fails the first test, which raises no status flag of its own.
+    if (f != v || !(f >= 0.0L && f <= 2147483647.0L)) return 22;
     *k = static_cast<int>(f);
     return 0;
 }
@@ -238,9 +239,10 @@ void randomize(qExecutor& ex, int selector) {
         } else {
             // Truncated toward zero to 64 bits, of which the low word is the
             // seed; a value beyond 64 bits (or NaN) would be undefined to
-            // convert and seeds with 0.
+            // convert and seeds with 0. Compared quietly: a NaN seed must not
+            // leave the invalid-operation flag for the next operation's check.
             const long double v = std::trunc(s->value->getReal());
-            if (v > -9223372036854775808.0L && v < 9223372036854775808.0L)
+            if (std::isgreater(v, -9223372036854775808.0L) && std::isless(v, 9223372036854775808.0L))
                 seed = static_cast<std::uint32_t>(static_cast<std::uint64_t>(static_cast<std::int64_t>(v)));
             else
                 seed = 0;

@@ -403,7 +403,12 @@ static qVar* prepareMatrixPower(qExecutor& ex, qVar* a, qVar* b) {
     const long double p = b->value->getReal();
     // A literal exponent has no name of its own.
     const char* exponentName = b->reportName() ? b->reportName() : "power";
-    if ((b->type == 7 && !b->value->isReal(b->dims)) || !std::isfinite(p) || std::floor(p) != p)
+    // The power is counted in a 32-bit integer: a whole number beyond that
+    // (1e300) is no power that can be computed, and is refused like a
+    // fraction. NaN fails the test of the fraction, which raises no status
+    // flag of its own.
+    if ((b->type == 7 && !b->value->isReal(b->dims)) || std::floor(p) != p ||
+        !(p >= -2147483648.0L && p <= 2147483647.0L))
         return fail(31, exponentName);
     auto* r = new qVar;
     if (!r) return fail(36, nullptr);
@@ -489,7 +494,8 @@ qVar* builtins::prepareComplexFftAlong(qExecutor& ex, qVar* x, qVar* dimArg, int
     if (x->dimCount == 0) return fail(8, x);
     if (dimArg->dimCount != 0) return fail(8, dimArg);
     const long double v = dimArg->value->getReal();
-    if (!(v >= 1 && v <= x->dimCount) || std::floor(v) != v) return fail(8, dimArg);
+    // NaN fails the first test, which raises no status flag of its own.
+    if (std::floor(v) != v || !(v >= 1 && v <= x->dimCount)) return fail(8, dimArg);
     *d = static_cast<int>(v);
     if (!isPowerOfTwoShape(*d, x)) return fail(17, x);
     return complexWorkingCopy(ex, x, noCopy);

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "core/heap.h"
+#include "core/saturate.h"
 #include "values/dataarray.h"
 #include "values/dataarray_leaves.h"
 #include "values/dataarray_loop.h"
@@ -45,16 +46,6 @@ bool isComplexMatrix(const qData* matrix) {
     return first && first->getImagBuffer() != nullptr;
 }
 
-// The exponent cut toward zero; a value beyond the int range is held at its
-// end, and NaN counts as 0.
-long long truncatedExponent(long double x) {
-    if (std::isnan(x)) return 0;
-    x = std::trunc(x);
-    if (x > 2147483647.0L) return 2147483647;
-    if (x < -2147483648.0L) return -2147483648LL;
-    return static_cast<long long>(x);
-}
-
 }  // namespace
 
 void qDataArray::matrixMultiplyFrom(const qData* a, const qData* b, const std::uint32_t* dimsA,
@@ -68,7 +59,9 @@ void qDataArray::matrixMultiplyFrom(const qData* a, const qData* b, const std::u
 
 void qDataArray::matrixPowerFrom(const qData* src, const qData* exponent, const std::uint32_t* dims, int typeCode,
                                  int* err) {
-    const long long p = truncatedExponent(exponent->getReal());
+    // The exponent is counted in a 32-bit integer, as the interpreter
+    // checks it; a value beyond that is held at its end, NaN counts as 0.
+    const long long p = truncateSaturated<std::int32_t>(exponent->getReal());
     if (p == 0) {
         // The result may be a recycled temporary: everything off the
         // diagonal is written too.

@@ -1,5 +1,6 @@
 #include "values/datafile.h"
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <locale>
@@ -130,8 +131,10 @@ void qDataFile::seek(double pos) {
     // that found the end; a bad stream stays bad.
     stream_.clear(stream_.rdstate() & std::ios_base::badbit);
     const double size = static_cast<double>(std::streamoff(end));
-    // Written so that NaN stays at the end.
-    if (pos >= 0.0 && size > pos) buffer_.pubseekpos(static_cast<std::streamoff>(pos));
+    // Written so that NaN stays at the end, and compared quietly: a NaN
+    // position must not leave the invalid-operation flag for the next
+    // operation's check.
+    if (std::isgreaterequal(pos, 0.0) && std::isless(pos, size)) buffer_.pubseekpos(static_cast<std::streamoff>(pos));
 }
 
 qString& qDataFile::getString() const { return fileName_; }

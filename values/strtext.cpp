@@ -1,6 +1,7 @@
 #include "values/strtext.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "values/datafile.h"
@@ -46,8 +47,10 @@ qString upper(std::string_view text) { return mapLetters(text, 'a', 'z', 'A' - '
 qString lower(std::string_view text) { return mapLetters(text, 'A', 'Z', 'a' - 'A'); }
 
 std::int32_t toInt(long double value) {
-    // Written so that NaN fails the test too.
-    if (!(value > -2147483649.0L && value < 2147483648.0L)) return -1;
+    // Written so that NaN fails the test too, and compared quietly: text
+    // operations report no errors, so a NaN must not leave the
+    // invalid-operation flag for the next operation's check.
+    if (!(std::isgreater(value, -2147483649.0L) && std::isless(value, 2147483648.0L))) return -1;
     return static_cast<std::int32_t>(value);
 }
 

@@ -271,7 +271,8 @@ void qVar::seekDataFile(qVar* file, qExStack& stack, int* err, const char** name
             if (code) fail(err, name, code, top);
             if (!valueerror::stops(err)) {
                 const double pos = static_cast<double>(top->value->getReal());
-                if (pos > 0.0 && std::floor(pos) != pos)
+                // Compared quietly, as in the seek itself.
+                if (std::isgreater(pos, 0.0) && std::floor(pos) != pos)
                     fail(err, name, errFilePosition, file);
                 else
                     f->seek(pos);

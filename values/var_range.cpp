@@ -69,8 +69,11 @@ void setPart(qData* value, bool imag, std::uint32_t i, long double x) {
 // the end): 0 for a zero step or a step away from the end. NaN for spans
 // and steps that give no count.
 long double stepCount(long double span, long double* step) {
-    if (span < 0.0L && *step > 0.0L) *step = -*step;
-    if (*step == 0.0L || (span >= 0.0L && *step < 0.0L)) return 0.0L;
+    // Compared quietly: a NaN end or step makes a NaN count (one point)
+    // and must not leave the invalid-operation flag for the next
+    // operation's check.
+    if (std::isless(span, 0.0L) && std::isgreater(*step, 0.0L)) *step = -*step;
+    if (*step == 0.0L || (std::isgreaterequal(span, 0.0L) && std::isless(*step, 0.0L))) return 0.0L;
     const double quotient = static_cast<double>(span) / static_cast<double>(*step);
     return std::floor(0.05L + quotient);
 }
@@ -173,7 +176,7 @@ void qVar::buildCountedRange(qVar* result, qExStack& stack, int* err, const char
         const qVar* end = stack.below(1);
         const qVar* start = stack.below(2);
         long double c = count->value->getReal();
-        if (c <= 0.0L) c = 1.0L;
+        if (std::islessequal(c, 0.0L)) c = 1.0L;  // quiet: NaN is refused below
         if (count->type > kTypeReal || !(std::floor(c) == c)) {
             varfail::report(err, name, errType, count);
         } else {
@@ -189,7 +192,7 @@ void qVar::buildCountedRange(qVar* result, qExStack& stack, int* err, const char
 void qVar::fillCountedRange(qVar* result, const qVar* start, const qVar* end, const qVar* count, int* err) {
     if (valueerror::stops(err)) return;
     long double p = std::floor(count->value->getReal());
-    if (!(p >= 1.0L)) p = 1.0L;
+    if (!std::isgreaterequal(p, 1.0L)) p = 1.0L;
     if (p > kMaxElements) {
         result->dimCount = 1;
         valueerror::store(err, errCapacityExceeded);

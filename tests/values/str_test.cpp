@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cfenv>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -17,6 +18,7 @@
 namespace {
 
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
+const double kInf = std::numeric_limits<double>::infinity();
 
 std::string substringOf(const char* text, double start, const double* count) {
     qStr src(text), result;
@@ -40,12 +42,26 @@ TEST(Str, SubstringClampsStartAndCount) {
         {2, true, -1, ""},         {1, true, 2, "bc"},      {0, true, 6, "abcdef"},
         {5, true, 1, "f"},         {kNaN, false, 0, "abcdef"},  // NaN counts as negative
         {1, true, 3e9, ""},  // beyond 32 bits counts as negative
+        {kInf, false, 0, "abcdef"}, {-kInf, false, 0, "abcdef"}, {1e300, false, 0, "abcdef"},
+        {1, true, kInf, ""},        {1, true, -1e300, ""},       {1, true, kNaN, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.start << " " << c.count);
         EXPECT_EQ(substringOf("abcdef", c.start, c.hasCount ? &c.count : nullptr), c.expected);
     }
     EXPECT_EQ(substringOf("", 0, nullptr), "");
+}
+
+TEST(Str, PositionsThatNoIntegerHoldsLeaveNoStatusBehind) {
+    // Text operations report no errors, so a NaN position or count must not
+    // leave the invalid-operation flag for the next operation's check.
+    std::feclearexcept(FE_ALL_EXCEPT);
+    EXPECT_EQ(substringOf("abcdef", kNaN, &kNaN), "");
+    qStr s("abc"), inserted("XY");
+    qTestNumbers at(kNaN);
+    s.insertText(&at, &inserted, nullptr, nullptr, nullptr);
+    EXPECT_EQ(s.getString(), "XYabc");
+    EXPECT_EQ(std::fetestexcept(FE_INVALID), 0);
 }
 
 TEST(Str, SubstringWritesItsWholeResult) {
