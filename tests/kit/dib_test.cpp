@@ -350,6 +350,17 @@ TEST(Dib, DamagedHeadersAreRefusedWithTheirReason) {
         EXPECT_EQ(out.width(), 2) << c.what;  // the target stays as it was
     }
 
+    // A header that claims more rows than its bits hold: refused, nothing read past them.
+    kit::DibParts tall = good;
+    kit::le::put32(&tall.info[8], 100);
+    kit::le::put32(&tall.info[20], 0);
+    kit::Bitmap out(2, 2);
+    EXPECT_FALSE(kit::readDib(tall.bytes(), &out, &why));
+    EXPECT_EQ(why, "the bitmap's bits are cut short: its rows need 800 bytes, 24 are there");
+    kit::le::put32(&tall.info[20], 800);
+    EXPECT_FALSE(kit::readDib(tall.bytes(), &out, &why));
+    EXPECT_EQ(why, "the bitmap's bits are cut short: its header gives 800 bytes, 24 are there");
+
     // Bit fields: missing, empty, broken and overlapping masks.
     kit::DibParts fields;
     ASSERT_TRUE(kit::writeDib(testPicture(15), 32, &fields, &why));
@@ -358,12 +369,10 @@ TEST(Dib, DamagedHeadersAreRefusedWithTheirReason) {
     const std::uint32_t maskSets[][3] = {{0xFF0000, 0xFF00, 0}, {0xFF0000, 0xF0F0, 0xFF}, {0xFF0000, 0x1FF00, 0xFF}};
     for (const auto& masks : maskSets) {
         for (int i = 0; i < 3; ++i) kit::le::put32(&fields.info[40 + 4 * i], masks[i]);
-        kit::Bitmap out;
         EXPECT_FALSE(kit::readDib(fields.bytes(), &out, &why));
         EXPECT_NE(why.find("bit fields"), std::string::npos) << why;
     }
     for (int i = 0; i < 3; ++i) kit::le::put32(&fields.info[40 + 4 * i], 0xFFu << (16 - 8 * i));
-    kit::Bitmap out;
     EXPECT_TRUE(kit::readDib(fields.bytes(), &out, &why)) << why;
     fields.info.resize(48);
     EXPECT_FALSE(kit::readDib(fields.bytes(), &out, &why));
