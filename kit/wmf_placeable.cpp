@@ -136,6 +136,10 @@ bool placeableHeaderFor(const Metafile& metafile, PlaceableHeader* header, std::
         p.bottom = static_cast<std::int16_t>(metafile.yExt / unit);
         p.unitsPerInch = static_cast<std::uint16_t>(2540 / unit);
     }
+    // What a reader makes of the box: a picture of no size is not written.
+    const std::int32_t inch = p.unitsPerInch;
+    if ((p.right - p.left) * 2540 / inch < 1 || (p.bottom - p.top) * 2540 / inch < 1)
+        return fail(why, "the metafile's window is too narrow for a placeable header");
     *header = p;
     return true;
 }

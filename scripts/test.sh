@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds Pelmor with AddressSanitizer and UndefinedBehaviorSanitizer
-# (installing what is missing), fuzzes the program-file reader for a minute
+# (installing what is missing), fuzzes the readers of outside bytes for a minute
 # (scripts/fuzz.sh) and runs the whole test suite headless.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"

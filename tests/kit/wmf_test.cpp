@@ -250,6 +250,16 @@ TEST(Wmf, DamagedMetafilesAreRefused) {
          "counts ask"},
         {"text longer than its record",
          concat({header(9 + 6 + 3, 0, 6), {6, 0, 0, 0, 0x21, 0x05, 9, 0, 'a', 'b', 0, 0}, kEof}), "counts ask"},
+        {"poly-polygon short of its counts",
+         concat({header(9 + 5 + 3, 0, 5), {5, 0, 0, 0, 0x38, 0x05, 3, 0, 1, 0}, kEof}), "counts ask"},
+        {"poly-polygon short of its points",
+         concat({header(9 + 7 + 3, 0, 7), {7, 0, 0, 0, 0x38, 0x05, 1, 0, 2, 0, 1, 0, 1, 0}, kEof}), "counts ask"},
+        {"opaque text without its rectangle",
+         concat({header(9 + 8 + 3, 0, 8), {8, 0, 0, 0, 0x32, 0x0A, 0, 0, 0, 0, 2, 0, 2, 0, 'a', 'b'}, kEof}),
+         "counts ask"},
+        {"text without its rectangle", concat({header(9 + 8 + 3, 0, 8),
+                                               {8, 0, 0, 0, 0x32, 0x0A, 0, 0, 0, 0, 2, 0, 0, 0, 'a', 'b'}, kEof}),
+         nullptr},
         {"object outside the table", concat({header(9 + 4 + 3, 0, 4), select, kEof}), "outside the metafile's table"},
         {"no end record", concat({header(9 + 7, 0, 7), rect}), "without an end record"},
         {"end record cut", concat({header(9 + 7 + 2, 0, 7), rect, {3, 0, 0, 0}}), "without an end record"},
@@ -414,6 +424,14 @@ TEST(Wmf, PlaceableWritingRoundTripsThroughAFile) {
     EXPECT_EQ(read.yExt, 40000);
     plain.xExt = 0;
     EXPECT_FALSE(kit::writePlaceable(plain, &file, &why));
+
+    // A window so narrow that a reader would find no height is not written.
+    kit::WmfWriter w;
+    w.setWindowExt(30000, 1);
+    const Bytes narrow = w.bytes();
+    ASSERT_TRUE(kit::metafileFromBits(narrow.data(), narrow.size(), 8, 1000, 1000, &plain, &why)) << why;
+    EXPECT_FALSE(kit::writePlaceable(plain, &file, &why));
+    EXPECT_NE(why.find("too narrow"), std::string::npos) << why;
 }
 
 std::string run(const std::string& command) {
