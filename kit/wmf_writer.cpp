@@ -13,6 +13,10 @@ constexpr std::uint16_t code(WmfFunction f) { return static_cast<std::uint16_t>(
 
 constexpr std::size_t kMaxCount = 32767;
 
+constexpr std::uint32_t colourRef(std::uint32_t rgb) {
+    return ((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF);
+}
+
 }  // namespace
 
 WmfWriter::WmfWriter() = default;
@@ -31,11 +35,8 @@ void WmfWriter::coordinate(std::int32_t v) {
     word(static_cast<std::uint16_t>(clamped));
 }
 
-// COLORREF: 0x00BBGGRR, low word first.
-void WmfWriter::colour(std::uint32_t rgb) {
-    const std::uint32_t ref = ((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF);
-    le::append32(records_, ref);
-}
+// COLORREF: 0x00BBGGRR, written low word first.
+void WmfWriter::colour(std::uint32_t rgb) { le::append32(records_, colourRef(rgb)); }
 
 // The bytes, and a 0 byte after an odd count so the record stays in words.
 void WmfWriter::text(const std::string& bytes) {
@@ -68,18 +69,46 @@ void WmfWriter::record(std::uint16_t function, std::initializer_list<std::uint16
 
 void WmfWriter::setMapMode(int mode) { record(code(WmfFunction::SetMapMode), {static_cast<std::uint16_t>(mode)}); }
 
-void WmfWriter::setWindowOrg(std::int32_t x, std::int32_t y) {
-    begin(code(WmfFunction::SetWindowOrg));
+// A record of one point (or size): y (height) first.
+void WmfWriter::pointRecord(std::uint16_t function, std::int32_t x, std::int32_t y) {
+    begin(function);
     coordinate(y);
     coordinate(x);
     end();
 }
 
-void WmfWriter::setWindowExt(std::int32_t width, std::int32_t height) {
-    begin(code(WmfFunction::SetWindowExt));
-    coordinate(height);
-    coordinate(width);
+// A rectangle as the bit-block records give it: height, width, top, left.
+void WmfWriter::sizeAndPlace(const WmfRect& r) {
+    coordinate(r.bottom - r.top);
+    coordinate(r.right - r.left);
+    coordinate(r.top);
+    coordinate(r.left);
+}
+
+// A record of one rectangle: bottom, right, top, left.
+void WmfWriter::rectRecord(std::uint16_t function, const WmfRect& r) {
+    begin(function);
+    coordinate(r.bottom);
+    coordinate(r.right);
+    coordinate(r.top);
+    coordinate(r.left);
     end();
+}
+
+// A record of a count and as many points.
+bool WmfWriter::pointsRecord(std::uint16_t function, const WmfPoint* points, std::size_t count) {
+    if (count > kMaxCount || (count && !points)) return false;
+    begin(function);
+    word(static_cast<std::uint16_t>(count));
+    for (std::size_t i = 0; i < count; ++i) coordinate(points[i].x), coordinate(points[i].y);
+    end();
+    return true;
+}
+
+void WmfWriter::setWindowOrg(std::int32_t x, std::int32_t y) { pointRecord(code(WmfFunction::SetWindowOrg), x, y); }
+
+void WmfWriter::setWindowExt(std::int32_t width, std::int32_t height) {
+    pointRecord(code(WmfFunction::SetWindowExt), width, height);
 }
 
 void WmfWriter::saveDC() { record(code(WmfFunction::SaveDC), {}); }
@@ -137,15 +166,13 @@ void WmfWriter::deleteObject(int slot) {
 }
 
 void WmfWriter::setTextColor(std::uint32_t rgb) {
-    begin(code(WmfFunction::SetTextColor));
-    colour(rgb);
-    end();
+    const std::uint32_t ref = colourRef(rgb);
+    record(code(WmfFunction::SetTextColor), {static_cast<std::uint16_t>(ref), static_cast<std::uint16_t>(ref >> 16)});
 }
 
 void WmfWriter::setBkColor(std::uint32_t rgb) {
-    begin(code(WmfFunction::SetBkColor));
-    colour(rgb);
-    end();
+    const std::uint32_t ref = colourRef(rgb);
+    record(code(WmfFunction::SetBkColor), {static_cast<std::uint16_t>(ref), static_cast<std::uint16_t>(ref >> 16)});
 }
 
 void WmfWriter::setBkMode(int mode) { record(code(WmfFunction::SetBkMode), {static_cast<std::uint16_t>(mode)}); }
@@ -160,63 +187,18 @@ void WmfWriter::setStretchBltMode(int mode) {
     record(code(WmfFunction::SetStretchBltMode), {static_cast<std::uint16_t>(mode)});
 }
 
-void WmfWriter::intersectClipRect(const WmfRect& r) {
-    begin(code(WmfFunction::IntersectClipRect));
-    coordinate(r.bottom);
-    coordinate(r.right);
-    coordinate(r.top);
-    coordinate(r.left);
-    end();
-}
-
-void WmfWriter::moveTo(std::int32_t x, std::int32_t y) {
-    begin(code(WmfFunction::MoveTo));
-    coordinate(y);
-    coordinate(x);
-    end();
-}
-
-void WmfWriter::lineTo(std::int32_t x, std::int32_t y) {
-    begin(code(WmfFunction::LineTo));
-    coordinate(y);
-    coordinate(x);
-    end();
-}
-
-void WmfWriter::rectangle(const WmfRect& r) {
-    begin(code(WmfFunction::Rectangle));
-    coordinate(r.bottom);
-    coordinate(r.right);
-    coordinate(r.top);
-    coordinate(r.left);
-    end();
-}
-
-void WmfWriter::ellipse(const WmfRect& r) {
-    begin(code(WmfFunction::Ellipse));
-    coordinate(r.bottom);
-    coordinate(r.right);
-    coordinate(r.top);
-    coordinate(r.left);
-    end();
-}
+void WmfWriter::intersectClipRect(const WmfRect& r) { rectRecord(code(WmfFunction::IntersectClipRect), r); }
+void WmfWriter::moveTo(std::int32_t x, std::int32_t y) { pointRecord(code(WmfFunction::MoveTo), x, y); }
+void WmfWriter::lineTo(std::int32_t x, std::int32_t y) { pointRecord(code(WmfFunction::LineTo), x, y); }
+void WmfWriter::rectangle(const WmfRect& r) { rectRecord(code(WmfFunction::Rectangle), r); }
+void WmfWriter::ellipse(const WmfRect& r) { rectRecord(code(WmfFunction::Ellipse), r); }
 
 bool WmfWriter::polygon(const WmfPoint* points, std::size_t count) {
-    if (count > kMaxCount || (count && !points)) return false;
-    begin(code(WmfFunction::Polygon));
-    word(static_cast<std::uint16_t>(count));
-    for (std::size_t i = 0; i < count; ++i) coordinate(points[i].x), coordinate(points[i].y);
-    end();
-    return true;
+    return pointsRecord(code(WmfFunction::Polygon), points, count);
 }
 
 bool WmfWriter::polyline(const WmfPoint* points, std::size_t count) {
-    if (count > kMaxCount || (count && !points)) return false;
-    begin(code(WmfFunction::Polyline));
-    word(static_cast<std::uint16_t>(count));
-    for (std::size_t i = 0; i < count; ++i) coordinate(points[i].x), coordinate(points[i].y);
-    end();
-    return true;
+    return pointsRecord(code(WmfFunction::Polyline), points, count);
 }
 
 bool WmfWriter::polyPolygon(const WmfPoint* points, const std::size_t* counts, std::size_t polygons) {
@@ -238,10 +220,7 @@ bool WmfWriter::polyPolygon(const WmfPoint* points, const std::size_t* counts, s
 void WmfWriter::patBlt(const WmfRect& r, std::uint32_t rop) {
     begin(code(WmfFunction::PatBlt));
     le::append32(records_, rop);
-    coordinate(r.bottom - r.top);
-    coordinate(r.right - r.left);
-    coordinate(r.top);
-    coordinate(r.left);
+    sizeAndPlace(r);
     end();
 }
 
@@ -284,14 +263,8 @@ bool WmfWriter::dibStretchBlt(const WmfRect& destination, const WmfRect& source,
     if (packedDib.empty() || packedDib.size() / 2 > 0xFFFFFFF0u) return false;
     begin(code(WmfFunction::DibStretchBlt));
     le::append32(records_, rop);
-    coordinate(source.bottom - source.top);
-    coordinate(source.right - source.left);
-    coordinate(source.top);
-    coordinate(source.left);
-    coordinate(destination.bottom - destination.top);
-    coordinate(destination.right - destination.left);
-    coordinate(destination.top);
-    coordinate(destination.left);
+    sizeAndPlace(source);
+    sizeAndPlace(destination);
     records_.insert(records_.end(), packedDib.begin(), packedDib.end());
     if (packedDib.size() % 2) records_.push_back(0);
     end();

@@ -109,6 +109,10 @@ private:
     void text(const std::string& bytes);
     void end();
     int takeSlot();
+    void pointRecord(std::uint16_t function, std::int32_t x, std::int32_t y);
+    void rectRecord(std::uint16_t function, const WmfRect& r);
+    void sizeAndPlace(const WmfRect& r);
+    bool pointsRecord(std::uint16_t function, const WmfPoint* points, std::size_t count);
 
     std::vector<std::uint8_t> records_;
     std::size_t recordStart_ = 0;

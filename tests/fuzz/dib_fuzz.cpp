@@ -50,11 +50,6 @@ void readAll(const kit::DibBytes& dib) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     // Copies of exactly the input's length, so a read past them is caught.
     const std::vector<std::uint8_t> bytes(data, data + size);

@@ -2,27 +2,19 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "kit/bitmap.h"
+#include "byte_files.h"
 #include "kit/le_bytes.h"
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
-
-Bytes readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using namespace testbytes;
 
 std::string fixture(const std::string& name) { return std::string(PELMOR_TEST_DATA) + "/dib/" + name; }
 
@@ -97,31 +89,6 @@ void expectSame(const kit::Bitmap& a, const kit::Bitmap& b, const std::string& w
             b.pixel(x, y, &q);
             ASSERT_EQ(p, q) << what << " at " << x << "," << y;
         }
-}
-
-// Runs a command of the system's own ImageMagick, its output in *out; false
-// when it is not installed (the caller skips) or fails.
-bool haveTool(const char* path) { return ::access(path, X_OK) == 0; }
-
-std::string run(const std::string& command) {
-    std::string out;
-    if (std::FILE* p = ::popen(command.c_str(), "r")) {
-        char buf[4096];
-        std::size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-        if (::pclose(p) != 0) out = "(failed) " + out;
-    }
-    return out;
-}
-
-std::string tempPath(const std::string& name) {
-    const char* dir = std::getenv("TMPDIR");
-    return std::string(dir ? dir : "/tmp") + "/" + name;
-}
-
-void writeFile(const std::string& path, const Bytes& bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
 const char* const kFixtures[] = {"bits1",  "bits1core",  "bits4",  "bits4core",  "bits8",

@@ -1,10 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <regex>
@@ -12,6 +9,7 @@
 #include <vector>
 
 #include "kit/bitmap.h"
+#include "byte_files.h"
 #include "kit/dib.h"
 #include "kit/le_bytes.h"
 #include "kit/wmf.h"
@@ -20,7 +18,7 @@
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
+using namespace testbytes;
 
 Bytes concat(std::initializer_list<Bytes> parts) {
     Bytes out;
@@ -372,16 +370,6 @@ TEST(Wmf, PlaceableFilesGiveTheExtentsOfTheirBox) {
     EXPECT_NE(why.find("cut short"), std::string::npos) << why;
 }
 
-std::string tempPath(const std::string& name) {
-    const char* dir = std::getenv("TMPDIR");
-    return std::string(dir ? dir : "/tmp") + "/" + name;
-}
-
-void writeFile(const std::string& path, const Bytes& bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
 TEST(Wmf, PlaceableWritingRoundTripsThroughAFile) {
     const kit::Metafile m = sceneMetafile();
     Bytes file;
@@ -434,17 +422,6 @@ TEST(Wmf, PlaceableWritingRoundTripsThroughAFile) {
     EXPECT_NE(why.find("too narrow"), std::string::npos) << why;
 }
 
-std::string run(const std::string& command) {
-    std::string out;
-    if (std::FILE* p = ::popen(command.c_str(), "r")) {
-        char buf[4096];
-        std::size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-        if (::pclose(p) != 0) out = "(failed) " + out;
-    }
-    return out;
-}
-
 double attribute(const std::string& element, const std::string& name) {
     std::smatch m;
     if (!std::regex_search(element, m, std::regex("[ \\t\\n]" + name + "=\"([-0-9.]+)"))) return -1e9;
@@ -464,7 +441,7 @@ std::string element(const std::string& svg, const std::string& tag) {
 // it relative to the others (the picture may be moved and scaled as a whole).
 TEST(Wmf, Wmf2svgReadsOurMetafiles) {
     const char* wmf2svg = "/usr/bin/wmf2svg";
-    if (::access(wmf2svg, X_OK) != 0) GTEST_SKIP() << wmf2svg << " is missing (Debian package libwmf-bin)";
+    if (!haveTool(wmf2svg)) GTEST_SKIP() << wmf2svg << " is missing (Debian package libwmf-bin)";
     const kit::Metafile m = sceneMetafile();
     Bytes placeable;
     std::string why;
