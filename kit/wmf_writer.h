@@ -10,7 +10,8 @@
 //
 // Objects (pens, brushes, fonts) take the lowest free slot of the object
 // table, as Windows numbers them; the create calls answer it, and
-// deleteObject frees it for the next.
+// deleteObject frees it for the next. A metafile holds at most 65535 objects
+// at once.
 #pragma once
 
 #include <cstddef>
