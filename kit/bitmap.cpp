@@ -5,6 +5,7 @@
 
 #include <climits>
 
+#include "kit/qt/bitmaps.h"
 #include "kit/text_codec.h"
 
 namespace kit {
@@ -80,3 +81,10 @@ bool Bitmap::setPixel(int x, int y, std::uint32_t rgb) {
 }
 
 }  // namespace kit
+
+namespace kit::qt {
+
+QImage& imageOf(Bitmap& bitmap) { return bitmap.state().image; }
+const QImage& imageOf(const Bitmap& bitmap) { return bitmap.state().image; }
+
+}  // namespace kit::qt

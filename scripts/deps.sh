@@ -12,6 +12,7 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   fonts-liberation2 fonts-urw-base35 fonts-dejavu-core fonts-dejavu-extra
   poppler-utils
+  imagemagick libwmf-bin
 )
 
 # libFuzzer and the sanitizer run-times of clang come in the compiler-rt

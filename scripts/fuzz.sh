@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
-# Fuzzes the program-file reader for a while (60 seconds unless a number of
-# seconds is given): builds the clang fuzz build (installing what is
-# missing), assembles the seed listings into a fresh corpus and runs the
-# fuzzer on it. Exits non-zero when the fuzzer finds a crash, a leak or a
-# hang; its reproducer (crash-*, leak-*, timeout-*) is kept in
-# build/fuzz/findings/, which later runs leave alone. PELMOR_BUILD_JOBS
-# limits the build's parallel jobs (all cores by default).
+# Fuzzes the readers of outside bytes for a while (60 seconds in all unless
+# a number of seconds is given, shared between the targets): the program-file
+# reader, the DIB reader and the metafile reader. Builds the clang fuzz build
+# (installing what is missing), makes each target's seeds afresh (program
+# listings assembled, DIBs and metafiles written by the kit's own writers and
+# the DIB fixtures of the tests) and runs the fuzzer on them. Exits non-zero
+# when a target finds a crash, a leak or a hang; its reproducer (named after
+# the target: programfile-crash-*, dib-leak-*, ...) is kept in
+# build/fuzz/findings/, which later runs leave alone. PELMOR_BUILD_JOBS limits
+# the build's parallel jobs (all cores by default).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 seconds="${1:-60}"
@@ -26,29 +29,39 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
       -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
       "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -g1" \
       -DPELMOR_FUZZ=ON -DPELMOR_TESTS=OFF -DPELMOR_BENCH=OFF > /dev/null
-cmake --build "$build" -j "$jobs" --target fuzz_programfile cvasm
+targets=(programfile dib wmf)
+cmake --build "$build" -j "$jobs" --target cvasm fuzz_seeds "${targets[@]/#/fuzz_}"
 
-# The seeds are made from their listings on every run, so no binary file is
-# kept in the sources and the seeds follow the writer as it changes.
+# The seeds are made on every run, so no binary file is kept in the sources
+# and the seeds follow the writers as they change.
 work="$build/fuzzing"
 findings="$build/findings"
 rm -rf "$work"
-mkdir -p "$work/seeds" "$work/corpus" "$findings"
+mkdir -p "$work/seeds/programfile" "$findings"
 for listing in "$root"/tests/fuzz/seeds/*.lst; do
-  "$build/cvasm" "$listing" "$work/seeds/$(basename "$listing" .lst).cvx"
+  "$build/cvasm" "$listing" "$work/seeds/programfile/$(basename "$listing" .lst).cvx"
 done
-cp "$work/seeds"/*.cvx "$work/corpus/"
+"$build/fuzz_seeds" "$work/seeds"
+cp "$root"/tests/data/dib/*.bmp "$work/seeds/dib/"
 
-# The fuzzer reports every new input it keeps; that goes to a log, and only
-# the outcome (or, on a finding, the report) is printed.
-log="$work/fuzz.log"
-if "$build/fuzz_programfile" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
-     -artifact_prefix="$findings/" -print_final_stats=1 "$work/corpus" > "$log" 2>&1; then
-  runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
-  echo "Fuzzing the program-file reader: ${runs:-?} inputs in $seconds s, nothing found (log: $log)"
-else
-  status=$?
-  tail -n 80 "$log"
-  echo "Fuzzing the program-file reader found a fault; its input is in $findings/" >&2
-  exit "$status"
-fi
+# Each target gets its share of the time. The fuzzer reports every new input
+# it keeps; that goes to a log, and only the outcome (or, on a finding, the
+# report) is printed.
+share=$(( seconds / ${#targets[@]} ))
+(( share >= 1 )) || share=1
+for target in "${targets[@]}"; do
+  corpus="$work/corpus/$target"
+  mkdir -p "$corpus"
+  cp "$work/seeds/$target"/* "$corpus/"
+  log="$work/$target.log"
+  if "$build/fuzz_$target" -max_total_time="$share" -timeout=10 -rss_limit_mb=2048 \
+       -artifact_prefix="$findings/$target-" -print_final_stats=1 "$corpus" > "$log" 2>&1; then
+    runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
+    echo "Fuzzing the $target reader: ${runs:-?} inputs in $share s, nothing found (log: $log)"
+  else
+    status=$?
+    tail -n 80 "$log"
+    echo "Fuzzing the $target reader found a fault; its input is in $findings/" >&2
+    exit "$status"
+  fi
+done

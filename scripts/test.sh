@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds Pelmor with AddressSanitizer and UndefinedBehaviorSanitizer (with
 # the check of float-to-integer conversions out of range; installing what is
-# missing), fuzzes the program-file reader for a minute (scripts/fuzz.sh) and
-# runs the whole test suite headless.
+# missing), fuzzes the readers of outside bytes for a minute (scripts/fuzz.sh)
+# and runs the whole test suite headless.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 "$root/scripts/deps.sh"

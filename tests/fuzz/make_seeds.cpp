@@ -1,0 +1,125 @@
+// Writes the seeds of the DIB and metafile fuzz targets, made by the kit's
+// own writers, so the seeds follow the writers as they change:
+//   fuzz_seeds FOLDER   writes FOLDER/dib/* and FOLDER/wmf/*
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "kit/bitmap.h"
+#include "kit/dib.h"
+#include "kit/wmf.h"
+#include "kit/wmf_writer.h"
+
+namespace {
+
+std::filesystem::path folder;
+
+void save(const std::string& name, const std::vector<std::uint8_t>& bytes) {
+    const std::filesystem::path path = folder / name;
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f || std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size() || std::fclose(f) != 0) {
+        std::fprintf(stderr, "fuzz_seeds: cannot write %s\n", path.c_str());
+        std::exit(1);
+    }
+}
+
+kit::Bitmap picture(int colours) {
+    kit::Bitmap b(7, 3);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 7; ++x) b.setPixel(x, y, static_cast<std::uint32_t>((y * 7 + x) % colours) * 0x3F1F0F);
+    return b;
+}
+
+void dibSeeds() {
+    for (int b : {1, 4, 8, 24, 32})
+        for (bool topDown : {false, true}) {
+            kit::DibParts dib;
+            std::string why;
+            if (!kit::writeDib(picture(b == 1 ? 2 : 12), b, &dib, &why, topDown)) {
+                std::fprintf(stderr, "fuzz_seeds: %s\n", why.c_str());
+                std::exit(1);
+            }
+            const std::string name = std::to_string(b) + (topDown ? "-top" : "");
+            save(name + ".dib", kit::packDib(dib));
+            save(name + ".bmp", kit::bmpFile(dib));
+        }
+}
+
+std::vector<std::uint8_t> scene() {
+    kit::WmfWriter w;
+    w.setMapMode(8);
+    w.setWindowOrg(0, 0);
+    w.setWindowExt(100, 80);
+    w.saveDC();
+    const int pen = w.createPen(0, 2, 0x102030);
+    w.selectObject(pen);
+    const int brush = w.createBrush(2, 0x00FF00, 4);
+    w.selectObject(brush);
+    w.rectangle({1, 2, 30, 40});
+    w.ellipse({5, 5, 50, 25});
+    const kit::WmfPoint points[] = {{0, 0}, {10, 30}, {20, 5}, {3, 3}};
+    w.polygon(points, 3);
+    const std::size_t counts[] = {3, 1};
+    w.polyPolygon(points, counts, 2);
+    w.polyline(points, 4);
+    w.moveTo(3, 4);
+    w.lineTo(60, 70);
+    kit::WmfFont font;
+    font.height = -12;
+    font.escapement = 900;
+    font.face = "Times New Roman";
+    const int f = w.createFont(font);
+    w.selectObject(f);
+    w.setTextColor(0x0000FF);
+    w.setBkMode(2);
+    w.textOut(10, 10, "Text");
+    const kit::WmfRect box{0, 0, 20, 10};
+    const std::int32_t advances[] = {5, 6, 7};
+    w.extTextOut(10, 20, 6, &box, "abc", advances);
+    w.intersectClipRect({0, 0, 90, 70});
+    w.patBlt({2, 2, 12, 12}, 0x00550009);
+    kit::DibParts dib;
+    std::string why;
+    kit::writeDib(picture(12), 8, &dib, &why);
+    w.dibStretchBlt({40, 40, 60, 60}, {0, 0, 7, 3}, 0x00CC0020, kit::packDib(dib));
+    w.restoreDC(-1);
+    w.deleteObject(f);
+    w.deleteObject(brush);
+    w.deleteObject(pen);
+    return w.bytes();
+}
+
+void wmfSeeds() {
+    const std::vector<std::uint8_t> bytes = scene();
+    kit::Metafile m;
+    std::string why;
+    std::vector<std::uint8_t> placeable;
+    if (!kit::metafileFromBits(bytes.data(), bytes.size(), 8, 2540, 2032, &m, &why) ||
+        !kit::writePlaceable(m, &placeable, &why)) {
+        std::fprintf(stderr, "fuzz_seeds: %s\n", why.c_str());
+        std::exit(1);
+    }
+    save("scene.wmf", bytes);
+    save("scene-placeable.wmf", placeable);
+    save("empty.wmf", kit::WmfWriter().bytes());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: fuzz_seeds FOLDER\n");
+        return 2;
+    }
+    for (const char* kind : {"dib", "wmf"}) {
+        folder = std::filesystem::path(argv[1]) / kind;
+        std::filesystem::create_directories(folder);
+        if (std::string(kind) == "dib")
+            dibSeeds();
+        else
+            wmfSeeds();
+    }
+    return 0;
+}

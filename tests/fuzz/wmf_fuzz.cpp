@@ -1,0 +1,82 @@
+// libFuzzer target: any bytes, read as a metafile and as a placeable
+// metafile file. A metafile that passes the check is walked record by
+// record, every parameter read as the player reads them and every embedded
+// DIB decoded; written again as a placeable file it must read back the same.
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "kit/bitmap.h"
+#include "kit/dib.h"
+#include "kit/wmf.h"
+#include "kit/wmf_records.h"
+
+namespace {
+
+// Where the DIB of a record that carries one starts (its parameter word), or
+// -1 for records without one.
+int dibAt(const kit::WmfRecord& r) {
+    using F = kit::WmfFunction;
+    const std::size_t withoutBitmap = r.function >> 8;  // parameters of the bitmap-less form
+    switch (static_cast<F>(r.function)) {
+    case F::DibStretchBlt:
+        return r.paramWords == withoutBitmap ? -1 : 10;
+    case F::DibBitBlt:
+        return r.paramWords == withoutBitmap ? -1 : 8;
+    case F::StretchDib:
+        return 11;
+    case F::SetDibToDev:
+        return 9;
+    case F::DibCreatePatternBrush:
+        return 2;
+    default:
+        return -1;
+    }
+}
+
+std::uint32_t walk(const kit::Metafile& m) {
+    std::uint32_t sum = 0;
+    kit::WmfRecords records(m);
+    kit::WmfRecord r;
+    while (records.next(&r)) {
+        const kit::WmfRecordInfo* info = kit::wmfRecordInfo(r.function);
+        if (info && r.paramWords < info->minParams) std::abort();  // the check let it through
+        for (std::size_t i = 0; i <= r.paramWords + 1; ++i) sum += r.u16(i) + r.u32(i);
+        const int at = dibAt(r);
+        if (at >= 0) {
+            const std::size_t from = static_cast<std::size_t>(at);
+            const std::vector<std::uint8_t> dib(r.bytesFrom(from), r.bytesFrom(from) + r.byteCountFrom(from));
+            kit::Bitmap bitmap;
+            std::string why;
+            kit::readDib(kit::packedDib(dib.data(), dib.size()), &bitmap, &why);
+        }
+    }
+    return sum;
+}
+
+void readAsMetafile(const std::vector<std::uint8_t>& bytes) {
+    kit::Metafile m;
+    std::string why;
+    if (!kit::metafileFromBits(bytes.data(), bytes.size(), 8, 1000, 1000, &m, &why)) return;
+    walk(m);
+    std::vector<std::uint8_t> file;
+    if (!kit::writePlaceable(m, &file, &why)) return;
+    kit::Metafile again;
+    if (!kit::readPlaceable(file.data(), file.size(), &again, &why) || again.bytes != m.bytes) std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    // A copy of exactly the input's length, so a read past it is caught.
+    const std::vector<std::uint8_t> bytes(data, data + size);
+    readAsMetafile(bytes);
+    kit::Metafile m;
+    std::string why;
+    if (kit::readPlaceable(bytes.data(), bytes.size(), &m, &why)) {
+        if (m.xExt < 1 || m.yExt < 1) std::abort();
+        walk(m);
+    }
+    return 0;
+}
