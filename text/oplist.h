@@ -65,6 +65,17 @@ public:
     bool empty() const { return !firstBlock_; }
     // Kept records (for tests and statistics).
     std::uint32_t size() const;
+    // Calls f(record) for every kept record from the oldest to the last.
+    template <class F>
+    void forEach(F f) const {
+        if (!firstBlock_) return;
+        for (const qOpBlock* b = firstBlock_;; b = b->next) {
+            int from = b == firstBlock_ ? firstIndex_ : 0;
+            int to = b == lastBlock_ ? lastIndex_ : qOpBlock::capacity - 1;
+            for (int i = from; i <= to; ++i) f(b->records[i]);
+            if (b == lastBlock_) break;
+        }
+    }
 
 private:
     bool atLast() const { return currentBlock_ == lastBlock_ && currentIndex_ == lastIndex_; }
