@@ -156,8 +156,11 @@ int qTextStream::splitTail(int line, int col) {
 
 int qTextStream::insertLine(int line, const char* text, int len) {
     EditScope scope(*this);
+    // The index would put any line of an empty store at 0, and the record
+    // would then name a line that does not exist: past the end is refused.
     if (!usable() || line < 0) return 0;
     if (lineCount() >= maxLines_) return reportStatus(3);
+    if (line > lineCount()) return 0;
     qEditLine* record = nullptr;
     int code = lineIndex_->insert(static_cast<std::uint32_t>(line), record);
     if (code != 0) return scope.done(reportStatus(code));
