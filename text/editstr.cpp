@@ -34,52 +34,29 @@ void qEditStr::takeChars(qEditStr& from) {
     from.capacity = 0;
 }
 
-int qEditStr::place(std::int32_t pos, const char* chars, std::int32_t len) {
-    std::int32_t newLength = std::max<std::int32_t>(pos, length) + len;
+int qEditStr::put(std::int32_t pos, const char* chars, std::int32_t len, bool keepTail) {
+    std::int32_t tail = keepTail && pos < length ? length - pos : 0;
+    std::int32_t newLength = pos + len + tail;
     if (newLength > maxLength) return 2;
     if (newLength > capacity) {
         std::int32_t grown = capacityFor(newLength);
         auto* block = static_cast<char*>(heap::alloc(grown, false));
         if (!block) return 4;
-        std::int32_t kept = std::min<std::int32_t>(pos, length);
-        if (kept > 0) std::memcpy(block, text, kept);
-        if (pos > length) std::memset(block + length, ' ', pos - length);
-        std::memcpy(block + pos, chars, len);
-        if (pos < length) std::memcpy(block + pos + len, text + pos, length - pos);
-        heap::free(text);
-        text = block;
-        capacity = static_cast<std::int16_t>(grown);
-    } else {
-        if (pos < length)
-            std::memmove(text + pos + len, text + pos, length - pos);
-        else if (pos > length)
-            std::memset(text + length, ' ', pos - length);
-        std::memmove(text + pos, chars, len);
-    }
-    length = static_cast<std::int16_t>(newLength);
-    return 0;
-}
-
-int qEditStr::replaceTail(std::int32_t pos, const char* chars, std::int32_t len) {
-    std::int32_t newLength = pos + len;
-    if (newLength > maxLength) return 2;
-    if (newLength > capacity) {
-        std::int32_t grown = capacityFor(newLength);
-        auto* block = static_cast<char*>(heap::alloc(grown, false));
-        if (!block) return 4;
-        std::int32_t kept = std::min<std::int32_t>(pos, length);
-        if (kept > 0) std::memcpy(block, text, kept);
+        std::int32_t head = std::min<std::int32_t>(pos, length);
+        if (head > 0) std::memcpy(block, text, head);
         if (pos > length) std::memset(block + length, ' ', pos - length);
         if (len > 0) std::memcpy(block + pos, chars, len);
+        if (tail > 0) std::memcpy(block + pos + len, text + pos, tail);
         heap::free(text);
         text = block;
         capacity = static_cast<std::int16_t>(grown);
     } else {
+        if (tail > 0) std::memmove(text + pos + len, text + pos, tail);
         if (pos > length) std::memset(text + length, ' ', pos - length);
         if (len > 0) std::memmove(text + pos, chars, len);
     }
     length = static_cast<std::int16_t>(newLength);
-    compact();
+    if (!keepTail) compact();
     return 0;
 }
 
@@ -90,16 +67,16 @@ int qEditStr::insertChar(std::int32_t pos, char c, bool checkNewline) {
         deleteChars(pos, length - pos);
         return 0;
     }
-    return place(pos, &c, 1);
+    return put(pos, &c, 1, true);
 }
 
 int qEditStr::insertChars(std::int32_t pos, const char* chars, std::int32_t len, bool checkNewline) {
     if (!chars || len < 1 || pos < 0) return 1;
     if (checkNewline && chars[len - 1] == LF) {
         if (len == 1) return insertChar(pos, LF, true);
-        return replaceTail(pos, chars, len - 1);
+        return put(pos, chars, len - 1, false);
     }
-    return place(pos, chars, len);
+    return put(pos, chars, len, true);
 }
 
 int qEditStr::setChar(std::int32_t i, char c, bool checkNewline) {

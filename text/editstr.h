@@ -58,10 +58,9 @@ protected:
     void takeChars(qEditStr& from);
 
 private:
-    // Puts len characters at pos, blanks filling a gap past the end.
-    int place(std::int32_t pos, const char* chars, std::int32_t len);
-    // The line becomes its first pos characters (blank-filled) and chars.
-    int replaceTail(std::int32_t pos, const char* chars, std::int32_t len);
+    // Puts len characters at pos, blanks filling a gap past the end; the
+    // characters from pos follow them (keepTail) or are dropped.
+    int put(std::int32_t pos, const char* chars, std::int32_t len, bool keepTail);
 };
 
 class qEditLine : public qEditStr {

@@ -2,18 +2,11 @@
 
 #include <new>
 
-#include "core/heap.h"
+#include "text/heapobject.h"
 
-qIndexBlock* qIndexList::newBlock() {
-    void* memory = heap::alloc(sizeof(qIndexBlock));
-    return memory ? new (memory) qIndexBlock : nullptr;
-}
+qIndexBlock* qIndexList::newBlock() { return heapNew<qIndexBlock>(); }
 
-void qIndexList::freeBlock(qIndexBlock* block) {
-    if (!block) return;
-    block->~qIndexBlock();
-    heap::free(block);
-}
+void qIndexList::freeBlock(qIndexBlock* block) { heapDelete(block); }
 
 void qIndexList::appendRecords(qIndexBlock* dst, qIndexBlock* src, int from, int n) {
     for (int k = 0; k < n; ++k) dst->lines[dst->used + k].moveFrom(src->lines[from + k]);

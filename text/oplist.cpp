@@ -2,31 +2,17 @@
 
 #include <new>
 
-#include "core/heap.h"
-
-namespace {
-
-qOpBlock* newBlock() {
-    void* memory = heap::alloc(sizeof(qOpBlock));
-    return memory ? new (memory) qOpBlock : nullptr;
-}
-
-void freeBlock(qOpBlock* block) {
-    block->~qOpBlock();
-    heap::free(block);
-}
-
-}  // namespace
+#include "text/heapobject.h"
 
 bool qOpList::append(const qOpRecord& record) {
     if (!firstBlock_) {
-        qOpBlock* block = newBlock();
+        qOpBlock* block = heapNew<qOpBlock>();
         if (!block) return false;
         firstBlock_ = lastBlock_ = currentBlock_ = block;
         firstIndex_ = currentIndex_ = 0;
     } else if (currentIndex_ == qOpBlock::capacity - 1) {
         if (!currentBlock_->next) {
-            qOpBlock* block = newBlock();
+            qOpBlock* block = heapNew<qOpBlock>();
             if (!block) return false;
             block->prev = currentBlock_;
             currentBlock_->next = block;
@@ -125,7 +111,7 @@ qOpList::Dropped qOpList::dropOldestStep() {
     // that keeps some.
     while (firstBlock_ != block) {
         qOpBlock* next = firstBlock_->next;
-        freeBlock(firstBlock_);
+        heapDelete(firstBlock_);
         firstBlock_ = next;
         firstBlock_->prev = nullptr;
         firstIndex_ = 0;
@@ -135,7 +121,7 @@ qOpList::Dropped qOpList::dropOldestStep() {
     if (firstIndex_ == qOpBlock::capacity) {
         qOpBlock* next = firstBlock_->next;
         if (currentBlock_ == firstBlock_) currentBlock_ = next;
-        freeBlock(firstBlock_);
+        heapDelete(firstBlock_);
         firstBlock_ = next;
         firstBlock_->prev = nullptr;
         firstIndex_ = 0;
@@ -151,7 +137,7 @@ void qOpList::clear() {
     qOpBlock* block = firstBlock_;
     while (block) {
         qOpBlock* next = block->next;
-        freeBlock(block);
+        heapDelete(block);
         block = next;
     }
     firstBlock_ = lastBlock_ = currentBlock_ = nullptr;

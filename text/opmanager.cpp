@@ -3,29 +3,13 @@
 #include <new>
 
 #include "core/heap.h"
+#include "text/heapobject.h"
 #include "text/editstr.h"
 
-namespace {
-
-template <class T>
-T* make() {
-    void* memory = heap::alloc(sizeof(T));
-    return memory ? new (memory) T : nullptr;
-}
-
-template <class T>
-void destroy(T* p) {
-    if (!p) return;
-    p->~T();
-    heap::free(p);
-}
-
-}  // namespace
-
 qOpManager::qOpManager() {
-    ops_ = make<qOpList>();
-    undoTexts_ = make<qStoreList>();
-    redoTexts_ = make<qStoreList>();
+    ops_ = heapNew<qOpList>();
+    undoTexts_ = heapNew<qStoreList>();
+    redoTexts_ = heapNew<qStoreList>();
     if (!ops_ || !undoTexts_ || !redoTexts_) {
         status_ = 0x804;
         // Without all three parts nothing is ever recorded or kept.
@@ -35,9 +19,9 @@ qOpManager::qOpManager() {
 }
 
 qOpManager::~qOpManager() {
-    destroy(undoTexts_);
-    destroy(redoTexts_);
-    destroy(ops_);
+    heapDelete(undoTexts_);
+    heapDelete(redoTexts_);
+    heapDelete(ops_);
 }
 
 bool qOpManager::takeHistoryLost() {

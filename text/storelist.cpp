@@ -2,25 +2,11 @@
 
 #include <new>
 
-#include "core/heap.h"
-
-namespace {
-
-qStoreBlock* newBlock() {
-    void* memory = heap::alloc(sizeof(qStoreBlock));
-    return memory ? new (memory) qStoreBlock : nullptr;
-}
-
-void freeBlock(qStoreBlock* block) {
-    block->~qStoreBlock();
-    heap::free(block);
-}
-
-}  // namespace
+#include "text/heapobject.h"
 
 qEditLine* qStoreList::pushSlot(bool isMarker) {
     if (!lastBlock_ || lastBlock_->used == qStoreBlock::capacity) {
-        qStoreBlock* block = newBlock();
+        qStoreBlock* block = heapNew<qStoreBlock>();
         if (!block) return nullptr;
         block->prev = lastBlock_;
         if (lastBlock_)
@@ -42,7 +28,7 @@ void qStoreList::popSlot() {
     bool blockEmpty = lastBlock_->used == 0 || (lastBlock_ == firstBlock_ && lastBlock_->used <= firstIndex_);
     if (!blockEmpty) return;
     qStoreBlock* prev = lastBlock_ == firstBlock_ ? nullptr : lastBlock_->prev;
-    freeBlock(lastBlock_);
+    heapDelete(lastBlock_);
     lastBlock_ = prev;
     if (prev)
         prev->next = nullptr;
@@ -100,7 +86,7 @@ void qStoreList::dropOldestStep() {
                 firstBlock_->prev = nullptr;
             else
                 lastBlock_ = nullptr;
-            freeBlock(block);
+            heapDelete(block);
             firstIndex_ = 0;
         }
         if (wasMarker) return;
@@ -111,7 +97,7 @@ void qStoreList::clear() {
     qStoreBlock* block = firstBlock_;
     while (block) {
         qStoreBlock* next = block->next;
-        freeBlock(block);
+        heapDelete(block);
         block = next;
     }
     firstBlock_ = lastBlock_ = nullptr;

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "core/heap.h"
+#include "text/heapobject.h"
 #include "text/indexlist.h"
 #include "text/opmanager.h"
 #include "text/textstream_scope.h"
@@ -13,25 +14,12 @@ namespace {
 
 constexpr char LF = '\n';
 
-template <class T>
-T* make() {
-    void* memory = heap::alloc(sizeof(T));
-    return memory ? new (memory) T : nullptr;
-}
-
-template <class T>
-void destroy(T* p) {
-    if (!p) return;
-    p->~T();
-    heap::free(p);
-}
-
 }  // namespace
 
 qTextStream::qTextStream(int trimBlanks, int splitLines) : trimBlanks_(trimBlanks), splitLines_(splitLines) {
-    lineIndex_ = make<qIndexList>();
+    lineIndex_ = heapNew<qIndexList>();
     if (!lineIndex_) status_ |= 1;
-    opManager_ = make<qOpManager>();
+    opManager_ = heapNew<qOpManager>();
     if (!opManager_)
         status_ |= 2;
     else
@@ -40,8 +28,8 @@ qTextStream::qTextStream(int trimBlanks, int splitLines) : trimBlanks_(trimBlank
 }
 
 qTextStream::~qTextStream() {
-    destroy(lineIndex_);
-    destroy(opManager_);
+    heapDelete(lineIndex_);
+    heapDelete(opManager_);
 }
 
 bool qTextStream::usable() const { return lineIndex_ && opManager_ && opManager_->status() == 0; }
