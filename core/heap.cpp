@@ -10,6 +10,7 @@ namespace {
 std::uint64_t attemptCount = 0;
 std::uint64_t failFrom = UINT64_MAX;  // attempts numbered at or above this fail
 bool injecting = false;
+std::int64_t live = 0;
 
 bool refuse() {
     std::uint64_t n = attemptCount++;
@@ -21,7 +22,9 @@ void* alloc(std::size_t bytes, bool zeroFill) {
     if (refuse()) return nullptr;
     // A zero-byte request still yields a distinct block, as the heap did.
     std::size_t n = bytes ? bytes : 1;
-    return zeroFill ? std::calloc(1, n) : std::malloc(n);
+    void* p = zeroFill ? std::calloc(1, n) : std::malloc(n);
+    if (p) ++live;
+    return p;
 }
 
 void* resize(void* p, std::size_t oldBytes, std::size_t newBytes, bool zeroFillAdded) {
@@ -34,7 +37,10 @@ void* resize(void* p, std::size_t oldBytes, std::size_t newBytes, bool zeroFillA
     return q;
 }
 
-void free(void* p) { std::free(p); }
+void free(void* p) {
+    if (p) --live;
+    std::free(p);
+}
 
 void failAfter(std::uint64_t n) {
     injecting = true;
@@ -48,5 +54,6 @@ void clearFailure() {
 
 std::uint64_t attempts() { return attemptCount; }
 void resetCounters() { attemptCount = 0; }
+std::int64_t liveBlocks() { return live; }
 
 }  // namespace heap

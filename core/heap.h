@@ -39,6 +39,9 @@ void clearFailure();
 // Number of allocations and resizes attempted since the last resetCounters().
 std::uint64_t attempts();
 void resetCounters();
+// Blocks handed out and not yet freed: a test compares it before and after a
+// piece of work to see that nothing leaked.
+std::int64_t liveBlocks();
 
 // Scoped failure injection: the allocation number `n` (0-based, counted from
 // construction) and all later ones fail while the guard lives.

@@ -214,6 +214,19 @@ std::uint32_t qFileStream::tell() {
     return static_cast<std::uint32_t>(at);
 }
 
+std::uint64_t qFileStream::bytesLeft() {
+    if (!ready(Direction::none)) return 0;
+    long at = std::ftell(file_);
+    bool told = at >= 0 && std::fseek(file_, 0, SEEK_END) == 0;
+    long end = told ? std::ftell(file_) : -1;
+    if (at < 0 || end < 0 || std::fseek(file_, at, SEEK_SET) != 0) {
+        error_ = 1;
+        return 0;
+    }
+    last_ = Direction::none;
+    return end > at ? static_cast<std::uint64_t>(end - at) : 0;
+}
+
 // --- qTape ------------------------------------------------------------------
 
 qTape::qTape(std::uint32_t size) { reset(size); }

@@ -119,6 +119,11 @@ public:
     // The offset from the start of the file; 0 with the flag set when it
     // cannot be told or does not fit the stored 32-bit offsets.
     std::uint32_t tell();
+    // The bytes from the position to the end of the file (in text mode an
+    // upper bound, as CR LF reads as one byte): what a reader checks stored
+    // counts and lengths against before it allocates. 0 with the flag set
+    // when it cannot be told.
+    std::uint64_t bytesLeft();
 
 private:
     enum class Direction : std::uint8_t { none, reading, writing };

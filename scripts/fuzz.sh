@@ -29,7 +29,7 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
       -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
       "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -g1" \
       -DPELMOR_FUZZ=ON -DPELMOR_TESTS=OFF -DPELMOR_BENCH=OFF > /dev/null
-targets=(programfile dib wmf)
+targets=(programfile dib wmf textstore)
 cmake --build "$build" -j "$jobs" --target cvasm fuzz_seeds "${targets[@]/#/fuzz_}"
 
 # The seeds are made on every run, so no binary file is kept in the sources
@@ -43,6 +43,10 @@ for listing in "$root"/tests/fuzz/seeds/*.lst; do
 done
 "$build/fuzz_seeds" "$work/seeds"
 cp "$root"/tests/data/dib/*.bmp "$work/seeds/dib/"
+# The line store's readers start from a text file and a stored body.
+mkdir -p "$work/seeds/textstore"
+printf 'first line\r\n\tcaf\351 \200\r\n\r\nlast' > "$work/seeds/textstore/text"
+printf '\002\000\000\000\003\000\000\000abc\000\000\000\000' > "$work/seeds/textstore/body"
 
 # Each target gets its share of the time. The fuzzer reports every new input
 # it keeps; that goes to a log, and only the outcome (or, on a finding, the
