@@ -4,6 +4,8 @@
 #include "interp/executor.h"
 #include "interp/function.h"
 #include "interp/module.h"
+#include "interp/oplist.h"
+#include "interp/optable.h"
 #include "kit/clock.h"
 
 static void clearErrorWords(qExecutor& ex) {
@@ -204,5 +206,21 @@ int qExecutor::endBody(int* status, bool* leaveRun) {
         return -code;
     }
     errorCode = 0;
+    return 0;
+}
+
+int qExecutor::stepLine(int* status) {
+    *status = statusBreakLine;
+    if (opList->peekOp().code != static_cast<int>(qOp::LINE)) return 0;
+    const qExOp o = opList->fetch();
+    op = o.code;
+    operand = o.operand;
+    ++opCount;
+    frame->line = operand;
+    if (latchedCode != 0 && stopOnError == 1) {
+        const int code = latchedCode;
+        clearErrorWords(*this);
+        return -code;
+    }
     return 0;
 }

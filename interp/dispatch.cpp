@@ -9,6 +9,7 @@
 #include "core/fpstatus.h"
 #include "core/matherr.h"
 #include "interp/builtins.h"
+#include "interp/builtins_system.h"
 #include "interp/executor.h"
 #include "interp/function.h"
 #include "interp/module.h"
@@ -172,19 +173,7 @@ using U32 = const std::uint32_t*;
 
 ACT(END_BODY) { d.result = d.ex.endBody(d.status, &d.leave); }
 ACT(BREAK_LINE) {
-    qExecutor& ex = d.ex;
-    if (ex.inCallbackFrame()) return;
-    *d.status = qExecutor::statusBreakLine;
-    if (ex.opList->peekOp().code == static_cast<int>(qOp::LINE)) ex.frame->line = ex.opList->fetch().operand;
-    if (ex.latchedCode != 0 && ex.stopOnError == 1) {
-        const int code = ex.latchedCode;
-        ex.latchedCode = ex.errorCode = 0;
-        mathcall::mathErrorFlag = 0;
-        qExecutor::dllErrorCode = 0;
-        d.answer(-code);
-        return;
-    }
-    d.answer(0);
+    if (!d.ex.inCallbackFrame()) d.answer(d.ex.stepLine(d.status));
 }
 ACT(PAUSE) {
     *d.status = qExecutor::statusPause;
@@ -864,6 +853,7 @@ ACT(STOP_STATUS_8) {
 }
 
 #include "interp/act_elementary.inc"
+#include "interp/act_system.inc"
 #undef ACT
 
 // The floating-point column of the table, applied after each action.
@@ -882,6 +872,20 @@ inline void beforeAction() {
 }
 
 }  // namespace
+
+bool qExecutor::modalDialog(void (*show)(qExecutor& ex, void* context), void* context, int* answer) {
+    if (!advance) {
+        *answer = resultDialogOpen;
+        return true;
+    }
+    if (inCallbackFrame()) return false;
+    advance = 0;
+    show(*this, context);
+    advance = 1;
+    fpu::clearStatus();
+    *answer = resultDialogDone;
+    return true;
+}
 
 // Which codes have their action here; the others report 35.
 bool qExecutorHasAction(int code) {

@@ -79,7 +79,8 @@ public:
     const char* dllErrorText = nullptr;
     void* latchedOwner = nullptr;
     std::uint32_t deadline = 0;
-    int waitStart = 0, waitLength = 0, waitTicksPerSecond = 1000;
+    std::uint32_t waitStart = 0;  // the program clock when the wait began
+    int waitLength = 0, waitTicksPerSecond = 1000;
 
     qExModule* mainModule = nullptr;
     qOutputTarget* draft = nullptr;
@@ -122,6 +123,19 @@ public:
     void bindArguments(int k);
     int returnFromFunction(int* status, bool* leaveRun);
     int endBody(int* status, bool* leaveRun);
+    // BREAK_LINE: status 4; a LINE op that follows is taken at once and its
+    // line becomes the frame's. Answers 0, or minus a latched code that
+    // stops the run (stopOnError 1) when the LINE was taken.
+    int stepLine(int* status);
+    // Pattern D, shared by the ops whose routine shows a modal dialog (the
+    // file dialogs, the input dialog). `show` checks the operands, shows the
+    // dialog and returns when the user has closed it. While it is open the
+    // program window's idle passes go on calling run(), which dispatches the
+    // same op again (advance 0): such a call answers resultDialogOpen at
+    // once and shows nothing. Once the dialog has closed the op is over and
+    // run() answers resultDialogDone. Inside a call-back frame the op does
+    // nothing. True when run() is to return *answer.
+    bool modalDialog(void (*show)(qExecutor& ex, void* context), void* context, int* answer);
     int printText(int k, int mode);
     void insertGraphOrTable(int k, int width);
     int outputOp(int* result);

@@ -1,6 +1,7 @@
 #include "kit/clock.h"
 
 #include <chrono>
+#include <ctime>
 #include <thread>
 
 namespace kit {
@@ -18,6 +19,13 @@ SystemClock& systemClock() {
 
 Clock* current = nullptr;
 
+SystemWallClock& systemWallClock() {
+    static SystemWallClock c;
+    return c;
+}
+
+WallClock* currentWall = nullptr;
+
 }  // namespace
 
 Millis SystemClock::now() const {
@@ -34,6 +42,36 @@ Clock* setClock(Clock* c) {
     Clock* previous = current;
     current = c;
     return previous;
+}
+
+WallSeconds SystemWallClock::now() const {
+    using namespace std::chrono;
+    return duration_cast<seconds>(system_clock::now().time_since_epoch()).count();
+}
+
+WallClock& wallClock() { return currentWall ? *currentWall : systemWallClock(); }
+
+WallClock* setWallClock(WallClock* c) {
+    WallClock* previous = currentWall;
+    currentWall = c;
+    return previous;
+}
+
+LocalTime localTime(WallSeconds t) {
+    LocalTime out;
+    // localtime_r need not look at TZ again; tzset makes a changed zone count.
+    ::tzset();
+    const std::time_t moment = static_cast<std::time_t>(t);
+    std::tm parts{};
+    if (!::localtime_r(&moment, &parts)) return out;
+    out.year = parts.tm_year + 1900;
+    out.month = parts.tm_mon + 1;
+    out.day = parts.tm_mday;
+    out.weekday = parts.tm_wday;
+    out.hour = parts.tm_hour;
+    out.minute = parts.tm_min;
+    out.second = parts.tm_sec;
+    return out;
 }
 
 }  // namespace kit

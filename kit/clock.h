@@ -65,4 +65,67 @@ private:
     Clock* previous_;
 };
 
+// --- the wall clock -------------------------------------------------------------
+// The date and time of day, read through kit::wallSeconds() so that tests can
+// fix the moment as they fix the millisecond clock.
+
+// Seconds since 1970-01-01 00:00:00 UTC.
+using WallSeconds = std::int64_t;
+
+class WallClock {
+public:
+    virtual ~WallClock() = default;
+    virtual WallSeconds now() const = 0;
+};
+
+// The system's real-time clock.
+class SystemWallClock final : public WallClock {
+public:
+    WallSeconds now() const override;
+};
+
+// A wall clock that shows the moment a test sets.
+class ManualWallClock final : public WallClock {
+public:
+    explicit ManualWallClock(WallSeconds start = 0) : now_(start) {}
+    WallSeconds now() const override { return now_; }
+    void set(WallSeconds s) { now_ = s; }
+    void advance(WallSeconds s) { now_ += s; }
+
+private:
+    WallSeconds now_;
+};
+
+// The wall clock in use; the system's unless one was set.
+WallClock& wallClock();
+// Puts `c` in place of the wall clock in use (null restores the system's) and
+// returns the one it replaces. The caller keeps ownership of `c`.
+WallClock* setWallClock(WallClock* c);
+inline WallSeconds wallSeconds() { return wallClock().now(); }
+
+class ScopedWallClock {
+public:
+    explicit ScopedWallClock(WallClock& c) : previous_(setWallClock(&c)) {}
+    ~ScopedWallClock() { setWallClock(previous_); }
+    ScopedWallClock(const ScopedWallClock&) = delete;
+    ScopedWallClock& operator=(const ScopedWallClock&) = delete;
+
+private:
+    WallClock* previous_;
+};
+
+// A moment as the local calendar and clock show it, in the time zone of the
+// environment (TZ, read again at every call).
+struct LocalTime {
+    int year = 1970;
+    int month = 1;    // 1 to 12
+    int day = 1;      // 1 to 31
+    int weekday = 4;  // 0 Sunday to 6 Saturday
+    int hour = 0;
+    int minute = 0;
+    int second = 0;
+};
+// A moment that the calendar cannot show gives 1970-01-01 00:00:00.
+LocalTime localTime(WallSeconds t);
+
 }  // namespace kit

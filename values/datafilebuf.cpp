@@ -9,7 +9,29 @@ const qDataFileBuf::pos_type kBadPosition = qDataFileBuf::pos_type(qDataFileBuf:
 
 }  // namespace
 
+qDataFileBuf* qDataFileBuf::firstOpen_ = nullptr;
+
 qDataFileBuf::~qDataFileBuf() { close(); }
+
+void qDataFileBuf::link() {
+    nextOpen_ = firstOpen_;
+    previousOpen_ = nullptr;
+    if (firstOpen_) firstOpen_->previousOpen_ = this;
+    firstOpen_ = this;
+}
+
+void qDataFileBuf::unlink() {
+    if (previousOpen_)
+        previousOpen_->nextOpen_ = nextOpen_;
+    else
+        firstOpen_ = nextOpen_;
+    if (nextOpen_) nextOpen_->previousOpen_ = previousOpen_;
+    nextOpen_ = previousOpen_ = nullptr;
+}
+
+void qDataFileBuf::flushAllOpen() {
+    for (qDataFileBuf* b = firstOpen_; b; b = b->nextOpen_) b->sync();
+}
 
 bool qDataFileBuf::open(const char* path, OpenMode mode, bool binary) {
     close();
@@ -38,6 +60,7 @@ bool qDataFileBuf::open(const char* path, OpenMode mode, bool binary) {
     // This object buffers; a second buffer in the C library would only copy.
     std::setvbuf(f, nullptr, _IONBF, 0);
     file_ = f;
+    link();
     binary_ = binary;
     writable_ = mode != OpenMode::readOnly;
     inStart_ = 0;
@@ -52,6 +75,7 @@ bool qDataFileBuf::close() {
     bool ok = flushOutput();
     if (std::fclose(file_) != 0) ok = false;
     file_ = nullptr;
+    unlink();
     setg(nullptr, nullptr, nullptr);
     setp(nullptr, nullptr);
     droppedCount_ = 0;

@@ -36,6 +36,9 @@ public:
     // failed. Closing a closed buffer succeeds.
     bool close();
     bool isOpen() const { return file_ != nullptr; }
+    // Writes the pending output of every open buffer to its file, so that
+    // another process reading the files finds all that was written.
+    static void flushAllOpen();
     bool isBinary() const { return binary_; }
     bool isWritable() const { return writable_; }
 
@@ -58,6 +61,13 @@ private:
     bool flushOutput();
     // File offset of the next byte to be read from the get area.
     long readPosition() const;
+
+    // The open buffers, linked while open.
+    void link();
+    void unlink();
+    static qDataFileBuf* firstOpen_;
+    qDataFileBuf* nextOpen_ = nullptr;
+    qDataFileBuf* previousOpen_ = nullptr;
 
     std::FILE* file_ = nullptr;
     bool binary_ = true;

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <ctime>
+#include <optional>
+#include <string>
+
 #include "kit/clock.h"
 
 namespace {
@@ -39,6 +44,65 @@ TEST(Clock, TheSystemClockNeverGoesBack) {
         kit::Millis now = c.now();
         ASSERT_GE(now, previous);
         previous = now;
+    }
+}
+
+TEST(WallClock, AManualWallClockFixesTheMoment) {
+    const kit::WallSeconds real = kit::wallSeconds();
+    // 2020-01-01 or later: the system clock, not a default.
+    EXPECT_GT(real, 1577836800);
+    {
+        kit::ManualWallClock manual(1678179903);
+        kit::ScopedWallClock use(manual);
+        EXPECT_EQ(kit::wallSeconds(), 1678179903);
+        manual.advance(7);
+        EXPECT_EQ(kit::wallSeconds(), 1678179910);
+    }
+    EXPECT_GE(kit::wallSeconds(), real);
+}
+
+// Sets TZ for one test and puts it back.
+class TimeZone {
+public:
+    explicit TimeZone(const char* zone) {
+        if (const char* v = std::getenv("TZ")) old_ = v;
+        setenv("TZ", zone, 1);
+    }
+    ~TimeZone() {
+        if (old_)
+            setenv("TZ", old_->c_str(), 1);
+        else
+            unsetenv("TZ");
+        tzset();
+    }
+
+private:
+    std::optional<std::string> old_;
+};
+
+TEST(WallClock, LocalTimeFollowsTheTimeZoneOfTheEnvironment) {
+    // 2023-03-07 09:05:03 UTC, a Tuesday.
+    const kit::WallSeconds t = 1678179903;
+    struct Case {
+        const char* zone;
+        int day, weekday, hour;
+    } cases[] = {
+        {"UTC0", 7, 2, 9},
+        {"CET-1", 7, 2, 10},
+        // Four hours behind: still the same day; ten behind, the Monday.
+        {"<-04>4", 7, 2, 5},
+        {"<-10>10", 6, 1, 23},
+    };
+    for (const Case& c : cases) {
+        TimeZone zone(c.zone);
+        const kit::LocalTime lt = kit::localTime(t);
+        EXPECT_EQ(lt.year, 2023) << c.zone;
+        EXPECT_EQ(lt.month, 3) << c.zone;
+        EXPECT_EQ(lt.day, c.day) << c.zone;
+        EXPECT_EQ(lt.weekday, c.weekday) << c.zone;
+        EXPECT_EQ(lt.hour, c.hour) << c.zone;
+        EXPECT_EQ(lt.minute, 5) << c.zone;
+        EXPECT_EQ(lt.second, 3) << c.zone;
     }
 }
 
