@@ -73,10 +73,19 @@ bool Bitmap::pixel(int x, int y, std::uint32_t* rgb) const {
     return true;
 }
 
-bool Bitmap::setPixel(int x, int y, std::uint32_t rgb) {
+bool Bitmap::setPixel(int x, int y, std::uint32_t rgb) { return setPixel(x, y, rgb, 255); }
+
+bool Bitmap::setPixel(int x, int y, std::uint32_t rgb, int alpha) {
     if (!d_->image.valid(x, y)) return false;
-    d_->image.setPixel(x, y, 0xFF000000u | (rgb & 0xFFFFFFu));
+    const auto a = static_cast<std::uint32_t>(alpha < 0 ? 0 : alpha > 255 ? 255 : alpha);
+    d_->image.setPixel(x, y, (a << 24) | (rgb & 0xFFFFFFu));
     return true;
+}
+
+bool Bitmap::save(const std::string& fileName) const {
+    if (d_->image.isNull()) return false;
+    const std::u16string name = toUtf16(fileName);
+    return d_->image.save(QString::fromUtf16(name.data(), static_cast<qsizetype>(name.size())));
 }
 
 }  // namespace kit
