@@ -282,10 +282,12 @@ inline std::string expandOps(const std::string& ops) {
 // A program of the declarations and the ops, run up to its PAUSE. Setup
 // ops (the variables that statements change start without value and get
 // one by ASSIGN) run first, up to a PAUSE of their own, after which every
-// variable's change marks are cleared.
+// variable's change marks are cleared. The program's working directory is
+// "./" unless one is given.
 class Row {
 public:
-    Row(const std::string& declarations, const std::string& ops, const std::string& setup = "")
+    Row(const std::string& declarations, const std::string& ops, const std::string& setup = "",
+        const std::string& workDir = "")
         : program_("program\n"
                    "  proc MAIN main\n" +
                    declarations +
@@ -297,6 +299,7 @@ public:
                    "  endproc\n"
                    "end\n") {
         if (!program_.linked()) return;
+        if (!workDir.empty()) program_.ex().workDir = workDir;
         if (!setup.empty()) {
             if (!runToPause()) {
                 ADD_FAILURE() << "the setup ended with " << result_ << ":\n" << setup;
