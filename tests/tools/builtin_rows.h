@@ -138,6 +138,25 @@ inline std::map<std::string, Value> loadReference(const std::string& family) {
     return out;
 }
 
+// The reference values of one or more families by key; a key that is not
+// there fails the test.
+class Reference {
+public:
+    explicit Reference(std::initializer_list<const char*> families) {
+        for (const char* family : families)
+            for (auto& [key, value] : loadReference(family)) values_[key] = value;
+    }
+    const Value& operator()(const std::string& key) const {
+        auto it = values_.find(key);
+        EXPECT_NE(it, values_.end()) << key;
+        static const Value none;
+        return it == values_.end() ? none : it->second;
+    }
+
+private:
+    std::map<std::string, Value> values_;
+};
+
 // --- declarations -----------------------------------------------------------------------
 
 inline void appendBytes(std::string& hex, const void* p, std::size_t n) {
@@ -375,6 +394,44 @@ inline void expectResult(Row& row, const Value& want, double tol, const std::str
     EXPECT_EQ(row.code(), 0) << what << " (" << row.name() << ")";
     ASSERT_EQ(row.depth(), 1) << what;
     expectValue(valueOf(row.entry(0)), want, tol, what);
+}
+
+// A statement row: no code, nothing left on the stack, the target changed
+// and marked so.
+inline void expectStatement(Row& row, const char* target, const Value& want, double tol, const std::string& what) {
+    ASSERT_TRUE(row.ran()) << what;
+    EXPECT_EQ(row.code(), 0) << what << " (" << row.name() << ")";
+    EXPECT_EQ(row.depth(), 0) << what;
+    expectValue(valueOf(row.var(target)), want, tol, what);
+    EXPECT_TRUE(row.changed(target)) << what;
+}
+
+// Tables of rows over one set of declarations (and setup ops).
+struct Good {
+    std::string ops;
+    Value want;
+    double tol = 0;
+};
+
+struct Bad {
+    std::string ops;
+    int code;
+    std::string name;
+    std::vector<std::string> stays;
+};
+
+inline void runGood(const std::string& declarations, const std::vector<Good>& good, const std::string& setup = "") {
+    for (const Good& g : good) {
+        Row row(declarations, g.ops, setup);
+        expectResult(row, g.want, g.tol, g.ops);
+    }
+}
+
+inline void runBad(const std::string& declarations, const std::vector<Bad>& bad, const std::string& setup = "") {
+    for (const Bad& b : bad) {
+        Row row(declarations, b.ops, setup);
+        expectFailure(row, b.code, b.name, b.stays, b.ops);
+    }
 }
 
 }  // namespace rows

@@ -14,16 +14,9 @@ namespace {
 using rows::Row;
 using rows::Value;
 
-const std::map<std::string, Value>& ref() {
-    static const std::map<std::string, Value> values = rows::loadReference("fit");
-    return values;
-}
-
 const Value& at(const std::string& key) {
-    auto it = ref().find(key);
-    EXPECT_NE(it, ref().end()) << key;
-    static const Value none;
-    return it == ref().end() ? none : it->second;
+    static const rows::Reference reference({"fit"});
+    return reference(key);
 }
 
 // Every variable the rows of this file push.
@@ -65,34 +58,8 @@ std::string declarations() {
 // Gives the statements' targets their values.
 const char* const setup = "v ASSIGN:fc vr ASSIGN:fr fa ASSIGN:fm v6 ASSIGN:f6 v5 ASSIGN:hv sb ASSIGN:hm";
 
-struct Good {
-    const char* ops;
-    Value want;
-    double tol;
-};
-
-void runGood(const std::vector<Good>& rowsToRun) {
-    const std::string d = declarations();
-    for (const Good& g : rowsToRun) {
-        Row row(d, g.ops);
-        rows::expectResult(row, g.want, g.tol, g.ops);
-    }
-}
-
-struct Bad {
-    const char* ops;
-    int code;
-    const char* name;
-    std::vector<std::string> stays;
-};
-
-void runBad(const std::vector<Bad>& rowsToRun) {
-    const std::string d = declarations();
-    for (const Bad& b : rowsToRun) {
-        Row row(d, b.ops, setup);
-        rows::expectFailure(row, b.code, b.name, b.stays, b.ops);
-    }
-}
+void runGood(const std::vector<rows::Good>& good) { rows::runGood(declarations(), good); }
+void runBad(const std::vector<rows::Bad>& bad) { rows::runBad(declarations(), bad, setup); }
 
 TEST(FitRun, InterpolationMatchesScipyInEveryForm) {
     runGood({
@@ -237,31 +204,15 @@ TEST(FitRun, HalfSwaps) {
 
 TEST(FitRun, HalfSwapStatementsChangeTheVariable) {
     const std::string d = declarations();
-    {
-        Row row(d, "hv SWAP_HALVES_IN_PLACE", setup);
-        EXPECT_EQ(row.code(), 0);
-        EXPECT_EQ(row.depth(), 0);
-        rows::expectValue(rows::valueOf(row.var("hv")), rows::real({4, 5, 3, 1, 2}), 0, "hv");
-        EXPECT_TRUE(row.changed("hv"));
-    }
-    {
-        Row row(d, "hm two SWAP_HALVES_ALONG_IN_PLACE", setup);
-        EXPECT_EQ(row.code(), 0);
-        EXPECT_EQ(row.depth(), 0);
-        rows::expectValue(rows::valueOf(row.var("hm")), at("swap.b.2"), 0, "hm");
-        EXPECT_TRUE(row.changed("hm"));
-    }
+    Row vector(d, "hv SWAP_HALVES_IN_PLACE", setup);
+    rows::expectStatement(vector, "hv", rows::real({4, 5, 3, 1, 2}), 0, "hv");
+    Row array(d, "hm two SWAP_HALVES_ALONG_IN_PLACE", setup);
+    rows::expectStatement(array, "hm", at("swap.b.2"), 0, "hm");
 }
 
 TEST(FitRun, TransformsMatchNumpy) {
-    std::vector<Good> good;
-    // Kept alive for the rows' char pointers.
-    static std::vector<std::string> texts;
-    auto add = [&](std::string ops, const std::string& key, double tol) {
-        texts.push_back(std::move(ops));
-        good.push_back({texts.back().c_str(), at(key), tol});
-    };
-    texts.reserve(200);
+    std::vector<rows::Good> good;
+    auto add = [&](std::string ops, const std::string& key, double tol) { good.push_back({std::move(ops), at(key), tol}); };
     const std::pair<const char*, const char*> arrays[] = {{"v", "v"}, {"vr", "vr"}, {"fa", "a"}, {"fb", "b"}};
     for (const auto& [var, key] : arrays) {
         const std::string base = std::string("fft.") + key;
@@ -325,11 +276,7 @@ TEST(FitRun, TransformStatementsMakeTheVariableComplex) {
     };
     for (const Case& c : cases) {
         Row row(d, c.ops, setup);
-        EXPECT_EQ(row.code(), 0) << c.ops;
-        EXPECT_EQ(row.depth(), 0) << c.ops;
-        EXPECT_EQ(row.var(c.var)->type, 7) << c.ops;
-        rows::expectValue(rows::valueOf(row.var(c.var)), at(c.key), 1e-13, c.ops);
-        EXPECT_TRUE(row.changed(c.var)) << c.ops;
+        rows::expectStatement(row, c.var, at(c.key), 1e-13, c.ops);
     }
 }
 

@@ -19,11 +19,8 @@ using rows::Row;
 using rows::Value;
 
 const Value& at(const std::string& key) {
-    static const std::map<std::string, Value> values = rows::loadReference("matrix");
-    auto it = values.find(key);
-    EXPECT_NE(it, values.end()) << key;
-    static const Value none;
-    return it == values.end() ? none : it->second;
+    static const rows::Reference reference({"matrix"});
+    return reference(key);
 }
 
 std::string declarations() {
@@ -64,34 +61,8 @@ std::string declarations() {
 
 const char* const setup = "r4 ASSIGN:t4 r24 ASSIGN:t24 r34 ASSIGN:t34 c2 ASSIGN:tc2 c22 ASSIGN:tc22";
 
-struct Good {
-    const char* ops;
-    Value want;
-    double tol;
-};
-
-struct Bad {
-    const char* ops;
-    int code;
-    const char* name;
-    std::vector<std::string> stays;
-};
-
-void runGood(const std::vector<Good>& good) {
-    const std::string d = declarations();
-    for (const Good& g : good) {
-        Row row(d, g.ops);
-        rows::expectResult(row, g.want, g.tol, g.ops);
-    }
-}
-
-void runBad(const std::vector<Bad>& bad) {
-    const std::string d = declarations();
-    for (const Bad& b : bad) {
-        Row row(d, b.ops, setup);
-        rows::expectFailure(row, b.code, b.name, b.stays, b.ops);
-    }
-}
+void runGood(const std::vector<rows::Good>& good) { rows::runGood(declarations(), good); }
+void runBad(const std::vector<rows::Bad>& bad) { rows::runBad(declarations(), bad, setup); }
 
 Value identity(int n) {
     std::vector<double> e(static_cast<std::size_t>(n * n), 0.0);
@@ -224,10 +195,7 @@ TEST(MatrixRun, InterleavingStatementsFillTheirTarget) {
     };
     for (const Case& c : cases) {
         Row row(d, c.ops, setup);
-        EXPECT_EQ(row.code(), 0) << c.ops;
-        EXPECT_EQ(row.depth(), 0) << c.ops;
-        rows::expectValue(rows::valueOf(row.var(c.target)), c.want, 0, c.ops);
-        EXPECT_TRUE(row.changed(c.target)) << c.ops;
+        rows::expectStatement(row, c.target, c.want, 0, c.ops);
     }
     runBad({
         {"c2 r5 INTERLEAVE_COMPLEX:1", 18, "r5", {}},

@@ -162,30 +162,15 @@ protected:
 
 TEST_F(PictureRun, OddAndEven) {
     const std::string d = declarations();
-    const struct {
-        const char* ops;
-        Value want;
-    } good[] = {
+    rows::runGood(d, {
         {"v IS_ODD", rows::boolValue({true, false, false})},
         {"v IS_EVEN", rows::boolValue({false, true, false})},
         {"+v IS_EVEN", rows::boolValue({false, true, false})},
         {"one IS_ODD", rows::boolScalar(true)},
         {"zr IS_ODD", rows::boolScalar(true)},
         {"zr IS_EVEN", rows::boolScalar(false)},
-    };
-    for (const auto& g : good) {
-        Row row(d, g.ops);
-        rows::expectResult(row, g.want, 0, g.ops);
-    }
-    const struct {
-        const char* ops;
-        int code;
-        const char* name;
-    } bad[] = {{"zi IS_ODD", 6, "zi"}, {"word IS_EVEN", 25, "word"}, {"u IS_ODD", 26, "u"}};
-    for (const auto& b : bad) {
-        Row row(d, b.ops);
-        rows::expectFailure(row, b.code, b.name, {b.name}, b.ops);
-    }
+    });
+    rows::runBad(d, {{"zi IS_ODD", 6, "zi", {"zi"}}, {"word IS_EVEN", 25, "word", {"word"}}, {"u IS_ODD", 26, "u", {"u"}}});
 }
 
 TEST_F(PictureRun, PicturesBecomeMatricesOfTheirColours) {
@@ -214,15 +199,10 @@ TEST_F(PictureRun, FilesThatAreNoPicturesGiveFileOpenErrors) {
         ASSERT_EQ(row.depth(), 1) << var;
         EXPECT_STREQ(row.entry(0) ? row.entry(0)->name : nullptr, var);
     }
-    const std::string d = declarations();
-    const struct {
-        const char* ops;
-        int code;
-        const char* name;
-    } bad[] = {{"names READ_BITMAP", 8, "names"}, {"one READ_BITMAP", 25, "one"}, {"u READ_BITMAP", 26, "u"}};
-    for (const auto& b : bad) {
-        Row row(d, b.ops, "", work_.string());
-        rows::expectFailure(row, b.code, b.name, {b.name}, b.ops);
+    const std::pair<const char*, int> wrongOperands[] = {{"names", 8}, {"one", 25}, {"u", 26}};
+    for (const auto& [var, code] : wrongOperands) {
+        Row row = read(var);
+        rows::expectFailure(row, code, var, {var}, var);
     }
     EXPECT_EQ(fs::current_path(), elsewhere_);
 }

@@ -13,15 +13,8 @@ using rows::Row;
 using rows::Value;
 
 const Value& at(const std::string& key) {
-    static const std::map<std::string, Value> values = [] {
-        auto all = rows::loadReference("reduce");
-        for (auto& [key, value] : rows::loadReference("string")) all[key] = value;
-        return all;
-    }();
-    auto it = values.find(key);
-    EXPECT_NE(it, values.end()) << key;
-    static const Value none;
-    return it == values.end() ? none : it->second;
+    static const rows::Reference reference({"reduce", "string"});
+    return reference(key);
 }
 
 std::string declarations() {
@@ -44,22 +37,10 @@ std::string declarations() {
     return d;
 }
 
-struct Good {
-    std::string ops;
-    Value want;
-    double tol;
-};
-
-void runGood(const std::vector<Good>& good) {
-    const std::string d = declarations();
-    for (const Good& g : good) {
-        Row row(d, g.ops);
-        rows::expectResult(row, g.want, g.tol, g.ops);
-    }
-}
+void runGood(const std::vector<rows::Good>& good) { rows::runGood(declarations(), good); }
 
 TEST(ReduceRun, ReductionsMatchNumpyAlongEveryDimension) {
-    std::vector<Good> good;
+    std::vector<rows::Good> good;
     const char* numbers[] = {"", "one", "two", "three"};
     const std::pair<const char*, const char*> ops[] = {
         {"SUM", "sum"}, {"PRODUCT", "prod"}, {"MEAN", "mean"}, {"VARIANCE", "var"}, {"STDDEV", "std"}};
@@ -125,13 +106,7 @@ TEST(ReduceRun, QueriesSearchesAndSorts) {
 }
 
 TEST(ReduceRun, Checks) {
-    const std::string d = declarations();
-    const struct {
-        const char* ops;
-        int code;
-        const char* name;
-        std::vector<std::string> stays;
-    } bad[] = {
+    rows::runBad(declarations(), {
         {"none FIND:1 MAX", 29, "", {""}},
         {"zv MAX", 6, "zv", {"zv"}},
         {"u MIN", 26, "u", {"u"}},
@@ -165,11 +140,7 @@ TEST(ReduceRun, Checks) {
         {"u one VARIANCE:1", 26, "u", {"u"}},
         {"m23 three STDDEV:1", 8, "three", {"m23"}},
         {"_ SUM", 37, "", {}},
-    };
-    for (const auto& b : bad) {
-        Row row(d, b.ops);
-        rows::expectFailure(row, b.code, b.name, b.stays, b.ops);
-    }
+    });
 }
 
 }  // namespace

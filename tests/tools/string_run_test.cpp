@@ -14,11 +14,8 @@ using rows::Row;
 using rows::Value;
 
 const Value& at(const std::string& key) {
-    static const std::map<std::string, Value> values = rows::loadReference("string");
-    auto it = values.find(key);
-    EXPECT_NE(it, values.end()) << key;
-    static const Value none;
-    return it == values.end() ? none : it->second;
+    static const rows::Reference reference({"string"});
+    return reference(key);
 }
 
 std::string declarations() {
@@ -49,11 +46,7 @@ std::string declarations() {
 const char* const setup = "ac ASSIGN:ts abc ASSIGN:ts3 hello ASSIGN:tw pair ASSIGN:tp";
 
 TEST(StringRun, FunctionsMatchPython) {
-    const std::string d = declarations();
-    const struct {
-        const char* ops;
-        Value want;
-    } good[] = {
+    rows::runGood(declarations(), {
         {"words STRING_LENGTH", at("s.words.len")},
         {"pair STRING_LENGTH", rows::real({1, 3})},
         {"hello STRING_LENGTH", rows::scalar(5)},
@@ -74,11 +67,7 @@ TEST(StringRun, FunctionsMatchPython) {
         {"half NUMBER_TO_STRING", rows::text("0.5")},
         {"z12 NUMBER_TO_STRING", rows::text("1 + 2i")},
         {"numtexts STRING_TO_NUMBER", at("s.numtexts.value")},
-    };
-    for (const auto& g : good) {
-        Row row(d, g.ops);
-        rows::expectResult(row, g.want, 0, g.ops);
-    }
+    });
 }
 
 TEST(StringRun, EditingStatementsChangeTheVariable) {
@@ -99,21 +88,13 @@ TEST(StringRun, EditingStatementsChangeTheVariable) {
     };
     for (const auto& c : cases) {
         Row row(d, c.ops, setup);
-        EXPECT_EQ(row.code(), 0) << c.ops;
-        EXPECT_EQ(row.depth(), 0) << c.ops;
-        rows::expectValue(rows::valueOf(row.var(c.target)), c.want, 0, c.ops);
-        EXPECT_TRUE(row.changed(c.target)) << c.ops;
+        rows::expectStatement(row, c.target, c.want, 0, c.ops);
     }
 }
 
 TEST(StringRun, Checks) {
     const std::string d = declarations();
-    const struct {
-        const char* ops;
-        int code;
-        const char* name;
-        std::vector<std::string> stays;
-    } bad[] = {
+    rows::runBad(d, {
         {"one STRING_LENGTH", 25, "one", {"one"}},
         {"u UPPER_CASE", 26, "u", {"u"}},
         {"flag LOWER_CASE", 25, "flag", {"flag"}},
@@ -140,11 +121,7 @@ TEST(StringRun, Checks) {
         {"ts3 huge STRING_LENGTH:1", 28, "huge", {}},
         {"ts3 nan STRING_LENGTH:1", 28, "nan", {}},
         {"_ ell FIND_STRING", 37, "", {}},
-    };
-    for (const auto& b : bad) {
-        Row row(d, b.ops, setup);
-        rows::expectFailure(row, b.code, b.name, b.stays, b.ops);
-    }
+    }, setup);
     // A length that memory cannot hold leaves the text as it was.
     kit::setAvailableMemoryForTesting(1 << 20);
     Row row(d, "ts3 len1e7 STRING_LENGTH:1", setup);

@@ -34,6 +34,9 @@ from numpy.polynomial import chebyshev as C
 from numpy.polynomial import polynomial as P
 from scipy.interpolate import CubicSpline
 
+from diffraction import diffraction
+from spline import linear
+
 OUT = os.path.join(os.path.dirname(__file__), "..", "..", "tests", "data", "builtins")
 
 
@@ -101,15 +104,6 @@ def fft_minus(a, axes=None):
     if axes is None:
         return np.fft.fftn(a)
     return np.fft.fft(a, axis=axes)
-
-
-def linear(xs, ys, p):
-    # numpy.interp inside, the end lines outside the table
-    if p < xs[0]:
-        return ys[0] + (ys[1] - ys[0]) / (xs[1] - xs[0]) * (p - xs[0])
-    if p > xs[-1]:
-        return ys[-2] + (ys[-1] - ys[-2]) / (xs[-1] - xs[-2]) * (p - xs[-2])
-    return np.interp(p, xs, ys)
 
 
 def fit_family(rng):
@@ -196,26 +190,6 @@ def fit_family(rng):
     w.save()
 
 
-def diffraction(field, z, lam, xs, ys, us, vs):
-    def weights(g):
-        if len(g) < 2:
-            return np.ones(1)
-        wt = np.empty(len(g))
-        wt[0] = (g[1] - g[0]) / 2
-        wt[-1] = (g[-1] - g[-2]) / 2
-        wt[1:-1] = (g[2:] - g[:-2]) / 2
-        return wt
-
-    k = 2 * np.pi / lam
-    wy, wx = weights(ys), weights(xs)
-    out = np.zeros((len(vs), len(us)), dtype=complex)
-    for p, v in enumerate(vs):
-        for q, u in enumerate(us):
-            r2 = (xs[None, :] - u) ** 2 + (ys[:, None] - v) ** 2 + z * z
-            out[p, q] = z / (1j * lam) * np.sum(wy[:, None] * wx[None, :] * field * np.exp(1j * k * np.sqrt(r2)) / r2)
-    return out
-
-
 def matrix_family(rng):
     w = Writer("matrix")
     a = rng.uniform(-1, 1, (4, 4)) + 4 * np.eye(4)
@@ -262,8 +236,8 @@ def matrix_family(rng):
     w.value("d.v", vs)
     w.value("d.z", np.float64(1.5))
     w.value("d.w", np.float64(0.25))
-    w.value("d.out", diffraction(field, 1.5, 0.25, xs, ys, us, vs))
-    w.value("d.outback", diffraction(field, -1.5, 0.25, xs, ys, us, vs))
+    w.value("d.out", diffraction(field, xs, ys, us, vs, 1.5, 0.25))
+    w.value("d.outback", diffraction(field, xs, ys, us, vs, -1.5, 0.25))
     w.save()
 
 
