@@ -132,6 +132,13 @@ TEST(MatrixRun, SingularValuesRebuildTheMatrix) {
     }
 }
 
+TEST(MatrixRun, SingularValuesOfThreeByTwoStackSixRows) {
+    // 3 rows of U, 2 of V, 1 of singular values.
+    Row row(declarations(), "mt2 TRANSPOSE SINGULAR_VALUES");
+    ASSERT_EQ(row.code(), 0);
+    EXPECT_EQ(rows::shapeText(rows::valueOf(row.entry(0))), "r[6x2]");
+}
+
 TEST(MatrixRun, Checks) {
     runBad({
         {"wide DETERMINANT", 19, "wide", {"wide"}},
