@@ -14,7 +14,9 @@ void finishMath(qExecutor& ex) {
 }
 
 bool isDimensionNumber(long double value, int count, int* k) {
-    if (!(value >= 1 && value <= count) || std::floor(value) != value) return false;
+    // NaN fails the first test, which raises no status flag of its own: a
+    // refused argument leaves nothing behind for a later status check.
+    if (std::floor(value) != value || !(value >= 1 && value <= count)) return false;
     *k = static_cast<int>(value);
     return true;
 }

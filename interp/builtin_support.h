@@ -67,7 +67,8 @@ inline bool allVectors(qExecutor& ex, std::initializer_list<const qVar*> vs) {
 }
 
 // A dimension number given by a program value: an integer k with
-// 1 <= k <= count (NaN and infinities fail), stored in *k.
+// 1 <= k <= count (NaN and infinities fail, NaN without raising a status
+// flag), stored in *k.
 bool isDimensionNumber(long double value, int count, int* k);
 
 // The end steps of a routine that calls the math library: the library's

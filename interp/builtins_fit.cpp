@@ -128,10 +128,11 @@ void chebyshevFit(qExecutor& ex, int toPowers) {
               fitLengths(ex, x->dims[0], y, s) && sigmasPositive(ex, s);
     std::uint32_t terms = 0;
     if (ok) {
-        // The degree is an integer below the number of points; a NaN or an
-        // infinity fails the comparisons before anything is converted.
+        // The degree is an integer below the number of points; a NaN fails
+        // the quiet test of the fraction, an infinity the range, before
+        // anything is converted.
         const long double d = g->value->getReal();
-        ok = passes(ex, d >= 0 && d <= 2147483647.0L && std::floor(d) == d && d < x->dims[0] ? 0 : 7, g);
+        ok = passes(ex, std::floor(d) == d && d >= 0 && d <= 2147483647.0L && d < x->dims[0] ? 0 : 7, g);
         if (ok) terms = static_cast<std::uint32_t>(d) + 1;
     }
     qVar* r = ok ? coefficientVector(ex, terms) : nullptr;

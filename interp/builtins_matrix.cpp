@@ -235,7 +235,7 @@ void diffractionIntegral(qExecutor& ex) {
         passes(ex, f->dimCount != 2 ? 8 : 0, f) && passes(ex, z->dimCount != 0 ? 8 : 0, z) &&
         passes(ex, w->dimCount != 0 ? 8 : 0, w) && allVectors(ex, {x, y, u, v}) &&
         passes(ex, x->dims[0] != f->dims[1] ? 18 : 0, x) && passes(ex, y->dims[0] != f->dims[0] ? 18 : 0, y) &&
-        passes(ex, w->value->getReal() > 0 ? 0 : 20, w) &&
+        passes(ex, std::isgreater(w->value->getReal(), 0.0L) ? 0 : 20, w) &&
         // The integral divides by the distance: a screen at the aperture has
         // no field to compute. A negative distance is a plane behind it.
         passes(ex, z->value->getReal() == 0 ? 20 : 0, z) &&

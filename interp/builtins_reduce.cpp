@@ -262,7 +262,8 @@ void meanByOperand(qExecutor& ex) {
     int k = 1;
     if (d && d->value) {
         const long double v = std::trunc(d->value->getReal());
-        if (v >= 1 && v <= x->dimCount) k = static_cast<int>(v);
+        if (std::isgreaterequal(v, 1.0L) && std::islessequal(v, static_cast<long double>(x->dimCount)))
+            k = static_cast<int>(v);
     }
     const std::uint32_t count = x->dims[k - 1];
     reduce(ex, 1, false);

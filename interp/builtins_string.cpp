@@ -85,7 +85,7 @@ void setStringLength(qExecutor& ex) {
         // The lengths are sizes the program asks for: each within the
         // engine's limit, all of them within the memory there is.
         const long double longest = largestLength(l->value, l->dims, l->dimCount);
-        if (passes(ex, longest <= qVar::kMaxElements ? 0 : 28, l) &&
+        if (passes(ex, std::islessequal(longest, static_cast<long double>(qVar::kMaxElements)) ? 0 : 28, l) &&
             sizeFits(ex, longest > 0 ? longest * elementCount(s->dimCount, s->dims) : 0, 1, l)) {
             s->value->setTextLength(l->value, s->dims, l->dims);
             s->markChanged();

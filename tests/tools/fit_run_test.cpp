@@ -2,6 +2,7 @@
 // transforms run through the executor: numbers against numpy and scipy
 // (tools/numref/builtins.py), the operand checks with their codes and names,
 // the stack each failure leaves, and named operands left alone.
+#include <cfenv>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -200,6 +201,17 @@ TEST(FitRun, HalfSwaps) {
         {"words SWAP_HALVES_IN_PLACE", 25, "words", {}},
         {"hm zero SWAP_HALVES_ALONG_IN_PLACE", 8, "zero", {}},
     });
+}
+
+TEST(FitRun, ARefusedNaNLeavesNoStatusFlagBehind) {
+    // The half swaps have no status check of their own: a flag raised by
+    // testing the NaN would be reported by whatever op checks next.
+    for (const char* ops : {"sa nan SWAP_HALVES_ALONG", "hm nan SWAP_HALVES_ALONG_IN_PLACE"}) {
+        std::feclearexcept(FE_ALL_EXCEPT);
+        Row row(declarations(), ops, setup);
+        EXPECT_EQ(row.code(), 8) << ops;
+        EXPECT_EQ(std::fetestexcept(FE_INVALID), 0) << ops;
+    }
 }
 
 TEST(FitRun, HalfSwapStatementsChangeTheVariable) {

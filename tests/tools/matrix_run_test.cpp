@@ -3,6 +3,7 @@
 // the checks with their codes, names and the stack they leave, the
 // statement forms, and the diffraction integral with its interruption.
 #include <algorithm>
+#include <cfenv>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -178,6 +179,13 @@ TEST(MatrixRun, Checks) {
         {"r1 DEINTERLEAVE_COMPLEX", 8, "r1", {"r1"}},
         {"_ TRANSPOSE", 37, "", {}},
     });
+}
+
+TEST(MatrixRun, ARefusedNaNOrderLeavesNoStatusFlagBehind) {
+    std::feclearexcept(FE_ALL_EXCEPT);
+    Row row(declarations(), "nan IDENTITY_MATRIX");
+    EXPECT_EQ(row.code(), 14);
+    EXPECT_EQ(std::fetestexcept(FE_INVALID), 0);
 }
 
 TEST(MatrixRun, IdentityLargerThanMemoryIsRefusedBeforeAllocating) {

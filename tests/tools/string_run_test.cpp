@@ -1,6 +1,7 @@
 // String built-ins run through the executor: results against Python's own
 // string operations and "%G" (tools/numref/builtins.py), the editing
 // statements on variables, and the checks with the stack they leave.
+#include <cfenv>
 #include <limits>
 #include <string>
 #include <vector>
@@ -122,6 +123,11 @@ TEST(StringRun, Checks) {
         {"ts3 nan STRING_LENGTH:1", 28, "nan", {}},
         {"_ ell FIND_STRING", 37, "", {}},
     }, setup);
+    // A NaN length is refused without a status flag left for a later check.
+    std::feclearexcept(FE_ALL_EXCEPT);
+    Row nanRow(d, "ts3 nan STRING_LENGTH:1", setup);
+    EXPECT_EQ(nanRow.code(), 28);
+    EXPECT_EQ(std::fetestexcept(FE_INVALID), 0);
     // A length that memory cannot hold leaves the text as it was.
     kit::setAvailableMemoryForTesting(1 << 20);
     Row row(d, "ts3 len1e7 STRING_LENGTH:1", setup);
