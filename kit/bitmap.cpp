@@ -1,9 +1,12 @@
 #include "kit/bitmap.h"
 
+#include <QByteArray>
+#include <QFile>
 #include <QImage>
 #include <QString>
 
 #include <climits>
+#include <cstdint>
 
 #include "kit/qt/bitmaps.h"
 #include "kit/text_codec.h"
@@ -21,6 +24,36 @@ namespace {
 QImage normalised(const QImage& read) {
     if (read.isNull()) return QImage();
     return read.convertToFormat(QImage::Format_ARGB32);
+}
+
+std::uint32_t le16(const unsigned char* p) { return static_cast<std::uint32_t>(p[0] | (p[1] << 8)); }
+std::uint32_t le32(const unsigned char* p) { return le16(p) | (le16(p + 2) << 16); }
+
+// Qt's reader takes an uncompressed Windows bitmap whose pixel rows are cut
+// off and leaves the missing rows as they happen to be: such a file is
+// refused here. Other files (and compressed bitmaps, whose length the
+// header does not give) are left to the reader.
+bool bmpPixelsComplete(const unsigned char* b, std::size_t count) {
+    if (count < 26 || b[0] != 'B' || b[1] != 'M') return true;
+    const std::uint64_t offset = le32(b + 10);
+    const std::uint32_t headerSize = le32(b + 14);
+    std::uint64_t width = 0, height = 0, bits = 0;
+    if (headerSize == 12) {
+        width = le16(b + 18);
+        height = le16(b + 20);
+        bits = le16(b + 24);
+    } else if (headerSize >= 40 && count >= 34) {
+        const std::uint32_t compression = le32(b + 30);
+        if (compression != 0 && compression != 3) return true;  // RLE and embedded formats
+        width = le32(b + 18);
+        const auto h = static_cast<std::int32_t>(le32(b + 22));
+        height = h < 0 ? -static_cast<std::int64_t>(h) : h;
+        bits = le16(b + 28);
+    } else {
+        return false;
+    }
+    const std::uint64_t stride = (width * bits + 31) / 32 * 4;
+    return offset + stride * height <= count;
 }
 
 }  // namespace
@@ -45,14 +78,19 @@ Bitmap& Bitmap::operator=(const Bitmap& other) {
 }
 
 bool Bitmap::load(const std::string& fileName) {
+    d_->image = QImage();
     const std::u16string name = toUtf16(fileName);
-    d_->image = normalised(QImage(QString::fromUtf16(name.data(), static_cast<qsizetype>(name.size()))));
-    return !d_->image.isNull();
+    QFile file(QString::fromUtf16(name.data(), static_cast<qsizetype>(name.size())));
+    if (!file.open(QIODevice::ReadOnly)) return false;
+    const QByteArray bytes = file.readAll();
+    return loadFromBytes(reinterpret_cast<const unsigned char*>(bytes.constData()),
+                         static_cast<std::size_t>(bytes.size()));
 }
 
 bool Bitmap::loadFromBytes(const unsigned char* bytes, std::size_t count) {
     d_->image = QImage();
     if (!bytes || count == 0 || count > static_cast<std::size_t>(INT_MAX)) return false;
+    if (!bmpPixelsComplete(bytes, count)) return false;
     QImage read;
     if (!read.loadFromData(bytes, static_cast<int>(count))) return false;
     d_->image = normalised(read);
@@ -74,10 +112,19 @@ bool Bitmap::pixel(int x, int y, std::uint32_t* rgb) const {
     return true;
 }
 
-bool Bitmap::setPixel(int x, int y, std::uint32_t rgb) {
+bool Bitmap::setPixel(int x, int y, std::uint32_t rgb) { return setPixel(x, y, rgb, 255); }
+
+bool Bitmap::setPixel(int x, int y, std::uint32_t rgb, int alpha) {
     if (!d_->image.valid(x, y)) return false;
-    d_->image.setPixel(x, y, 0xFF000000u | (rgb & 0xFFFFFFu));
+    const auto a = static_cast<std::uint32_t>(alpha < 0 ? 0 : alpha > 255 ? 255 : alpha);
+    d_->image.setPixel(x, y, (a << 24) | (rgb & 0xFFFFFFu));
     return true;
+}
+
+bool Bitmap::save(const std::string& fileName) const {
+    if (d_->image.isNull()) return false;
+    const std::u16string name = toUtf16(fileName);
+    return d_->image.save(QString::fromUtf16(name.data(), static_cast<qsizetype>(name.size())));
 }
 
 }  // namespace kit

@@ -43,6 +43,13 @@ public:
     bool pixel(int x, int y, std::uint32_t* rgb) const;
     // Sets a pixel (opaque); false outside the bitmap.
     bool setPixel(int x, int y, std::uint32_t rgb);
+    // Sets a pixel with its opacity, 0 (transparent) to 255 (opaque).
+    bool setPixel(int x, int y, std::uint32_t rgb, int alpha);
+
+    // Writes the picture in the format its file name's extension names
+    // (".bmp", ".png", ...), the name in Windows-1252 text; false when the
+    // bitmap is empty or the file cannot be written.
+    bool save(const std::string& fileName) const;
 
     struct State;
     State& state() const { return *d_; }
