@@ -2,6 +2,7 @@
 
 #include <sstream>
 
+#include "interp/dllbind.h"
 #include "interp/executor.h"
 #include "interp/function.h"
 #include "interp/module.h"
@@ -54,6 +55,9 @@ RunReport runProgramFile(const std::string& path, int maxSlices) {
         report.failure = treemessages::noCode;
         return report;
     }
+    // The runner stands for the program window, which binds the program's
+    // user libraries when it links.
+    qExModule::dllBinder = &bindUserLibraries;
     qString message;
     if (!tree.linkForRun(message)) {
         report.failure = message;

@@ -41,7 +41,6 @@ TEST(ExecutorErrors, ExitResultsOfLibraryCodes) {
     } cases[] = {{40, -10000}, {-5, -10004}, {36, -36}};
     for (const Case& c : cases) {
         qExecutor ex(nullptr, nullptr, nullptr);
-        qExecutor::dllErrorTextGlobal = nullptr;
         ex.errorCode = c.code;
         ex.stopOnError = 0;
         int status = 7;
