@@ -45,7 +45,11 @@ bool bindModule(qExModule& m) {
     if (m.dllCount <= 0) return true;
     bool bound = true;
     m.releaseDlls();
-    qString folder = m.owner ? m.owner->getDirectory() : qString();
+    // Libraries are looked for in the program's folder, whichever module
+    // names them.
+    const qModule* program = m.owner;
+    while (program && program->importer) program = program->importer;
+    qString folder = program ? program->getDirectory() : qString();
     if (folder.empty()) folder = "./";
 
     for (int i = 0; i < m.dllCount; ++i) {

@@ -9,6 +9,7 @@
 #include "interp/moduletree.h"
 #include "interp/output.h"
 #include "kit/application.h"
+#include "kit/message.h"
 #include "tools/opening.h"
 #include "values/qdata.h"
 #include "values/streamnumber.h"
@@ -56,11 +57,17 @@ RunReport runProgramFile(const std::string& path, int maxSlices) {
         return report;
     }
     // The runner stands for the program window, which binds the program's
-    // user libraries when it links.
+    // user libraries when it links. Headless, the boxes binding shows are
+    // collected into the failure instead.
+    const qExModule::DllBinder previous = qExModule::dllBinder;
     qExModule::dllBinder = &bindUserLibraries;
     qString message;
-    if (!tree.linkForRun(message)) {
-        report.failure = message;
+    kit::ScriptedAnswerer boxes;
+    const bool linked = tree.linkForRun(message);
+    qExModule::dllBinder = previous;
+    if (!linked) {
+        for (const kit::ShownMessage& box : boxes.shown()) report.failure += box.text + "\n";
+        report.failure += message;
         return report;
     }
 
