@@ -198,6 +198,7 @@ int qExecutor::prepareDllArgument(qDllCallWork& w, int* i) {
         }
         case 9:
             // Only a complex scalar, whatever the descriptor's shape.
+            if (v->type == kTypeFunctionRef) return fail(*this, 25, v);
             if (v->dimCount != 0) return fail(*this, 8, v);
             if (v->type != kTypeComplex) return fail(*this, 25, v);
             if (w.func.typeCodes[*i] == 9) {
@@ -369,6 +370,13 @@ void qExecutor::callDll(qExFunction* p) {
     }
     if (func.callerPops >= 0)
         for (int i = func.codeCount - 1; i >= 1 && prepared; --i) prepared = prepareDllArgument(w, &i) == 0;
+
+    // Every argument the call passes has its place by now.
+    if (prepared && func.callerPops >= 0 && w.nextArg != 0) {
+        prepared = false;
+        errorCode = 35;
+        errorName = procName;
+    }
 
     bool called = false;
     if (prepared) {

@@ -56,6 +56,45 @@ int inlineShape(const qDllParamDesc& m, const qVar* v) {
     return v->dims[0] == m.size1 && v->dims[1] == (m.size2 ? m.size2 : 1) ? 0 : 18;
 }
 
+// The elements of a numeric inline array member (reals as C values,
+// booleans as their bytes), copied into the structure's bytes or back into
+// the variable. A matrix lies row after row.
+int copyElements(qExecutor& ex, const qDllParamDesc& m, qVar* v, unsigned char* place, bool intoStructure) {
+    const int t = m.cType;
+    const bool boolean = v->type == kTypeBool;
+    const std::size_t w = boolean ? 1 : static_cast<std::size_t>(dllargs::cWidth(t));
+    auto copyRow = [&](void* row, std::uint32_t count, unsigned char* field) {
+        if (boolean) {
+            if (intoStructure)
+                std::memcpy(field, row, count);
+            else
+                std::memcpy(row, field, count);
+            return;
+        }
+        auto* doubles = static_cast<unsigned char*>(row);
+        for (std::uint32_t e = 0; e < count; ++e) {
+            double x;
+            if (intoStructure) {
+                std::memcpy(&x, doubles + 8 * std::size_t{e}, 8);
+                dllargs::putC(field + e * w, t, x);
+            } else {
+                x = dllargs::getC(field + e * w, t);
+                std::memcpy(doubles + 8 * std::size_t{e}, &x, 8);
+            }
+        }
+    };
+    if (m.dims == 1) {
+        copyRow(v->value->getStorage(), m.size1, place);
+        return 0;
+    }
+    const std::uint32_t columns = m.size2 ? m.size2 : 1;
+    std::uint32_t rows = 0;
+    void** table = dllargs::rowTable(v, &rows);
+    if (!table || rows < m.size1) return fail(ex, 35, intoStructure ? v : nullptr);
+    for (std::uint32_t r = 0; r < m.size1; ++r) copyRow(table[r], columns, place + std::size_t{r} * columns * w);
+    return 0;
+}
+
 // An inline array member (size1 > 0) written into its bytes.
 int writeInline(qExecutor& ex, const qDllParamDesc& m, qVar* v, unsigned char* place) {
     const int t = m.cType;
@@ -64,78 +103,29 @@ int writeInline(qExecutor& ex, const qDllParamDesc& m, qVar* v, unsigned char* p
     if (!text && !boolean && v->type != kTypeReal) return fail(ex, 25, v);
     if (const int code = inlineShape(m, v)) return fail(ex, code, v);
     if (v->conversionMark != 0) return fail(ex, 25, v);
-    const std::uint32_t columns = m.size2 ? m.size2 : 1;
-    if (text) {
-        if (m.dims == 1) {
-            putText(place, m.size1, v->value->getString());
-        } else {
-            for (std::uint32_t r = 0; r < m.size1; ++r)
-                putText(place + std::size_t{r} * columns, columns, v->value->getStringAt(r));
-        }
-        return 0;
-    }
-    const int w = dllargs::cWidth(t);
-    auto writeRow = [&](const void* row, std::uint32_t count, unsigned char* to) {
-        if (boolean) {
-            std::memcpy(to, row, count);
-            return;
-        }
-        const auto* bytes = static_cast<const unsigned char*>(row);
-        for (std::uint32_t e = 0; e < count; ++e) {
-            double x;
-            std::memcpy(&x, bytes + 8 * std::size_t{e}, 8);
-            dllargs::putC(to + std::size_t{e} * static_cast<std::size_t>(w), t, x);
-        }
-    };
+    if (!text) return copyElements(ex, m, v, place, true);
     if (m.dims == 1) {
-        writeRow(v->value->getStorage(), m.size1, place);
-        return 0;
+        putText(place, m.size1, v->value->getString());
+    } else {
+        const std::uint32_t columns = m.size2 ? m.size2 : 1;
+        for (std::uint32_t r = 0; r < m.size1; ++r)
+            putText(place + std::size_t{r} * columns, columns, v->value->getStringAt(r));
     }
-    std::uint32_t rows = 0;
-    void** table = dllargs::rowTable(v, &rows);
-    if (!table || rows < m.size1) return fail(ex, 35, v);
-    for (std::uint32_t r = 0; r < m.size1; ++r)
-        writeRow(table[r], columns, place + std::size_t{r} * columns * static_cast<std::size_t>(w));
     return 0;
 }
 
 // An inline array member read back from its bytes.
-int readInline(qExecutor& ex, const qDllParamDesc& m, qVar* v, const unsigned char* place) {
-    const int t = m.cType;
+int readInline(qExecutor& ex, const qDllParamDesc& m, qVar* v, unsigned char* place) {
     if (const int code = inlineShape(m, v)) return fail(ex, code, nullptr);
-    const std::uint32_t columns = m.size2 ? m.size2 : 1;
-    if (v->type == kTypeString) {
-        if (m.dims == 1) {
-            // The field's last byte counts as a NUL.
-            v->value->setString(fieldText(place, m.size1 - 1));
-        } else {
-            for (std::uint32_t r = 0; r < m.size1; ++r)
-                v->value->setStringAt(r, fieldText(place + std::size_t{r} * columns, columns));
-        }
-        return 0;
-    }
-    const bool boolean = v->type == kTypeBool;
-    const int w = dllargs::cWidth(t);
-    auto readRow = [&](void* row, std::uint32_t count, const unsigned char* from) {
-        if (boolean) {
-            std::memcpy(row, from, count);
-            return;
-        }
-        auto* bytes = static_cast<unsigned char*>(row);
-        for (std::uint32_t e = 0; e < count; ++e) {
-            const double x = dllargs::getC(from + std::size_t{e} * static_cast<std::size_t>(w), t);
-            std::memcpy(bytes + 8 * std::size_t{e}, &x, 8);
-        }
-    };
+    if (v->type != kTypeString) return copyElements(ex, m, v, place, false);
     if (m.dims == 1) {
-        readRow(v->value->getStorage(), m.size1, place);
-        return 0;
+        // The field's last byte counts as a NUL.
+        v->value->setString(fieldText(place, m.size1 - 1));
+    } else {
+        const std::uint32_t columns = m.size2 ? m.size2 : 1;
+        for (std::uint32_t r = 0; r < m.size1; ++r)
+            v->value->setStringAt(r, fieldText(place + std::size_t{r} * columns, columns));
     }
-    std::uint32_t rows = 0;
-    void** table = dllargs::rowTable(v, &rows);
-    if (!table || rows < m.size1) return fail(ex, 35, nullptr);
-    for (std::uint32_t r = 0; r < m.size1; ++r)
-        readRow(table[r], columns, place + std::size_t{r} * columns * static_cast<std::size_t>(w));
     return 0;
 }
 
@@ -241,14 +231,14 @@ void qExecutor::unpackDllStructure(qDllCallWork& w, int* i, int* depth) {
            w.descs[j + members].cType != ctype::structure)
         ++members;
     qVar* s = *depth - members >= 0 ? stack->below(*depth - members) : nullptr;
-    const auto* base = s && s->value ? static_cast<const unsigned char*>(s->value->getStorage()) : nullptr;
+    auto* base = s && s->value ? static_cast<unsigned char*>(s->value->getStorage()) : nullptr;
 
     std::uint64_t offset = 0;
     for (int n = 0; n < members && *depth >= 0; ++n, ++j) {
         const qDllParamDesc& m = w.descs[j];
         qVar* v = stack->below((*depth)--);
         const std::uint64_t bytes = dllMemberBytes(m);
-        const unsigned char* place = base ? base + offset : nullptr;
+        unsigned char* place = base ? base + offset : nullptr;
         offset += bytes;
         if (!v) continue;
         if (v->isTemporary()) {
