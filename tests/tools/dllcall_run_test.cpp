@@ -268,12 +268,22 @@ TEST_F(DllCall, ComplexScalarsByValueAndByAddress) {
 }
 
 TEST_F(DllCall, MixedArgumentsArriveInTheirPlaces) {
-    runtest::Program p(callProgram("    var a real = -3\n    var b real = 2.5\n    var c real = 7\n    var d real = 0.5\n"
-                                   "    var e real = 2\n",
-                                   "mixed", {"8 0 1 0 0", "1 0 1 0 0", "8 0 1 0 0", "4 0 1 0 0", "7 0 1 0 0", "5 0 1 0 0"},
-                                   {"a", "b", "c", "d", "e"}));
+    const std::string program =
+        callProgram("    var a real = -3\n    var b real = 2.5\n    var c real = 7\n    var d real = 0.5\n"
+                    "    var e real = 2\n",
+                    "mixed", {"8 0 1 0 0", "1 0 1 0 0", "8 0 1 0 0", "4 0 1 0 0", "7 0 1 0 0", "5 0 1 0 0"},
+                    {"a", "b", "c", "d", "e"});
+    runtest::Program p(program);
     ASSERT_EQ(run(p), 0);
     EXPECT_EQ(p.real("r"), -3 + 25 + 700 + 500 + 20000);
+
+    // The bytes a caller once removed from the stack make no difference:
+    // the platform has one C calling convention.
+    std::string popping = program;
+    popping.replace(popping.find(" alias="), 7, " pops=28 alias=");
+    runtest::Program q(popping);
+    ASSERT_EQ(run(q), 0);
+    EXPECT_EQ(q.real("r"), -3 + 25 + 700 + 500 + 20000);
 }
 
 TEST_F(DllCall, TextsAreTheirOwnCharacters) {
