@@ -99,11 +99,11 @@ BENCHMARK(BM_PreparedSum4);
 enum class Callee { library, procedure, none };
 
 // A program looping 10^6 times over s = f(operands), f a library function
-// or a program procedure with the same result; with no callee s = s + tiny
-// (the loop's own cost).
+// or a program procedure with the same result; with no callee the operands
+// are pushed and s is assigned to itself (the loop's own cost).
 std::string loopProgram(Callee callee, bool four) {
     const bool viaLibrary = callee == Callee::library;
-    const std::string call = callee == Callee::none ? "    PUSH_VAR s\n    PUSH_VAR tiny\n    ADD\n"
+    const std::string call = callee == Callee::none ? "    PUSH_VAR s\n    PUSH_VAR tiny\n    POP\n"
                              : four ? "    PUSH_VAR v\n    PUSH_VAR n\n    PUSH_VAR half\n    PUSH_VAR one\n    CALL f\n"
                                     : "    PUSH_VAR s\n    PUSH_VAR tiny\n    CALL f\n";
     std::string text =

@@ -138,8 +138,10 @@ std::string qExecutor::errorMessage(int code) const {
 
 unsigned qExecutor::checkFpuStatus() {
     // Clearing the status costs far more than reading it, and most ops
-    // raise nothing: clear only what is set.
-    if (std::fetestexcept(FE_ALL_EXCEPT) == 0) return 0;
+    // raise nothing that counts: clear only when an error flag is set. The
+    // inexact and underflow flags, which nearly every computation raises,
+    // are ignored and may stay set.
+    if (std::fetestexcept(FE_OVERFLOW | FE_DIVBYZERO | FE_INVALID) == 0) return 0;
     return static_cast<unsigned>(fpu::checkFpuStatus(&errorCode));
 }
 
