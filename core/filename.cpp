@@ -1,25 +1,10 @@
 #include "core/filename.h"
 
 #include <cctype>
-#include <filesystem>
-#include <system_error>
 
 namespace {
 
 bool isSeparator(char c) { return c == '/' || c == '\\'; }
-
-bool isDriveLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-
-// Backslashes become separators and a leading drive letter is dropped, so
-// "C:\data\x.dat" reads as "/data/x.dat". Reports whether a drive was named.
-qString portable(const qString& name, bool* hadDrive) {
-    qString out = name;
-    for (char& c : out)
-        if (c == '\\') c = '/';
-    *hadDrive = out.size() >= 2 && isDriveLetter(out[0]) && out[1] == ':';
-    if (*hadDrive) out.erase(0, 2);
-    return out;
-}
 
 const char* orEmpty(const char* text) { return text ? text : ""; }
 
@@ -95,23 +80,4 @@ void qFileName::assign(const qFileName* other) {
 void qFileName::rebuild() {
     base = drive + dir + name;
     full = base + ext;
-}
-
-qString resolveStoredPath(const qString& name, const qString& folder) {
-    bool nameHasDrive = false;
-    const qString path = portable(name, &nameHasDrive);
-    bool folderHasDrive = false;
-    qString base = portable(folder, &folderHasDrive);
-    if (!base.empty() && base.back() != '/') base += '/';
-
-    if (!path.empty() && path[0] == '/') {
-        if (!nameHasDrive) return path;
-        // A Windows absolute path: used here when its folder exists, else the
-        // file is looked for in the given folder.
-        const std::filesystem::path asGiven(path);
-        std::error_code ec;
-        if (std::filesystem::is_directory(asGiven.parent_path(), ec)) return path;
-        return base + asGiven.filename().string();
-    }
-    return base + path;
 }

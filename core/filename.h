@@ -40,13 +40,3 @@ public:
 private:
     void rebuild();
 };
-
-// A file name that a running program or a stored file gives, resolved
-// against `folder` (the program's working folder, or the folder of the file
-// that names it). Backslashes separate folders, as in names written on
-// Windows, and a leading drive letter is dropped. A relative name is taken
-// in the folder; an absolute one is used as given, except that a name that
-// had a drive letter ("C:\data\x.dat") and whose folder does not exist here
-// is looked for in `folder` instead. The process's current folder plays no
-// part unless `folder` is relative.
-qString resolveStoredPath(const qString& name, const qString& folder);

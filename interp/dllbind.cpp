@@ -2,8 +2,8 @@
 
 #include <new>
 
-#include "core/filename.h"
 #include "core/heap.h"
+#include "core/workpath.h"
 #include "interp/dllcall.h"
 #include "interp/function.h"
 #include "interp/module.h"
@@ -100,7 +100,7 @@ bool bindModule(qExModule& m) {
 }  // namespace
 
 std::vector<qString> dllCandidatePaths(const qString& name, const qString& folder) {
-    const qString path = resolveStoredPath(name, folder);
+    const qString path = resolveProgramPath(name, folder);
     const std::size_t slash = path.rfind('/');
     const qString directory = slash == qString::npos ? qString("./") : path.substr(0, slash + 1);
     const qString file = slash == qString::npos ? path : path.substr(slash + 1);

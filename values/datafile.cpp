@@ -1,7 +1,5 @@
 #include "values/datafile.h"
 
-#include "core/filename.h"
-
 #include <cstdio>
 #include <filesystem>
 #include <locale>
@@ -10,6 +8,19 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+bool isDriveLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+// Backslashes become separators and a leading drive letter is dropped, so
+// "C:\data\x.dat" reads as "/data/x.dat". Reports whether a drive was named.
+qString portable(const qString& name, bool* hadDrive) {
+    qString out = name;
+    for (char& c : out)
+        if (c == '\\') c = '/';
+    *hadDrive = out.size() >= 2 && isDriveLetter(out[0]) && out[1] == ':';
+    if (*hadDrive) out.erase(0, 2);
+    return out;
+}
 
 bool isFolder(const qString& path) {
     std::error_code ec;
@@ -29,7 +40,23 @@ qDataFile::qDataFile(const qString& fileName, bool binary)
 
 qDataFile::~qDataFile() { close(); }
 
-qString qDataFile::resolvedPath() const { return resolveStoredPath(fileName_, directory_); }
+qString qDataFile::resolvedPath() const {
+    bool nameHasDrive = false;
+    const qString name = portable(fileName_, &nameHasDrive);
+    bool folderHasDrive = false;
+    qString folder = portable(directory_, &folderHasDrive);
+    if (!folder.empty() && folder.back() != '/') folder += '/';
+
+    if (!name.empty() && name[0] == '/') {
+        if (!nameHasDrive) return name;
+        // A Windows absolute path: used here when its folder exists, else the
+        // file is looked for in the working directory.
+        const fs::path asGiven(name);
+        if (isFolder(asGiven.parent_path().string())) return name;
+        return folder + asGiven.filename().string();
+    }
+    return folder + name;
+}
 
 void qDataFile::openStream(qDataFileBuf::OpenMode mode) {
     const qString path = resolvedPath();
