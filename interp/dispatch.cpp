@@ -196,7 +196,6 @@ ACT(STOP_ON_ERROR_ON) { d.ex.stopOnError = 1; }
 ACT(CLEAR_ERROR) {
     d.ex.latchedCode = d.ex.errorCode = 0;
     mathcall::mathErrorFlag = 0;
-    qExecutor::dllErrorCode = 0;
 }
 ACT(PUSH_ERROR_CODE) {
     d.ex.errorValue.value->setReal(d.ex.latchedCode);
@@ -818,6 +817,10 @@ ACT(PUSH_LARGEST) { d.ex.push(&d.ex.constLargest); }
 // Frames own no value of their own until nested evaluation lends one.
 ACT(PUSH_FRAME_VALUE) { d.ex.push(nullptr); }
 ACT(END_RUN) { d.answer(0); }
+ACT(UNLOAD_DLL) {
+    d.ex.builtinUnloadDll(d.ex.operand);
+    d.answer(0);
+}
 // Empty built-ins kept for their codes.
 ACT(NOP_C7) {}
 ACT(NOP_C8) {}
