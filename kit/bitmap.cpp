@@ -4,53 +4,92 @@
 #include <QString>
 
 #include <climits>
+#include <new>
 
+#include "kit/qt/bitmap_state.h"
 #include "kit/text_codec.h"
 
 namespace kit {
 
-struct Bitmap::State {
-    QImage image;
-};
-
 namespace {
 
-// Pixels are kept as 32-bit ARGB whatever the source format, so reading and
-// writing a pixel never goes through a palette and translucency survives.
+// Pictures are kept as opaque 32-bit pixels whatever the source format, so
+// drawing and reading never go through a palette; translucent pixels are
+// laid over white once, here.
 QImage normalised(const QImage& read) {
     if (read.isNull()) return QImage();
-    return read.convertToFormat(QImage::Format_ARGB32);
+    if (!read.hasAlphaChannel()) return read.convertToFormat(QImage::Format_RGB32);
+    QImage argb = read.convertToFormat(QImage::Format_ARGB32);
+    QImage out(argb.size(), QImage::Format_RGB32);
+    if (out.isNull()) return QImage();
+    for (int y = 0; y < argb.height(); ++y) {
+        const QRgb* in = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
+        QRgb* o = reinterpret_cast<QRgb*>(out.scanLine(y));
+        for (int x = 0; x < argb.width(); ++x) {
+            const unsigned a = static_cast<unsigned>(qAlpha(in[x]));
+            auto over = [a](int channel) {
+                return static_cast<int>((static_cast<unsigned>(channel) * a + 255u * (255u - a) + 127u) / 255u);
+            };
+            o[x] = qRgb(over(qRed(in[x])), over(qGreen(in[x])), over(qBlue(in[x])));
+        }
+    }
+    return out;
 }
 
 }  // namespace
 
-Bitmap::Bitmap() : d_(std::make_unique<State>()) {}
+Bitmap::Bitmap() : d_(std::make_shared<State>()) {}
 
 Bitmap::Bitmap(int width, int height, std::uint32_t fill) : Bitmap() {
     if (width <= 0 || height <= 0) return;
-    QImage image(width, height, QImage::Format_ARGB32);
+    QImage image(width, height, QImage::Format_RGB32);
     if (image.isNull()) return;
-    image.fill(QColor::fromRgb(static_cast<QRgb>(0xFF000000u | (fill & 0xFFFFFFu))));
+    image.fill(static_cast<uint>(0xFF000000u | (fill & 0xFFFFFFu)));
     d_->image = std::move(image);
+}
+
+Bitmap Bitmap::monochrome(int width, int height) {
+    Bitmap bitmap(width, height, 0x000000);
+    bitmap.d_->monochrome = true;
+    return bitmap;
 }
 
 Bitmap::~Bitmap() = default;
 
-Bitmap::Bitmap(const Bitmap& other) : d_(std::make_unique<State>(*other.d_)) {}
+Bitmap::Bitmap(const Bitmap& other) : d_(std::make_shared<State>()) {
+    d_->image = other.d_->image.copy();
+    d_->monochrome = other.d_->monochrome;
+}
 
 Bitmap& Bitmap::operator=(const Bitmap& other) {
-    if (this != &other) *d_ = *other.d_;
+    if (this != &other) {
+        d_->image = other.d_->image.copy();
+        d_->monochrome = other.d_->monochrome;
+    }
+    return *this;
+}
+
+Bitmap::Bitmap(Bitmap&& other) noexcept : d_(std::make_shared<State>()) {
+    std::swap(d_->image, other.d_->image);
+    std::swap(d_->monochrome, other.d_->monochrome);
+}
+
+Bitmap& Bitmap::operator=(Bitmap&& other) noexcept {
+    std::swap(d_->image, other.d_->image);
+    std::swap(d_->monochrome, other.d_->monochrome);
     return *this;
 }
 
 bool Bitmap::load(const std::string& fileName) {
     const std::u16string name = toUtf16(fileName);
     d_->image = normalised(QImage(QString::fromUtf16(name.data(), static_cast<qsizetype>(name.size()))));
+    d_->monochrome = false;
     return !d_->image.isNull();
 }
 
 bool Bitmap::loadFromBytes(const unsigned char* bytes, std::size_t count) {
     d_->image = QImage();
+    d_->monochrome = false;
     if (!bytes || count == 0 || count > static_cast<std::size_t>(INT_MAX)) return false;
     QImage read;
     if (!read.loadFromData(bytes, static_cast<int>(count))) return false;
@@ -61,22 +100,45 @@ bool Bitmap::loadFromBytes(const unsigned char* bytes, std::size_t count) {
 bool Bitmap::isEmpty() const { return d_->image.isNull(); }
 int Bitmap::width() const { return d_->image.width(); }
 int Bitmap::height() const { return d_->image.height(); }
+int Bitmap::bitsPerPixel() const { return d_->monochrome ? 1 : 32; }
+
+BitmapInfo Bitmap::info() const {
+    BitmapInfo info;
+    if (isEmpty()) return info;
+    info.width = width();
+    info.height = height();
+    info.bitsPerPixel = bitsPerPixel();
+    info.widthBytes = static_cast<int>((static_cast<std::int64_t>(info.width) * info.bitsPerPixel + 15) / 16 * 2);
+    return info;
+}
 
 bool Bitmap::pixel(int x, int y, std::uint32_t* rgb) const {
     if (!d_->image.valid(x, y)) return false;
-    const QRgb c = d_->image.pixel(x, y);
-    const unsigned a = static_cast<unsigned>(qAlpha(c));
-    auto over = [a](int channel) {
-        return (static_cast<unsigned>(channel) * a + 255u * (255u - a) + 127u) / 255u;
-    };
-    *rgb = (over(qRed(c)) << 16) | (over(qGreen(c)) << 8) | over(qBlue(c));
+    *rgb = static_cast<std::uint32_t>(d_->image.pixel(x, y)) & 0xFFFFFFu;
     return true;
 }
 
 bool Bitmap::setPixel(int x, int y, std::uint32_t rgb) {
     if (!d_->image.valid(x, y)) return false;
+    if (d_->monochrome) rgb = qt::nearestMono(rgb);
     d_->image.setPixel(x, y, 0xFF000000u | (rgb & 0xFFFFFFu));
     return true;
+}
+
+std::vector<std::uint8_t> Bitmap::monochromeBits() const {
+    const QImage& image = d_->image;
+    if (image.isNull()) return {};
+    const std::size_t stride = (static_cast<std::size_t>(image.width()) + 31) / 32 * 4;
+    // Set every bit first: the padding past the width reads as white, so
+    // code that inverts the bits to find ink finds none there.
+    std::vector<std::uint8_t> bits(stride * static_cast<std::size_t>(image.height()), 0xFF);
+    for (int y = 0; y < image.height(); ++y) {
+        const QRgb* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        std::uint8_t* out = bits.data() + stride * static_cast<std::size_t>(y);
+        for (int x = 0; x < image.width(); ++x)
+            if (qt::nearestMono(row[x] & 0xFFFFFFu) == 0) out[x >> 3] &= static_cast<std::uint8_t>(~(0x80u >> (x & 7)));
+    }
+    return bits;
 }
 
 }  // namespace kit
