@@ -4,36 +4,19 @@
 #include <QString>
 
 #include <climits>
-#include <new>
 
-#include "kit/qt/bitmap_state.h"
+#include "kit/qt/bitmaps.h"
 #include "kit/text_codec.h"
 
 namespace kit {
 
 namespace {
 
-// Pictures are kept as opaque 32-bit pixels whatever the source format, so
-// drawing and reading never go through a palette; translucent pixels are
-// laid over white once, here.
+// Pixels are kept as 32-bit ARGB whatever the source format, so reading and
+// writing a pixel never goes through a palette and translucency survives.
 QImage normalised(const QImage& read) {
     if (read.isNull()) return QImage();
-    if (!read.hasAlphaChannel()) return read.convertToFormat(QImage::Format_RGB32);
-    QImage argb = read.convertToFormat(QImage::Format_ARGB32);
-    QImage out(argb.size(), QImage::Format_RGB32);
-    if (out.isNull()) return QImage();
-    for (int y = 0; y < argb.height(); ++y) {
-        const QRgb* in = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
-        QRgb* o = reinterpret_cast<QRgb*>(out.scanLine(y));
-        for (int x = 0; x < argb.width(); ++x) {
-            const unsigned a = static_cast<unsigned>(qAlpha(in[x]));
-            auto over = [a](int channel) {
-                return static_cast<int>((static_cast<unsigned>(channel) * a + 255u * (255u - a) + 127u) / 255u);
-            };
-            o[x] = qRgb(over(qRed(in[x])), over(qGreen(in[x])), over(qBlue(in[x])));
-        }
-    }
-    return out;
+    return read.convertToFormat(QImage::Format_ARGB32);
 }
 
 }  // namespace
@@ -42,41 +25,44 @@ Bitmap::Bitmap() : d_(std::make_shared<State>()) {}
 
 Bitmap::Bitmap(int width, int height, std::uint32_t fill) : Bitmap() {
     if (width <= 0 || height <= 0) return;
-    QImage image(width, height, QImage::Format_RGB32);
+    QImage image(width, height, QImage::Format_ARGB32);
     if (image.isNull()) return;
-    image.fill(static_cast<uint>(0xFF000000u | (fill & 0xFFFFFFu)));
+    image.fill(QColor::fromRgb(static_cast<QRgb>(0xFF000000u | (fill & 0xFFFFFFu))));
     d_->image = std::move(image);
 }
 
+Bitmap Bitmap::compatible(int width, int height) {
+    Bitmap bitmap;
+    if (width <= 0 || height <= 0) return bitmap;
+    QImage image(width, height, QImage::Format_RGB32);
+    if (image.isNull()) return bitmap;
+    image.fill(0xFF000000u);
+    bitmap.d_->image = std::move(image);
+    return bitmap;
+}
+
 Bitmap Bitmap::monochrome(int width, int height) {
-    Bitmap bitmap(width, height, 0x000000);
+    Bitmap bitmap = compatible(width, height);
     bitmap.d_->monochrome = true;
     return bitmap;
 }
 
 Bitmap::~Bitmap() = default;
 
-Bitmap::Bitmap(const Bitmap& other) : d_(std::make_shared<State>()) {
-    d_->image = other.d_->image.copy();
-    d_->monochrome = other.d_->monochrome;
-}
+Bitmap::Bitmap(const Bitmap& other) : d_(std::make_shared<State>(*other.d_)) { d_->image.detach(); }
 
 Bitmap& Bitmap::operator=(const Bitmap& other) {
     if (this != &other) {
-        d_->image = other.d_->image.copy();
-        d_->monochrome = other.d_->monochrome;
+        *d_ = *other.d_;
+        d_->image.detach();
     }
     return *this;
 }
 
-Bitmap::Bitmap(Bitmap&& other) noexcept : d_(std::make_shared<State>()) {
-    std::swap(d_->image, other.d_->image);
-    std::swap(d_->monochrome, other.d_->monochrome);
-}
+Bitmap::Bitmap(Bitmap&& other) noexcept : d_(std::make_shared<State>()) { std::swap(*d_, *other.d_); }
 
 Bitmap& Bitmap::operator=(Bitmap&& other) noexcept {
-    std::swap(d_->image, other.d_->image);
-    std::swap(d_->monochrome, other.d_->monochrome);
+    std::swap(*d_, *other.d_);
     return *this;
 }
 
@@ -114,7 +100,7 @@ BitmapInfo Bitmap::info() const {
 
 bool Bitmap::pixel(int x, int y, std::uint32_t* rgb) const {
     if (!d_->image.valid(x, y)) return false;
-    *rgb = static_cast<std::uint32_t>(d_->image.pixel(x, y)) & 0xFFFFFFu;
+    *rgb = qt::overWhite(d_->image.pixel(x, y));
     return true;
 }
 
@@ -129,16 +115,23 @@ std::vector<std::uint8_t> Bitmap::monochromeBits() const {
     const QImage& image = d_->image;
     if (image.isNull()) return {};
     const std::size_t stride = (static_cast<std::size_t>(image.width()) + 31) / 32 * 4;
-    // Set every bit first: the padding past the width reads as white, so
+    // Every bit starts set: the padding past the width reads as white, so
     // code that inverts the bits to find ink finds none there.
     std::vector<std::uint8_t> bits(stride * static_cast<std::size_t>(image.height()), 0xFF);
     for (int y = 0; y < image.height(); ++y) {
         const QRgb* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
         std::uint8_t* out = bits.data() + stride * static_cast<std::size_t>(y);
         for (int x = 0; x < image.width(); ++x)
-            if (qt::nearestMono(row[x] & 0xFFFFFFu) == 0) out[x >> 3] &= static_cast<std::uint8_t>(~(0x80u >> (x & 7)));
+            if (qt::nearestMono(qt::overWhite(row[x])) == 0) out[x >> 3] &= static_cast<std::uint8_t>(~(0x80u >> (x & 7)));
     }
     return bits;
 }
 
 }  // namespace kit
+
+namespace kit::qt {
+
+QImage& imageOf(Bitmap& bitmap) { return bitmap.state().image; }
+const QImage& imageOf(const Bitmap& bitmap) { return bitmap.state().image; }
+
+}  // namespace kit::qt

@@ -1,9 +1,9 @@
-// Bitmaps in memory: pictures read from files, the kept drawings of objects
-// (bitmaps compatible with a display, 32 bits per pixel) and monochrome
-// bitmaps (1 bit per pixel, black and white), which bitmap displays draw
-// into. Colours are 0xRRGGBB, red the high byte. Reading accepts BMP and the
-// other formats the platform's image reader knows (PNG, JPEG, GIF ...);
-// translucent pixels are read as shown over white.
+// Bitmaps in memory: pictures read from files whose pixels the system reads
+// and writes one by one, the kept drawings of objects (bitmaps compatible
+// with a display, 32 bits per pixel) and monochrome bitmaps (1 bit per
+// pixel, black and white); bitmap displays draw into any of them. Colours
+// are 0xRRGGBB, red the high byte. Reading accepts BMP and the other formats
+// the platform's image reader knows (PNG, JPEG, GIF ...).
 #pragma once
 
 #include <cstddef>
@@ -31,10 +31,12 @@ public:
 
     // An empty bitmap (0 x 0).
     Bitmap();
-    // A width x height bitmap of 32 bits per pixel (compatible with every
-    // display) filled with `fill`; empty when a size is not positive or the
-    // memory cannot be had.
+    // A width x height bitmap filled with `fill`; empty when a size is not
+    // positive or the memory cannot be had.
     Bitmap(int width, int height, std::uint32_t fill = 0x000000);
+    // A width x height bitmap compatible with every display (32 bits per
+    // pixel, opaque), all black: the kind drawings are kept in.
+    static Bitmap compatible(int width, int height);
     // A width x height monochrome bitmap, all black; empty when a size is
     // not positive or the memory cannot be had. Whatever is drawn into it
     // becomes black or white, by the nearer of the two.
@@ -60,11 +62,12 @@ public:
     bool isMonochrome() const { return bitsPerPixel() == 1; }
     BitmapInfo info() const;
 
-    // The colour of the pixel at (x, y), y = 0 the top row. False (and *rgb
-    // untouched) outside the bitmap.
+    // The colour of the pixel at (x, y), y = 0 the top row; translucent
+    // pixels are shown over white. False (and *rgb untouched) outside the
+    // bitmap.
     bool pixel(int x, int y, std::uint32_t* rgb) const;
-    // Sets a pixel (on a monochrome bitmap the nearer of black and white);
-    // false outside the bitmap.
+    // Sets a pixel (opaque; on a monochrome bitmap the nearer of black and
+    // white); false outside the bitmap.
     bool setPixel(int x, int y, std::uint32_t rgb);
 
     // The pixels as monochrome bits: rows top-down, each starting on a

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "kit/qt/bitmap_state.h"
+#include "kit/qt/bitmaps.h"
 #include "kit/qt/font_face.h"
 #include "kit/qt/surface.h"
 

@@ -7,7 +7,7 @@
 
 #include <memory>
 
-#include "kit/qt/bitmap_state.h"
+#include "kit/qt/bitmaps.h"
 #include "kit/raster_display.h"
 
 namespace kit::qt {

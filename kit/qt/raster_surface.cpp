@@ -243,9 +243,9 @@ bool RasterSurface::copy(const Rect& dest, const Bitmap::State& source, const Re
     const QRgb text = opaque(colors.destText), back = opaque(colors.destBackground);
     const Color sourceBack = colors.sourceBackground & 0xFFFFFFu;
     auto convert = [&](QRgb p) -> QRgb {
-        if (fromMono == toMono) return opaque(p);
+        if (fromMono == toMono) return opaque(overWhite(p));
         if (fromMono) return (p & 0xFFFFFFu) != 0 ? back : text;
-        return (p & 0xFFFFFFu) == sourceBack ? 0xFFFFFFFFu : 0xFF000000u;
+        return overWhite(p) == sourceBack ? 0xFFFFFFFFu : 0xFF000000u;
     };
     const int fromW = from->width(), fromH = from->height();
     for (int j = 0; j < dh; ++j) {
@@ -268,7 +268,7 @@ bool RasterSurface::copy(const Rect& dest, const Bitmap::State& source, const Re
 bool RasterSurface::pixel(int x, int y, Color* color) const {
     if (!hasDevice() || !pixels_->image.valid(x, y)) return false;
     if (clipped_ && !clip_.contains(QPoint(x, y))) return false;
-    *color = static_cast<Color>(pixels_->image.pixel(x, y)) & 0xFFFFFFu;
+    *color = overWhite(pixels_->image.pixel(x, y));
     return true;
 }
 

@@ -11,7 +11,7 @@
 #include <memory>
 #include <vector>
 
-#include "kit/qt/bitmap_state.h"
+#include "kit/qt/bitmaps.h"
 #include "kit/qt/scanline.h"
 #include "kit/qt/surface.h"
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "kit/bitmap.h"
+#include "kit/font.h"
 #include "kit/region.h"
 
 namespace {
@@ -319,3 +320,46 @@ TEST(RasterDisplay, PixelsAreReadInsideTheDeviceAndTheClipOnly) {
 }
 
 }  // namespace
+
+namespace {
+
+// A scene in logical units, at a scale: every coordinate, pen width and
+// font height times `k`.
+void scene(kit::Display& d, int k, const kit::Font& font) {
+    d.pushPen(kit::Pen::solid(kBlack, 2 * k));
+    d.pushBrush(kit::Brush::hatched(kit::hatch::cross, kBlue));
+    d.rectangle(2 * k, 2 * k, 20 * k, 12 * k);
+    d.replacePen(kit::Pen::solid(kRed, 0));
+    d.moveTo(1 * k, 30 * k);
+    d.lineTo(25 * k, 18 * k);
+    d.ellipse(22 * k, 2 * k, 34 * k, 14 * k);
+    d.polygon({{5 * k, 16 * k}, {15 * k, 28 * k}, {2 * k, 26 * k}});
+    d.pushFont(&font);
+    d.textOut(3 * k, 4 * k, "Mapped");
+    d.popFont();
+    d.popBrush();
+    d.popPen();
+}
+
+}  // namespace
+
+TEST(RasterDisplay, AMappingOfTwiceTheSizeDrawsWhatDoubledCoordinatesDraw) {
+    kit::FontRequest request;
+    request.face = "Arial";
+    request.height = -8;
+    auto small = kit::Font::create(request);
+    request.height = -16;
+    auto large = kit::Font::create(request);
+    kit::Bitmap direct(80, 70, kWhite), mapped(80, 70, kWhite);
+    kit::RasterDisplay a(direct), b(mapped);
+    scene(a, 2, *large);
+    b.setMapMode(kit::mapmode::anisotropic);
+    b.setWindowExt(1, 1);
+    b.setViewportExt(2, 2);
+    scene(b, 1, *small);
+    EXPECT_EQ(picture(mapped), picture(direct));
+    a.pushFont(large.get());
+    b.pushFont(small.get());
+    EXPECT_EQ(b.textExtent("Mapped").cx * 2, a.textExtent("Mapped").cx);  // logical units
+    EXPECT_EQ(b.clipBox(), (kit::Rect{0, 0, 40, 35}));
+}
