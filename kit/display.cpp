@@ -13,18 +13,25 @@ namespace kit {
 
 namespace {
 
+using Wide = __int128;
+
 // n / d rounded to the nearest, halves away from zero (d != 0).
-std::int64_t roundDiv(std::int64_t n, std::int64_t d) {
+Wide roundDiv(Wide n, Wide d) {
     if (d < 0) n = -n, d = -d;
-    std::int64_t q = n / d;
-    const std::int64_t r = n % d;
+    Wide q = n / d;
+    const Wide r = n % d;
     if (2 * (r < 0 ? -r : r) >= d) q += n < 0 ? -1 : 1;
     return q;
 }
 
-int clampInt(std::int64_t v) {
-    return static_cast<int>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX));
-}
+Wide magnitude(Wide v) { return v < 0 ? -v : v; }
+
+int clampInt(Wide v) { return static_cast<int>(std::clamp<Wide>(v, INT32_MIN, INT32_MAX)); }
+
+// Device coordinates stay within +-(2^30 - 1), so the arithmetic of the
+// shapes built from them (widths and spans included) cannot overflow.
+constexpr Wide kDeviceLimit = (Wide{1} << 30) - 1;
+int clampDevice(Wide v) { return static_cast<int>(std::clamp<Wide>(v, -kDeviceLimit, kDeviceLimit)); }
 
 // Logical units per inch of the fixed mapping modes.
 int fixedUnitsPerInch(int mode) {
@@ -50,11 +57,11 @@ const Font* stockFont(int id, int dpi) {
         FontRequest request;
         if (id == stock::systemFixedFont) {
             request.face = "Courier New";
-            request.height = -static_cast<int>(roundDiv(13LL * dpi, 96));
+            request.height = -static_cast<int>(roundDiv(13 * static_cast<Wide>(dpi), 96));
             request.pitchAndFamily = pitch::fixed | family::modern;
         } else {
             request.face = "MS Sans Serif";
-            request.height = static_cast<int>(roundDiv(16LL * dpi, 96));
+            request.height = static_cast<int>(roundDiv(16 * static_cast<Wide>(dpi), 96));
             request.pitchAndFamily = pitch::variable | family::swiss;
         }
         slot = Font::create(request);
@@ -274,8 +281,10 @@ Extent Display::effectiveScaleViewport() const {
     const double sx = std::fabs(static_cast<double>(m.viewportExt.cx) / m.windowExt.cx);
     const double sy = std::fabs(static_cast<double>(m.viewportExt.cy) / m.windowExt.cy);
     Extent v = m.viewportExt;
-    if (sx < sy) v.cy = static_cast<int>(std::lround(std::copysign(sx * std::abs(m.windowExt.cy), m.viewportExt.cy)));
-    else if (sy < sx) v.cx = static_cast<int>(std::lround(std::copysign(sy * std::abs(m.windowExt.cx), m.viewportExt.cx)));
+    if (sx < sy)
+        v.cy = static_cast<int>(std::lround(std::copysign(sx * std::fabs(static_cast<double>(m.windowExt.cy)), m.viewportExt.cy)));
+    else if (sy < sx)
+        v.cx = static_cast<int>(std::lround(std::copysign(sy * std::fabs(static_cast<double>(m.windowExt.cx)), m.viewportExt.cx)));
     if (v.cx == 0) v.cx = m.viewportExt.cx < 0 ? -1 : 1;
     if (v.cy == 0) v.cy = m.viewportExt.cy < 0 ? -1 : 1;
     return v;
@@ -284,45 +293,45 @@ Extent Display::effectiveScaleViewport() const {
 Point Display::toDevice(Point p) const {
     const Mapping& m = state_.mapping;
     if (m.mode == mapmode::text)
-        return Point{clampInt(static_cast<std::int64_t>(p.x) - m.windowOrg.x + m.viewportOrg.x),
-                     clampInt(static_cast<std::int64_t>(p.y) - m.windowOrg.y + m.viewportOrg.y)};
+        return Point{clampDevice(static_cast<Wide>(p.x) - m.windowOrg.x + m.viewportOrg.x),
+                     clampDevice(static_cast<Wide>(p.y) - m.windowOrg.y + m.viewportOrg.y)};
     const Extent w = effectiveScaleWindow(), v = effectiveScaleViewport();
-    return Point{clampInt(roundDiv((static_cast<std::int64_t>(p.x) - m.windowOrg.x) * v.cx, w.cx) + m.viewportOrg.x),
-                 clampInt(roundDiv((static_cast<std::int64_t>(p.y) - m.windowOrg.y) * v.cy, w.cy) + m.viewportOrg.y)};
+    return Point{clampDevice(roundDiv((static_cast<Wide>(p.x) - m.windowOrg.x) * v.cx, w.cx) + m.viewportOrg.x),
+                 clampDevice(roundDiv((static_cast<Wide>(p.y) - m.windowOrg.y) * v.cy, w.cy) + m.viewportOrg.y)};
 }
 
 Point Display::toLogical(Point p) const {
     const Mapping& m = state_.mapping;
     if (m.mode == mapmode::text)
-        return Point{clampInt(static_cast<std::int64_t>(p.x) - m.viewportOrg.x + m.windowOrg.x),
-                     clampInt(static_cast<std::int64_t>(p.y) - m.viewportOrg.y + m.windowOrg.y)};
+        return Point{clampInt(static_cast<Wide>(p.x) - m.viewportOrg.x + m.windowOrg.x),
+                     clampInt(static_cast<Wide>(p.y) - m.viewportOrg.y + m.windowOrg.y)};
     const Extent w = effectiveScaleWindow(), v = effectiveScaleViewport();
-    return Point{clampInt(roundDiv((static_cast<std::int64_t>(p.x) - m.viewportOrg.x) * w.cx, v.cx) + m.windowOrg.x),
-                 clampInt(roundDiv((static_cast<std::int64_t>(p.y) - m.viewportOrg.y) * w.cy, v.cy) + m.windowOrg.y)};
+    return Point{clampInt(roundDiv((static_cast<Wide>(p.x) - m.viewportOrg.x) * w.cx, v.cx) + m.windowOrg.x),
+                 clampInt(roundDiv((static_cast<Wide>(p.y) - m.viewportOrg.y) * w.cy, v.cy) + m.windowOrg.y)};
 }
 
 int Display::widthToDevice(int logical) const {
-    if (state_.mapping.mode == mapmode::text) return logical;
+    if (state_.mapping.mode == mapmode::text) return clampDevice(logical);
     const Extent w = effectiveScaleWindow(), v = effectiveScaleViewport();
-    return clampInt(roundDiv(static_cast<std::int64_t>(logical) * std::abs(v.cx), std::abs(w.cx)));
+    return clampDevice(roundDiv(static_cast<Wide>(logical) * magnitude(v.cx), magnitude(w.cx)));
 }
 
 int Display::heightToDevice(int logical) const {
-    if (state_.mapping.mode == mapmode::text) return logical;
+    if (state_.mapping.mode == mapmode::text) return clampDevice(logical);
     const Extent w = effectiveScaleWindow(), v = effectiveScaleViewport();
-    return clampInt(roundDiv(static_cast<std::int64_t>(logical) * std::abs(v.cy), std::abs(w.cy)));
+    return clampDevice(roundDiv(static_cast<Wide>(logical) * magnitude(v.cy), magnitude(w.cy)));
 }
 
 int Display::widthToLogical(int device) const {
     if (state_.mapping.mode == mapmode::text) return device;
     const Extent w = effectiveScaleWindow(), v = effectiveScaleViewport();
-    return clampInt(roundDiv(static_cast<std::int64_t>(device) * std::abs(w.cx), std::abs(v.cx)));
+    return clampInt(roundDiv(static_cast<Wide>(device) * magnitude(w.cx), magnitude(v.cx)));
 }
 
 int Display::heightToLogical(int device) const {
     if (state_.mapping.mode == mapmode::text) return device;
     const Extent w = effectiveScaleWindow(), v = effectiveScaleViewport();
-    return clampInt(roundDiv(static_cast<std::int64_t>(device) * std::abs(w.cy), std::abs(v.cy)));
+    return clampInt(roundDiv(static_cast<Wide>(device) * magnitude(w.cy), magnitude(v.cy)));
 }
 
 // --- drawing ---------------------------------------------------------------------------------

@@ -165,7 +165,9 @@ public:
     Extent windowExt() const;
     Point viewportOrg() const;
     Extent viewportExt() const;
-    // A point in device pixels and back (rounded to the nearest).
+    // A point in device pixels and back (rounded to the nearest). Device
+    // coordinates are kept within +-(2^30 - 1): a point further out is
+    // moved to that limit.
     Point toDevice(Point logical) const;
     Point toLogical(Point device) const;
     // Lengths along x and y from logical units to device pixels and back.

@@ -13,7 +13,14 @@ namespace kit {
 
 namespace {
 
-QRect qrectOf(const Rect& r) { return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top); }
+// Regions cover the device range of displays, +-(2^30 - 1), so their
+// widths fit an int.
+int inRange(int v) { return std::clamp(v, -(1 << 30) + 1, (1 << 30) - 1); }
+
+QRect qrectOf(const Rect& r) {
+    const int left = inRange(r.left), top = inRange(r.top);
+    return QRect(left, top, inRange(r.right) - left, inRange(r.bottom) - top);
+}
 
 Region fromQRegion(QRegion q) {
     Region r;
@@ -26,7 +33,8 @@ Region fromQRegion(QRegion q) {
 Region::Region() : d_(std::make_unique<State>()) {}
 
 Region::Region(const Rect& rect) : Region() {
-    if (!rect.isEmpty()) d_->region = QRegion(qrectOf(rect));
+    const QRect r = qrectOf(rect);
+    if (r.width() > 0 && r.height() > 0) d_->region = QRegion(r);
 }
 
 Region Region::polygon(const Point* points, int count, int fillMode) {

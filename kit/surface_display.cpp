@@ -32,6 +32,12 @@ qt::Ink solidInk(Color color) {
     return ink;
 }
 
+// a + b held inside the int range (the far corner of a rectangle given by
+// its size).
+int farEdge(int a, int b) {
+    return static_cast<int>(std::clamp<std::int64_t>(static_cast<std::int64_t>(a) + b, INT32_MIN, INT32_MAX));
+}
+
 // Escapement in tenths of a degree, brought into [0, 3600).
 int normalisedEscapement(int escapement) {
     int e = escapement % 3600;
@@ -160,7 +166,7 @@ bool SurfaceDisplay::fillRect(const Rect& rect, const Brush& brush) {
 
 bool SurfaceDisplay::patBlt(int x, int y, int width, int height, std::uint32_t operation) {
     if (operation != rop::dstInvert && operation != rop::patCopy) return false;
-    const Rect d = ordered(toDevice({x, y}), toDevice({x + width, y + height}));
+    const Rect d = ordered(toDevice({x, y}), toDevice({farEdge(x, width), farEdge(y, height)}));
     if (d.isEmpty() || !surface_->hasDevice()) return true;
     syncClip();
     if (operation == rop::dstInvert) {
@@ -197,12 +203,13 @@ bool SurfaceDisplay::textOut(int x, int y, const char* text, int count) {
     const qt::FontFace& face = deviceFace();
     const auto* bytes = reinterpret_cast<const unsigned char*>(text);
     offsets_.resize(static_cast<std::size_t>(count));
-    int along = 0;
+    constexpr std::int64_t kLimit = std::int64_t{1} << 30;  // as far as device coordinates go
+    std::int64_t along = 0;
     for (int i = 0; i < count; ++i) {
-        offsets_[static_cast<std::size_t>(i)] = along;
-        along += face.advances[bytes[i]];
+        offsets_[static_cast<std::size_t>(i)] = static_cast<int>(along);
+        along = std::min(along + face.advances[bytes[i]], kLimit);
     }
-    const int width = along, height = face.metrics.height;
+    const int width = static_cast<int>(along), height = face.metrics.height;
     const int escapement = normalisedEscapement(currentFont()->request().escapement);
     const bool quarter = escapement % 900 == 0;
     const Point o = toDevice({x, y});
@@ -279,9 +286,9 @@ bool SurfaceDisplay::transfer(int x, int y, int width, int height, const Display
     const std::shared_ptr<Bitmap::State> store = source.pixelStore();
     if (!store || store->image.isNull()) return false;
     if (!surface_->hasDevice()) return true;
-    const Rect dest = ordered(toDevice({x, y}), toDevice({x + width, y + height}));
+    const Rect dest = ordered(toDevice({x, y}), toDevice({farEdge(x, width), farEdge(y, height)}));
     const Rect from = ordered(source.toDevice({sourceX, sourceY}),
-                              source.toDevice({sourceX + sourceWidth, sourceY + sourceHeight}));
+                              source.toDevice({farEdge(sourceX, sourceWidth), farEdge(sourceY, sourceHeight)}));
     if (dest.isEmpty() || from.isEmpty()) return true;
     syncClip();
     const qt::TransferColors colors{source.backgroundColor(), textColor(), backgroundColor()};

@@ -170,7 +170,8 @@ void RasterSurface::ellipse(const EllipsePath& path, const Ink* fill, const Stro
 void RasterSurface::thinLine(Point a, Point b, Color color) {
     if (!hasDevice()) return;
     const Ink ink{color};
-    scan::thinLine(a, b, [&](int y, int x0, int x1) { paintSpan(y, x0, x1, ink); });
+    scan::thinLine(a, b, pixels_->image.width(), pixels_->image.height(),
+                   [&](int y, int x0, int x1) { paintSpan(y, x0, x1, ink); });
 }
 
 void RasterSurface::wideLine(Point a, Point b, int width, Color color) {
@@ -247,18 +248,21 @@ bool RasterSurface::copy(const Rect& dest, const Bitmap::State& source, const Re
         if (fromMono) return (p & 0xFFFFFFu) != 0 ? back : text;
         return overWhite(p) == sourceBack ? 0xFFFFFFFFu : 0xFF000000u;
     };
+    using Wide = __int128;
     const int fromW = from->width(), fromH = from->height();
-    for (int j = 0; j < dh; ++j) {
+    // Only the destination rows on the device are visited.
+    const int firstRow = std::max(0, -dest.top), lastRow = std::min(dh, pixels_->image.height() - dest.top);
+    for (int j = firstRow; j < lastRow; ++j) {
         // The nearest source pixel: the one under the destination pixel's centre.
-        const std::int64_t srow = sy0 + (static_cast<std::int64_t>(2 * j + 1) * sh) / (2 * static_cast<std::int64_t>(dh));
+        const Wide srow = sy0 + (static_cast<Wide>(2 * static_cast<std::int64_t>(j) + 1) * sh) / (2 * static_cast<Wide>(dh));
         if (srow < 0 || srow >= fromH) continue;
         const QRgb* in = reinterpret_cast<const QRgb*>(from->constScanLine(static_cast<int>(srow)));
         clipSpan(dest.top + j, dest.left, dest.right, [&](QRgb* row, int a, int b) {
             for (int x = a; x < b; ++x) {
-                const std::int64_t i = x - dest.left;
-                const std::int64_t sx = sx0 + (static_cast<std::int64_t>(2 * i + 1) * sw) / (2 * static_cast<std::int64_t>(dw));
+                const std::int64_t i = static_cast<std::int64_t>(x) - dest.left;
+                const Wide sx = sx0 + (static_cast<Wide>(2 * i + 1) * sw) / (2 * static_cast<Wide>(dw));
                 if (sx < 0 || sx >= fromW) continue;
-                row[x] = convert(in[sx]);
+                row[x] = convert(in[static_cast<int>(sx)]);
             }
         });
     }

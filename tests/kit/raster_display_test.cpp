@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -362,4 +363,45 @@ TEST(RasterDisplay, AMappingOfTwiceTheSizeDrawsWhatDoubledCoordinatesDraw) {
     b.pushFont(small.get());
     EXPECT_EQ(b.textExtent("Mapped").cx * 2, a.textExtent("Mapped").cx);  // logical units
     EXPECT_EQ(b.clipBox(), (kit::Rect{0, 0, 40, 35}));
+}
+
+TEST(RasterDisplay, FarOutCoordinatesDrawWhatFallsOnTheDevice) {
+    constexpr int kMin = std::numeric_limits<int>::min(), kMax = std::numeric_limits<int>::max();
+    kit::Bitmap bitmap(16, 16, kWhite);
+    kit::RasterDisplay d(bitmap);
+    d.moveTo(kMin, 5);
+    d.lineTo(kMax, 5);
+    d.moveTo(kMax, kMin);
+    d.lineTo(kMin, kMax);
+    std::uint32_t c = 0;
+    bitmap.pixel(0, 5, &c);
+    EXPECT_EQ(c, kBlack);
+    bitmap.pixel(15, 5, &c);
+    EXPECT_EQ(c, kBlack);
+
+    d.pushBrush(kit::Brush::solid(kRed));
+    for (auto draw : std::initializer_list<std::function<void()>>{
+             [&] { d.rectangle(kMin, kMin, kMax, kMax); },
+             [&] { d.ellipse(kMin, kMin, kMax, kMax); },
+             [&] { d.polygon({{kMin, kMin}, {kMax, kMin}, {kMax, kMax}, {kMin, kMax}}); },
+             [&] { d.fillRect({kMin, kMin, kMax, kMax}, kit::Brush::hatched(kit::hatch::cross, kBlue)); },
+             [&] { d.patBlt(kMin, kMin, kMax, kMax, kit::rop::dstInvert); },
+             [&] {
+                 d.pushPen(kit::Pen::solid(kBlue, kMax));
+                 d.moveTo(kMin, kMin);
+                 d.lineTo(kMax, kMax);
+                 d.popPen();
+             },
+             [&] { d.textOut(kMax, kMax, "far"); },
+             [&] { d.stretchBlt(kMin, kMin, kMax, kMax, d, 0, 0, 16, 16); },
+             [&] { d.intersectClipRect(kMin, kMin, kMax, kMax); },
+         }) {
+        draw();
+    }
+    d.setMapMode(kit::mapmode::anisotropic);
+    d.setWindowExt(1, 1);
+    d.setViewportExt(kMax, kMax);
+    d.rectangle(-3, -3, 3, 3);
+    EXPECT_EQ(d.toDevice({kMax, kMin}), (kit::Point{(1 << 30) - 1, -(1 << 30) + 1}));
+    EXPECT_FALSE(bitmap.isEmpty());
 }
