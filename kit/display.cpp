@@ -115,26 +115,28 @@ bool Display::restoreState(int level) {
 
 // --- tools ----------------------------------------------------------------------
 
-void Display::pushPen(const Pen& pen) { state_.pens.push_back(pen); }
+namespace {
 
-std::optional<Pen> Display::popPen() {
-    if (state_.pens.size() <= 1) return std::nullopt;
-    Pen top = state_.pens.back();
-    state_.pens.pop_back();
+// The top of a tool stack, which keeps its bottom (the default).
+template <class Tool>
+std::optional<Tool> popTop(std::vector<Tool>& stack) {
+    if (stack.size() <= 1) return std::nullopt;
+    Tool top = stack.back();
+    stack.pop_back();
     return top;
 }
+
+}  // namespace
+
+void Display::pushPen(const Pen& pen) { state_.pens.push_back(pen); }
+std::optional<Pen> Display::popPen() { return popTop(state_.pens); }
 
 Pen Display::replacePen(const Pen& pen) { return std::exchange(state_.pens.back(), pen); }
 const Pen& Display::currentPen() const { return state_.pens.back(); }
 
 void Display::pushBrush(const Brush& brush) { state_.brushes.push_back(brush); }
 
-std::optional<Brush> Display::popBrush() {
-    if (state_.brushes.size() <= 1) return std::nullopt;
-    Brush top = state_.brushes.back();
-    state_.brushes.pop_back();
-    return top;
-}
+std::optional<Brush> Display::popBrush() { return popTop(state_.brushes); }
 
 Brush Display::replaceBrush(const Brush& brush) { return std::exchange(state_.brushes.back(), brush); }
 const Brush& Display::currentBrush() const { return state_.brushes.back(); }
@@ -143,12 +145,7 @@ void Display::pushFont(const Font* font) {
     if (font) state_.fonts.push_back(font);
 }
 
-const Font* Display::popFont() {
-    if (state_.fonts.size() <= 1) return nullptr;
-    const Font* top = state_.fonts.back();
-    state_.fonts.pop_back();
-    return top;
-}
+const Font* Display::popFont() { return popTop(state_.fonts).value_or(nullptr); }
 
 const Font* Display::replaceFont(const Font* font) {
     if (!font) return nullptr;

@@ -9,18 +9,11 @@
 #include "kit/bitmap.h"
 #include "kit/font.h"
 #include "kit/raster_display.h"
+#include "test_fonts.h"
 
 namespace {
 
 constexpr kit::Color kWhite = 0xFFFFFF, kBlack = 0x000000, kRed = 0xFF0000;
-
-std::unique_ptr<kit::Font> makeFont(const char* face, int height, int escapement = 0) {
-    kit::FontRequest request;
-    request.face = face;
-    request.height = height;
-    request.escapement = escapement;
-    return kit::Font::create(request);
-}
 
 // The bounding box of the pixels that are not white.
 kit::Rect inkBox(const kit::Bitmap& bitmap) {
@@ -180,6 +173,30 @@ TEST(DisplayText, OpaqueTextFillsExactlyItsCellAtTheTopLeftCorner) {
     EXPECT_GT(ink.left, 10);
     EXPECT_GT(ink.top, 8);
     EXPECT_LT(ink.right, 10 + second.textExtent("H").cx);
+
+    // An underline runs under the whole extent, blanks included, inside the cell.
+    kit::FontRequest request = sans->request();
+    request.underline = true;
+    auto underlined = kit::Font::create(request);
+    kit::Bitmap lined(140, 40, kWhite);
+    kit::RasterDisplay third(lined);
+    third.pushFont(underlined.get());
+    third.setBackgroundMode(kit::bkmode::transparent);
+    third.textOut(10, 8, "a  b");
+    const kit::Extent u = third.textExtent("a  b");
+    const kit::TextMetrics m = third.textMetrics();
+    bool found = false;
+    for (int y = 8 + m.ascent; y < 8 + m.height && !found; ++y) {
+        bool full = true;
+        for (int x = 10; x < 10 + u.cx && full; ++x) {
+            std::uint32_t c = 0;
+            lined.pixel(x, y, &c);
+            full = c != kWhite;
+        }
+        found = full;
+    }
+    EXPECT_TRUE(found);
+    EXPECT_EQ(inkBox(lined).right, 10 + u.cx);
 }
 
 TEST(DisplayText, TextDrawnInPiecesEqualsTheTextDrawnWhole) {

@@ -11,6 +11,7 @@
 #include "kit/bitmap.h"
 #include "kit/font.h"
 #include "kit/region.h"
+#include "test_fonts.h"
 
 namespace {
 
@@ -345,12 +346,7 @@ void scene(kit::Display& d, int k, const kit::Font& font) {
 }  // namespace
 
 TEST(RasterDisplay, AMappingOfTwiceTheSizeDrawsWhatDoubledCoordinatesDraw) {
-    kit::FontRequest request;
-    request.face = "Arial";
-    request.height = -8;
-    auto small = kit::Font::create(request);
-    request.height = -16;
-    auto large = kit::Font::create(request);
+    auto small = makeFont("Arial", -8), large = makeFont("Arial", -16);
     kit::Bitmap direct(80, 70, kWhite), mapped(80, 70, kWhite);
     kit::RasterDisplay a(direct), b(mapped);
     scene(a, 2, *large);

@@ -10,19 +10,12 @@
 #include "kit/bitmap.h"
 #include "kit/font.h"
 #include "kit/raster_display.h"
+#include "test_fonts.h"
 
 namespace {
 
 using kit::Brush;
 using kit::Pen;
-
-std::unique_ptr<kit::Font> makeFont(const char* face, int height, int escapement = 0) {
-    kit::FontRequest request;
-    request.face = face;
-    request.height = height;
-    request.escapement = escapement;
-    return kit::Font::create(request);
-}
 
 TEST(DisplayState, StacksGiveBackWhatTheyReplaced) {
     kit::RecordingDisplay d;
