@@ -238,14 +238,20 @@ TEST(ModuleVerify, OperandsLabelsAndEndings) {
         {"expression", one({{0xdf, 0}, {RETURN, 0}}), "procedure 1 \"f\", op 0: FIND_ROOT names expression 0 of 0"},
         {"index frame", one({{0x34, 9}, {RETURN, 0}}), "procedure 1 \"f\", op 0: PUSH_INDEX_FRAME names index count 9 of 9"},
         {"negative count", one({{0x1e, -1}, {RETURN, 0}}), "procedure 1 \"f\", op 0: BUILD_VECTOR has a negative count"},
-        {"gap code", one({{0x3b, 0}, {RETURN, 0}}), "procedure 1 \"f\", op 0: op code 59 has no action"},
-        {"beyond the table", one({{0x114, 0}, {RETURN, 0}}), "procedure 1 \"f\", op 0: op code 276 has no action"},
+        // Codes without an action store 35 when they run: no reason to refuse.
+        {"gap code", one({{0x3b, 0}, {RETURN, 0}}), nullptr},
+        {"beyond the table", one({{0x114, 0}, {RETURN, 0}}), nullptr},
         {"open end", one({{PUSH_VAR, 0}}), "procedure 1 \"f\": body does not end in END_BODY or RETURN"},
-        {"expression end", one({{RETURN, 0}}, {{{0x8d, 0}}}),
+        {"expression end", one({{FIND_ROOT, 0}, {RETURN, 0}}, {{{0x8d, 0}}}),
          "procedure 1 \"f\", expression 0: expression does not end in END_RUN"},
-        {"expression operand", one({{RETURN, 0}}, {{{PUSH_VAR, 5}, {END_RUN, 0}}}),
+        {"expression operand", one({{FIND_ROOT, 0}, {RETURN, 0}}, {{{PUSH_VAR, 5}, {END_RUN, 0}}}),
          "procedure 1 \"f\", expression 0, op 0: PUSH_VAR names variable 5 of 2"},
-        {"expression ok", one({{RETURN, 0}}, {{{0x8d, 0}, {END_RUN, 0}}}), nullptr},
+        {"expression ok", one({{FIND_ROOT, 0}, {RETURN, 0}}, {{{0x8d, 0}, {END_RUN, 0}}}), nullptr},
+        // An expression that no op evaluates never runs; its operands must
+        // still name something (a variable of the larger table).
+        {"expression never evaluated", one({{RETURN, 0}}, {{{0x8d, 0}}}), nullptr},
+        {"unevaluated operand", one({{RETURN, 0}}, {{{PUSH_VAR, 3}, {END_RUN, 0}}}),
+         "procedure 1 \"f\", expression 0, op 0: PUSH_VAR names variable 3 of 3"},
     };
     for (const VerifyCase& c : cases) {
         std::unique_ptr<qExModule> m(readModule(moduleBody({{mainBody({"a", "b", "c"}), c.proc}, {var("g")}})));
