@@ -291,7 +291,9 @@ private:
                 // No path reaches the op: it must name a variable of some
                 // table it could address.
                 if (!tables) return within(tableSize(0), "variable");
-                return withinSelected(k, tableSize(tables), [&] { return within(tableSize(tables), "variable"); });
+                return withinSelected(k, tables, [&] { return within(tableSize(tables), "variable"); },
+                                      [&] { return fail(at, qString(info->name) + " names variable " + std::to_string(k) +
+                                                                " of " + tableText(tables)); });
             case qOperandKind::global: return within(m_.globalCount, "global");
             case qOperandKind::procedure: return within(m_.procCount, "procedure");
             case qOperandKind::label: return within(static_cast<int>(labels_.size()), "label");
@@ -304,27 +306,33 @@ private:
         }
         // The result goes to variable 0 of the selected table.
         if (is(op.code, qOp::RETURN_VALUE) && tables) {
-            const int size = tableSize(tables);
-            if (size < 1)
-                return withinSelected(0, size, [&] {
-                    return fail(at, "RETURN_VALUE names variable 0 of " + std::to_string(size));
-                });
+            auto refuse = [&] { return fail(at, "RETURN_VALUE names variable 0 of " + tableText(tables)); };
+            return withinSelected(0, tables, refuse, refuse);
         }
         return true;
     }
 
-    // A variable beyond the table that some path selects: refused, unless a
+    // The table that limits a variable operand where `tables` may be
+    // selected, as the refusal names it.
+    qString tableText(Tables tables) const {
+        const bool main = tables == mainTable || (tables != frameTable && mainVars_ < frameVars_);
+        return std::to_string(tableSize(tables)) + (main ? " in the main body's table" : " in the procedure's own table");
+    }
+
+    // A variable beyond the table that some path selects, though another
+    // table of the procedure has it: refused (naming the table), unless a
     // call whose target is not known yet may have led there and the fault
-    // waits for the check of the linked tree. A variable beyond both tables
-    // is refused whatever the calls do.
-    template <class Refuse>
-    bool withinSelected(int k, int limit, Refuse refuse) {
-        if (k >= 0 && k < limit) return true;
-        if (deferUnknownCalls_ && unknownCall_ && k >= 0 && k < tableSize(0)) {
+    // waits for the check of the linked tree. A variable beyond every table
+    // names nothing and is refused whatever the paths.
+    template <class NamesNothing, class OnAPath>
+    bool withinSelected(int k, Tables tables, NamesNothing namesNothing, OnAPath onAPath) {
+        if (k >= 0 && k < tableSize(tables)) return true;
+        if (k < 0 || k >= tableSize(0)) return namesNothing();
+        if (deferUnknownCalls_ && unknownCall_) {
             deferred_ = true;
             return true;
         }
-        return refuse();
+        return onAPath();
     }
 
     bool fail(int at, const qString& what) {
