@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -20,14 +21,15 @@ using Tables = std::uint8_t;
 constexpr Tables frameTable = 1;
 constexpr Tables mainTable = 2;
 
-// What a CALL of a procedure number leaves selected when the op after it
-// runs.
-enum class CallEffect : std::uint8_t {
-    frame,      // a procedure with a body: its return selects the caller's table
-    unchanged,  // a library procedure: the call leaves `vars` alone
-    either,     // one or the other: the target is not known yet, or may be rebound
-    none,       // no procedure: the call ends the run
-};
+// What a CALL of a procedure number may leave selected when the op after
+// it runs, as bits; none: no procedure, the call ends the run.
+using CallEffect = std::uint8_t;
+// A procedure with a body: its return selects the caller's own table.
+constexpr CallEffect backOnFrame = 1;
+// A library procedure: the call leaves `vars` as it was.
+constexpr CallEffect keepsSelection = 2;
+// The target is not known until the tree is linked (a reference).
+constexpr CallEffect notKnownYet = 4;
 
 bool is(int code, qOp op) { return code == static_cast<int>(op); }
 
@@ -187,7 +189,7 @@ private:
         chains_[0].reached = true;
         // Only a main body may be empty: the reader takes it, and it ends
         // (or returns) at once.
-        if (chains_[0].end > 0 || p_.argCount >= 0) reach(expressionOrBodyEntry());
+        if (chains_[0].end > 0 || p_.argCount >= 0) reach(bodyEntry());
         walk();
 
         // The ops of the evaluations: from each expression some path
@@ -199,18 +201,15 @@ private:
         for (std::size_t i = 0; i < ops_.size(); ++i) inEvaluation_[i] = reached[i];
     }
 
-    int expressionOrBodyEntry() const { return chains_[0].end > 0 ? 0 : endOf(0); }
+    int bodyEntry() const { return chains_[0].end > 0 ? 0 : endOf(0); }
 
     Tables afterCall(int k, Tables in) {
-        const CallEffect effect =
-            k >= 0 && k < static_cast<int>(calls_.size()) ? calls_[static_cast<std::size_t>(k)] : CallEffect::none;
-        switch (effect) {
-            case CallEffect::frame: return frameTable;
-            case CallEffect::unchanged: return in;
-            case CallEffect::either: unknownCall_ = true; return in | frameTable;
-            case CallEffect::none: return 0;
-        }
-        return in;
+        const CallEffect effect = k >= 0 && k < static_cast<int>(calls_.size()) ? calls_[static_cast<std::size_t>(k)] : 0;
+        if (effect & notKnownYet) unknownCall_ = true;
+        Tables out = 0;
+        if (effect & backOnFrame) out |= frameTable;
+        if (effect & keepsSelection) out |= in;
+        return out;
     }
 
     // The tables each op may address, to a fixed point. An inline
@@ -238,7 +237,7 @@ private:
             tables_[static_cast<std::size_t>(to)] |= t;
             enqueue(to);
         };
-        flow(expressionOrBodyEntry(), frameTable);
+        flow(bodyEntry(), frameTable);
         while (!work.empty()) {
             const int pos = work.back();
             work.pop_back();
@@ -328,10 +327,7 @@ private:
     bool withinSelected(int k, Tables tables, NamesNothing namesNothing, OnAPath onAPath) {
         if (k >= 0 && k < tableSize(tables)) return true;
         if (k < 0 || k >= tableSize(0)) return namesNothing();
-        if (deferUnknownCalls_ && unknownCall_) {
-            deferred_ = true;
-            return true;
-        }
+        if (deferUnknownCalls_ && unknownCall_) return true;
         return onAPath();
     }
 
@@ -354,7 +350,6 @@ private:
     int mainVars_ = 0;
     int expression_ = -1;
     bool unknownCall_ = false;
-    bool deferred_ = false;
 
     std::vector<qExOp> ops_;
     std::vector<Chain> chains_;
@@ -363,39 +358,68 @@ private:
     std::vector<std::uint8_t> inEvaluation_;
 };
 
+CallEffect effectOf(const qExFunction* p) {
+    if (!p) return 0;
+    if (p->isProcedure()) return backOnFrame;
+    if (p->isDll()) return keepsSelection;
+    return 0;
+}
+
 // The calls as the records read tell them: references are bound only when
-// the tree is linked, and stubs are dropped before.
+// the tree is linked (either kind, not known yet), and stubs are dropped
+// before.
 std::vector<CallEffect> callsAtLoad(const qExModule& m) {
-    std::vector<CallEffect> calls(static_cast<std::size_t>(std::max<int>(m.procCount, 0)), CallEffect::none);
+    std::vector<CallEffect> calls(static_cast<std::size_t>(std::max<int>(m.procCount, 0)), 0);
     for (int k = 0; k < m.procCount; ++k) {
         const qExFunction* p = m.procs[k];
-        if (!p) continue;
-        if (p->isProcedure()) calls[static_cast<std::size_t>(k)] = CallEffect::frame;
-        if (p->isDll()) calls[static_cast<std::size_t>(k)] = CallEffect::unchanged;
-        if (p->isReference()) calls[static_cast<std::size_t>(k)] = CallEffect::either;
+        calls[static_cast<std::size_t>(k)] =
+            p && p->isReference() ? backOnFrame | keepsSelection | notKnownYet : effectOf(p);
     }
     return calls;
 }
 
-// The calls of a linked module: each number goes where its binding leads.
-// Where the program rebinds callees (BIND_CALLEE) and the tree has library
-// procedures, any call may end in either kind.
-std::vector<CallEffect> callsWhenLinked(const qExModule& m, bool rebinding) {
-    std::vector<CallEffect> calls(static_cast<std::size_t>(std::max<int>(m.procCount, 0)), CallEffect::none);
+// The procedure a record's binding leads to (itself when it is not bound
+// elsewhere), by the binding in force or by the one found at link time.
+const qExFunction* target(const qExModule& m, int k, bool routed) {
+    const qExFunction* p = k >= 0 && k < m.procCount ? m.procs[k] : nullptr;
+    if (!p) return nullptr;
+    const qExModule* to = routed ? p->routedModule : p->boundModule;
+    const int index = routed ? p->routedIndex : p->boundIndex;
+    if (index < 0 || !to) return p->isReference() ? nullptr : p;
+    return index < to->procCount ? to->procs[index] : nullptr;
+}
+
+// What BIND_CALLEE can do in a linked tree: the records whose binding it
+// may change (procedure k of the module it runs in, and the procedure
+// that k, a reference, was linked to), and what kinds of procedure the
+// bindings chosen by SELECT_CALLEE lead to.
+struct Rebinding {
+    std::set<std::pair<const qExModule*, int>> rebound;
+    CallEffect chosen = 0;
+
+    bool rebinds(const qExModule* m, int k) const { return rebound.count({m, k}) != 0; }
+
+    void scan(const qExModule& m, const qExOpArray* chain) {
+        for (const qExOpArray* b = chain; b; b = b->next())
+            for (int i = 0; i < b->count() && i < b->capacity(); ++i) {
+                const qExOp& op = *b->at(i);
+                if (is(op.code, qOp::SELECT_CALLEE)) chosen |= effectOf(target(m, op.operand, true));
+                if (!is(op.code, qOp::BIND_CALLEE) || op.operand < 0 || op.operand >= m.procCount) continue;
+                rebound.emplace(&m, op.operand);
+                const qExFunction* p = m.procs[op.operand];
+                if (p && p->routedModule && p->routedIndex >= 0) rebound.emplace(p->routedModule, p->routedIndex);
+            }
+    }
+};
+
+// The calls of a linked module: each number goes where its binding leads;
+// one that BIND_CALLEE may rebind may also go where SELECT_CALLEE chooses.
+std::vector<CallEffect> callsWhenLinked(const qExModule& m, const Rebinding& rebinding) {
+    std::vector<CallEffect> calls(static_cast<std::size_t>(std::max<int>(m.procCount, 0)), 0);
     for (int k = 0; k < m.procCount; ++k) {
-        const qExFunction* p = m.procs[k];
-        if (!p) continue;
-        if (rebinding) {
-            calls[static_cast<std::size_t>(k)] = CallEffect::either;
-            continue;
-        }
-        if (p->boundIndex >= 0 && p->boundModule) {
-            const qExModule* target = p->boundModule;
-            p = p->boundIndex < target->procCount ? target->procs[p->boundIndex] : nullptr;
-            if (!p) continue;
-        }
-        if (p->isProcedure()) calls[static_cast<std::size_t>(k)] = CallEffect::frame;
-        if (p->isDll()) calls[static_cast<std::size_t>(k)] = CallEffect::unchanged;
+        CallEffect effect = effectOf(target(m, k, false));
+        if (rebinding.rebinds(&m, k)) effect |= rebinding.chosen;
+        calls[static_cast<std::size_t>(k)] = effect;
     }
     return calls;
 }
@@ -417,30 +441,6 @@ void collectTree(const qExModule* m, std::vector<const qExModule*>& order) {
     for (int i = 0; i < m->importCount; ++i) collectTree(m->importedModule(i), order);
 }
 
-bool hasOp(const qExOpArray* chain, qOp wanted) {
-    for (const qExOpArray* b = chain; b; b = b->next())
-        for (int i = 0; i < b->count() && i < b->capacity(); ++i)
-            if (is(b->at(i)->code, wanted)) return true;
-    return false;
-}
-
-bool rebindsCallees(const qExModule& m) {
-    for (int n = 0; n < m.procCount; ++n) {
-        const qExFunction* p = m.procs[n];
-        if (!p || !p->isProcedure()) continue;
-        if (hasOp(p->opList.body(), qOp::BIND_CALLEE)) return true;
-        for (int e = 0; e < p->opList.expressionCount(); ++e)
-            if (hasOp(p->opList.expression(e).head(), qOp::BIND_CALLEE)) return true;
-    }
-    return false;
-}
-
-bool hasLibraryProcedures(const qExModule& m) {
-    for (int n = 0; n < m.procCount; ++n)
-        if (m.procs[n] && m.procs[n]->isDll()) return true;
-    return false;
-}
-
 }  // namespace
 
 bool verifyModule(const qExModule& module, qString& problem) {
@@ -450,14 +450,16 @@ bool verifyModule(const qExModule& module, qString& problem) {
 const qExModule* verifyLinkedTree(const qExModule& main, qString& problem) {
     std::vector<const qExModule*> tree;
     collectTree(&main, tree);
-    bool rebinding = false;
-    bool libraries = false;
-    for (const qExModule* m : tree) {
-        rebinding = rebinding || rebindsCallees(*m);
-        libraries = libraries || hasLibraryProcedures(*m);
-    }
+    Rebinding rebinding;
     for (const qExModule* m : tree)
-        if (!verifyProcedures(*m, callsWhenLinked(*m, rebinding && libraries), false, problem)) return m;
+        for (int n = 0; n < m->procCount; ++n) {
+            const qExFunction* p = m->procs[n];
+            if (!p || !p->isProcedure()) continue;
+            rebinding.scan(*m, p->opList.body());
+            for (int e = 0; e < p->opList.expressionCount(); ++e) rebinding.scan(*m, p->opList.expression(e).head());
+        }
+    for (const qExModule* m : tree)
+        if (!verifyProcedures(*m, callsWhenLinked(*m, rebinding), false, problem)) return m;
     problem.clear();
     return nullptr;
 }

@@ -247,4 +247,31 @@ TEST(VerifierPaths, AReferencesTargetDecidesAfterLinking) {
     EXPECT_TRUE(unverified.linkForRun(message)) << message;
 }
 
+// BIND_CALLEE changes where a procedure number's calls go, to a binding
+// that SELECT_CALLEE chose: a number it may send to a library procedure
+// may come back with the main table still selected. Only the numbers it
+// names are affected.
+TEST(VerifierPaths, RebindingDecidesAfterLinking) {
+    auto program = [](const char* rebound) {
+        return "program\n  global three real const = 3\n  proc MAIN main\n    var r real\n    var k real\n"
+               "    var m real\n    STATEMENT_LINE 0\n    PUSH_GLOBAL three\n    ASSIGN k\n    SELECT_CALLEE cube\n"
+               "    BIND_CALLEE " + std::string(rebound) + "\n    PUSH_GLOBAL three\n    CALL g\n    ASSIGN r\n"
+               "    STATEMENT_LINE 1\n    END_BODY\n  endproc\n" + gHead +
+               "    SELECT_MAIN_VARS\n    PUSH_VAR k\n    CALL h\n    ASSIGN t\n    PUSH_VAR t\n    RETURN_VALUE\n"
+               "  endproc\n  proc h args=1 types=real,real\n    var h real\n    param y\n    BIND_ARGS 1\n"
+               "    PUSH_VAR y\n    RETURN_VALUE\n  endproc\n  proc other args=0 types=real\n    var other real\n"
+               "    RETURN\n  endproc\n  dllproc cube args=1 alias=\"cube\"\n    desc 8 0 1 0 0\n    desc 8 0 1 0 0\n"
+               "    var cube real\n  endproc\nend\n";
+    };
+    // Another number is rebound: h's calls still come back on g's table.
+    const tools::RunReport fine = tools::runProgramFile(runtest::writeProgram("rebind_other.cvx", program("other")));
+    ASSERT_TRUE(fine.ran) << fine.failure;
+    EXPECT_EQ(tools::formatReport(fine), "End of program\nr = 3\nk = 3\nm = undefined\n");
+
+    const tools::RunReport refused = tools::runProgramFile(runtest::writeProgram("rebind_h.cvx", program("h")));
+    EXPECT_FALSE(refused.ran);
+    EXPECT_EQ(refused.failure, "Module \"rebind_h.cvx\" is damaged: procedure 1 \"g\", op 4: ASSIGN names variable 3 "
+                               "of 3 in the main body's table   ");
+}
+
 }  // namespace
