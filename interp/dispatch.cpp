@@ -230,7 +230,7 @@ ACT(PUSH_GLOBAL) {
 }
 // An empty slot (an omitted argument) is pushed as an empty entry.
 ACT(PUSH_VAR) {
-    if (d.variableInTable(d.ex.operand)) d.ex.push(d.var());
+    if (d.variableInTable(d.ex.operand)) d.ex.push(d.ex.vars[d.ex.operand]);
 }
 ACT(PUSH_INDEXED) {
     qExecutor& ex = d.ex;
