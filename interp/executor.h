@@ -106,6 +106,8 @@ public:
     qDllCallState dll;
     // Ops fetched since construction (the runner reports the dispatch rate).
     std::uint64_t opCount = 0;
+    // Ops refused for naming a variable outside the selected table.
+    std::uint32_t variableRangeFaults = 0;
 
     qVar constTrue, constFalse, constPi, constE, constLargest, errorValue, menuChoiceValue;
 
