@@ -5,13 +5,10 @@
 
 #include <climits>
 
+#include "kit/qt/bitmaps.h"
 #include "kit/text_codec.h"
 
 namespace kit {
-
-struct Bitmap::State {
-    QImage image;
-};
 
 namespace {
 

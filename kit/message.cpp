@@ -111,7 +111,12 @@ int showMessage(const char* text, const char* caption, int style, Window* parent
     if (escape) box.setEscapeButton(escape);
     int defaultIndex = (style & mb::defaultButtonMask) >> 8;
     if (defaultIndex < 3 && shown[defaultIndex]) box.setDefaultButton(shown[defaultIndex]);
-    box.exec();
+    {
+        // The idle passes wait while the box is open: a program's time slice
+        // must not run on under its own message.
+        qt::ModalScope modal(true);
+        box.exec();
+    }
 
     QAbstractButton* clicked = box.clickedButton();
     if (!clicked) return set.closeAnswer;
@@ -146,6 +151,8 @@ int ScriptedAnswerer::answerFor(const char* text, const char* caption, int style
 }
 
 void refuseUnscriptedMessages(bool refuse) { refuseUnscripted = refuse; }
+
+bool unscriptedMessagesRefused() { return refuseUnscripted; }
 
 void beep() {
     if (qobject_cast<QApplication*>(QCoreApplication::instance())) QApplication::beep();

@@ -84,7 +84,9 @@ private:
 // Test programs turn a box that no answerer is scripted for into an error
 // instead of a modal wait that nobody answers: showMessage then throws
 // std::logic_error naming the caption and the text.
+// The same holds for the kit's modal dialogs, file dialogs and popup menus.
 void refuseUnscriptedMessages(bool refuse);
+bool unscriptedMessagesRefused();
 
 // Sounds the default system beep.
 void beep();

@@ -1,9 +1,9 @@
 #include "values/datafile.h"
 
-#include <cstdio>
 #include <filesystem>
 #include <locale>
-#include <system_error>
+
+#include "kit/filenames.h"
 
 namespace fs = std::filesystem;
 
@@ -22,10 +22,7 @@ qString portable(const qString& name, bool* hadDrive) {
     return out;
 }
 
-bool isFolder(const qString& path) {
-    std::error_code ec;
-    return fs::is_directory(fs::path(path), ec);
-}
+bool isFolder(const qString& path) { return kit::isFolder(path); }
 
 }  // namespace
 
@@ -88,15 +85,14 @@ void qDataFile::clear() {
 
 int qDataFile::exists() const {
     if (fileName_.empty()) return 0;
-    std::error_code ec;
-    return fs::exists(fs::path(resolvedPath()), ec) ? 1 : 0;
+    return kit::fileExists(resolvedPath()) ? 1 : 0;
 }
 
 int qDataFile::remove() {
     close();
     const qString path = resolvedPath();
     // Deleting a data file never removes a folder of the same name.
-    const int removed = !fileName_.empty() && !isFolder(path) && std::remove(path.c_str()) == 0;
+    const int removed = !fileName_.empty() && !isFolder(path) && kit::removeFile(path);
     fileName_.clear();
     return removed;
 }

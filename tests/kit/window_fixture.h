@@ -1,0 +1,43 @@
+// Shared by the window tests: settling the event queue and a shown frame.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "kit/application.h"
+#include "kit/mdi.h"
+
+namespace kittest {
+
+// Handles what waits, and what that posts in turn, until nothing waits.
+inline void settle() {
+    kit::Application& app = *kit::Application::instance();
+    for (int i = 0; i < 50; ++i) {
+        app.pumpEvents();
+        if (!app.hasPendingEvents()) break;
+    }
+    app.pumpEvents();
+}
+
+// A 640 x 480 frame at (20, 30), shown, active and the application's main
+// frame for the test.
+class FrameTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        frame = std::make_unique<kit::FrameWindow>("Frame");
+        frame->move(20, 30, 640, 480);
+        frame->show(kit::showcmd::normal);
+        kit::Application::instance()->setMainFrame(frame.get());
+        settle();
+    }
+    void TearDown() override {
+        kit::Application::instance()->setMainFrame(nullptr);
+        frame.reset();
+        settle();
+    }
+
+    std::unique_ptr<kit::FrameWindow> frame;
+};
+
+}  // namespace kittest
