@@ -290,6 +290,7 @@ int ScriptedPopups::answer(ShownPopup popup) {
 }
 
 int trackPopupMenu(Menu& menu, Window& owner, Point clientPoint) {
+    qt::loseCapture();
     if (innermostPopups) {
         ShownPopup shown;
         for (int i = 0; i < menu.itemCount(); ++i) shown.items.push_back(menu.itemText(i));

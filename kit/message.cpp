@@ -82,6 +82,8 @@ QWidget* parentWidget(Window* parent) {
 int showMessage(const char* text, const char* caption, int style, Window* parent) {
     if (!text) text = "";
     if (!caption) caption = "";
+    // A box takes the mouse capture away, scripted or not.
+    qt::loseCapture();
     if (innermost) return innermost->answerFor(text, caption, style);
     if (refuseUnscripted) {
         throw std::logic_error(std::string("message box without a scripted answer: \"") + caption + "\": \"" +
