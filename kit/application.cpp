@@ -345,7 +345,13 @@ void Application::postMouseForTesting(Window& window, MouseAction action, int x,
         if (!*alive || !window.state().client) return;
         QWidget* client = window.state().client;
         const QPoint global = client->mapToGlobal(QPoint(x, y));
-        QWidget* target = QWidget::mouseGrabber() ? QWidget::mouseGrabber() : client;
+        // The capture takes every mouse event; otherwise the event goes to
+        // the deepest widget under the point, as the pointer's would.
+        QWidget* target = QWidget::mouseGrabber();
+        if (!target) {
+            target = client->childAt(QPoint(x, y));
+            if (!target) target = client;
+        }
         const QPoint local = target->mapFromGlobal(global);
         Qt::MouseButton qtButton = button == 2 ? Qt::RightButton : button == 3 ? Qt::MiddleButton : Qt::LeftButton;
         QEvent::Type type = QEvent::MouseMove;

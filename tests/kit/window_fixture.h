@@ -1,9 +1,12 @@
-// Shared by the window tests: settling the event queue and a shown frame.
+// Shared by the window tests: settling the event queue and a shown frame
+// that logs the commands it gets.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "kit/application.h"
 #include "kit/mdi.h"
@@ -20,12 +23,30 @@ inline void settle() {
     app.pumpEvents();
 }
 
+inline std::string commandText(int id, int notification) {
+    return std::to_string(id) + "/" + std::to_string(notification);
+}
+
+// A frame that logs the commands it gets ("id/notification") and takes them.
+class LogFrame : public kit::FrameWindow {
+public:
+    LogFrame() : kit::FrameWindow("Frame") {}
+    std::vector<std::string> commands;
+
+protected:
+    bool command(int id, int notification) override {
+        if (id >= kit::firstChildListId && id < kit::firstChildListId + 9) return false;
+        commands.push_back(commandText(id, notification));
+        return true;
+    }
+};
+
 // A 640 x 480 frame at (20, 30), shown, active and the application's main
 // frame for the test.
 class FrameTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        frame = std::make_unique<kit::FrameWindow>("Frame");
+        frame = std::make_unique<LogFrame>();
         frame->move(20, 30, 640, 480);
         frame->show(kit::showcmd::normal);
         kit::Application::instance()->setMainFrame(frame.get());
@@ -37,7 +58,7 @@ protected:
         settle();
     }
 
-    std::unique_ptr<kit::FrameWindow> frame;
+    std::unique_ptr<LogFrame> frame;
 };
 
 }  // namespace kittest
