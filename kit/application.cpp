@@ -326,10 +326,12 @@ bool Application::sessionEnding() { return qt::frameAllowsSessionEnd(d_->mainFra
 
 void Application::postKeyForTesting(int virtualKey, int modifiers, std::string_view text) {
     const qt::PostedKey key = qt::postedKeyOf(virtualKey, modifiers, qt::toQString(text));
-    // A key goes to the focus as it is when the key is handled, as typed
-    // keys do; without a focus window the application hears it.
+    // A key goes where a typed key would when it is handled: to an open
+    // popup menu, else to the focus; without a focus window the application
+    // hears it.
     auto deliver = [this, key](QEvent::Type type) {
-        QObject* target = QApplication::focusWidget();
+        QObject* target = QApplication::activePopupWidget();
+        if (!target) target = QApplication::focusWidget();
         if (!target) target = QApplication::activeWindow();
         if (!target) target = d_->receiver.get();
         QKeyEvent event(type, key.key, key.modifiers, key.text);

@@ -1,9 +1,11 @@
 #include "kit/menu.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <QProxyStyle>
 #include <QVariant>
 
 #include <algorithm>
@@ -106,10 +108,31 @@ QAction* newItem(Menu::State& s, int id, const std::string& text) {
     return action;
 }
 
+// Greyed items can be highlighted, as on the window system, so that their
+// hints show too.
+class MenuStyle : public QProxyStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returned) const override {
+        if (hint == QStyle::SH_Menu_AllowActiveAndDisabled) return 1;
+        return QProxyStyle::styleHint(hint, option, widget, returned);
+    }
+};
+
+QStyle* menuStyle() {
+    static QPointer<MenuStyle> style;
+    if (!style) {
+        style = new MenuStyle;
+        style->setParent(QCoreApplication::instance());
+    }
+    return style;
+}
+
 }  // namespace
 
 Menu::Menu() : d_(std::make_unique<State>()) {
     d_->self = this;
+    d_->menu.setStyle(menuStyle());
     State* s = d_.get();
     QObject::connect(&s->menu, &QMenu::aboutToShow, &s->menu, [s] {
         for (State* m = s; m; m = m->parent ? m->parent->state() : nullptr) {
