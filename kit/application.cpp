@@ -331,6 +331,9 @@ void Application::postKeyForTesting(int virtualKey, int modifiers, std::string_v
     // hears it.
     auto deliver = [this, key](QEvent::Type type) {
         QObject* target = QApplication::activePopupWidget();
+        // A modal dialog is the active window as soon as it shows.
+        if (QWidget* modal = QApplication::activeModalWidget(); !target && modal)
+            target = modal->focusWidget() ? modal->focusWidget() : modal;
         if (!target) target = QApplication::focusWidget();
         if (!target) target = QApplication::activeWindow();
         if (!target) target = d_->receiver.get();

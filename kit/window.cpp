@@ -86,17 +86,34 @@ void Window::hide() {
 
 bool Window::isVisible() const { return d_->widget && d_->widget->isVisible(); }
 
+namespace {
+
+// A top-level window's rectangle with its frame. Before a window shows, Qt
+// knows no frame (and its frame geometry is not to be trusted yet).
+QRect outerRect(const QWidget* w) {
+    if (!w->isWindow()) return w->geometry();
+    return w->isVisible() ? w->frameGeometry() : w->geometry();
+}
+
+Rect rectOf(const QRect& r) { return Rect{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()}; }
+
+}  // namespace
+
 void Window::move(int x, int y, int width, int height) {
     QWidget* w = d_->widget;
     if (!w) return;
     if (w->isWindow()) {
         // Top-level windows are placed by their frame, as the window system
         // measures them; the frame's extra size comes off the client.
-        const QRect frame = w->frameGeometry();
+        const QRect frame = outerRect(w);
         const QRect inner = w->geometry();
-        w->move(x, y);
         w->resize(std::max(width - (frame.width() - inner.width()), 0),
                   std::max(height - (frame.height() - inner.height()), 0));
+        w->move(x, y);
+        // Some platforms place a shown window's frame off by its border;
+        // one correction puts the frame where it was asked to be.
+        const QPoint off = outerRect(w).topLeft() - QPoint(x, y);
+        if (!off.isNull()) w->move(x - off.x(), y - off.y());
     } else {
         w->setGeometry(x, y, std::max(width, 0), std::max(height, 0));
     }
@@ -105,10 +122,7 @@ void Window::move(int x, int y, int width, int height) {
 Rect Window::windowRect() const {
     QWidget* w = d_->widget;
     if (!w) return Rect{};
-    if (w->isWindow()) {
-        const QRect r = w->frameGeometry();
-        return Rect{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
-    }
+    if (w->isWindow()) return rectOf(outerRect(w));
     const QPoint origin = w->mapToGlobal(QPoint(0, 0));
     return Rect{origin.x(), origin.y(), origin.x() + w->width(), origin.y() + w->height()};
 }
@@ -116,8 +130,7 @@ Rect Window::windowRect() const {
 Rect Window::placedRect() const {
     QWidget* w = d_->widget;
     if (!w) return Rect{};
-    const QRect r = w->isWindow() ? w->frameGeometry() : w->geometry();
-    return Rect{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+    return rectOf(outerRect(w));
 }
 
 Rect Window::clientRect() const {
