@@ -114,6 +114,8 @@ void Window::move(int x, int y, int width, int height) {
         // one correction puts the frame where it was asked to be.
         const QPoint off = outerRect(w).topLeft() - QPoint(x, y);
         if (!off.isNull()) w->move(x - off.x(), y - off.y());
+        d_->placePending = !w->isVisible();
+        d_->pendingPlace = Rect{x, y, x + width, y + height};
     } else {
         w->setGeometry(x, y, std::max(width, 0), std::max(height, 0));
     }

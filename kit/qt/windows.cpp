@@ -38,6 +38,12 @@ public:
             case QEvent::Close:
                 if (onWidget) return close(e);
                 break;
+            case QEvent::Show:
+                if (onWidget && s.placePending) {
+                    s.placePending = false;
+                    owner_->move(s.pendingPlace);
+                }
+                break;
             case QEvent::ShowToParent:
             case QEvent::HideToParent:
                 // A strip that shows or hides changes what its siblings get.

@@ -40,6 +40,10 @@ struct Window::State {
     std::function<bool(int, int)> defaultCommand;
     // A top-level window under a kit modal loop reads as disabled.
     bool blockable = false;
+    // A top-level window moved before it first showed: its frame is known
+    // only then, and the window is placed again by its frame.
+    bool placePending = false;
+    Rect pendingPlace;
     QObject* bridge = nullptr;
 };
 
