@@ -14,8 +14,6 @@ namespace kit {
 
 namespace {
 
-ScriptedFileChooser* innermostChooser = nullptr;
-
 // The filter as the dialog lists it: the description, with its patterns in
 // parentheses when the description does not show them already.
 QString filterText(const FileFilter& f) {
@@ -38,7 +36,7 @@ QWidget* parentWidget(Window* parent) {
 
 FileChoice run(bool save, const FileDialogRequest& request) {
     qt::loseCapture();
-    if (innermostChooser) return innermostChooser->answer(save, request);
+    if (ScriptedFileChooser* scripted = ScriptedFileChooser::innermost()) return scripted->answer(save, request);
     if (unscriptedMessagesRefused())
         throw std::logic_error("file dialog without a script: \"" + request.title + "\"");
 
@@ -94,24 +92,6 @@ FileChoice run(bool save, const FileDialogRequest& request) {
 FileChoice openFileDialog(const FileDialogRequest& request) { return run(false, request); }
 
 FileChoice saveFileDialog(const FileDialogRequest& request) { return run(true, request); }
-
-ScriptedFileChooser::ScriptedFileChooser(std::vector<FileChoice> choices)
-    : choices_(std::move(choices)), outer_(innermostChooser) {
-    innermostChooser = this;
-}
-
-ScriptedFileChooser::~ScriptedFileChooser() {
-    if (innermostChooser == this) {
-        innermostChooser = outer_;
-        return;
-    }
-    for (ScriptedFileChooser* c = innermostChooser; c; c = c->outer_) {
-        if (c->outer_ == this) {
-            c->outer_ = outer_;
-            return;
-        }
-    }
-}
 
 FileChoice ScriptedFileChooser::answer(bool save, const FileDialogRequest& request) {
     shown_.push_back(ShownFileDialog{save, request});

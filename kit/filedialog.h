@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "kit/nesting.h"
+
 namespace kit {
 
 class Window;
@@ -48,12 +50,9 @@ struct ShownFileDialog {
 // and answers the next scripted choice (a cancel when the script is used
 // up). They nest; the innermost is used. Without one, a test program's file
 // dialog is an error (std::logic_error), as its message boxes are.
-class ScriptedFileChooser {
+class ScriptedFileChooser : public Nested<ScriptedFileChooser> {
 public:
-    explicit ScriptedFileChooser(std::vector<FileChoice> choices = {});
-    ~ScriptedFileChooser();
-    ScriptedFileChooser(const ScriptedFileChooser&) = delete;
-    ScriptedFileChooser& operator=(const ScriptedFileChooser&) = delete;
+    explicit ScriptedFileChooser(std::vector<FileChoice> choices = {}) : choices_(std::move(choices)) {}
 
     void push(FileChoice choice) { choices_.push_back(std::move(choice)); }
     const std::vector<ShownFileDialog>& shown() const { return shown_; }
@@ -63,7 +62,6 @@ private:
     std::vector<FileChoice> choices_;
     std::size_t next_ = 0;
     std::vector<ShownFileDialog> shown_;
-    ScriptedFileChooser* outer_;
 };
 
 }  // namespace kit

@@ -46,8 +46,6 @@ int mulDiv(int a, int b, int c) {
     return static_cast<int>(p >= 0 ? (p + c / 2) / c : -((-p + c / 2) / c));
 }
 
-ScriptedDialogs* innermostDialogs = nullptr;
-
 }  // namespace
 
 struct FormDialog::Form {
@@ -526,7 +524,7 @@ void FormDialog::pressButton(int id) {
 // --- running ------------------------------------------------------------------------------
 
 int FormDialog::runModal() {
-    if (innermostDialogs) return innermostDialogs->run(*this);
+    if (ScriptedDialogs* scripted = ScriptedDialogs::innermost()) return scripted->run(*this);
     if (unscriptedMessagesRefused())
         throw std::logic_error("modal dialog without a script: \"" + title() + "\"");
     Form& f = *form_;
@@ -607,21 +605,6 @@ InputDialog::InputDialog(Window* owner, std::string_view prompt, std::string_vie
 bool InputDialog::run() { return runModal() == 1; }
 
 // --- scripts -----------------------------------------------------------------------------
-
-ScriptedDialogs::ScriptedDialogs() : outer_(innermostDialogs) { innermostDialogs = this; }
-
-ScriptedDialogs::~ScriptedDialogs() {
-    if (innermostDialogs == this) {
-        innermostDialogs = outer_;
-        return;
-    }
-    for (ScriptedDialogs* s = innermostDialogs; s; s = s->outer_) {
-        if (s->outer_ == this) {
-            s->outer_ = outer_;
-            return;
-        }
-    }
-}
 
 int ScriptedDialogs::run(FormDialog& dialog) {
     // A dialog takes the mouse capture away, scripted or not.

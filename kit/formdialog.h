@@ -22,6 +22,7 @@
 #include <string_view>
 #include <vector>
 
+#include "kit/nesting.h"
 #include "kit/window.h"
 
 namespace kit {
@@ -176,12 +177,8 @@ struct ShownDialog {
 // (its steps are applied in turn until the dialog ends) and is recorded.
 // A run without a script left, or still open when its steps are used up,
 // throws std::logic_error. They nest; the innermost is used.
-class ScriptedDialogs {
+class ScriptedDialogs : public Nested<ScriptedDialogs> {
 public:
-    ScriptedDialogs();
-    ~ScriptedDialogs();
-    ScriptedDialogs(const ScriptedDialogs&) = delete;
-    ScriptedDialogs& operator=(const ScriptedDialogs&) = delete;
 
     void push(std::vector<DialogStep> steps) { scripts_.push_back(std::move(steps)); }
     void push(DialogStep step) { scripts_.push_back({std::move(step)}); }
@@ -193,7 +190,6 @@ private:
     std::vector<std::vector<DialogStep>> scripts_;
     std::size_t next_ = 0;
     std::vector<ShownDialog> shown_;
-    ScriptedDialogs* outer_;
 };
 
 }  // namespace kit

@@ -284,29 +284,6 @@ void Menu::announceOpening() {
 
 // --- popup menus ---------------------------------------------------------------
 
-namespace {
-
-ScriptedPopups* innermostPopups = nullptr;
-
-}  // namespace
-
-ScriptedPopups::ScriptedPopups(std::vector<int> picks) : picks_(std::move(picks)), outer_(innermostPopups) {
-    innermostPopups = this;
-}
-
-ScriptedPopups::~ScriptedPopups() {
-    if (innermostPopups == this) {
-        innermostPopups = outer_;
-        return;
-    }
-    for (ScriptedPopups* p = innermostPopups; p; p = p->outer_) {
-        if (p->outer_ == this) {
-            p->outer_ = outer_;
-            return;
-        }
-    }
-}
-
 int ScriptedPopups::answer(ShownPopup popup) {
     shown_.push_back(std::move(popup));
     return next_ < picks_.size() ? picks_[next_++] : noPick;
@@ -314,11 +291,11 @@ int ScriptedPopups::answer(ShownPopup popup) {
 
 int trackPopupMenu(Menu& menu, Window& owner, Point clientPoint) {
     qt::loseCapture();
-    if (innermostPopups) {
+    if (ScriptedPopups* scripted = ScriptedPopups::innermost()) {
         ShownPopup shown;
         for (int i = 0; i < menu.itemCount(); ++i) shown.items.push_back(menu.itemText(i));
         shown.point = clientPoint;
-        return innermostPopups->answer(std::move(shown));
+        return scripted->answer(std::move(shown));
     }
     if (unscriptedMessagesRefused()) throw std::logic_error("popup menu without a scripted pick");
     QWidget* client = owner.state().client;

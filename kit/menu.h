@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "kit/geometry.h"
+#include "kit/nesting.h"
 
 namespace kit {
 
@@ -107,12 +108,9 @@ struct ShownPopup {
 // answers the next scripted pick (noPick when the script is used up). They
 // nest; the innermost is used. Without one, a test program's popup menu is
 // an error (std::logic_error), as its message boxes are.
-class ScriptedPopups {
+class ScriptedPopups : public Nested<ScriptedPopups> {
 public:
-    explicit ScriptedPopups(std::vector<int> picks = {});
-    ~ScriptedPopups();
-    ScriptedPopups(const ScriptedPopups&) = delete;
-    ScriptedPopups& operator=(const ScriptedPopups&) = delete;
+    explicit ScriptedPopups(std::vector<int> picks = {}) : picks_(std::move(picks)) {}
 
     void push(int pick) { picks_.push_back(pick); }
     const std::vector<ShownPopup>& shown() const { return shown_; }
@@ -122,7 +120,6 @@ private:
     std::vector<int> picks_;
     std::size_t next_ = 0;
     std::vector<ShownPopup> shown_;
-    ScriptedPopups* outer_;
 };
 
 }  // namespace kit

@@ -16,7 +16,6 @@ namespace kit {
 
 namespace {
 
-ScriptedAnswerer* innermost = nullptr;
 bool refuseUnscripted = false;
 
 struct ButtonSet {
@@ -84,7 +83,7 @@ int showMessage(const char* text, const char* caption, int style, Window* parent
     if (!caption) caption = "";
     // A box takes the mouse capture away, scripted or not.
     qt::loseCapture();
-    if (innermost) return innermost->answerFor(text, caption, style);
+    if (ScriptedAnswerer* scripted = ScriptedAnswerer::innermost()) return scripted->answerFor(text, caption, style);
     if (refuseUnscripted) {
         throw std::logic_error(std::string("message box without a scripted answer: \"") + caption + "\": \"" +
                                text + "\"");
@@ -126,23 +125,7 @@ int showMessage(const char* text, const char* caption, int style, Window* parent
 }
 
 ScriptedAnswerer::ScriptedAnswerer(std::vector<int> answers, int defaultAnswer)
-    : answers_(std::move(answers)), default_(defaultAnswer), outer_(innermost) {
-    innermost = this;
-}
-
-ScriptedAnswerer::~ScriptedAnswerer() {
-    if (innermost == this) {
-        innermost = outer_;
-        return;
-    }
-    // Ended out of order: take it out of the chain where it sits.
-    for (ScriptedAnswerer* a = innermost; a; a = a->outer_) {
-        if (a->outer_ == this) {
-            a->outer_ = outer_;
-            return;
-        }
-    }
-}
+    : answers_(std::move(answers)), default_(defaultAnswer) {}
 
 void ScriptedAnswerer::push(int answer) { answers_.push_back(answer); }
 

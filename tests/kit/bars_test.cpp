@@ -21,7 +21,6 @@
 
 namespace {
 
-using kittest::commandText;
 using kittest::settle;
 using Bars = kittest::FrameTest;
 
@@ -156,21 +155,8 @@ TEST_F(Bars, StatusItemsAreSizedByTheirSamplesAndTheMessageItemTakesTheRest) {
     EXPECT_EQ(line.itemText(9), "");
 }
 
-// A child window that logs the commands it gets.
-class LogChild : public kit::ChildWindow {
-public:
-    explicit LogChild(kit::FrameWindow& frame) : kit::ChildWindow(frame) {}
-    std::vector<std::string> commands;
-
-protected:
-    bool command(int id, int notification) override {
-        commands.push_back(commandText(id, notification));
-        return true;
-    }
-};
-
 TEST_F(Bars, ATabChangePostsOneCommandAndReselectingPostsNone) {
-    LogChild child(*frame);
+    kittest::LogChild child(*frame);
     child.move(0, 0, 400, 300);
     child.show(kit::showcmd::normal);
     kit::TabControl tabs(child, 300);

@@ -133,41 +133,24 @@ TEST(Frame, PlacementShowCommandsIconAndTheFramesNotices) {
     EXPECT_TRUE(app.sessionEnding());  // no frame, no objection
 }
 
-// A child window that logs what it hears.
-class LogChild : public kit::ChildWindow {
-public:
-    explicit LogChild(kit::FrameWindow& frame) : kit::ChildWindow(frame) {}
-    std::vector<std::string> log;
-
-protected:
-    bool command(int id, int notification) override {
-        log.push_back("command " + kittest::commandText(id, notification));
-        return true;
-    }
-    void sizeChanged(int width, int height) override {
-        log.push_back("size " + std::to_string(width) + " " + std::to_string(height));
-    }
-    void focusChanged(bool gained) override { log.push_back(gained ? "focus+" : "focus-"); }
-};
-
 TEST(Frame, CommandsTheFrameLeavesGoToTheActiveChild) {
     kit::FrameWindow frame("Plain");
     frame.move(0, 0, 600, 400);
     frame.show(kit::showcmd::normal);
-    LogChild child(frame);
+    kittest::LogChild child(frame);
     child.move(0, 0, 300, 200);
     child.show(kit::showcmd::normal);
     settle();
     EXPECT_TRUE(frame.sendCommand(8131));
     frame.postCommand(8403, 1);
-    EXPECT_EQ(child.log.back(), "command 8131/0");
+    EXPECT_EQ(child.commands, (std::vector<std::string>{"8131/0"}));
     settle();
-    EXPECT_EQ(child.log.back(), "command 8403/1");
+    EXPECT_EQ(child.commands, (std::vector<std::string>{"8131/0", "8403/1"}));
 
-    child.log.clear();
+    child.events.clear();
     child.move(10, 10, 320, 240);
     settle();
-    EXPECT_EQ(child.log.back(),
+    EXPECT_EQ(child.events.back(),
               "size " + std::to_string(child.clientRect().width()) + " " + std::to_string(child.clientRect().height()));
     // The focus leaves the child's own window for a pane inside and comes
     // back.
@@ -176,13 +159,13 @@ TEST(Frame, CommandsTheFrameLeavesGoToTheActiveChild) {
     pane.show();
     pane.setFocus();
     settle();
-    child.log.clear();
+    child.events.clear();
     child.setFocus();
     settle();
-    EXPECT_EQ(child.log, (std::vector<std::string>{"focus+"}));
+    EXPECT_EQ(child.events, (std::vector<std::string>{"focus+"}));
     pane.setFocus();
     settle();
-    EXPECT_EQ(child.log, (std::vector<std::string>{"focus+", "focus-"}));
+    EXPECT_EQ(child.events, (std::vector<std::string>{"focus+", "focus-"}));
 }
 
 TEST(Frame, AWindowWhosePlatformWindowWentAwayReadsAsGone) {

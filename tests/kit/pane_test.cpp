@@ -72,28 +72,12 @@ protected:
     void focusChanged(bool gained) override { log.push_back(gained ? "focus+" : "focus-"); }
 };
 
-// A frame that logs the commands it gets.
-class CommandFrame : public kit::FrameWindow {
-public:
-    CommandFrame() : kit::FrameWindow("Commands") {}
-    std::vector<std::string> commands;
-
-protected:
-    bool command(int id, int notification) override {
-        commands.push_back(format("%ld/%ld", id, notification));
-        return true;
-    }
-};
-
 // A frame with one MDI child whose client is filled by a pane that has the
 // keyboard focus.
-class PaneTest : public ::testing::Test {
+class PaneTest : public kittest::FrameTest {
 protected:
     void SetUp() override {
-        frame = std::make_unique<CommandFrame>();
-        frame->move(0, 0, 640, 480);
-        frame->show(kit::showcmd::normal);
-        app.setMainFrame(frame.get());
+        kittest::FrameTest::SetUp();
         child = std::make_unique<kit::ChildWindow>(*frame);
         child->move(10, 10, 400, 300);
         child->show(kit::showcmd::normal);
@@ -107,16 +91,13 @@ protected:
     }
     void TearDown() override {
         app.setAccelerators({});
-        app.setMainFrame(nullptr);
         pane.reset();
         child.reset();
-        frame.reset();
         kit::clearKeyStatesForTesting();
-        settle();
+        kittest::FrameTest::TearDown();
     }
 
     kit::Application& app = *kit::Application::instance();
-    std::unique_ptr<CommandFrame> frame;
     std::unique_ptr<kit::ChildWindow> child;
     std::unique_ptr<LogPane> pane;
 };

@@ -41,6 +41,25 @@ protected:
     }
 };
 
+// An MDI child that logs the commands it gets (as LogFrame does) and its
+// size and focus events ("size 300 200", "focus+", "focus-").
+class LogChild : public kit::ChildWindow {
+public:
+    explicit LogChild(kit::FrameWindow& frame) : kit::ChildWindow(frame) {}
+    std::vector<std::string> commands;
+    std::vector<std::string> events;
+
+protected:
+    bool command(int id, int notification) override {
+        commands.push_back(commandText(id, notification));
+        return true;
+    }
+    void sizeChanged(int width, int height) override {
+        events.push_back("size " + std::to_string(width) + " " + std::to_string(height));
+    }
+    void focusChanged(bool gained) override { events.push_back(gained ? "focus+" : "focus-"); }
+};
+
 // A 640 x 480 frame at (20, 30), shown, active and the application's main
 // frame for the test.
 class FrameTest : public ::testing::Test {
