@@ -25,14 +25,6 @@ QString filterText(const FileFilter& f) {
     return description + QStringLiteral(" (") + patterns + QLatin1Char(')');
 }
 
-QWidget* parentWidget(Window* parent) {
-    if (!parent) {
-        Application* app = Application::instance();
-        parent = app ? app->mainFrame() : nullptr;
-    }
-    QWidget* w = qt::widgetOf(parent);
-    return w ? w->window() : nullptr;
-}
 
 FileChoice run(bool save, const FileDialogRequest& request) {
     qt::loseCapture();
@@ -40,7 +32,7 @@ FileChoice run(bool save, const FileDialogRequest& request) {
     if (unscriptedMessagesRefused())
         throw std::logic_error("file dialog without a script: \"" + request.title + "\"");
 
-    QFileDialog dialog(parentWidget(request.parent), qt::toQString(request.title));
+    QFileDialog dialog(qt::ownerWidget(request.parent), qt::toQString(request.title));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);

@@ -166,14 +166,6 @@ private:
     int id_;
 };
 
-QWidget* ownerWidget(Window* owner) {
-    if (!owner) {
-        Application* app = Application::instance();
-        owner = app ? app->mainFrame() : nullptr;
-    }
-    QWidget* w = qt::widgetOf(owner);
-    return w ? w->window() : nullptr;
-}
 
 // The index where a sorted list takes a new text (after equal ones),
 // comparing without regard to case as the window system does.
@@ -195,7 +187,7 @@ FormDialog::FormDialog(Window* owner, int widthDu, int heightDu, Frame frame, in
     const int letters = metrics.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
     f.baseX = (letters / 26 + 1) / 2;
     f.baseY = metrics.height();
-    f.dialog = new DialogWidget(ownerWidget(owner), f, frame == Frame::bare);
+    f.dialog = new DialogWidget(qt::ownerWidget(owner), f, frame == Frame::bare);
     f.dialog->setFont(f.font);
     f.dialog->setModal(false);
     qt::attach(*this, f.dialog, f.dialog, nullptr);

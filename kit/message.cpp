@@ -70,12 +70,6 @@ int answerOf(QMessageBox::StandardButton button, int closeAnswer) {
     return closeAnswer;
 }
 
-QWidget* parentWidget(Window* parent) {
-    if (QWidget* w = qt::widgetOf(parent)) return w;
-    Application* app = Application::instance();
-    return app ? qt::widgetOf(app->mainFrame()) : nullptr;
-}
-
 }  // namespace
 
 int showMessage(const char* text, const char* caption, int style, Window* parent) {
@@ -96,7 +90,7 @@ int showMessage(const char* text, const char* caption, int style, Window* parent
         return set.closeAnswer;
     }
 
-    QMessageBox box(parentWidget(parent));
+    QMessageBox box(qt::ownerWidget(parent));
     // Plain text: the system's messages may hold '<' and '&', which Qt would
     // otherwise take for markup.
     box.setTextFormat(Qt::PlainText);

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 
+#include "kit/application.h"
+
 namespace kit::qt {
 
 namespace {
@@ -130,6 +132,15 @@ void layoutChildren(Window& window) {
 }
 
 QWidget* widgetOf(Window* window) { return window ? window->state().widget.data() : nullptr; }
+
+QWidget* ownerWidget(Window* owner) {
+    if (!widgetOf(owner)) {
+        Application* app = Application::instance();
+        owner = app ? app->mainFrame() : nullptr;
+    }
+    QWidget* w = widgetOf(owner);
+    return w ? w->window() : nullptr;
+}
 
 Window* windowOf(const QWidget* widget) {
     for (const QWidget* w = widget; w; w = w->parentWidget()) {

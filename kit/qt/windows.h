@@ -67,6 +67,10 @@ void layoutChildren(Window& window);
 // The widget of a window; null for a null or destroyed one.
 QWidget* widgetOf(Window* window);
 
+// The window that owns a box or dialog: the top-level window of `owner`,
+// else of the main frame; null when neither has a window.
+QWidget* ownerWidget(Window* owner);
+
 // The kit window a widget belongs to: the window whose widget or client is
 // the widget or its nearest ancestor; null when none.
 Window* windowOf(const QWidget* widget);
