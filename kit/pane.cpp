@@ -229,7 +229,12 @@ bool Pane::scrollBarShown(ScrollAxis axis) const {
     return pane_->enabled[i] && kit::scrollBarShown(pane_->info[i]);
 }
 
-void Pane::setBackgroundColor(std::uint32_t rgb) { pane_->background = rgb & 0xFFFFFFu; }
+void Pane::setBackgroundColor(std::uint32_t rgb) {
+    pane_->background = rgb & 0xFFFFFFu;
+    // Until the pane paints itself, its picture is its background.
+    if (!pane_->backing.isNull()) pane_->backing.fill(QColor::fromRgb(0xFF000000u | pane_->background));
+    if (state().client) state().client->update();
+}
 
 std::uint32_t Pane::backgroundColor() const { return pane_->background; }
 

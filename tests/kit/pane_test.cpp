@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QImage>
+#include <QPixmap>
 #include <QWidget>
 
 #include <cstdio>
@@ -394,6 +396,14 @@ TEST_F(PaneTest, FocusMovesBetweenPanesAndThePointerShowsOverItsPane) {
     }
     EXPECT_FALSE(kit::waitCursorShown());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(PaneTest, ThePaneShowsItsBackgroundColour) {
+    pane->setBackgroundColor(0x102030);
+    EXPECT_EQ(pane->backgroundColor(), 0x102030u);
+    const QImage shown = pane->state().client->grab().toImage();
+    ASSERT_FALSE(shown.isNull());
+    EXPECT_EQ(shown.pixel(shown.width() / 2, shown.height() / 2) & 0xFFFFFFu, 0x102030u);
 }
 
 }  // namespace
