@@ -15,6 +15,7 @@
 #include "interp/module.h"
 #include "interp/moduletree.h"
 #include "interp/optable.h"
+#include "kit/filenames.h"
 #include "tools/opening.h"
 #include "values/var.h"
 
@@ -386,7 +387,7 @@ std::optional<Bytes> programFileBytes(const ProgramImage& p, std::string& error)
     std::filesystem::path path = std::filesystem::temp_directory_path() /
                                  ("pelmor_asm_" + std::to_string(std::random_device{}()) + "_" +
                                   std::to_string(++serial) + ".cvx");
-    if (!writeProgramFile(p, path.string(), error)) return std::nullopt;
+    if (!writeProgramFile(p, kit::nameFromFileSystem(path.string()), error)) return std::nullopt;
     std::ifstream in(path, std::ios::binary);
     Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     in.close();

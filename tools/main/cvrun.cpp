@@ -4,7 +4,9 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
+#include "kit/filenames.h"
 #include "kit/message.h"
 #include "kit/testing.h"
 #include "tools/runner.h"
@@ -15,7 +17,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: cvrun [--stats] PROGRAM\n");
         return 2;
     }
-    const char* program = argv[argc - 1];
+    // Names inside the system are Windows-1252; the command line is UTF-8.
+    const std::string program = kit::nameFromFileSystem(argv[argc - 1]);
     int kitArgc = 1;
     // Offscreen platform, private home and the application object.
     kit::TestEnvironment environment(kitArgc, argv);
