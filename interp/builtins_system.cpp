@@ -313,7 +313,7 @@ void popupMenu(qExecutor& ex) {
         // be taken for it.
         ex.menuChoice = -1;
         const int pick = owner ? kit::trackPopupMenu(menu, *owner, at) : kit::trackPopupMenu(menu, at);
-        ex.menuChoice = pick == kit::noPick ? 0 : pick + 1;
+        ex.menuChoice = pick >= 0 && static_cast<std::uint32_t>(pick) < count ? pick + 1 : 0;
     }
     ex.stack->popN(3);
 }
