@@ -59,6 +59,10 @@ int qFontTable::addFont(const qString& face, int faceId) {
             return i;
         }
     }
+    return appendFont(face, faceId);
+}
+
+int qFontTable::appendFont(const qString& face, int faceId) {
     if (count_ >= maximum_) return -1;
     if (count_ == capacity_ && !grow(capacity_ + 5)) return -1;
     items_[count_] = {1, static_cast<std::int16_t>(faceId), face};

@@ -50,6 +50,8 @@ public:
     // not in use is overwritten; else one is appended (growing by 5). -1 when
     // full.
     int addFont(const qString& face, int faceId);
+    // Appends an item in use whatever faces the table holds; -1 when full.
+    int appendFont(const qString& face, int faceId);
     // Every item with a face looks its face up in the application's list;
     // an item whose position equals the one found for the previous item
     // with a face gets -1.
