@@ -1,4 +1,5 @@
-// Dense LU solve and singular value decomposition at two orders.
+// Dense LU solve (up to the order of bench/programs/solve_1000.lst) and
+// singular value decomposition.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -32,7 +33,7 @@ void luSolve(benchmark::State& state) {
         if (err) state.SkipWithError("solve failed");
     }
 }
-BENCHMARK(luSolve)->Arg(100)->Arg(500)->Unit(benchmark::kMillisecond);
+BENCHMARK(luSolve)->Arg(100)->Arg(500)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 void svd(benchmark::State& state) {
     const auto n = static_cast<std::uint32_t>(state.range(0));

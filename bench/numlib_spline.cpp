@@ -99,4 +99,28 @@ void BM_IntegrateSplineRunning(benchmark::State& state) {
 }
 BENCHMARK(BM_IntegrateSplineRunning)->Unit(benchmark::kMillisecond);
 
+// The work of bench/programs/spline_1e6.lst: a spline through 10^5 samples
+// built and evaluated at 10^6 increasing points.
+void BM_SplineTable1e5Points1e6(benchmark::State& state) {
+    const std::uint32_t n = 100000, m = 1000000;
+    std::vector<double> xs(n), ys(n), points(m), out(m);
+    for (std::uint32_t i = 0; i < n; ++i) {
+        xs[i] = 100.0 * i / (n - 1);
+        ys[i] = std::sin(xs[i]);
+    }
+    for (std::uint32_t i = 0; i < m; ++i) points[i] = 0.00005 + (99.99995 - 0.00005) * i / (m - 1);
+    for (auto _ : state) {
+        double *b, *c, *d;
+        int err = 0;
+        buildNaturalSpline(ys.data(), xs.data(), n, &b, &c, &d, &err);
+        evaluateSpline(ys.data(), xs.data(), n, b, c, d, out.data(), points.data(), m);
+        benchmark::DoNotOptimize(out.data());
+        heap::free(b);
+        heap::free(c);
+        heap::free(d);
+    }
+    state.SetItemsProcessed(state.iterations() * m);
+}
+BENCHMARK(BM_SplineTable1e5Points1e6)->Unit(benchmark::kMillisecond);
+
 }  // namespace

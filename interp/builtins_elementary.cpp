@@ -9,6 +9,7 @@
 
 #include "core/crandom.h"
 #include "core/matherr.h"
+#include "interp/builtin_support.h"
 #include "interp/executor.h"
 #include "interp/frames.h"
 #include "kit/clock.h"
@@ -36,11 +37,6 @@ bool outside(const qVar* x, Domain d) {
         case Domain::absAtLeastOne: return v->anyAbsBelowOne(x->dims) != 0;
     }
     return false;
-}
-
-void finishMath(qExecutor& ex) {
-    mathcall::copyMathError(&ex.errorCode);
-    ex.checkFpuStatus();
 }
 
 // f(x) on the top entry: in place on a temporary, else into a new
@@ -71,11 +67,6 @@ void oneOperand(qExecutor& ex, InPlace in, From from, Domain domain, bool math =
         ex.replaceTop(r);
     }
     if (math) finishMath(ex);
-}
-
-void fail(qExecutor& ex, int code, const qVar* v) {
-    ex.errorCode = code;
-    ex.errorName = v ? v->reportName() : nullptr;
 }
 
 // The order operand of a Bessel function: 0 when it fits (the order in
@@ -254,5 +245,30 @@ void randomize(qExecutor& ex, int selector) {
 
 void besselJ(qExecutor& ex) { bessel(ex, false); }
 void besselY(qExecutor& ex) { bessel(ex, true); }
+
+}  // namespace builtins
+
+namespace builtins {
+
+void squareRootTop(qExecutor& ex) {
+    qVar* x = ex.stack->top();
+    // A negative real has a complex root.
+    int wanted = 0;
+    if (ex.errorCode <= 4 && x && x->value && x->type == 5 && x->value->anyNegative(x->dims)) {
+        if (x->isTemporary())
+            x->promoteToComplex(&ex.errorCode);
+        else
+            wanted = 7;
+    }
+    qVar* r = ex.resultTemp(x, wanted);
+    if (ex.errorCode > 4) {
+        delete r;
+    } else if (!r) {
+        x->value->sqrtInPlace(x->dims);
+    } else {
+        r->value->sqrtFrom(x->value, x->dims);
+        ex.replaceTop(r);
+    }
+}
 
 }  // namespace builtins

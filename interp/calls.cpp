@@ -10,7 +10,6 @@
 
 static void clearErrorWords(qExecutor& ex) {
     mathcall::mathErrorFlag = 0;
-    qExecutor::dllErrorCode = 0;
     ex.latchedCode = 0;
     ex.errorCode = 0;
 }
@@ -25,7 +24,6 @@ void qExecutor::latchPending() {
     if (stopOnError == 0) {
         errorCode = 0;
         mathcall::mathErrorFlag = 0;
-        dllErrorCode = 0;
     }
 }
 
@@ -84,9 +82,8 @@ int qExecutor::callProcedure(int k, int* status, bool* leaveRun) {
         p = m->procs[k];
     }
     if (p->isDll()) {
-        // Calls into user libraries are made by the library-call routine,
-        // which this executor does not have yet.
-        errorCode = 35;
+        // The calling frame's module stays current.
+        callDll(p);
         return 0;
     }
     qFrame* t = p->isProcedure() ? frames_.templateFor(m, k) : nullptr;

@@ -196,7 +196,6 @@ ACT(STOP_ON_ERROR_ON) { d.ex.stopOnError = 1; }
 ACT(CLEAR_ERROR) {
     d.ex.latchedCode = d.ex.errorCode = 0;
     mathcall::mathErrorFlag = 0;
-    qExecutor::dllErrorCode = 0;
 }
 ACT(PUSH_ERROR_CODE) {
     d.ex.errorValue.value->setReal(d.ex.latchedCode);
@@ -632,27 +631,7 @@ ACT(CONJ) {
 ACT(SIGN) {
     d.unary([](D* x, U32 dx) { x->signInPlace(dx); }, [](D* t, const D* x, U32 dx) { t->signFrom(x, dx); });
 }
-ACT(SQRT) {
-    qExecutor& ex = d.ex;
-    qVar* x = ex.stack->top();
-    // A negative real has a complex root.
-    int wanted = 0;
-    if (ex.errorCode <= 4 && x && x->value && x->type == 5 && x->value->anyNegative(x->dims)) {
-        if (x->isTemporary())
-            x->promoteToComplex(&ex.errorCode);
-        else
-            wanted = 7;
-    }
-    qVar* r = ex.resultTemp(x, wanted);
-    if (ex.errorCode > 4) {
-        delete r;
-    } else if (!r) {
-        x->value->sqrtInPlace(x->dims);
-    } else {
-        r->value->sqrtFrom(x->value, x->dims);
-        ex.replaceTop(r);
-    }
-}
+ACT(SQRT) { builtins::squareRootTop(d.ex); }
 // The step of the rounding ops: 1, or ten to the power of the digits
 // argument on top (popped in every case).
 double popDecimalScale(qExecutor& ex) {
@@ -838,6 +817,10 @@ ACT(PUSH_LARGEST) { d.ex.push(&d.ex.constLargest); }
 // Frames own no value of their own until nested evaluation lends one.
 ACT(PUSH_FRAME_VALUE) { d.ex.push(nullptr); }
 ACT(END_RUN) { d.answer(0); }
+ACT(UNLOAD_DLL) {
+    d.ex.builtinUnloadDll(d.ex.operand);
+    d.answer(0);
+}
 // Empty built-ins kept for their codes.
 ACT(NOP_C7) {}
 ACT(NOP_C8) {}
@@ -854,6 +837,11 @@ ACT(STOP_STATUS_8) {
 
 #include "interp/act_elementary.inc"
 #include "interp/act_system.inc"
+#include "interp/act_fit.inc"
+#include "interp/act_matrix.inc"
+#include "interp/act_string.inc"
+#include "interp/act_picture.inc"
+#include "interp/act_reduce.inc"
 #undef ACT
 
 // The floating-point column of the table, applied after each action.

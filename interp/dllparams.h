@@ -15,6 +15,7 @@
 #include <cstdint>
 
 #include "core/qstring.h"
+#include "kit/foreigncall.h"
 
 class qFileStream;
 
@@ -26,6 +27,9 @@ inline constexpr std::uint8_t structure = 12;
 // Bytes of one scalar of the type; 0 for the types that have no width of
 // their own (none, pointer-like and markers).
 int width(std::uint8_t type);
+// An address (a pointer member of a structure, a function's address) is 8
+// bytes wide on this platform, in structures as in the scratch area.
+inline constexpr int pointerWidth = 8;
 }  // namespace ctype
 
 // One call-back description as stored.
@@ -74,6 +78,10 @@ struct qDllParamDesc {
     // The size1 as stored: the layout replaces size1 of a structure's
     // closing marker by the structure's byte size.
     std::uint32_t storedSize1 = 0;
+    // Set by the layout for the members of a structure and its first
+    // marker: they pass nothing of their own (the structure's last marker
+    // passes its address).
+    std::uint8_t structMember = 0;
     qBackFunc* callback = nullptr;
 
     // Reads one descriptor and, for cType 11, its call-back description.
@@ -95,13 +103,36 @@ struct qDllFunc {
     qString alias;
     bool hasAlias = false;
     std::int16_t codeCount = 0;
-    // 0 or more: a function; -1 reads a library variable; below -1 assigns one.
+    // 0 or more: a function; -1 reads a library variable; below -1 assigns
+    // one. Only the sign counts: the platform has one C calling convention.
     std::int16_t callerPops = 0;
     std::uint8_t* typeCodes = nullptr;
     void** storage = nullptr;
+
+    // The call as the platform makes it, prepared from the type codes when
+    // the procedure is read, and the type table it uses.
+    kit::ForeignCall foreign;
+    void* foreignTable = nullptr;
+    // Why the record cannot be called (a damaged file), or null. The
+    // load-time verifier refuses a module with such a procedure, and a call
+    // of it fails with an internal error.
+    const char* fault = nullptr;
 };
+
+// The largest structure a library procedure may take: its bytes are a
+// boolean vector of the program.
+inline constexpr std::uint64_t maxDllStructureBytes = 536870880u;
 
 // Fills typeCodes 1 to count-1 from the descriptors and the structure sizes
 // (into size1 of each structure's closing marker), and the parameter count
-// of every call-back description.
+// of every call-back description. Sizes are computed in 64 bits; a
+// structure beyond maxDllStructureBytes sets func.fault.
 void layoutDllParams(qDllParamDesc* descs, qDllFunc& func, int count);
+
+// Prepares func.foreign from the type codes; a result type that cannot be
+// returned sets func.fault. False only when memory runs out.
+bool prepareDllCall(qDllFunc& func);
+
+// The bytes a structure member occupies, computed as layoutDllParams does
+// (a pointer for a scalar by address or an array without a fixed size).
+std::uint64_t dllMemberBytes(const qDllParamDesc& d);

@@ -10,9 +10,6 @@
 #include "interp/module.h"
 #include "values/qdata.h"
 
-int qExecutor::dllErrorCode = 0;
-const char* qExecutor::dllErrorTextGlobal = nullptr;
-
 qExecutor::qExecutor(qOutputTarget* draftTarget, qOutputTarget* reportTarget, void* ownerField) {
     resetSettings();
     draft = draftTarget;
@@ -77,8 +74,14 @@ void qExecutor::selectFrame(qFrame* f) {
     opList = f ? f->opList : nullptr;
 }
 
-void qExecutor::init(qExModule* main, const qString& workingDirectory) {
+bool qExecutor::init(qExModule* main, const qString& workingDirectory) {
+    // A run prepared from inside a library call (a call-back, or a window
+    // the call-back's message pump reached) would reset what that call is
+    // still using.
+    if (dllcalls::anyActive()) return false;
     resetSettings();
+    dll.reset();
+    dll.errorText[0] = 0;
     frames_.clear();
     mainModule = module = main;
     qFrame* body = frames_.templateFor(main, 0);
@@ -88,6 +91,7 @@ void qExecutor::init(qExModule* main, const qString& workingDirectory) {
     workDir = workingDirectory;
     if (!body) errorCode = 36;
     fpu::clearStatus();
+    return true;
 }
 
 void qExecutor::unwindFrames() {
@@ -134,8 +138,10 @@ std::string qExecutor::errorMessage(int code) const {
 
 unsigned qExecutor::checkFpuStatus() {
     // Clearing the status costs far more than reading it, and most ops
-    // raise nothing: clear only what is set.
-    if (std::fetestexcept(FE_ALL_EXCEPT) == 0) return 0;
+    // raise nothing that counts: clear only when an error flag is set. The
+    // inexact and underflow flags, which nearly every computation raises,
+    // are ignored and may stay set.
+    if (std::fetestexcept(FE_OVERFLOW | FE_DIVBYZERO | FE_INVALID) == 0) return 0;
     return static_cast<unsigned>(fpu::checkFpuStatus(&errorCode));
 }
 
@@ -145,14 +151,11 @@ int qExecutor::errorExit(int* status) {
     latchedLine = frame ? frame->line : -1;
     latchedName = errorName;
     unwindFrames();
-    if (errorCode >= 38) {
-        errorCode = -1;
-        if (!dllErrorTextGlobal) dllErrorTextGlobal = "Unknown error";
-    }
+    if (errorCode >= 38) errorCode = -1;
     int result;
     if (errorCode < 0) {
         result = errorCode - 9999;
-        dllErrorText = dllErrorTextGlobal;
+        dllErrorText = dll.errorText[0] ? dll.errorText : "Unknown error";
     } else {
         result = -errorCode;
     }

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "interp/dllcall.h"
 #include "interp/frames.h"
 #include "values/runsettings.h"
 #include "values/var.h"
@@ -14,6 +15,8 @@ class qExFunction;
 class qExModule;
 class qExOpList;
 class qOutputTarget;
+struct qDllCallWork;
+struct qDllParamDesc;
 
 // Whether the executor has the action of an op code (the others store 35).
 bool qExecutorHasAction(int code);
@@ -44,7 +47,9 @@ public:
 
     void reset() { resetSettings(); }
     void resetSettings();
-    void init(qExModule* main, const qString& workingDirectory);
+    // Prepares a run of the program. Refused (false, nothing changed) while
+    // a user-library call is in progress.
+    bool init(qExModule* main, const qString& workingDirectory);
 
     // Runs ops until the slice is over, a suspending op, the end of the
     // program or an error; see the statuses and results above.
@@ -97,19 +102,18 @@ public:
     std::int16_t op = 0, operand = 0;
     qExModule* calleeModule = nullptr;
     std::int16_t calleeIndex = 0;
-    int dllCallDepth = 0;
+    int dllCallDepth = 0;  // library calls of this executor in progress
+    qDllCallState dll;
     // Ops fetched since construction (the runner reports the dispatch rate).
     std::uint64_t opCount = 0;
 
     qVar constTrue, constFalse, constPi, constE, constLargest, errorValue, menuChoiceValue;
 
-    // The process-wide words a user library's error call-back sets.
-    static int dllErrorCode;
-    static const char* dllErrorTextGlobal;
-
     // --- used by the op actions ---------------------------------------------------
     void selectFrame(qFrame* f);
     bool inCallbackFrame() const { return frame && frame->callbackMark != 0; }
+    // A library call is in progress, or a function runs nested in an op.
+    bool isInNestedRun() const { return dllCallDepth > 0 || inCallbackFrame(); }
     void push(qVar* v) { stack->push(v, &errorCode); }
     // Pops the operand and, when it is a temporary, deletes it rather than
     // pooling it (a result took its place).
@@ -139,6 +143,24 @@ public:
     int printText(int k, int mode);
     void insertGraphOrTable(int k, int width);
     int outputOp(int* result);
+
+    // User-library calls (interp/dllcall.cpp): the call of a library
+    // procedure by CALL, and the unload statement (k = 0: every library;
+    // otherwise the one named on the stack).
+    void callDll(qExFunction* p);
+    void builtinUnloadDll(int k);
+    // The run ends as a library error with this text (a copy is kept).
+    void setDllError(const char* text);
+    // The steps of a library call. Each answers 0 or the error code it
+    // stored; i and the depth move over the descriptors and operands a
+    // structure takes (interp/dllstruct.cpp).
+    int prepareDllArgument(qDllCallWork& w, int* i);
+    int dllArgumentAddress(qDllCallWork& w, const qDllParamDesc& d, qVar*& v, bool inStructure, void** address);
+    int packDllStructure(qDllCallWork& w, int* i);
+    void unpackDllStructure(qDllCallWork& w, int* i, int* depth);
+    void finishDllArguments(qDllCallWork& w, bool called);
+    void readDllVariable(qExFunction& p);
+    void writeDllVariable(qExFunction& p);
 
     // The operator helpers: checks of the operands and where the result goes
     // (null: in place on the first operand).

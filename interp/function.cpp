@@ -208,6 +208,7 @@ bool qExFunction::readDll(qFileStream& in) {
     if (in.error()) return false;
     dllFunc.typeCodes[0] = dllParams[0].cType;
     layoutDllParams(dllParams, dllFunc, static_cast<int>(count));
+    if (!prepareDllCall(dllFunc)) return false;
     ok = 1;
     return true;
 }

@@ -138,6 +138,11 @@ bool verifyModule(const qExModule& module, qString& problem) {
     problem.clear();
     for (int n = 0; n < module.procCount; ++n) {
         const qExFunction* p = module.procs[n];
+        if (p && p->isDll() && p->dllFunc.fault) {
+            problem = "procedure " + std::to_string(n) + (p->hasName ? " \"" + p->name + "\"" : qString()) + ": " +
+                      p->dllFunc.fault;
+            return false;
+        }
         if (!p || !p->isProcedure()) continue;
         if (!Checker(module, *p, n, problem).run()) return false;
     }

@@ -13,6 +13,8 @@
 // - a procedure's variables at least its arguments and result;
 // - a body that ends in END_BODY, RETURN or RETURN_VALUE, and expressions
 //   that end in END_RUN (they run on a nested loop that stops there).
+// - library procedures whose structures stay within the largest structure
+//   (sizes from a damaged file could otherwise ask for any amount).
 #pragma once
 
 #include "core/qstring.h"

@@ -4,6 +4,9 @@
 #
 #   deps.sh         what building, running and testing need
 #   deps.sh fuzz    that, and the clang tool chain of the fuzz build
+#   deps.sh numref  that, and numpy and scipy for regenerating the reference
+#                   data under tests/data with the scripts in tools/numref/
+#                   (the tests themselves never need them)
 set -euo pipefail
 
 packages=(
@@ -19,10 +22,13 @@ packages=(
 # package, not with clang itself.
 fuzz_packages=(clang libclang-rt-14-dev)
 
+numref_packages=(python3-numpy python3-scipy)
+
 case "${1:-}" in
   "") ;;
   fuzz) packages+=("${fuzz_packages[@]}") ;;
-  *) echo "usage: deps.sh [fuzz]" >&2; exit 2 ;;
+  numref) packages+=("${numref_packages[@]}") ;;
+  *) echo "usage: deps.sh [fuzz|numref]" >&2; exit 2 ;;
 esac
 
 missing=()

@@ -6,29 +6,9 @@
 #include <locale>
 #include <system_error>
 
+#include "core/workpath.h"
+
 namespace fs = std::filesystem;
-
-namespace {
-
-bool isDriveLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-
-// Backslashes become separators and a leading drive letter is dropped, so
-// "C:\data\x.dat" reads as "/data/x.dat". Reports whether a drive was named.
-qString portable(const qString& name, bool* hadDrive) {
-    qString out = name;
-    for (char& c : out)
-        if (c == '\\') c = '/';
-    *hadDrive = out.size() >= 2 && isDriveLetter(out[0]) && out[1] == ':';
-    if (*hadDrive) out.erase(0, 2);
-    return out;
-}
-
-bool isFolder(const qString& path) {
-    std::error_code ec;
-    return fs::is_directory(fs::path(path), ec);
-}
-
-}  // namespace
 
 qDataFile::qDataFile(const qString& fileName, bool binary)
     : flags_(binary ? kBinaryFlag : 0), fileName_(fileName), stream_(&buffer_) {
@@ -41,29 +21,13 @@ qDataFile::qDataFile(const qString& fileName, bool binary)
 
 qDataFile::~qDataFile() { close(); }
 
-qString qDataFile::resolvedPath() const {
-    bool nameHasDrive = false;
-    const qString name = portable(fileName_, &nameHasDrive);
-    bool folderHasDrive = false;
-    qString folder = portable(directory_, &folderHasDrive);
-    if (!folder.empty() && folder.back() != '/') folder += '/';
-
-    if (!name.empty() && name[0] == '/') {
-        if (!nameHasDrive) return name;
-        // A Windows absolute path: used here when its folder exists, else the
-        // file is looked for in the working directory.
-        const fs::path asGiven(name);
-        if (isFolder(asGiven.parent_path().string())) return name;
-        return folder + asGiven.filename().string();
-    }
-    return folder + name;
-}
+qString qDataFile::resolvedPath() const { return resolveProgramPath(fileName_, directory_); }
 
 void qDataFile::openStream(qDataFileBuf::OpenMode mode) {
     const qString path = resolvedPath();
     stream_.clear();
     // A folder opened for input would read as an empty file; it is no file.
-    const bool usable = !fileName_.empty() && !isFolder(path);
+    const bool usable = !fileName_.empty() && !isExistingFolder(path);
     if (!usable || (!buffer_.open(path.c_str(), mode, isBinary()) &&
                     !buffer_.open(path.c_str(), qDataFileBuf::OpenMode::readOnly, isBinary())))
         stream_.setstate(std::ios_base::badbit);
@@ -97,7 +61,7 @@ int qDataFile::remove() {
     close();
     const qString path = resolvedPath();
     // Deleting a data file never removes a folder of the same name.
-    const int removed = !fileName_.empty() && !isFolder(path) && std::remove(path.c_str()) == 0;
+    const int removed = !fileName_.empty() && !isExistingFolder(path) && std::remove(path.c_str()) == 0;
     fileName_.clear();
     return removed;
 }

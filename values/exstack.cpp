@@ -61,7 +61,7 @@ void qExStack::pop() {
     entries_[top_--] = nullptr;
     if (!v || !v->isTemporary()) return;
     const int index = poolIndex(v->type);
-    if (index >= 0 && v->dimCount == 0 && v->value && pools_[index].count < poolCapacity_) {
+    if (index >= 0 && v->dimCount == 0 && v->value && v->conversionMark == 0 && pools_[index].count < poolCapacity_) {
         pools_[index].items[pools_[index].count++] = v;
         return;
     }
@@ -70,6 +70,13 @@ void qExStack::pop() {
 
 void qExStack::popN(int count) {
     for (int i = 0; i < count && top_ >= 0; ++i) pop();
+}
+
+qVar* qExStack::exchange(int k, qVar* v) {
+    if (k < 0 || top_ - k < 0) return nullptr;
+    qVar* old = entries_[top_ - k];
+    entries_[top_ - k] = v;
+    return old;
 }
 
 qVar* qExStack::takePooled(int type) {

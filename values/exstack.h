@@ -39,11 +39,15 @@ public:
 
     // Removes the top entry: a temporary that is a defined scalar of type 3,
     // 5 or 7 goes into that type's pool while it has room, any other
-    // temporary is destroyed; a table record is only removed. An empty
-    // stack stays as it is.
+    // temporary is destroyed (so is one still marked as converted for a
+    // library call); a table record is only removed. An empty stack stays as
+    // it is.
     void pop();
     // Pops up to count entries, stopping at the empty stack.
     void popN(int count);
+    // Puts v in place of the entry k places below the top and hands the old
+    // entry to the caller; null (and nothing changed) when there is none.
+    qVar* exchange(int k, qVar* v);
 
     // A recycled defined scalar temporary of the type (3, 5 or 7), taken out
     // of its pool; null when the pool is empty or the type has none. The

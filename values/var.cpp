@@ -86,7 +86,7 @@ void qVar::clearFields() {
     kind = KIND_UNSET;
     type = 0;
     dimCount = 0;
-    reserved = 0;
+    conversionMark = 0;
     name = nullptr;
     displayName = nullptr;
     dims = nullptr;

@@ -70,7 +70,9 @@ public:
     std::uint8_t kind = KIND_UNSET;
     std::uint8_t type = 0;      // type code (values/typecodes.h); 0 = not yet typed
     std::int8_t dimCount = 0;   // 0 scalar, 1 vector, up to 8
-    std::uint8_t reserved = 0;  // always 0
+    // 0, except while a user-library call holds the storage converted in
+    // place to a narrower C type: then that type's code (1 to 7).
+    std::uint8_t conversionMark = 0;
     char* name = nullptr;       // owned, NUL-terminated; temporaries have none
     const char* displayName = nullptr;  // borrowed; names the variable in error messages when set
     std::uint32_t* dims = nullptr;      // dimCount extents (owned); type 16: the reference words

@@ -28,7 +28,7 @@ Bytes dllProcedure() {
     desc(5, 0, 1);   // 4
     desc(8, 0, 1);   // 8
     desc(9, 0, 1);   // 16
-    desc(8, 1, 0);   // an array without a fixed size: a pointer, 4
+    desc(8, 1, 0);   // an array without a fixed size: a pointer, 8
     desc(12, 0, 0);  // structure closes
     desc(11, 0, 1, 0, 5);
     // The call-back: a result, a marker pair around one member, one more.
@@ -48,12 +48,12 @@ TEST(ModuleRead, LibraryProcedureLayout) {
     const qExFunction& f = *m->procs[1];
     ASSERT_TRUE(f.isDll());
     // The closing marker carries the structure's size: 1 + 2 + 4 + 8 + 16
-    // + 4, members added without alignment.
-    EXPECT_EQ(f.dllParams[8].size1, 35u);
+    // + 8 (a pointer), members added without alignment.
+    EXPECT_EQ(f.dllParams[8].size1, 39u);
     EXPECT_EQ(f.dllParams[8].storedSize1, 0u);
     // Only the closing marker pushes (an address); the members and the
-    // opening marker push nothing; the call-back travels as a scalar.
-    const std::uint8_t expected[] = {8, 0, 0, 0, 0, 0, 0, 0, 10, 11};
+    // opening marker push nothing; the call-back travels as its address.
+    const std::uint8_t expected[] = {8, 0, 0, 0, 0, 0, 0, 0, 10, 10};
     for (int i = 0; i < 10; ++i) EXPECT_EQ(f.dllFunc.typeCodes[i], expected[i]) << i;
     // Five entries less the result and two markers.
     EXPECT_EQ(f.dllParams[9].callback->paramCount, 2);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "kit/resources.h"
@@ -62,6 +63,37 @@ TEST(Bitmap, ReadsPictureBytesAndRefusesOthers) {
     EXPECT_FALSE(bitmap.loadFromBytes(garbage, sizeof garbage));
     EXPECT_TRUE(bitmap.isEmpty());
     EXPECT_FALSE(bitmap.loadFromBytes(nullptr, 0));
+
+    // Pixel rows cut off anywhere: refused, not half read.
+    for (std::size_t cut : {std::size_t{54}, std::size_t{62}, sizeof kBmp2x2 - 1}) {
+        EXPECT_FALSE(bitmap.loadFromBytes(kBmp2x2, cut)) << cut;
+        EXPECT_TRUE(bitmap.isEmpty()) << cut;
+    }
+}
+
+TEST(Bitmap, SavedPicturesReadBackWithTheirTranslucency) {
+    const std::string folder = ::testing::TempDir();
+    kit::Bitmap bitmap(2, 2, 0x102030);
+    bitmap.setPixel(1, 0, 0xFF0000, 0);
+    bitmap.setPixel(0, 1, 0x0000FF, 128);
+    for (const char* name : {"saved.png", "saved.bmp"}) {
+        const std::string path = folder + "/" + name;
+        ASSERT_TRUE(bitmap.save(path)) << name;
+        kit::Bitmap read;
+        ASSERT_TRUE(read.load(path)) << name;
+        std::uint32_t p = 0;
+        read.pixel(0, 0, &p);
+        EXPECT_EQ(p, 0x102030u) << name;
+        if (std::string(name) == "saved.png") {
+            // Shown over white: transparent is white, half blue is light blue.
+            read.pixel(1, 0, &p);
+            EXPECT_EQ(p, 0xFFFFFFu);
+            read.pixel(0, 1, &p);
+            EXPECT_EQ(p, 0x7F7FFFu);
+        }
+    }
+    EXPECT_FALSE(kit::Bitmap().save(folder + "/empty.png"));
+    EXPECT_FALSE(bitmap.save(folder + "/no such folder/x.png"));
 }
 
 TEST(BitmapResources, LoadingMakesANewBitmapFromTheRegisteredBytes) {

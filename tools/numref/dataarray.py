@@ -18,6 +18,8 @@ import os
 
 import numpy as np
 
+from diffraction import diffraction
+
 out_path = os.path.join(os.path.dirname(__file__), "..", "..", "tests", "data", "dataarray", "reference.txt")
 rng = np.random.default_rng(20261214)
 lines = []
@@ -77,29 +79,6 @@ emit("svd.w", np.linalg.svd(s, compute_uv=False))
 
 # The diffraction integral by the direct formula, trapezoid weights over
 # uneven source grids.
-def weights(grid):
-    n = len(grid)
-    if n < 2:
-        return np.ones(1)
-    w = np.zeros(n)
-    w[0] = (grid[1] - grid[0]) / 2
-    w[-1] = (grid[-1] - grid[-2]) / 2
-    for i in range(1, n - 1):
-        w[i] = (grid[i + 1] - grid[i - 1]) / 2
-    return w
-
-
-def diffraction(u, xs, ys, xo, yo, z, lam):
-    k = 2 * np.pi / lam
-    wy, wx = weights(ys), weights(xs)
-    e = np.zeros((len(yo), len(xo)), dtype=complex)
-    for a, y in enumerate(yo):
-        for b, x in enumerate(xo):
-            r2 = (xs[None, :] - x) ** 2 + (ys[:, None] - y) ** 2 + z * z
-            e[a, b] = z / (1j * lam) * np.sum(wy[:, None] * wx[None, :] * u * np.exp(1j * k * np.sqrt(r2)) / r2)
-    return e
-
-
 xs = np.array([0.0, 0.4, 1.1, 1.5])
 ys = np.array([-0.5, 0.1, 0.6])
 xo = np.array([-1.0, 0.3, 2.0])
