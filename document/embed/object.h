@@ -102,7 +102,14 @@ public:
     virtual int getBaselinePx(kit::Display* display);                             // 37
     virtual void computeExtent(int* width, int* ascent, int* descent, int* screenWidth,
                                int* screenDescent);                               // 38
-    // Slots 39 (drawFrame) and 40 (drawSelection) draw on kit displays.
+    // The selection frame of a selected object, with its resize marks.
+    virtual void drawFrame(kit::Display* display, int left, int right, int top, int bottom, int widthPx,
+                           int heightPx);                                         // 39
+    // Copies the kept drawing (through `bitmapDisplay`, or a bitmap display
+    // made on cacheBitmap) to the owner's display inside the update
+    // rectangle, then frames a selected object; y is the bottom edge.
+    virtual void drawSelection(kit::Display* bitmapDisplay, qDrawInfo& info, int x, int y, int widthPx,
+                               int heightPx);                                     // 40
     virtual void getTypeName(qString& text) = 0;                                  // 41
     virtual void getDataRect(int rect[4]);                                        // 42
     virtual int queryReserved42();                                                // 43

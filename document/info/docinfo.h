@@ -58,6 +58,7 @@ public:
     // style table built, no font selected, both caches bound to the
     // application's face list.
     qDocInfo();
+    ~qDocInfo();
     qDocInfo(const qDocInfo&) = delete;
     qDocInfo& operator=(const qDocInfo&) = delete;
 
@@ -82,6 +83,27 @@ public:
     // The font table's faces and both caches bound to the face list again
     // (after a printer change).
     void reset();
+
+    // --- displays and fonts -----------------------------------------------------------
+    // The screen display, and the printer that lines break on; when none was
+    // set, the screen's information display and the 600 dpi reference
+    // printer (which then is also the second display), made when first asked
+    // for and owned here.
+    kit::Display* screen();
+    kit::Display* printer();
+    // The display drawn on now (drawDisplay, else the screen).
+    kit::Display* target();
+    // Selects a document font on the reference printer (on the screen when
+    // there is no second display): 1 when it differs from the one there
+    // before, 0 when it is the same or none could be made.
+    int selectFont(int fontIndex, int sizePt, std::uint8_t styleBits);
+    // Selects a document font on the screen display: 0 when it is the one
+    // selected already; a font that cannot be made gives the default font
+    // (1 when another font was selected, else 0).
+    int selectScreenFont(int fontIndex, int sizePt, std::uint8_t styleBits);
+    // The face-list position a font-table index draws with (a face that is
+    // not installed draws with item 0's).
+    int faceIdOf(int fontIndex) const;
 
     // --- fields, in the order the document's code names them ---------------------
     qObjectList* objectList = nullptr;
@@ -122,4 +144,10 @@ public:
     std::int16_t currentTextSize = 0;  // points of the font last selected through the owner
     qFontServer screenFonts;
     qFontServer printerFonts;
+
+private:
+    std::unique_ptr<kit::Display> ownScreen_;
+    std::unique_ptr<kit::Display> ownPrinter_;
+    std::int32_t printerHeight_ = 0;
+    std::uint8_t printerStyle_ = 0;
 };
