@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "document/encoding/codes.h"
+#include "document/encoding/numbers.h"
 #include "tools/progimage.h"
 
 namespace tools {
@@ -190,18 +192,27 @@ bool plainParagraphs(const Bytes& body, std::vector<std::string>& paragraphs) {
 
 namespace code {
 
+namespace {
+
+// A code byte, the two-byte numbers and the closing 0.
+Bytes withNumbers(int c, std::initializer_list<int> numbers) {
+    Bytes b{static_cast<std::uint8_t>(c)};
+    for (int n : numbers) {
+        const doctext::NumberBytes nb = doctext::encodeNumber(n);
+        b.push_back(nb.low);
+        b.push_back(nb.high);
+    }
+    b.push_back(0);
+    return b;
+}
+
+}  // namespace
+
 Bytes attribute(int c, int parameter) {
     return {static_cast<std::uint8_t>(c), static_cast<std::uint8_t>(parameter), 0};
 }
 
-Bytes tab(int displayWidth, int referenceWidth) {
-    return {9,
-            static_cast<std::uint8_t>(displayWidth % 223 + 32),
-            static_cast<std::uint8_t>(displayWidth / 223 + 32),
-            static_cast<std::uint8_t>(referenceWidth % 223 + 32),
-            static_cast<std::uint8_t>(referenceWidth / 223 + 32),
-            0};
-}
+Bytes tab(int displayWidth, int referenceWidth) { return withNumbers(doctext::codeTab, {displayWidth, referenceWidth}); }
 
 Bytes marker(int c, const std::string& t) {
     Bytes b{static_cast<std::uint8_t>(c)};
@@ -210,27 +221,15 @@ Bytes marker(int c, const std::string& t) {
     return b;
 }
 
-Bytes object(int index) {
-    return {21, static_cast<std::uint8_t>(index % 223 + 32), static_cast<std::uint8_t>(index / 223 + 32), 0};
-}
+Bytes object(int index) { return withNumbers(doctext::codeObject, {index}); }
 
-Bytes equation(int number, int index) {
-    return {22,
-            static_cast<std::uint8_t>(number % 223 + 32),
-            static_cast<std::uint8_t>(number / 223 + 32),
-            static_cast<std::uint8_t>(index % 223 + 32),
-            static_cast<std::uint8_t>(index / 223 + 32),
-            0};
-}
+Bytes equation(int number, int index) { return withNumbers(doctext::codeEquation, {number, index}); }
 
-Bytes number(int c, int n) {
-    return {static_cast<std::uint8_t>(c), static_cast<std::uint8_t>(n % 223 + 32),
-            static_cast<std::uint8_t>(n / 223 + 32), 0};
-}
+Bytes number(int c, int n) { return withNumbers(c, {n}); }
 
-Bytes pageNumber() { return {26, 0}; }
+Bytes pageNumber() { return withNumbers(doctext::codePageNumber, {}); }
 
-Bytes date(int format) { return {27, static_cast<std::uint8_t>(format + 32), 0}; }
+Bytes date(int format) { return {doctext::codeDate, static_cast<std::uint8_t>(format + 32), 0}; }
 
 }  // namespace code
 
@@ -245,10 +244,28 @@ Bytes common(double width, double height, std::uint8_t flags) {
     return w.bytes;
 }
 
-Bytes equation(double width, double height, std::uint8_t kind, const Bytes& data) {
+namespace {
+
+// The type letter and the common record.
+ByteWriter start(char letter, double width, double height, std::uint8_t flags) {
     ByteWriter w;
-    w.u8('E');
-    w.append(common(width, height, 0x08));
+    w.u8(static_cast<std::uint8_t>(letter));
+    w.append(common(width, height, flags));
+    return w;
+}
+
+// A picture's letter, common record, kind and path.
+ByteWriter pictureStart(double width, double height, std::int8_t kind, const std::string& path) {
+    ByteWriter w = start('P', width, height, 0x00);
+    w.i8(kind);
+    w.string(path);
+    return w;
+}
+
+}  // namespace
+
+Bytes equation(double width, double height, std::uint8_t kind, const Bytes& data) {
+    ByteWriter w = start('E', width, height, 0x08);
     w.u8(kind);
     w.u32(static_cast<std::uint32_t>(data.size()));
     w.append(data);
@@ -256,9 +273,7 @@ Bytes equation(double width, double height, std::uint8_t kind, const Bytes& data
 }
 
 Bytes variableText(double width, double height, bool withValue) {
-    ByteWriter w;
-    w.u8('X');
-    w.append(common(width, height, 0xC0));
+    ByteWriter w = start('X', width, height, 0xC0);
     w.u8(withValue ? 2 : 0);
     w.string("main:speed");
     w.u8(1);
@@ -272,9 +287,7 @@ Bytes variableText(double width, double height, bool withValue) {
 }
 
 Bytes table(double width, double height) {
-    ByteWriter w;
-    w.u8('T');
-    w.append(common(width, height, 0xC0));
+    ByteWriter w = start('T', width, height, 0xC0);
     w.i16(2);
     struct Column {
         const char* reference;
@@ -307,9 +320,7 @@ Bytes table(double width, double height) {
 }
 
 Bytes graph(double width, double height, int traces, bool withData) {
-    ByteWriter w;
-    w.u8('G');
-    w.append(common(width, height, 0x00));
+    ByteWriter w = start('G', width, height, 0x00);
     w.i16(static_cast<std::int16_t>(traces));
     for (int t = 0; t < traces; ++t) {
         w.string("main:y" + std::to_string(t) + ".1");
@@ -347,9 +358,7 @@ Bytes graph(double width, double height, int traces, bool withData) {
 }
 
 Bytes image(double width, double height, bool withData) {
-    ByteWriter w;
-    w.u8('I');
-    w.append(common(width, height, 0xC0));
+    ByteWriter w = start('I', width, height, 0xC0);
     for (const char* r : {"", "", "main:z", ""}) w.string(r);
     w.u8(withData ? 0x08 : 0x00);
     w.u8(1);
@@ -371,11 +380,7 @@ Bytes image(double width, double height, bool withData) {
 }
 
 Bytes bitmapPicture(double width, double height) {
-    ByteWriter w;
-    w.u8('P');
-    w.append(common(width, height, 0x00));
-    w.i8(0);
-    w.string("");
+    ByteWriter w = pictureStart(width, height, 0, "");
     // A 2 x 2 DIB of 24 bits: a 40-byte header and one unused colour entry
     // (H = 44), rows of 8 bytes (S = 16).
     w.u32(44);
@@ -394,20 +399,11 @@ Bytes bitmapPicture(double width, double height) {
 }
 
 Bytes linkedPicture(double width, double height, const std::string& path) {
-    ByteWriter w;
-    w.u8('P');
-    w.append(common(width, height, 0x00));
-    w.i8(0);
-    w.string(path);
-    return w.bytes;
+    return pictureStart(width, height, 0, path).bytes;
 }
 
 Bytes metafilePicture(double width, double height) {
-    ByteWriter w;
-    w.u8('P');
-    w.append(common(width, height, 0x00));
-    w.i8(2);
-    w.string("");
+    ByteWriter w = pictureStart(width, height, 2, "");
     // The smallest metafile: its header (type 1, 9 words, version 0x300,
     // 12 words in all, no objects, largest record 3 words) and the end
     // record.
