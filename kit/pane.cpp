@@ -87,9 +87,11 @@ protected:
             return;
         }
         // What waits is painted first, as the window system asks for it.
+        const std::shared_ptr<bool> alive = owner_->state().alive;
         Pane::PaneState& s = owner_->paneState();
         s.presenting = true;
         owner_->update();
+        if (!*alive || !owner_) return;  // the draw handler destroyed the pane
         s.presenting = false;
         painter.drawImage(0, 0, s.pixels->image);
         qt::presentCaret(s, painter);
