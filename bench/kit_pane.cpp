@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/kit_main.h"
 #include "kit/application.h"
 #include "kit/mdi.h"
 #include "tools/window_demo.h"
@@ -83,11 +84,4 @@ BENCHMARK(BM_PaneFullRepaint)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    kit::Application app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return kitbench::run(argc, argv); }

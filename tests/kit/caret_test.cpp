@@ -41,28 +41,20 @@ protected:
 
 // A shown 120 x 80 pattern pane with the focus, in an MDI child, on a manual
 // clock.
-class CaretTest : public kittest::FrameTest {
+class CaretTest : public kittest::OnePaneTest<PatternPane> {
 protected:
     void SetUp() override {
         kittest::FrameTest::SetUp();
         previousClock = kit::setClock(&clock);
-        child = std::make_unique<kit::ChildWindow>(*frame);
-        child->move(10, 10, 300, 200);
-        child->show(kit::showcmd::normal);
-        pane = std::make_unique<PatternPane>(*child);
-        pane->placeAt(kit::Rect{0, 0, 120, 80});
-        pane->show();
-        settle();
+        openPane(300, 200, kit::Rect{0, 0, 120, 80});
         pane->setFocus();
         settle();
         pane->update();
         picture = pane->paneState().pixels->image.copy();
     }
     void TearDown() override {
-        pane.reset();
-        child.reset();
+        kittest::OnePaneTest<PatternPane>::TearDown();
         kit::setClock(previousClock);
-        kittest::FrameTest::TearDown();
     }
 
     // What the pane puts on the screen now.
@@ -86,8 +78,6 @@ protected:
 
     kit::ManualClock clock{1000};
     kit::Clock* previousClock = nullptr;
-    std::unique_ptr<kit::ChildWindow> child;
-    std::unique_ptr<PatternPane> pane;
     QImage picture;
 };
 

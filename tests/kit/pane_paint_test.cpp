@@ -57,24 +57,13 @@ protected:
 
 // A frame with one MDI child filled by a 300 x 200 band pane, painted once
 // and settled.
-class PanePaintTest : public kittest::FrameTest {
+class PanePaintTest : public kittest::OnePaneTest<BandPane> {
 protected:
     void SetUp() override {
         kittest::FrameTest::SetUp();
-        child = std::make_unique<kit::ChildWindow>(*frame);
-        child->move(10, 10, 400, 300);
-        child->show(kit::showcmd::normal);
-        pane = std::make_unique<BandPane>(*child);
-        pane->placeAt(kit::Rect{0, 0, 300, 200});
-        pane->show();
-        settle();
+        openPane(400, 300, kit::Rect{0, 0, 300, 200});
         pane->update();
         pane->paints.clear();
-    }
-    void TearDown() override {
-        pane.reset();
-        child.reset();
-        kittest::FrameTest::TearDown();
     }
 
     const QImage& picture() const { return pane->paneState().pixels->image; }
@@ -85,9 +74,6 @@ protected:
         pane->update();
         return picture().copy();
     }
-
-    std::unique_ptr<kit::ChildWindow> child;
-    std::unique_ptr<BandPane> pane;
 };
 
 TEST_F(PanePaintTest, APaneStartsWithAllOfItWaitingAndErased) {
