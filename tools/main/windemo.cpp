@@ -81,6 +81,9 @@ int runDemo(int argc, char** argv) {
                 app.quit(1);
                 return;
             }
+            // The caret starts a phase on, for the picture to come.
+            first.caret()->hide();
+            first.caret()->show();
             if (const char* ready = std::getenv("SCREENSHOT_READY")) {
                 if (std::FILE* f = std::fopen(ready, "w")) std::fclose(f);
             }
