@@ -49,6 +49,7 @@ public:
     }
 
     qExecutor& ex() { return *ex_; }
+    qProgramTree& tree() { return tree_; }
     bool linked() const { return linked_; }
     const std::string& text() const { return text_.text(); }
 
