@@ -21,8 +21,6 @@ namespace {
 
 using dlltest::seen;
 
-class Callback : public dlltest::BindingTest {};
-
 int run(runtest::Program& p) {
     int status = 0;
     return p.runToEnd(&status);
@@ -55,6 +53,28 @@ std::string function1(const std::string& body, const std::string& locals = "", c
            "  endproc\n";
 }
 
+// The call-back description of lib's function parameter.
+const qBackFunc& description(runtest::Program& p) {
+    qExModule* m = p.tree().code();
+    for (int i = 0; i < m->procCount; ++i)
+        if (m->procs[i]->isDll()) return *m->procs[i]->dllParams[1].callback;
+    throw std::logic_error("no library procedure");
+}
+
+// Sets a counter of the test library.
+void setLibraryInt(const char* name, int value) { *static_cast<int*>(dlltest::libraryA().symbol(name)) = value; }
+
+// Each test starts with the library's depth counters at 0 (an abandoned
+// library function never counts down).
+class Callback : public dlltest::BindingTest {
+protected:
+    void SetUp() override {
+        dlltest::BindingTest::SetUp();
+        setLibraryInt("back_depth", 0);
+        setLibraryInt("back_deepest", 0);
+    }
+};
+
 TEST_F(Callback, ScalarsStructuresAndLengthsArriveInTheirPlaces) {
     // A double and then an int: g(a, k) = a * k.
     runtest::Program p(backProgram(
@@ -62,7 +82,10 @@ TEST_F(Callback, ScalarsStructuresAndLengthsArriveInTheirPlaces) {
         {"8 0 1 0 0", "8 0 1 0 0", "5 0 1 0 0"}, {"PUSH_GLOBAL x", "PUSH_GLOBAL n"},
         "  proc g args=2 types=real,real,real\n    var g real\n    param a\n    param k\n    BIND_ARGS 2\n"
         "    STATEMENT_LINE 10\n    PUSH_VAR a\n    PUSH_VAR k\n    MUL\n    RETURN_VALUE\n  endproc\n",
-        "  global x real const = 2.5\n  global n real const = 4\n"));
+        "  global x real const = 2.5\n  global n real const = 4\n",
+        // The operand stack is full with the call's operands: the call-back
+        // makes room for its arguments.
+        "    stack 3\n"));
     ASSERT_EQ(run(p), 0);
     EXPECT_EQ(p.real("r"), 10);
 
@@ -95,6 +118,101 @@ TEST_F(Callback, ScalarsStructuresAndLengthsArriveInTheirPlaces) {
     ASSERT_EQ(run(v), 0);
     // 1+2+3+4, then 400+2, then 1000 times the 200 the second call left.
     EXPECT_EQ(v.real("r"), 10 + 402 + 200000);
+}
+
+TEST_F(Callback, MatricesAndLengthsFromGlobals) {
+    // g(r, c, m): m(2, 3) = 60, answers m(2, 1).
+    runtest::Program p(backProgram(
+        "back_matrix", "      back 8 0 1 0 0 0\n      back 5 0 1 0 0 0\n      back 5 0 1 0 0 0\n      back 8 2 0 3 1 2\n",
+        {"8 0 1 0 0"}, {},
+        "  proc g args=3 types=real,real,real,real\n    var g real\n    param rows\n    param cols\n    param m\n"
+        "    BIND_ARGS 3\n    STATEMENT_LINE 10\n    PUSH_GLOBAL two\n    PUSH_GLOBAL three\n    PUSH_INDEX_FRAME 2\n"
+        "    PUSH_GLOBAL sixty\n    ASSIGN_SUBARRAY m\n    PUSH_GLOBAL two\n    PUSH_GLOBAL one\n    PUSH_INDEX_FRAME 2\n"
+        "    PUSH_INDEXED m\n    RETURN_VALUE\n  endproc\n",
+        "  global one real const = 1\n  global two real const = 2\n  global three real const = 3\n"
+        "  global sixty real const = 60\n"));
+    ASSERT_EQ(run(p), 0);
+    EXPECT_EQ(p.real("r"), 4 + 60000);
+
+    // The vector's length from the main body's len (variable 2): without a
+    // value, 26 naming it; with 2, a vector of 2.
+    auto vectorProgram = [](const std::string& setLength) {
+        return backProgram(
+            "back_vector", "      back 8 0 1 0 0 0\n      back 5 0 1 0 0 0\n      back 8 1 0 -1 2 0\n", {"8 0 1 0 0"}, {},
+            "  proc g args=2 types=real,real,real\n    var g real\n    param n\n    param v\n    BIND_ARGS 2\n"
+            "    STATEMENT_LINE 10\n    PUSH_VAR v\n    SUM 0\n    ASSIGN g\n"
+            "    STATEMENT_LINE 11\n    PUSH_GLOBAL one\n    PUSH_INDEX_FRAME 1\n    PUSH_VAR n\n    PUSH_GLOBAL hundred\n"
+            "    MUL\n    ASSIGN_SUBARRAY v\n    RETURN\n  endproc\n",
+            "  global one real const = 1\n  global two real const = 2\n  global hundred real const = 100\n",
+            "    var len real\n    STATEMENT_LINE 0\n" + setLength);
+    };
+    runtest::Program q(vectorProgram(""));
+    int status = 0;
+    EXPECT_EQ(q.slice(&status), -26);
+    EXPECT_EQ(q.ex().errorMessage(26), "Error at line 2: Undefined variable (len)   ");
+    runtest::Program v(vectorProgram("    PUSH_GLOBAL two\n    ASSIGN len\n"));
+    ASSERT_EQ(run(v), 0);
+    EXPECT_EQ(v.real("r"), 3 + 402 + 200000);
+}
+
+TEST_F(Callback, ACallBackThatCannotTakeItsArgumentsAbandonsTheLibrary) {
+    // A complex vector is no argument a program function takes: 25, named
+    // after the function's parameter.
+    const int after = seen<int>("back_after");
+    runtest::Program p(backProgram(
+        "back_vector", "      back 8 0 1 0 0 0\n      back 5 0 1 0 0 0\n      back 9 1 0 1 1 0\n", {"8 0 1 0 0"}, {},
+        "  proc g args=2 types=real,real,real\n    var g real\n    param n\n    param v\n    BIND_ARGS 2\n"
+        "    PUSH_VAR n\n    RETURN_VALUE\n  endproc\n"));
+    int status = 0;
+    EXPECT_EQ(p.slice(&status), -25);
+    EXPECT_EQ(p.ex().errorMessage(25), "Error at line 2: Type error (v)   ");
+    EXPECT_EQ(seen<int>("back_after"), after);
+}
+
+TEST_F(Callback, UnloadingALibraryInACallBackIsRefused) {
+    runtest::Program p(backProgram("back_recurse", oneDouble, {"8 0 1 0 0", "8 0 1 0 0"}, {"PUSH_GLOBAL one"},
+                                   function1("    STATEMENT_LINE 10\n    PUSH_GLOBAL name\n    UNLOAD_DLL 1\n"
+                                             "    PUSH_VAR x\n    RETURN_VALUE\n"),
+                                   "  global one real const = 1\n  global name string const = \"a.dll\"\n"));
+    int status = 0;
+    EXPECT_EQ(p.slice(&status), -35);
+    EXPECT_EQ(p.ex().errorMessage(35), "Fatal Error at line 2: Internal error (a.dll)   ");
+}
+
+TEST_F(Callback, AWaitInACallBackSleepsOnTheProgramClockAndKeepsTheWindowsAlive) {
+    kit::Application* app = kit::Application::instance();
+    ASSERT_NE(app, nullptr);
+    kit::ManualClock clock(0);
+    kit::ScopedClock useClock(clock);
+    runtest::Program p(backProgram("back_recurse", oneDouble, {"8 0 1 0 0", "8 0 1 0 0"}, {"PUSH_GLOBAL one"},
+                                   function1("    STATEMENT_LINE 10\n    PUSH_GLOBAL two\n    WAIT\n"
+                                             "    STATEMENT_LINE 11\n    PUSH_VAR x\n    RETURN_VALUE\n"),
+                                   "  global one real const = 1\n  global two real const = 2\n"));
+    // A waiting loop that spun would never see this clock move.
+    bool handled = false;
+    app->post([&] { handled = true; });
+    ASSERT_EQ(run(p), 0);
+    EXPECT_EQ(p.real("r"), 1);
+    EXPECT_GE(clock.now(), 2000u);
+    EXPECT_TRUE(handled);
+}
+
+TEST_F(Callback, AnExceptionOfTheProgramsSideIsThrownAgainOnceTheCallIsCleanedUp) {
+    // The function shows a box that no test answers: the kit throws.
+    runtest::Program p(backProgram("back_with_arg", oneDouble, {"0 0 0 0 0", "5 0 0 0 0"}, {"PUSH_VAR x"},
+                                   function1("    STATEMENT_LINE 10\n    PUSH_GLOBAL caption\n    PUSH_GLOBAL caption\n"
+                                             "    MSG_INFO\n    PUSH_VAR x\n    RETURN_VALUE\n"),
+                                   "  global five real const = 5\n  global caption string const = \"c\"\n",
+                                   "    var x real\n    STATEMENT_LINE 0\n    PUSH_GLOBAL five\n    ASSIGN x\n"));
+    const int after = seen<int>("back_after");
+    int status = 0;
+    EXPECT_THROW(p.runToEnd(&status), std::logic_error);
+    EXPECT_EQ(seen<int>("back_after"), after);
+    EXPECT_EQ(p.ex().dllCallDepth, 0);
+    EXPECT_EQ(p.ex().nestedRuns, 0);
+    EXPECT_FALSE(dllcalls::busy());
+    EXPECT_EQ(p.mainVar("x")->conversionMark, 0);
+    EXPECT_EQ(description(p).origin, qBackFunc::idle);
 }
 
 TEST_F(Callback, WhatTheFunctionChangesIsWrittenBack) {
@@ -152,19 +270,7 @@ std::string recursion(int x, bool failing = false, bool endless = false) {
                            "\n  global one real const = 1\n  global zero real const = 0\n");
 }
 
-// The call-back description of lib's function parameter.
-const qBackFunc& description(runtest::Program& p) {
-    qExModule* m = p.tree().code();
-    for (int i = 0; i < m->procCount; ++i)
-        if (m->procs[i]->isDll()) return *m->procs[i]->dllParams[1].callback;
-    throw std::logic_error("no library procedure");
-}
-
-// Sets a counter of the test library.
-void setLibraryInt(const char* name, int value) { *static_cast<int*>(dlltest::libraryA().symbol(name)) = value; }
-
 TEST_F(Callback, RecursionThroughTheLibraryRunsOnCopiesThatGoAfterwards) {
-    setLibraryInt("back_deepest", 0);
     runtest::Program p(recursion(5));
     ASSERT_EQ(run(p), 0);
     EXPECT_EQ(p.real("r"), 5);
@@ -201,13 +307,11 @@ TEST_F(Callback, AnErrorInACallBackIsReportedAtTheCallAndTheLibraryIsAbandoned) 
 }
 
 TEST_F(Callback, EndlessRecursionEndsWithAStackError) {
-    setLibraryInt("back_deepest", 0);
     runtest::Program p(recursion(1, false, true));
     int status = 0;
     EXPECT_EQ(p.slice(&status), -37);
     EXPECT_EQ(p.ex().errorMessage(37), "Fatal Error at line 2: Stack error (lib)   ");
     EXPECT_EQ(seen<int>("back_deepest"), dllcalls::maxDepth);
-    setLibraryInt("back_depth", 0);
     EXPECT_FALSE(dllcalls::busy());
 }
 

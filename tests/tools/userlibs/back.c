@@ -130,3 +130,14 @@ void back_with_arg(double (*f)(double), int* p) {
     *p += (int)f(*p);
     ++back_after;
 }
+
+/* A matrix of 2 rows and 3 columns, its sizes the arguments before it:
+ * answers f's value plus 1000 times the last element afterwards. */
+double back_matrix(double (*f)(int, int, double**)) {
+    double m[2][3] = {{1, 2, 3}, {4, 5, 6}};
+    double* rows[2] = {m[0], m[1]};
+    ++back_calls;
+    double r = f(2, 3, rows);
+    ++back_after;
+    return r + 1000 * m[1][2];
+}
