@@ -395,4 +395,31 @@ TEST(OperandStack, PopRecyclesScalarTemporariesAndKeepsTableRecords) {
     delete recycled;
 }
 
+TEST(OperandStack, GrowingKeepsTheEntriesAndMakesRoom) {
+    qExStack stack(2, 1);
+    int err = 0;
+    VarPtr a = real(1), b = real(2), c = real(3);
+    for (qVar* v : {a.get(), b.get(), c.get()}) v->flags = qVar::VAR_IN_TABLE;
+    ASSERT_TRUE(stack.push(a.get(), &err));
+    ASSERT_TRUE(stack.push(b.get(), &err));
+    EXPECT_FALSE(stack.push(c.get(), &err));
+    err = 0;
+    // A smaller room changes nothing.
+    EXPECT_TRUE(stack.grow(1));
+    EXPECT_EQ(stack.capacity(), 2);
+    ASSERT_TRUE(stack.grow(5));
+    EXPECT_EQ(stack.capacity(), 5);
+    EXPECT_EQ(stack.below(0), b.get());
+    EXPECT_EQ(stack.below(1), a.get());
+    EXPECT_TRUE(stack.push(c.get(), &err));
+    EXPECT_EQ(err, 0);
+    // Without memory the stack stays as it was.
+    heap::failAfter(0);
+    EXPECT_FALSE(stack.grow(100));
+    heap::clearFailure();
+    EXPECT_EQ(stack.capacity(), 5);
+    EXPECT_EQ(stack.below(2), a.get());
+    stack.popN(3);
+}
+
 }  // namespace
