@@ -60,12 +60,13 @@ qDllActiveCall* dllcalls::innermostHere() {
 }
 
 namespace {
-std::atomic<int> nestedRunCount{0};
+// Nested runs are made, and runs prepared, by the thread of the windows.
+int nestedRunCount = 0;
 }  // namespace
 
 void dllcalls::enterNestedRun() { ++nestedRunCount; }
 void dllcalls::leaveNestedRun() { --nestedRunCount; }
-bool dllcalls::busy() { return anyActive() || nestedRunCount.load() > 0; }
+bool dllcalls::busy() { return anyActive() || nestedRunCount > 0; }
 
 extern "C" void pelmorDllErrorCallback(std::int32_t code, const char* text) noexcept {
     qDllActiveCall* call = dllcalls::innermostHere();

@@ -96,7 +96,10 @@ void qExecutor::nestedSlice() {
     if (deadline == 0) {
         deadline = now + nestedSliceMs;
     } else if (static_cast<std::int32_t>(now - deadline) >= 0) {
+        // As at a statement boundary: the run around returns at its next
+        // one, and this one keeps the windows alive first.
         deadline = 0;
+        yieldDue = 1;
         callbackYieldDue = 1;
     }
 }
@@ -115,7 +118,12 @@ bool qExecutor::nestedYield() {
 
 template <class Done>
 int qExecutor::nestedLoop(Done done) {
-    const int mode = lineReportMode_;
+    // The slices run without line reports; the run around keeps its mode.
+    struct KeepMode {
+        int& mode;
+        int kept;
+        ~KeepMode() { mode = kept; }
+    } keep{lineReportMode_, lineReportMode_};
     for (;;) {
         int status = 0;
         const int r = run(0, &status);
@@ -124,7 +132,6 @@ int qExecutor::nestedLoop(Done done) {
             // stays in the error word (a library's error as -1).
             const int code = errorCode != 0 ? errorCode : -r;
             errorCode = code;
-            lineReportMode_ = mode;
             return code;
         }
         bool goOn = true;
@@ -147,13 +154,9 @@ int qExecutor::nestedLoop(Done done) {
         if (!goOn) {
             errorCode = 32;
             errorName = nullptr;
-            lineReportMode_ = mode;
             return 32;
         }
-        if (done()) {
-            lineReportMode_ = mode;
-            return 0;
-        }
+        if (done()) return 0;
     }
 }
 

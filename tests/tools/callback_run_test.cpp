@@ -448,16 +448,19 @@ TEST_F(Callback, NoRunIsPreparedInsideACallBack) {
                                    "  global five real const = 5\n",
                                    "    var x real\n    STATEMENT_LINE 0\n    PUSH_GLOBAL five\n    ASSIGN x\n"));
     runtest::Program other(loopProgram());
-    int prepared = -1, preparedOther = -1, linked = -1;
+    int prepared = -1, preparedOther = -1, linked = -1, linkedForRun = -1;
     app->post([&] {
         prepared = p.ex().init(p.tree().code(), "./");
         preparedOther = other.ex().init(other.tree().code(), "./");
         linked = other.tree().code()->link();
+        qString message;
+        linkedForRun = other.tree().linkForRun(message);
     });
     ASSERT_EQ(run(p), 0);
     EXPECT_EQ(prepared, 0);
     EXPECT_EQ(preparedOther, 0);
     EXPECT_EQ(linked, 0);
+    EXPECT_EQ(linkedForRun, 0);
     EXPECT_EQ(p.real("x"), 15);
     EXPECT_EQ(p.mainVar("x")->conversionMark, 0);
 }
