@@ -71,6 +71,21 @@ void evaluate(qExecutor& ex, int expression, Op op) {
     mathcall::copyMathError(&ex.errorCode);
 }
 
+// The rest of an expression form once its operands were checked (`ok`):
+// the evaluation through `op` (in place on the first operand when r is
+// null, else into r); then the `pops` entries above the first operand go
+// and r, unless the evaluation failed, takes the first operand's place.
+template <class Op>
+void expressionForm(qExecutor& ex, int expression, bool ok, qVar* r, int pops, Op op) {
+    if (ok) evaluate(ex, expression, op);
+    ex.stack->popN(pops);
+    if (ok && r && ex.errorCode <= 4)
+        ex.replaceTop(r);
+    else
+        delete r;
+    ex.checkFpuStatus();
+}
+
 // The tolerance operand (null when omitted): undefined 26 with its name,
 // with dimensions 8 (named when `named`). Omitted, 0 or below it is 1e-6.
 bool toleranceOf(qExecutor& ex, const qVar* t, bool named, double* tol) {
@@ -194,20 +209,13 @@ void findRoot(qExecutor& ex) {
     qVar* r = ex.resultTemp(x0, 0);
     double tol = 0;
     const bool ok = ex.errorCode <= 4 && notComplex(ex, x0) && toleranceOf(ex, t, true, &tol);
-    if (ok)
-        evaluate(ex, expression, [&](qFunctionEvaluator* f, int* err) {
-            if (!r)
-                x0->value->findRootInPlace(f, x0->dims, tol, err);
-            else
-                r->value->findRootFrom(f, x0->value, r->dims, tol, err);
-        });
     // T (or its empty entry) goes in every case; a failure leaves X0.
-    ex.stack->pop();
-    if (ok && r && ex.errorCode <= 4)
-        ex.replaceTop(r);
-    else
-        delete r;
-    ex.checkFpuStatus();
+    expressionForm(ex, expression, ok, r, 1, [&](qFunctionEvaluator* f, int* err) {
+        if (!r)
+            x0->value->findRootInPlace(f, x0->dims, tol, err);
+        else
+            r->value->findRootFrom(f, x0->value, r->dims, tol, err);
+    });
 }
 
 void integrateFunctionArray(qExecutor& ex) {
@@ -218,19 +226,12 @@ void integrateFunctionArray(qExecutor& ex) {
     double tol = 0;
     const bool ok = ex.errorCode <= 4 && notComplex(ex, g) && (!t || t->value || passes(ex, 26, t)) &&
                     passes(ex, g->dimCount != 1 ? 8 : 0, nullptr) && toleranceOf(ex, t, false, &tol);
-    if (ok)
-        evaluate(ex, expression, [&](qFunctionEvaluator* f, int* err) {
-            if (!r)
-                g->value->integrateFunctionCumulativeInPlace(f, g->dims, tol, err);
-            else
-                r->value->integrateFunctionCumulativeFrom(f, g->value, r->dims, tol, err);
-        });
-    ex.stack->pop();
-    if (ok && r && ex.errorCode <= 4)
-        ex.replaceTop(r);
-    else
-        delete r;
-    ex.checkFpuStatus();
+    expressionForm(ex, expression, ok, r, 1, [&](qFunctionEvaluator* f, int* err) {
+        if (!r)
+            g->value->integrateFunctionCumulativeInPlace(f, g->dims, tol, err);
+        else
+            r->value->integrateFunctionCumulativeFrom(f, g->value, r->dims, tol, err);
+    });
 }
 
 void integrateFunction(qExecutor& ex) {
@@ -244,19 +245,12 @@ void integrateFunction(qExecutor& ex) {
     const bool ok = ex.errorCode <= 4 && notComplex(ex, a) && notComplex(ex, b) &&
                     (!t || t->value || passes(ex, 26, t)) &&
                     passes(ex, a->dimCount != b->dimCount ? 8 : 0, nullptr) && toleranceOf(ex, t, false, &tol);
-    if (ok)
-        evaluate(ex, expression, [&](qFunctionEvaluator* f, int* err) {
-            if (!r)
-                a->value->integrateFunctionInPlace(f, b->value, a->dims, tol, err);
-            else
-                r->value->integrateFunctionFrom(f, a->value, b->value, r->dims, tol, err);
-        });
-    ex.stack->popN(2);
-    if (ok && r && ex.errorCode <= 4)
-        ex.replaceTop(r);
-    else
-        delete r;
-    ex.checkFpuStatus();
+    expressionForm(ex, expression, ok, r, 2, [&](qFunctionEvaluator* f, int* err) {
+        if (!r)
+            a->value->integrateFunctionInPlace(f, b->value, a->dims, tol, err);
+        else
+            r->value->integrateFunctionFrom(f, a->value, b->value, r->dims, tol, err);
+    });
 }
 
 void differentiateFunction(qExecutor& ex) {
@@ -264,18 +258,12 @@ void differentiateFunction(qExecutor& ex) {
     qVar* x = ex.stack->top();
     qVar* r = ex.resultTemp(x, 0);
     const bool ok = ex.errorCode <= 4 && notComplex(ex, x);
-    if (ok)
-        evaluate(ex, expression, [&](qFunctionEvaluator* f, int* err) {
-            if (!r)
-                x->value->differentiateFunctionInPlace(f, x->dims, err);
-            else
-                r->value->differentiateFunctionFrom(f, x->value, r->dims, err);
-        });
-    if (ok && r && ex.errorCode <= 4)
-        ex.replaceTop(r);
-    else
-        delete r;
-    ex.checkFpuStatus();
+    expressionForm(ex, expression, ok, r, 0, [&](qFunctionEvaluator* f, int* err) {
+        if (!r)
+            x->value->differentiateFunctionInPlace(f, x->dims, err);
+        else
+            r->value->differentiateFunctionFrom(f, x->value, r->dims, err);
+    });
 }
 
 }  // namespace builtins

@@ -381,19 +381,6 @@ TEST_F(Callback, LinkFailsForAFunctionTheDescriptionDoesNotFit) {
     EXPECT_FALSE(tree.linkForRun(message));
 }
 
-// A clock that moves on by `step` each time it is read, so that every
-// nested slice is over at once.
-class SteppingClock final : public kit::Clock {
-public:
-    explicit SteppingClock(kit::Millis step) : step_(step) {}
-    kit::Millis now() const override { return now_ += step_; }
-    void sleep(kit::Millis ms) override { now_ += ms; }
-
-private:
-    kit::Millis step_;
-    mutable kit::Millis now_ = 0;
-};
-
 std::string loopProgram() {
     return backProgram("back_loop", "      back 8 0 1 0 0 0\n      back 8 0 1 0 0 0\n", {"8 0 1 0 0", "5 0 1 0 0"},
                        {"PUSH_GLOBAL n"}, function1("    STATEMENT_LINE 10\n    PUSH_VAR x\n    RETURN_VALUE\n"),
@@ -403,7 +390,7 @@ std::string loopProgram() {
 TEST_F(Callback, TheInterruptPromptEndsALibraryLoopOnYes) {
     kit::Application* app = kit::Application::instance();
     ASSERT_NE(app, nullptr);
-    SteppingClock clock(100);
+    runtest::SteppingClock clock(100);
     kit::ScopedClock useClock(clock);
     for (int answer : {kit::answer::yes, kit::answer::no}) {
         runtest::Program p(loopProgram());
@@ -438,7 +425,7 @@ TEST_F(Callback, NoRunIsPreparedInsideACallBack) {
     kit::Application* app = kit::Application::instance();
     ASSERT_NE(app, nullptr);
     // Every slice is over as soon as it starts.
-    SteppingClock clock(1000);
+    runtest::SteppingClock clock(1000);
     kit::ScopedClock useClock(clock);
     // lib(f, x): x (an int by address, converted in place for the call)
     // grows by f(x) = 2 x.

@@ -126,22 +126,10 @@ TEST(NumericRun, RootsIntegralsAndDerivativesOfTables) {
     });
 }
 
-// A clock that moves on by `step` each time it is read.
-class SteppingClock final : public kit::Clock {
-public:
-    explicit SteppingClock(kit::Millis step) : step_(step) {}
-    kit::Millis now() const override { return now_ += step_; }
-    void sleep(kit::Millis ms) override { now_ += ms; }
-
-private:
-    kit::Millis step_;
-    mutable kit::Millis now_ = 0;
-};
-
 TEST(NumericRun, AnInterruptEndsTheSearchAndTheRunGoesOnBehindTheOp) {
     kit::Application* app = kit::Application::instance();
     ASSERT_NE(app, nullptr);
-    SteppingClock clock(1000);
+    runtest::SteppingClock clock(1000);
     kit::ScopedClock useClock(clock);
     for (bool trapped : {false, true}) {
         const std::string program =
