@@ -393,7 +393,11 @@ int writeEntry(qBackFunc& d, int i, void** cArgs, bool* stop) {
 
 }  // namespace
 
-bool prepare(qBackFunc& d, int* err) {
+namespace {
+
+// The places of the entries and the C signature; false for a size that
+// names nothing (or no memory, 36).
+bool placeEntries(qBackFunc& d, int* err) {
     const int count = d.entryCount;
     d.places = heap::allocArray<qBackFunc::Place>(static_cast<std::size_t>(count));
     d.argCodes = heap::allocArray<std::uint8_t>(static_cast<std::size_t>(count));
@@ -446,7 +450,32 @@ bool prepare(qBackFunc& d, int* err) {
         if (!valid(first, e.size1) || !valid(second, e.size2)) return false;
     }
     d.argCodeCount = static_cast<std::int16_t>(arg);
-    return buildVariables(d, err);
+    return true;
+}
+
+// What prepare() made, given back after a failure (a later link tries
+// again).
+void forget(qBackFunc& d) {
+    heap::free(d.places);
+    heap::free(d.argCodes);
+    if (d.argVars)
+        for (int i = 0; i < d.entryCount; ++i) delete d.argVars[i];
+    heap::free(d.argVars);
+    heap::free(d.curSize1);
+    heap::free(d.curSize2);
+    d.places = nullptr;
+    d.argCodes = nullptr;
+    d.argCodeCount = 0;
+    d.argVars = nullptr;
+    d.curSize1 = d.curSize2 = nullptr;
+}
+
+}  // namespace
+
+bool prepare(qBackFunc& d, int* err) {
+    if (placeEntries(d, err) && buildVariables(d, err)) return true;
+    forget(d);
+    return false;
 }
 
 qBackFunc* sharingCopy(const qBackFunc& model) {

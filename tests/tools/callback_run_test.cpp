@@ -370,15 +370,42 @@ TEST_F(Callback, LinkingAgainReplacesTheEntriesAndNoneOutlivesItsVariable) {
     EXPECT_EQ(callbacks::liveEntries(), before);
 }
 
-TEST_F(Callback, LinkFailsForAFunctionTheDescriptionDoesNotFit) {
-    // g takes one argument; the description passes two.
-    const std::string text = backProgram("back_double_int", "      back 8 0 1 0 0 0\n      back 8 0 1 0 0 0\n      back 5 0 1 0 0 0\n",
-                                         {"8 0 1 0 0", "8 0 1 0 0", "5 0 1 0 0"}, {"PUSH_GLOBAL x", "PUSH_GLOBAL x"},
-                                         function1("    PUSH_VAR x\n    RETURN_VALUE\n"), "  global x real const = 1\n");
-    qProgramTree tree(runtest::writeProgram("p.cvx", text));
-    ASSERT_TRUE(tools::readProgramFile(tree).bodyRead);
+// Whether a program links.
+bool links(const std::string& text) {
+    qProgramTree tree(runtest::writeProgram("link.cvx", text));
+    if (!tools::readProgramFile(tree).bodyRead) return false;
     qString message;
-    EXPECT_FALSE(tree.linkForRun(message));
+    return tree.linkForRun(message);
+}
+
+TEST_F(Callback, LinkFailsForAFunctionTheDescriptionDoesNotFit) {
+    // lib(f, x, y) with f's description `entries`; g takes one argument.
+    auto program = [](const std::string& entries, const std::string& reference = "target=g receiver=lib param=1") {
+        std::string text = backProgram("back_double_int", entries, {"8 0 1 0 0", "8 0 1 0 0", "5 0 1 0 0"},
+                                       {"PUSH_GLOBAL x", "PUSH_GLOBAL x"},
+                                       function1("    PUSH_VAR x\n    RETURN_VALUE\n"), "  global x real const = 1\n");
+        text.replace(text.find("target=g receiver=lib param=1"), 29, reference);
+        return text;
+    };
+    const std::string fits = "      back 8 0 1 0 0 0\n      back 8 0 1 0 0 0\n";
+    ASSERT_TRUE(links(program(fits)));
+    struct Case {
+        const char* what;
+        std::string entries, reference;
+    };
+    const Case cases[] = {
+        {"two parameters for a function of one", fits + "      back 5 0 1 0 0 0\n", ""},
+        {"a result type outside 0 to 9", "      back 10 0 1 0 0 0\n      back 8 0 1 0 0 0\n", ""},
+        {"a receiver that is no library procedure", fits, "target=g receiver=g param=1"},
+        {"a parameter position beyond the receiver's", fits, "target=g receiver=lib param=4"},
+        {"a parameter that takes no function", fits, "target=g receiver=lib param=2"},
+        // A length that names the result entry, or a global the main body
+        // does not have.
+        {"a length from no argument", "      back 8 0 1 0 0 0\n      back 8 1 0 1 0 0\n", ""},
+        {"a length from no global", "      back 8 0 1 0 0 0\n      back 8 1 0 -1 99 0\n", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_FALSE(links(c.reference.empty() ? program(c.entries) : program(c.entries, c.reference))) << c.what;
 }
 
 std::string loopProgram() {
