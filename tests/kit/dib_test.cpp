@@ -234,7 +234,13 @@ TEST(Dib, WrittenDibsReadBackAtEveryDepthAndDirection) {
         ASSERT_TRUE(kit::writeDib(rows, &dib, &why, topDown));
         ASSERT_TRUE(kit::readDib(dib.bytes(), &read, &why)) << why;
         EXPECT_EQ(read.width, 33);
-        EXPECT_EQ(read.bits, rows.bits);
+        // The same bits, the padding past the width read as white.
+        Bytes padded = rows.bits;
+        for (std::size_t row = 0; row < 3; ++row) {
+            padded[row * 8 + 4] |= 0x7F;
+            for (std::size_t i = 5; i < 8; ++i) padded[row * 8 + i] = 0xFF;
+        }
+        EXPECT_EQ(read.bits, padded);
         kit::Bitmap colour;
         ASSERT_TRUE(kit::readDib(dib.bytes(), &colour, &why));
         std::uint32_t p = 0;
@@ -257,7 +263,7 @@ TEST(Dib, MonochromeReadingFollowsTheColourTable) {
     for (int i = 0; i < 3; ++i) std::swap(dib.info[40 + i], dib.info[44 + i]);
     kit::MonoRows read;
     ASSERT_TRUE(kit::readDib(dib.bytes(), &read, &why));
-    EXPECT_EQ(read.bits, (Bytes{0x40, 0, 0, 0}));  // padding bits cleared
+    EXPECT_EQ(read.bits, (Bytes{0x5F, 0xFF, 0xFF, 0xFF}));  // padding bits white
 
     kit::DibParts colour;
     ASSERT_TRUE(kit::writeDib(testPicture(15), 24, &colour, &why));
