@@ -145,51 +145,43 @@ void MetafileDisplay::popped(Kind kind, const Tool& removed) {
     release(removed);
 }
 
+// The top of a stack gone (`tool` the display's answer: empty when only
+// the default was left): the one below is selected, the popped one deleted.
+template <class T>
+T MetafileDisplay::poppedTool(Kind kind, T tool) {
+    if (tool) {
+        const Tool removed = stack(kind).back();
+        stack(kind).pop_back();
+        popped(kind, removed);
+    }
+    return tool;
+}
+
+// The top of a stack replaced: the new one made and selected, the old one
+// deleted.
+template <class T>
+T MetafileDisplay::replacedTool(Kind kind, T old) {
+    const Tool removed = stack(kind).back();
+    create(kind, stack(kind).size() - 1);
+    popped(kind, removed);
+    return old;
+}
+
 void MetafileDisplay::pushPen(const Pen& pen) {
     Display::pushPen(pen);
     pushed(Kind::pen);
 }
 
-std::optional<Pen> MetafileDisplay::popPen() {
-    std::optional<Pen> pen = Display::popPen();
-    if (pen) {
-        const Tool removed = stack(Kind::pen).back();
-        stack(Kind::pen).pop_back();
-        popped(Kind::pen, removed);
-    }
-    return pen;
-}
-
-Pen MetafileDisplay::replacePen(const Pen& pen) {
-    const Pen old = Display::replacePen(pen);
-    const Tool removed = stack(Kind::pen).back();
-    create(Kind::pen, stack(Kind::pen).size() - 1);
-    popped(Kind::pen, removed);
-    return old;
-}
+std::optional<Pen> MetafileDisplay::popPen() { return poppedTool(Kind::pen, Display::popPen()); }
+Pen MetafileDisplay::replacePen(const Pen& pen) { return replacedTool(Kind::pen, Display::replacePen(pen)); }
 
 void MetafileDisplay::pushBrush(const Brush& brush) {
     Display::pushBrush(brush);
     pushed(Kind::brush);
 }
 
-std::optional<Brush> MetafileDisplay::popBrush() {
-    std::optional<Brush> brush = Display::popBrush();
-    if (brush) {
-        const Tool removed = stack(Kind::brush).back();
-        stack(Kind::brush).pop_back();
-        popped(Kind::brush, removed);
-    }
-    return brush;
-}
-
-Brush MetafileDisplay::replaceBrush(const Brush& brush) {
-    const Brush old = Display::replaceBrush(brush);
-    const Tool removed = stack(Kind::brush).back();
-    create(Kind::brush, stack(Kind::brush).size() - 1);
-    popped(Kind::brush, removed);
-    return old;
-}
+std::optional<Brush> MetafileDisplay::popBrush() { return poppedTool(Kind::brush, Display::popBrush()); }
+Brush MetafileDisplay::replaceBrush(const Brush& brush) { return replacedTool(Kind::brush, Display::replaceBrush(brush)); }
 
 void MetafileDisplay::pushFont(const Font* font) {
     if (!font) return;
@@ -197,23 +189,11 @@ void MetafileDisplay::pushFont(const Font* font) {
     pushed(Kind::font);
 }
 
-const Font* MetafileDisplay::popFont() {
-    const Font* font = Display::popFont();
-    if (font) {
-        const Tool removed = stack(Kind::font).back();
-        stack(Kind::font).pop_back();
-        popped(Kind::font, removed);
-    }
-    return font;
-}
+const Font* MetafileDisplay::popFont() { return poppedTool(Kind::font, Display::popFont()); }
 
 const Font* MetafileDisplay::replaceFont(const Font* font) {
     if (!font) return nullptr;
-    const Font* old = Display::replaceFont(font);
-    const Tool removed = stack(Kind::font).back();
-    create(Kind::font, stack(Kind::font).size() - 1);
-    popped(Kind::font, removed);
-    return old;
+    return replacedTool(Kind::font, Display::replaceFont(font));
 }
 
 // --- state -------------------------------------------------------------------------
@@ -367,10 +347,7 @@ bool MetafileDisplay::fillRect(const Rect& rect, const Brush& brush) {
     Display::pushBrush(brush);
     pushed(Kind::brush);
     writer_.patBlt(wmfRect(rect.left, rect.top, rect.right, rect.bottom), rop::patCopy);
-    Display::popBrush();
-    const Tool removed = stack(Kind::brush).back();
-    stack(Kind::brush).pop_back();
-    popped(Kind::brush, removed);
+    poppedTool(Kind::brush, Display::popBrush());
     return true;
 }
 

@@ -136,6 +136,10 @@ private:
     void selectTop(Kind kind);
     void pushed(Kind kind);
     void popped(Kind kind, const Tool& removed);
+    template <class T>
+    T poppedTool(Kind kind, T tool);
+    template <class T>
+    T replacedTool(Kind kind, T old);
     // Deletes the object of a tool unless a state still holds it.
     void release(const Tool& tool);
     bool heldElsewhere(std::uint64_t serial) const;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "byte_files.h"
+#include "wmf_bytes.h"
 #include "kit/bitmap.h"
 #include "kit/font.h"
 #include "kit/le_bytes.h"
@@ -23,33 +24,6 @@
 namespace {
 
 using namespace testbytes;
-
-std::string hex(const Bytes& bytes) {
-    std::string out;
-    char two[4];
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        std::snprintf(two, sizeof two, i % 16 == 15 ? "%02x\n" : "%02x ", bytes[i]);
-        out += two;
-    }
-    return out;
-}
-
-Bytes concat(std::initializer_list<Bytes> parts) {
-    Bytes out;
-    for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
-    return out;
-}
-
-Bytes header(std::uint32_t words, std::uint16_t objects, std::uint32_t largest) {
-    Bytes h(18, 0);
-    kit::le::put16(&h[0], 1);
-    kit::le::put16(&h[2], 9);
-    kit::le::put16(&h[4], 0x0300);
-    kit::le::put32(&h[6], words);
-    kit::le::put16(&h[10], objects);
-    kit::le::put32(&h[12], largest);
-    return h;
-}
 
 // A CreateFontIndirect record: height, weight, charset, pitch and family, face.
 Bytes fontRecord(std::int16_t height, std::uint16_t weight, std::uint8_t charSet, std::uint8_t pitchAndFamily,

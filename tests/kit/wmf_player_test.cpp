@@ -263,6 +263,12 @@ std::uint32_t at(const kit::Bitmap& b, int x, int y) {
 TEST(WmfPlayer, RecordsOfOtherProgramsAreDrawn) {
     using F = kit::WmfFunction;
     auto code = [](F f) { return static_cast<std::uint16_t>(f); };
+    auto selectArial = [](kit::WmfWriter& w, int height) {
+        kit::WmfFont f;
+        f.height = height;
+        f.face = "Arial";
+        w.selectObject(w.createFont(f));
+    };
     auto redBrush = [](kit::WmfWriter& w) {
         w.selectObject(w.createBrush(0, 0xFF0000, 0));
         w.selectObject(w.createPen(5, 0, 0));
@@ -321,10 +327,7 @@ TEST(WmfPlayer, RecordsOfOtherProgramsAreDrawn) {
              EXPECT_EQ(at(b, 15, 15), 0xFFFFFFu);
          }},
         {"ExtTextOut opaque, with advances", [&](kit::WmfWriter& w) {
-             kit::WmfFont f;
-             f.height = -12;
-             f.face = "Arial";
-             w.selectObject(w.createFont(f));
+             selectArial(w, -12);
              w.setBkColor(0x00FF00);
              const kit::WmfRect box{0, 0, 30, 20};
              const std::int32_t advances[] = {12, 12};
@@ -335,10 +338,7 @@ TEST(WmfPlayer, RecordsOfOtherProgramsAreDrawn) {
              EXPECT_EQ(at(b, 31, 5), 0xFFFFFFu);
          }},
         {"SetTextAlign baseline and right", [&](kit::WmfWriter& w) {
-             kit::WmfFont f;
-             f.height = -20;
-             f.face = "Arial";
-             w.selectObject(w.createFont(f));
+             selectArial(w, -20);
              w.setBkMode(2);
              w.setBkColor(0x00FF00);
              w.setTextAlign(24 | 2);

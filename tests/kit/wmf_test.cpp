@@ -10,6 +10,7 @@
 
 #include "kit/bitmap.h"
 #include "byte_files.h"
+#include "wmf_bytes.h"
 #include "wmf2svg_scene.h"
 #include "kit/dib.h"
 #include "kit/le_bytes.h"
@@ -20,38 +21,6 @@
 namespace {
 
 using namespace testbytes;
-
-Bytes concat(std::initializer_list<Bytes> parts) {
-    Bytes out;
-    for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
-    return out;
-}
-
-// A header of a metafile of `words` words, `objects` objects and largest
-// record `largest`.
-Bytes header(std::uint32_t words, std::uint16_t objects, std::uint32_t largest) {
-    Bytes h(18, 0);
-    kit::le::put16(&h[0], 1);
-    kit::le::put16(&h[2], 9);
-    kit::le::put16(&h[4], 0x0300);
-    kit::le::put32(&h[6], words);
-    kit::le::put16(&h[10], objects);
-    kit::le::put32(&h[12], largest);
-    return h;
-}
-
-const Bytes kEof = {3, 0, 0, 0, 0, 0};
-
-// Bytes as hexadecimal text, so a failed comparison shows where they differ.
-std::string hex(const Bytes& bytes) {
-    std::string out;
-    char two[4];
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        std::snprintf(two, sizeof two, i % 16 == 15 ? "%02x\n" : "%02x ", bytes[i]);
-        out += two;
-    }
-    return out;
-}
 
 TEST(WmfWriter, HeaderAndRecordsAreWrittenByteForByte) {
     kit::WmfWriter w;
