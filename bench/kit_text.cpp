@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/kit_main.h"
 #include "kit/application.h"
 #include "kit/bitmap.h"
 #include "kit/font.h"
@@ -279,11 +280,4 @@ BENCHMARK(BM_QtPdfWriterPage)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    kit::Application app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return kitbench::run(argc, argv); }
