@@ -47,6 +47,8 @@ int PageDriver::run(const std::vector<qEditLine*>& paragraphs, bool paginate, in
         st.lineIndex = 0;
         st.lineStart = 0;
         if (i > 0) st.keptLine = -1;
+        const qParaSpec* spec = paraSpecOf(paragraphs[i]);
+        if (st.phase < 6 && spec && !spec->lines) st.phase = 6;
         for (;;) {
             if (--budget < 0) return static_cast<int>(pages.size());
             doclayout::layoutParagraph(paragraphs[i], &st);

@@ -37,10 +37,12 @@ public:
     explicit PageDriver(qDocInfo& doc);
 
     // Lays out the paragraphs in order, paginated (the main text) or not (a
-    // header or footer, all on one page); `phase` is the run's kind (2 breaks
-    // every line; 3 or less keeps the breaks; 8 breaks anew only the
-    // paragraphs of comparedStyle). Returns the number of pages.
-    int run(const std::vector<qEditLine*>& paragraphs, bool paginate = true, int phase = 2, int comparedStyle = -1);
+    // header or footer, all on one page); `phase` is the run's kind: 9 (a
+    // whole section) breaks every line anew, 3 or less keeps the breaks and
+    // places the lines again (a paragraph never laid out is broken all the
+    // same: the run goes on in phase 6), 8 breaks anew only the paragraphs of
+    // comparedStyle. Returns the number of pages.
+    int run(const std::vector<qEditLine*>& paragraphs, bool paginate = true, int phase = 9, int comparedStyle = -1);
 
     // The y of the top and bottom of the text on page k.
     double bodyTop(int page) const;
