@@ -31,14 +31,20 @@ struct qDispatch {
         result = r;
     }
     qVar* var() const { return ex.vars && ex.operand >= 0 && ex.operand < ex.varsCount ? ex.vars[ex.operand] : nullptr; }
+    // Variable k of the selected table exists; otherwise an internal error
+    // (the loader's verifier refuses such code; this keeps an unverified or
+    // rebound program from reading outside the table).
+    bool variableInTable(int k) {
+        if (ex.vars && k >= 0 && k < ex.varsCount) return true;
+        ex.errorCode = 35;
+        ++ex.variableRangeFaults;
+        return false;
+    }
     // Ops on a variable of the selected table: a number outside the table is
     // an internal error, an empty slot (an omitted argument) an undefined
     // variable; the action is then skipped.
     bool variablePresent() {
-        if (ex.operand < 0 || ex.operand >= ex.varsCount || !ex.vars) {
-            ex.errorCode = 35;
-            return false;
-        }
+        if (!variableInTable(ex.operand)) return false;
         if (!ex.vars[ex.operand]) {
             if (ex.errorCode <= 4) ex.errorCode = 26;
             return false;
@@ -210,7 +216,10 @@ ACT(PUSH_GLOBAL) {
     }
     d.ex.push(m->globals[d.ex.operand]);
 }
-ACT(PUSH_VAR) { d.ex.push(d.var()); }
+// An empty slot (an omitted argument) is pushed as an empty entry.
+ACT(PUSH_VAR) {
+    if (d.variableInTable(d.ex.operand)) d.ex.push(d.ex.vars[d.ex.operand]);
+}
 ACT(PUSH_INDEXED) {
     qExecutor& ex = d.ex;
     qIndexFrame* f = ex.indexStack->top();
@@ -362,6 +371,7 @@ ACT(CALL) {
     if (d.leave) d.result = r;
 }
 ACT(RETURN_VALUE) {
+    if (!d.variableInTable(0)) return;
     qVar::assign(d.ex.vars[0], *d.ex.stack, &d.ex.errorCode, d.name());
     d.result = d.ex.returnFromFunction(d.status, &d.leave);
 }

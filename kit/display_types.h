@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "kit/geometry.h"
+
 namespace kit {
 
 // A colour as 0xRRGGBB, red the high byte.
@@ -18,27 +20,6 @@ constexpr Color rgb(int red, int green, int blue) {
 constexpr int redOf(Color c) { return static_cast<int>((c >> 16) & 0xFF); }
 constexpr int greenOf(Color c) { return static_cast<int>((c >> 8) & 0xFF); }
 constexpr int blueOf(Color c) { return static_cast<int>(c & 0xFF); }
-
-struct Point {
-    int x = 0;
-    int y = 0;
-    friend bool operator==(const Point&, const Point&) = default;
-};
-
-// A rectangle by its edges. Filling it covers the pixels from left to
-// right - 1 and from top to bottom - 1: the right and bottom edges are left
-// out.
-struct Rect {
-    int left = 0;
-    int top = 0;
-    int right = 0;
-    int bottom = 0;
-
-    int width() const { return right - left; }
-    int height() const { return bottom - top; }
-    bool isEmpty() const { return right <= left || bottom <= top; }
-    friend bool operator==(const Rect&, const Rect&) = default;
-};
 
 // A width and a height (a text extent, a window extent).
 struct Extent {

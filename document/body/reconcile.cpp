@@ -57,8 +57,8 @@ void qDocModel::reconcileAfterLoad() {
         auto* text = reinterpret_cast<std::uint8_t*>(record->text);
         const std::int32_t len = record->length;
         doctext::Scanner scan(text, len);
-        while (!scan.atEnd()) {
-            const doctext::Unit u = scan.next();
+        doctext::Unit u;
+        while (scan.nextCode(u)) {
             switch (u.kind) {
                 case doctext::UnitKind::attribute: {
                     if (u.code != doctext::codeFont && u.code != doctext::codeColor) break;

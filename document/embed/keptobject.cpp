@@ -58,13 +58,19 @@ struct KeptWalk {
     Stream& s;
     qKeptObject& object;
     bool tape;
+    // Where the stream ends, asked once: asking a file each time would
+    // drop its read buffer at every field.
+    std::uint64_t end = static_cast<std::uint64_t>(position(s)) + docio::bytesLeft(s);
 
     bool fail() {
         s.setError();
         return false;
     }
     bool ok() const { return s.error() == 0; }
-    std::uint64_t left() { return docio::bytesLeft(s); }
+    std::uint64_t left() {
+        const std::uint64_t at = position(s);
+        return ok() && at < end ? end - at : 0;
+    }
 
     bool skip(std::uint64_t n) {
         if (!ok() || n > left()) return fail();

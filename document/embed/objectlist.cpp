@@ -121,7 +121,8 @@ int create(qObject** slot, Stream& in, qDocInfo* owner) {
         in.setError();
         return 0;
     }
-    return object ? (*slot = object, 1) : 0;
+    *slot = object;
+    return 1;
 }
 
 }  // namespace

@@ -8,7 +8,7 @@ Unit single(std::int32_t pos, std::uint8_t b, UnitKind kind) { return {pos, pos 
 
 }  // namespace
 
-Unit unitAt(const std::uint8_t* text, std::int32_t len, std::int32_t pos) {
+Unit codeUnitAt(const std::uint8_t* text, std::int32_t len, std::int32_t pos) {
     if (pos < 0 || pos >= len) return single(pos, 0, UnitKind::noOp);
     const std::uint8_t b = text[pos];
     if (b >= 32) return single(pos, b, UnitKind::character);

@@ -31,7 +31,11 @@ inline std::uint8_t byteAt(const std::uint8_t* text, std::int32_t len, std::int3
 
 // The unit that starts at pos (0 <= pos < len; a position past the end
 // gives a no-op of length 1).
-Unit unitAt(const std::uint8_t* text, std::int32_t len, std::int32_t pos);
+Unit codeUnitAt(const std::uint8_t* text, std::int32_t len, std::int32_t pos);
+inline Unit unitAt(const std::uint8_t* text, std::int32_t len, std::int32_t pos) {
+    if (pos >= 0 && pos < len && text[pos] >= 32) return {pos, pos + 1, UnitKind::character, text[pos]};
+    return codeUnitAt(text, len, pos);
+}
 // Where the unit at pos ends.
 inline std::int32_t codeEnd(const std::uint8_t* text, std::int32_t len, std::int32_t pos) {
     return unitAt(text, len, pos).end;
@@ -59,6 +63,15 @@ public:
         Unit u = unitAt(text_, len_, pos_);
         pos_ = u.end;
         return u;
+    }
+    // Passes the characters up to the next byte below 32 and reads the unit
+    // there: false at the end of the text.
+    bool nextCode(Unit& u) {
+        while (pos_ < len_ && text_[pos_] >= 32) ++pos_;
+        if (pos_ >= len_) return false;
+        u = codeUnitAt(text_, len_, pos_);
+        pos_ = u.end;
+        return true;
     }
 
 private:

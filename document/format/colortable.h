@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <iosfwd>
 
+#include "document/format/tablearray.h"
+
 class qFileStream;
 class qTape;
 
@@ -31,22 +33,21 @@ public:
     static constexpr std::int16_t kDocumentMaximum = 222;
 
     qColorTable() = default;
-    ~qColorTable();
     qColorTable(const qColorTable&) = delete;
     qColorTable& operator=(const qColorTable&) = delete;
 
-    int count() const { return count_; }
-    int maximum() const { return maximum_; }
-    void setMaximum(int maximum) { maximum_ = static_cast<std::int16_t>(maximum); }
+    int count() const { return entries_.count(); }
+    int maximum() const { return entries_.maximum(); }
+    void setMaximum(int maximum) { entries_.setMaximum(maximum); }
     int firstUser() const { return firstUser_; }
     void setFirstUser(int first) { firstUser_ = static_cast<std::int16_t>(first); }
 
     // The entry of an index as drawing takes it: a negative index counts as
     // 0; an index at or past the count (or any index of an empty table)
     // gives the default entry (all zero).
-    const qColorEntry& colourOf(int index) const;
+    const qColorEntry& colourOf(int index) const { return entries_.at(index); }
     // Entry i for changing; null out of range.
-    qColorEntry* entry(int i) { return (i >= 0 && i < count_) ? entries_ + i : nullptr; }
+    qColorEntry* entry(int i) { return entries_.entry(i); }
 
     // The first entry from firstUser with these red, green and blue; -1.
     int findColor(std::uint8_t r, std::uint8_t g, std::uint8_t b) const;
@@ -56,7 +57,7 @@ public:
     // Sets entry i (appending up to it when needed) in use to the colour;
     // false when the table cannot grow.
     bool setEntry(int i, std::uint8_t r, std::uint8_t g, std::uint8_t b);
-    void clear();
+    void clear() { entries_.clear(); }
 
     // Reads the record: the table is emptied and min(count, maximum) entries
     // are kept (in use 0, spare 0), the rest read and dropped. 0 on a wrong
@@ -68,12 +69,6 @@ public:
     bool writeRtf(std::ostream& out) const;
 
 private:
-    bool grow(int capacity);
-
-    qColorEntry* entries_ = nullptr;
-    qColorEntry default_{};
-    std::int16_t maximum_ = kDefaultMaximum;
-    std::int16_t capacity_ = 0;
-    std::int16_t count_ = 0;
+    qTableArray<qColorEntry> entries_;
     std::int16_t firstUser_ = 0;
 };

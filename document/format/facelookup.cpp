@@ -1,5 +1,6 @@
 #include "document/format/facelookup.h"
 
+#include "kit/application.h"
 #include "kit/facelist.h"
 
 namespace {
@@ -31,6 +32,11 @@ bool sameFace(const std::string& a, const std::string& b) {
 
 kit::FaceList* appFaceList() {
     if (chosen) return chosen;
+    // Without the application (the command-line tools) the platform's font
+    // list cannot be asked: no face counts as installed, and documents keep
+    // their faces as stored.
+    static kit::FaceList none;
+    if (!kit::Application::instance()) return &none;
     static kit::FaceList installed = kit::FaceList::installed();
     return &installed;
 }

@@ -1,8 +1,8 @@
 // The application's list of font faces, by which documents identify their
 // fonts (a font table item keeps the position of its face in this list) and
 // to which the document font caches are bound. Until the application shell
-// owns it, the list is made from the installed faces on first use; tests
-// and the shell may set another.
+// owns it, the list is made from the installed faces on first use (empty
+// while no application runs); tests and the shell may set another.
 #pragma once
 
 #include "core/qstring.h"

@@ -12,6 +12,7 @@
 #include <iosfwd>
 
 #include "core/qstring.h"
+#include "document/format/tablearray.h"
 
 class qFileStream;
 class qTape;
@@ -31,18 +32,17 @@ public:
     static constexpr const char* kNoFace = "???";
 
     qFontTable() = default;
-    ~qFontTable();
     qFontTable(const qFontTable&) = delete;
     qFontTable& operator=(const qFontTable&) = delete;
 
-    int count() const { return count_; }
-    int maximum() const { return maximum_; }
-    void setMaximum(int maximum) { maximum_ = static_cast<std::int16_t>(maximum); }
+    int count() const { return items_.count(); }
+    int maximum() const { return items_.maximum(); }
+    void setMaximum(int maximum) { items_.setMaximum(maximum); }
 
     // The item of an index: a negative index counts as 0; one at or past the
     // count gives the default item {0, -1, ""}.
-    const qFontItem& itemOf(int index) const;
-    qFontItem* item(int i) { return (i >= 0 && i < count_) ? items_ + i : nullptr; }
+    const qFontItem& itemOf(int index) const { return items_.at(index); }
+    qFontItem* item(int i) { return items_.entry(i); }
 
     // The first item (from 0) with the faceId; -1.
     int findFont(int faceId) const;
@@ -58,7 +58,7 @@ public:
     void rebindFaces();
     // 2 + sum of (7 + face length): sizes the clipboard tape.
     std::uint32_t savedTapeSize() const;
-    void clear();
+    void clear() { items_.clear(); }
 
     // The table is emptied and min(count, maximum) faces are kept verbatim
     // (in use 0, faceId -1; the caller rebinds), the rest read and dropped.
@@ -70,12 +70,7 @@ public:
     bool writeRtf(std::ostream& out) const;
 
 private:
-    bool grow(int capacity);
     const qString& storedFace(int i) const;
 
-    qFontItem* items_ = nullptr;
-    qFontItem default_{};
-    std::int16_t maximum_ = kDefaultMaximum;
-    std::int16_t capacity_ = 0;
-    std::int16_t count_ = 0;
+    qTableArray<qFontItem> items_;
 };

@@ -182,25 +182,22 @@ void setBuiltInStyles(qStyleTable& styles) {
     if (!styles.hasEntries()) return;
     const qStyleAttr t = styles.defaultEntry();
     for (int i = 0; i < kStyleCount; ++i) styles.style(i) = t;
-    const auto boldOn = static_cast<std::uint8_t>((t.chars.style & ~0x30) | qCharAttr::kBoldOn);
-    // Keep fields: together bits 0-1, with next bits 2-3 (1 = on).
-    qStyleAttr& mainTitle = styles.style(1);
-    mainTitle.para.base.keep = 0x05;
-    mainTitle.para.base.spaceBefore = 10;
-    mainTitle.para.base.spaceAfter = 2;
-    mainTitle.chars.font = 1;
-    mainTitle.chars.size = 12;
-    mainTitle.chars.style = boldOn;
-    qStyleAttr& subTitle = styles.style(2);
-    subTitle.para.base.keep = 0x05;
-    subTitle.para.base.spaceBefore = 4;
-    subTitle.chars.font = 1;
-    subTitle.chars.size = 10;
-    subTitle.chars.style = boldOn;
-    qStyleAttr& caption = styles.style(3);
-    caption.para.base.keep = 0x01;
-    caption.chars.font = 1;
-    caption.chars.size = 10;
+    // MainTitle, SubTitle and Caption: keep fields (bits 0-1 together, 2-3
+    // with the next paragraph; 1 on), spacing, font, size and bold.
+    const struct {
+        int index;
+        std::uint8_t keep, spaceBefore, spaceAfter, font, size;
+        bool bold;
+    } titles[] = {{1, 0x05, 10, 2, 1, 12, true}, {2, 0x05, 4, 0, 1, 10, true}, {3, 0x01, 0, 0, 1, 10, false}};
+    for (const auto& d : titles) {
+        qStyleAttr& s = styles.style(d.index);
+        s.para.base.keep = d.keep;
+        s.para.base.spaceBefore = d.spaceBefore;
+        s.para.base.spaceAfter = d.spaceAfter;
+        s.chars.font = d.font;
+        s.chars.size = d.size;
+        if (d.bold) s.chars.style = static_cast<std::uint8_t>((t.chars.style & ~0x30) | qCharAttr::kBoldOn);
+    }
 }
 
 void initStyleSheet(qStyleTable& styles, qFontTable& fonts, qColorTable& colors, const qString& programFolder) {

@@ -2,7 +2,10 @@
 // new document.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
+
+#include "core/heap.h"
 
 #include "doc_bytes.h"
 #include "document/format/colortable.h"
@@ -10,6 +13,7 @@
 #include "document/format/facelookup.h"
 #include "document/format/fonttable.h"
 #include "document/format/styletable.h"
+#include "document/para/paraspec.h"
 #include "kit/facelist.h"
 
 using namespace doctest;
@@ -288,4 +292,79 @@ TEST_F(StyleSheet, ADamagedSheetGivesTheBuiltInsSilently) {
         EXPECT_EQ(colors.count(), 3);
     }
     std::remove(path.c_str());
+}
+
+TEST_F(StyleSheet, EveryPrefixAndSingleByteChangeLoadsOrGivesTheBuiltIns) {
+    qFontTable sheetFonts;
+    for (const char* f : {"Arial", "Garamond", "Missing Face"}) sheetFonts.addFont(f, -1);
+    qColorTable sheetColors;
+    for (int i = 0; i < 5; ++i) sheetColors.setEntry(i, static_cast<std::uint8_t>(40 * i), 7, 9);
+    qStyleTable sheet;
+    setBuiltInStyles(sheet);
+    sheet.style(4).para.tabs.addTab(1, 30, 0.1f);
+    sheet.style(5).chars = {2, 9, 4, -2, 0x15};
+    const std::string path = tempPath("Default.sty");
+    ASSERT_EQ(sheet.saveStyleFile(path, sheetFonts, sheetColors), 1);
+    const Bytes whole = readFile(path);
+    const std::int64_t blocks = heap::liveBlocks();
+    auto attempt = [&](const Bytes& bytes) {
+        writeFile(path, bytes);
+        qFontTable fonts;
+        qColorTable colors;
+        initDefaultFonts(fonts);
+        initDefaultColors(colors, qOptionColors{});
+        qStyleTable styles;
+        initStyleSheet(styles, fonts, colors, tempPath(""));
+        // Either the sheet's styles with indexes inside the tables, or the
+        // built-ins with the tables as they were.
+        for (int i = 0; i < kStyleCount; ++i) {
+            EXPECT_LT(styles.style(i).chars.font, std::max(fonts.count(), 1));
+            EXPECT_LT(styles.style(i).chars.color, std::max(colors.count(), 1));
+        }
+        return styles.style(5).chars.size == 9;
+    };
+    int loaded = 0;
+    for (std::size_t n = 0; n < whole.size(); ++n)
+        EXPECT_FALSE(attempt(Bytes(whole.begin(), whole.begin() + static_cast<long>(n)))) << n;
+    for (std::size_t i = 0; i < whole.size(); ++i) {
+        Bytes changed = whole;
+        changed[i] ^= static_cast<std::uint8_t>(i % 2 ? 0xFF : 0x41);
+        loaded += attempt(changed);
+    }
+    EXPECT_TRUE(attempt(whole));
+    EXPECT_GT(loaded, 0);
+    EXPECT_EQ(heap::liveBlocks(), blocks);
+    std::remove(path.c_str());
+}
+
+TEST(TapeForms, GoldenBytesOfTheClipboardRecords) {
+    // Colour table: i16 count and the five raw bytes of each entry.
+    qColorTable colors;
+    colors.setEntry(0, 1, 2, 3);
+    colors.setEntry(1, 4, 5, 6);
+    colors.entry(1)->spare = 9;
+    qTape tape(0);
+    colors.writeToTape(tape);
+    // Font table: i16 count, per item i16 faceId and the face as a string.
+    qFontTable fonts;
+    fonts.addFont("Ab", 7);
+    fonts.addFont("", -1);
+    fonts.writeToTape(tape);
+    // A paragraph record of 2 bytes of text (the text follows from the
+    // line store) and the end record.
+    qParaSpec spec;
+    spec.style = 3;
+    spec.attr.base = {0x01, 2, 3, 4, 5, 1.0f, 2.0f, 3.0f};
+    spec.attr.tabs.addTab(1, 10.0f, 0.1f);
+    spec.chars = {1, 12, 0, 0, 0x2A};
+    spec.writeToTape(tape, 2);
+    qParaSpec::writeEndToTape(tape);
+    const Bytes golden = ByteWriter()
+                             .i16(2).u8(1).u8(1).u8(2).u8(3).u8(0).u8(1).u8(4).u8(5).u8(6).u8(9)
+                             .i16(2).i16(7).str("Ab").i16(-1).str("???")
+                             .i16(2).u8(3).u8(1).u8(2).u8(3).u8(4).u8(5).f32(1).f32(2).f32(3)
+                             .i16(1).u8(1).f32(10).u8(1).u8(12).u8(0).u8(0).u8(0x2A)
+                             .i16(-1)
+                             .bytes;
+    EXPECT_EQ(hex(Bytes(tape.buffer(), tape.buffer() + tape.position())), hex(golden));
 }

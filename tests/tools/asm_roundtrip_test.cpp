@@ -118,6 +118,7 @@ std::string canonicalListing() {
 
 TEST(AsmRoundTrip, ListingFileListingIsTheSameText) {
     std::string listing = canonicalListing();
+    corpus::keepListing(listing);
     std::string path = asmtest::tempPath("roundtrip.cvx");
     std::string error;
     ASSERT_TRUE(tools::assembleListing(listing, path, error)) << error;

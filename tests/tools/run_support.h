@@ -14,6 +14,7 @@
 #include "interp/module.h"
 #include "interp/moduletree.h"
 #include "interp/output.h"
+#include "tests/tools/corpus.h"
 #include "tools/listing.h"
 #include "tools/opening.h"
 #include "values/qdata.h"
@@ -24,6 +25,7 @@ inline std::string writeProgram(const std::string& name, const std::string& list
     std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) / "pelmor_executor_tests";
     std::filesystem::create_directories(dir);
     const std::string path = (dir / name).string();
+    corpus::keepListing(listing);
     std::string error;
     EXPECT_TRUE(tools::assembleListing(listing, path, error)) << error;
     return path;
