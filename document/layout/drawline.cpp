@@ -111,10 +111,13 @@ private:
         if (window_ && info_.lineRegion) display_->selectClipRegion(info_.lineRegion);
     }
 
+    // A run of blanks the dots go into, noted while the text is drawn (the
+    // dots are drawn after it, at the middle of the run's own font).
     struct BlankRun {
         int count;
         int width;
         std::int64_t lastX;
+        int middle;
     };
 
     const qDocLine* line_;
@@ -218,13 +221,11 @@ void LineDrawer::dots() {
         for (int k = 0; k < run.count; ++k) {
             const std::int64_t left = run.lastX - static_cast<std::int64_t>(k) * w;
             if (w < 4) {
-                display_->fillRect({coord(left + w / 2), middle_ + offsetPx_, coord(left + w / 2 + 1),
-                                    middle_ + offsetPx_ + 1},
-                                   brush);
+                display_->fillRect({coord(left + w / 2), run.middle, coord(left + w / 2 + 1), run.middle + 1}, brush);
             } else {
                 const int side = w / 4 + 1;
                 const int l = coord(left + 3 * w / 8);
-                const int t = middle_ + offsetPx_ - w / 8;
+                const int t = run.middle - w / 8;
                 display_->fillRect({l, t, l + side, t + side}, brush);
             }
         }
@@ -325,7 +326,7 @@ void LineDrawer::draw() {
                 if (item.kind == Kind::blanks && special_) {
                     const int n = item.end - item.start;
                     const int w = display_->textExtent(" ", 1).cx - walker.overhang();
-                    blankRuns_.push_back({n, w, x + static_cast<std::int64_t>(n - 1) * w});
+                    blankRuns_.push_back({n, w, x + static_cast<std::int64_t>(n - 1) * w, middle_ + offsetPx_});
                 }
                 if (!ink_) break;
                 const bool under = underlined(walker);
