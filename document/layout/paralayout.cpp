@@ -251,6 +251,7 @@ void layoutParagraph(qEditLine* paragraph, qLayoutState* state) {
         }
         st.paragraphTop = spec->top;
         st.oldLine = 0;
+        if (!keepsBreaks(st, *spec)) clearStrayBytes(reinterpret_cast<std::uint8_t*>(paragraph->text), paragraph->length);
         advanceLine(paragraph, state, spec->lines, previousSpacing);
         spec->top = st.lineTop;
         st.currentY += mmFromPoints(a.spaceBefore, st);

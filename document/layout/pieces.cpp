@@ -34,6 +34,14 @@ Unit unitContaining(const std::uint8_t* text, std::int32_t len, std::int32_t i) 
     return u;
 }
 
+void clearStrayBytes(std::uint8_t* text, std::int32_t len) {
+    for (std::int32_t pos = 0; pos < len;) {
+        const Unit u = unitAt(text, len, pos);
+        if (u.kind == UnitKind::noOp && u.end - u.start == 1 && doctext::isNoCode(u.code)) text[pos] = 0;
+        pos = u.end;
+    }
+}
+
 Piece PieceScanner::next() {
     Piece p;
     p.start = pos_;

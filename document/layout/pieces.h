@@ -24,6 +24,15 @@ doctext::Unit unitAt(const std::uint8_t* text, std::int32_t len, std::int32_t po
 // The unit that holds byte i (parsed forward from the last 0 before i).
 doctext::Unit unitContaining(const std::uint8_t* text, std::int32_t len, std::int32_t i);
 
+// Overwrites with 0 every byte below 32 that is no code (a line feed that
+// reached a paragraph, say), as the line breaker does when it meets one. One
+// pass from the start clears them all: a code that fits once a stray byte
+// after it became its closing 0 takes in no other stray byte, and the units
+// after that 0 stay as they were. The paragraph layout clears a paragraph
+// before it breaks its first line, so no code grows across a line's end
+// after the line was laid out.
+void clearStrayBytes(std::uint8_t* text, std::int32_t len);
+
 enum class PieceKind : std::uint8_t {
     text,    // characters: bytes above 32, or (blanks joined) 32 and above
     blanks,  // a run of blanks (only when blanks are not joined)

@@ -111,7 +111,9 @@ void offsetFromX(const char* text, std::int32_t length, const qDocLine* line, co
     std::int64_t px = s.startX;
     const std::int64_t target = docXToPixel(*doc, x) - font.overhang / 2;
     auto record = [&](std::int32_t offset, std::int64_t at) {
-        P.offset = offset;
+        // A unit may run past the line when the text changed after the line
+        // was laid out: the position stays on the line.
+        P.offset = std::min(offset, s.limit);
         px = at;
         font = fontOf(walker);
     };

@@ -311,3 +311,32 @@ TEST_F(Positions, EveryCaretStopRoundTripsThroughItsX) {
 }
 
 }  // namespace
+
+namespace {
+
+// A marker that had no end until a stray byte after it was cleared: the
+// paragraph layout clears the strays before its first line, so the marker is
+// whole from the start; a line broken before the clearing keeps its
+// positions on itself.
+TEST_F(Positions, ACodeThatComesToFitAfterALineWasBrokenStaysOffIt) {
+    const std::string text = "\x11" "ab cd\x0E" "ef" + attrCode(1, 33);
+    qEditLine* laidOut = paragraph(text);
+    layOut(laidOut);
+    EXPECT_EQ(bytesOf(laidOut), std::string("\x11" "ab cd\0ef", 9) + attrCode(1, 33));
+    EXPECT_EQ(starts(laidOut), (std::vector<int>{0}));
+    EXPECT_EQ(spec(laidOut).lines->referenceWidth, 330);  // the marker "ab cd", then "ef"
+
+    qEditLine* p = paragraph(text);
+    spec(p).lines = qDocLine::create();
+    spec(p).lines->next = qDocLine::create();
+    spec(p).lines->next->start = 4;
+    spec(p).lines->height = spec(p).lines->next->height = static_cast<float>(kLineMm);
+    p->text[6] = 0;  // the stray cleared after line 0 was broken
+    qParaPosInfo info;
+    const qMmPoint far{200, 1};
+    positionFromPoint(p, &far, 0, 0, &info, doc.get());
+    EXPECT_EQ(info.lineIndex, 0);
+    EXPECT_LE(info.offset, 4);
+}
+
+}  // namespace
