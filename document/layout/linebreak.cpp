@@ -340,19 +340,10 @@ bool Breaker::handleCode(const Piece& p) {
             // A byte below 32 that is no code at all is cleared for good.
             if (u.end - u.start == 1 && doctext::isNoCode(u.code)) text_[u.start] = 0;
             return true;
-        case UnitKind::attribute: {
-            const std::uint8_t v = doctext::byteAt(text_, len_, u.start + 1);
-            qCharAttr& a = cur_.attr;
-            switch (u.code) {
-                case doctext::codeFont: a.font = doctext::decodeAttribute(v); break;
-                case doctext::codeSize: a.size = doctext::decodeAttribute(v); break;
-                case doctext::codeStyle: a.style = v; break;
-                case doctext::codeOffset: a.offset = doctext::decodeOffset(v); break;
-                default: a.color = doctext::decodeAttribute(v); break;
-            }
+        case UnitKind::attribute:
+            applyAttributeCode(cur_.attr, text_, len_, u);
             if (u.code != doctext::codeColor) cur_.fontPending = true;
             return true;
-        }
         case UnitKind::tab: return handleTab(u);
         case UnitKind::oneByte:  // a hard space (12 and 13 end the line before this)
         case UnitKind::character: return true;

@@ -125,14 +125,7 @@ std::int64_t LineWalker::extent(std::int32_t a, std::int32_t b) const {
 }
 
 void LineWalker::applyAttribute(const Unit& u) {
-    const std::uint8_t v = doctext::byteAt(setup_.text, setup_.length, u.start + 1);
-    switch (u.code) {
-        case doctext::codeFont: attr_.font = doctext::decodeAttribute(v); break;
-        case doctext::codeSize: attr_.size = doctext::decodeAttribute(v); break;
-        case doctext::codeStyle: attr_.style = v; break;
-        case doctext::codeOffset: attr_.offset = doctext::decodeOffset(v); break;
-        default: attr_.color = doctext::decodeAttribute(v); break;
-    }
+    applyAttributeCode(attr_, setup_.text, setup_.length, u);
     if (setup_.style) attr_.resolve(setup_.style->chars);
     if (u.code == doctext::codeColor) return;
     const int before = metrics_.overhang;

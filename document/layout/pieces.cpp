@@ -73,6 +73,18 @@ Piece PieceScanner::next() {
     return p;
 }
 
+void applyAttributeCode(qCharAttr& a, const std::uint8_t* text, std::int32_t len, const Unit& u) {
+    const std::uint8_t v = doctext::byteAt(text, len, u.start + 1);
+    switch (u.code) {
+        case doctext::codeFont: a.font = doctext::decodeAttribute(v); break;
+        case doctext::codeSize: a.size = doctext::decodeAttribute(v); break;
+        case doctext::codeStyle: a.style = v; break;
+        case doctext::codeOffset: a.offset = doctext::decodeOffset(v); break;
+        case doctext::codeColor: a.color = doctext::decodeAttribute(v); break;
+        default: break;
+    }
+}
+
 namespace {
 
 ItemText fromBytes(const std::uint8_t* bytes, std::int32_t n) {

@@ -14,6 +14,7 @@
 
 #include "document/encoding/fieldtext.h"
 #include "document/encoding/scan.h"
+#include "document/format/charattr.h"
 
 class qDocInfo;
 
@@ -64,6 +65,10 @@ private:
     std::int32_t pos_;
     bool join_;
 };
+
+// Sets the field of the attribute that an attribute code (codes 1 to 5)
+// changes; 255 gives the field's inherit marker.
+void applyAttributeCode(qCharAttr& attr, const std::uint8_t* text, std::int32_t len, const doctext::Unit& u);
 
 // The text a field or marker shows and is measured by.
 struct ItemText {

@@ -230,63 +230,70 @@ void xFromOffset(const char* text, std::int32_t length, const qDocLine* line, co
     finishRecord(P, *doc, px, font, s.visibleEnd);
 }
 
+namespace {
+
+// The line of a walk down the paragraph's chain, with its band.
+struct LineBand {
+    const qDocLine* line = nullptr;
+    int index = 0;
+    double top = 0;
+    double bottom = 0;
+};
+
+// Walks from the first line asked for (whose top is firstTop; line 0's band
+// includes the space before) as long as `further` says so of the line
+// reached; fills the record's paragraph part and its line. Null when the
+// paragraph is not laid out.
+template <class Further>
+const qStyleAttr* walkToLine(qEditLine* paragraph, int firstLine, double firstTop, qParaPosInfo& info, qDocInfo& doc,
+                             Further further) {
+    const qParaSpec* spec = paraSpecOf(paragraph);
+    if (!spec || !spec->lines) return nullptr;
+    double spacing = 0, spaceBefore = 0;
+    const qStyleAttr& style = prepare(*spec, info, doc, &spacing, &spaceBefore);
+    LineBand b;
+    b.index = std::max(firstLine, 0);
+    b.line = lineAt(*spec, b.index);
+    if (!b.line) {
+        b.index = 0;
+        b.line = spec->lines;
+    }
+    b.top = firstTop;
+    b.bottom = b.top + std::max<double>(spacing, b.line->height) + (b.index == 0 ? spaceBefore : 0.0);
+    while (b.line->next && further(b)) {
+        b.top = b.bottom;
+        b.line = b.line->next;
+        ++b.index;
+        b.bottom = b.top + std::max<double>(spacing, b.line->height);
+    }
+    info.lastLine = b.line->next ? 0 : 1;
+    info.lineIndex = b.index;
+    copyLine(info, *b.line);
+    info.lineTop = b.top;
+    info.lineBottom = b.bottom;
+    info.x = doctext::lineStartX(info.paraAttr.base, doc, b.line->displayWidth, b.index);
+    return &style;
+}
+
+}  // namespace
+
 void positionFromPoint(qEditLine* paragraph, const qMmPoint* p, int firstLine, double firstTop, qParaPosInfo* info,
                        qDocInfo* doc) {
-    const qParaSpec* spec = paraSpecOf(paragraph);
-    if (!spec || !spec->lines) return;
-    double spacing = 0, spaceBefore = 0;
-    const qStyleAttr& style = prepare(*spec, *info, *doc, &spacing, &spaceBefore);
-    int index = std::max(firstLine, 0);
-    const qDocLine* l = lineAt(*spec, index);
-    if (!l) {
-        index = 0;
-        l = spec->lines;
-    }
-    double top = firstTop;
-    double bottom = 0;
-    for (;;) {
-        bottom = top + std::max<double>(spacing, l->height) + (index == 0 ? spaceBefore : 0.0);
-        if (p->y <= bottom || !l->next || index + 1 >= info->upperLineBound) break;
-        top = bottom;
-        l = l->next;
-        ++index;
-    }
-    info->lastLine = l->next ? 0 : 1;
-    info->lineIndex = index;
-    copyLine(*info, *l);
-    info->lineTop = top;
-    info->lineBottom = bottom;
-    info->x = doctext::lineStartX(info->paraAttr.base, *doc, l->displayWidth, index);
-    offsetFromX(paragraph->text, paragraph->length, l, &style, info, doc, p->x);
+    const qStyleAttr* style = walkToLine(paragraph, firstLine, firstTop, *info, *doc, [&](const LineBand& b) {
+        return p->y > b.bottom && b.index + 1 < info->upperLineBound;
+    });
+    if (!style) return;
+    const qDocLine* line = lineAt(*paraSpecOf(paragraph), info->lineIndex);
+    offsetFromX(paragraph->text, paragraph->length, line, style, info, doc, p->x);
 }
 
 void positionFromOffset(qEditLine* paragraph, std::int32_t offset, int line, int firstLine, double firstTop,
                         qParaPosInfo* info, qDocInfo* doc) {
-    const qParaSpec* spec = paraSpecOf(paragraph);
-    if (!spec || !spec->lines) return;
-    double spacing = 0, spaceBefore = 0;
-    const qStyleAttr& style = prepare(*spec, *info, *doc, &spacing, &spaceBefore);
-    int index = std::max(firstLine, 0);
-    const qDocLine* l = lineAt(*spec, index);
-    if (!l) {
-        index = 0;
-        l = spec->lines;
-    }
-    double top = firstTop;
-    double bottom = top + std::max<double>(spacing, l->height) + (index == 0 ? spaceBefore : 0.0);
-    while (index < line && l->next) {
-        top = bottom;
-        l = l->next;
-        ++index;
-        bottom = top + std::max<double>(spacing, l->height);
-    }
-    info->lastLine = l->next ? 0 : 1;
-    info->lineIndex = index;
-    copyLine(*info, *l);
-    info->lineTop = top;
-    info->lineBottom = bottom;
-    info->x = doctext::lineStartX(info->paraAttr.base, *doc, l->displayWidth, index);
-    xFromOffset(paragraph->text, paragraph->length, l, &style, info, doc, std::max(offset, l->start));
+    const qStyleAttr* style =
+        walkToLine(paragraph, firstLine, firstTop, *info, *doc, [&](const LineBand& b) { return b.index < line; });
+    if (!style) return;
+    const qDocLine* l = lineAt(*paraSpecOf(paragraph), info->lineIndex);
+    xFromOffset(paragraph->text, paragraph->length, l, style, info, doc, std::max(offset, l->start));
 }
 
 namespace {
@@ -310,17 +317,6 @@ qCharAttr resolved(qCharAttr a, const qStyleAttr* style) {
     return a;
 }
 
-void applyCode(qCharAttr& a, const std::uint8_t* text, std::int32_t length, const Unit& u) {
-    const std::uint8_t v = doctext::byteAt(text, length, u.start + 1);
-    switch (u.code) {
-        case doctext::codeFont: a.font = doctext::decodeAttribute(v); break;
-        case doctext::codeSize: a.size = doctext::decodeAttribute(v); break;
-        case doctext::codeStyle: a.style = v; break;
-        case doctext::codeOffset: a.offset = doctext::decodeOffset(v); break;
-        default: a.color = doctext::decodeAttribute(v); break;
-    }
-}
-
 // The attribute codes of [from, to) on a line compared with `base`.
 void examine(const std::uint8_t* text, std::int32_t length, std::int32_t from, std::int32_t to,
              const qCharAttr& base, const qStyleAttr* style, std::uint16_t* mask) {
@@ -329,7 +325,7 @@ void examine(const std::uint8_t* text, std::int32_t length, std::int32_t from, s
     for (Piece p = scanner.next(); p.kind != PieceKind::end && *mask != 127; p = scanner.next()) {
         if (p.kind != PieceKind::code || p.unit.kind != UnitKind::attribute) continue;
         qCharAttr changed = base;
-        applyCode(changed, text, length, p.unit);
+        applyAttributeCode(changed, text, length, p.unit);
         *mask |= differences(b, resolved(changed, style));
     }
 }
@@ -346,7 +342,7 @@ void lineCharAttr(const char* text, std::int32_t length, const qDocLine* line, c
     PieceScanner scanner(bytes, length, start, f, false);
     for (Piece p = scanner.next(); p.kind != PieceKind::end; p = scanner.next())
         if (p.kind == PieceKind::code && p.unit.kind == UnitKind::attribute && p.unit.end <= f)
-            applyCode(a, bytes, length, p.unit);
+            applyAttributeCode(a, bytes, length, p.unit);
     *attribute = a;
     examine(bytes, length, f, std::clamp(to, f, limit), a, style, mask);
 }

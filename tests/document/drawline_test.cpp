@@ -31,19 +31,20 @@ protected:
         setDocumentOptions(qDocOptions{});
         LayoutFixture::TearDown();
     }
-    void layOut(qEditLine* p) {
-        state = qLayoutState{};
-        state.doc = doc.get();
-        state.phase = 9;
-        doclayout::layoutParagraph(p, &state);
-        ASSERT_TRUE(state.paragraphDone);
-    }
     qPaintContext context(kit::Display& display) {
         qPaintContext c;
         c.owner = doc.get();
         c.update = {0, 0, display.size().cx, display.size().cy};
         c.bandTop = 0;
         c.bandBottom = 1000;
+        return c;
+    }
+    // A paint of paragraph 0 with the selection [*from, *to).
+    qPaintContext selecting(kit::Display& display, const std::int32_t* from, const std::int32_t* to) {
+        qPaintContext c = context(display);
+        c.selStartParagraph = c.selEndParagraph = 0;
+        c.selStartOffset = from;
+        c.selEndOffset = to;
         return c;
     }
     // The drawing calls of a paint (font and state changes left out).
@@ -164,10 +165,7 @@ TEST_F(Drawing, TheSelectionIsInvertedOnAWindow) {
     qEditLine* p = paragraph("abcdef");
     layOut(p);
     const std::int32_t from = 1, to = 4;
-    qPaintContext c = context(screen);
-    c.selStartParagraph = c.selEndParagraph = 0;
-    c.selStartOffset = &from;
-    c.selEndOffset = &to;
+    qPaintContext c = selecting(screen, &from, &to);
     const std::vector<std::string> log = draw(p, c, screen);
     const std::vector<std::string> inverted = only(log, "patblt");
     // From 'b' to 'e', over the whole band of the line.
@@ -189,11 +187,7 @@ TEST_F(Drawing, PrintingDrawsNoMarksNoSelectionAndNoPageBreakCharacter) {
     doc->screenDisplay = &paper;
     doc->setScreenDpi(600, 600);
     const std::int32_t from = 0, to = 3;
-    qPaintContext c = context(paper);
-    c.selStartParagraph = c.selEndParagraph = 0;
-    c.selStartOffset = &from;
-    c.selEndOffset = &to;
-    const std::vector<std::string> log = draw(p, c, paper);
+    const std::vector<std::string> log = draw(p, selecting(paper, &from, &to), paper);
     // The column starts at dot 750; the tab advances by its reference width
     // (250 dots); the baseline is 25 dots above the band's bottom (131).
     const std::vector<std::string> expected = {"textcolor 000000", "text 750 11 \"a\"", "text 1050 11 \"b c\""};

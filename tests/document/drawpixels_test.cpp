@@ -36,13 +36,6 @@ protected:
         bitmapDisplay.reset();
         LayoutFixture::TearDown();
     }
-    void layOut(qEditLine* p) {
-        state = qLayoutState{};
-        state.doc = doc.get();
-        state.phase = 9;
-        doclayout::layoutParagraph(p, &state);
-        ASSERT_TRUE(state.paragraphDone);
-    }
     qPaintContext context() {
         qPaintContext c;
         c.owner = doc.get();

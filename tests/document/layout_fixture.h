@@ -29,6 +29,7 @@
 #include "document/format/styletable.h"
 #include "document/info/docinfo.h"
 #include "document/layout/layoutstate.h"
+#include "document/layout/paralayout.h"
 #include "document/para/paraspec.h"
 #include "kit/display.h"
 #include "kit/facelist.h"
@@ -145,6 +146,14 @@ protected:
         return paragraphs.back().get();
     }
     static qParaSpec& spec(qEditLine* p) { return *paraSpecOf(p); }
+    // Lays the paragraph out alone, not paginated, every line broken.
+    void layOut(qEditLine* p) {
+        state = qLayoutState{};
+        state.doc = doc.get();
+        state.phase = 9;
+        doclayout::layoutParagraph(p, &state);
+        ASSERT_TRUE(state.paragraphDone);
+    }
     static std::string bytesOf(const qEditLine* p) { return std::string(p->text ? p->text : "", p->length); }
     // The line starts of a laid-out paragraph.
     static std::vector<int> starts(qEditLine* p) {

@@ -26,13 +26,6 @@ constexpr int kStart = 120;
 
 class Positions : public LayoutFixture {
 protected:
-    void layOut(qEditLine* p) {
-        state = qLayoutState{};
-        state.doc = doc.get();
-        state.phase = 9;
-        doclayout::layoutParagraph(p, &state);
-        ASSERT_TRUE(state.paragraphDone);
-    }
     // The document x (mm) of the middle of a screen pixel.
     double pixelX(int px) const { return (px + 0.5) / doc->pxPerMmX; }
     qParaPosInfo click(qEditLine* p, int px, double y = 1) {
