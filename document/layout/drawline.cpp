@@ -35,7 +35,12 @@ kit::Color colorOf(const qRgb& c) { return kit::rgb(c.red, c.green, c.blue); }
 
 double mm(int points, const qDocInfo& doc) { return points == 0 ? 0.0 : doc.snapToDevice(points * 25.4 / 72.0); }
 
-int yPixel(const qDocInfo& doc, double y) { return doc.mmToPx({0.0, y}).y; }
+// The pixel row of a document y, held within the device's coordinates (a
+// damaged document may place its lines anywhere).
+int yPixel(const qDocInfo& doc, double y) {
+    const long double row = std::floor((y - doc.scrollOffsetY) * doc.pxPerMmY) + static_cast<long double>(doc.viewTop);
+    return static_cast<int>(std::clamp<std::int64_t>(truncateSaturated<std::int64_t>(row), -kFar, kFar));
+}
 
 bool endsWithBreak(const std::uint8_t* text, std::int32_t length) {
     if (length <= 0) return false;
@@ -235,7 +240,7 @@ void LineDrawer::dots() {
 kit::Region LineDrawer::selectionArea(const EdgeTracker& a, const EdgeTracker& b) const {
     if (!(a.x < b.x)) return kit::Region();
     const double heightMm = line_->height;
-    const int h = heightMm > 0 ? truncateSaturated<int>(std::ceil(0.9999 * doc_.pxPerMmY * heightMm)) : 0;
+    const int h = heightMm > 0 ? std::min(truncateSaturated<int>(std::ceil(0.9999 * doc_.pxPerMmY * heightMm)), kFar) : 0;
     const int tall = (h + 1) % 2 == 0 ? h + 1 : h + 2;
     const int bottom = info_.lineBottomY;
     const int top = bottom + 1 - tall;

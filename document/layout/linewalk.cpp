@@ -36,7 +36,8 @@ double indentOr0(float v) { return qParaAttrBase::isUnset(v) ? 0.0 : v; }
 }  // namespace
 
 std::int64_t docXToPixel(const qDocInfo& doc, double xMm) {
-    return doc.viewLeft + truncateSaturated<std::int64_t>(std::floor((xMm - doc.scrollOffsetX) * doc.pxPerMmX));
+    const std::int64_t px = truncateSaturated<std::int64_t>(std::floor((xMm - doc.scrollOffsetX) * doc.pxPerMmX));
+    return std::clamp<std::int64_t>(px, -kFar, kFar) + doc.viewLeft;
 }
 
 double pixelToDocX(const qDocInfo& doc, std::int64_t px) {

@@ -3,7 +3,11 @@
 // more-than-half rule of fitChars.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include "document/layout/linebreak.h"
+#include "document/para/linequeries.h"
 #include "document/layout_fixture.h"
 
 using namespace layouttest;
@@ -147,6 +151,47 @@ TEST_F(BreakLine, FitCharsTakesACharacterWhenMoreThanHalfFits) {
     doclayout::fitChars(w + w / 2 + 1, &from, 8, &printer, text, 0);
     EXPECT_EQ(from, 4);
     printer.popFont();
+}
+
+}  // namespace
+
+namespace {
+
+// Lengths read from files (tab stops, indents, the default tab interval)
+// may be anything: each reaches an integer held at the integer's ends, NaN
+// as 0, and the sanitizer build stops on any conversion that is not.
+TEST_F(BreakLine, LengthsFromFilesSaturate) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    // A stop far beyond the paper is held at the text column's end; a NaN
+    // stop is never reached: the default interval serves.
+    EXPECT_EQ(breakOne("a" + tabCode() + "b", 5000, {{0, 1e30f}}).bytes, "a" + tabCode(546, 3411) + "b");
+    EXPECT_EQ(breakOne("a" + tabCode() + "b", 5000, {{0, nan}}).bytes, "a" + tabCode(40, 250) + "b");
+    // A NaN indent: the stop's target is NaN, taken as 0 on both devices.
+    EXPECT_EQ(breakOne("a" + tabCode() + "b", 5000, {}, 0, std::nan("")).bytes, "a" + tabCode(0, 0) + "b");
+    // An interval of 1e300 mm: the tab's stop lies beyond any room.
+    doc->defaultTabInterval = 1e300;
+    EXPECT_EQ(breakOne("a" + tabCode() + "b", 5000).next, 1);
+    doc->defaultTabInterval = std::nan("");
+    EXPECT_EQ(breakOne("a" + tabCode() + "b", 5000).bytes, "a" + tabCode(0, 0) + "b");
+    doc->defaultTabInterval = 12.7;
+
+    // The screen width of a line is an i16: held at 32767.
+    const Result wide = breakOne(std::string(5000, 'a'), 1 << 30);
+    EXPECT_EQ(wide.next, 5000);
+    EXPECT_EQ(wide.line.referenceWidth, 250000);
+    EXPECT_EQ(wide.line.displayWidth, 32767);
+
+    // Indents: NaN gives a room of 0 (a character a line), 1e30 one far
+    // below 0; both still lay the paragraph out and place its lines.
+    for (float indent : {nan, 1e30f, -1e30f}) {
+        qEditLine* p = paragraph("abc");
+        spec(p).attr.base.leftIndent = indent;
+        spec(p).attr.base.rightIndent = indent;
+        layOut(p);
+        EXPECT_GE(starts(p).size(), 1u);
+        const std::int32_t x = doctext::lineStartPx(spec(p).attr.base, *doc, spec(p).lines->displayWidth, 0);
+        EXPECT_TRUE(x == 0 || x == INT32_MAX || x == INT32_MIN || (x > 0 && x < 1000)) << x;
+    }
 }
 
 }  // namespace
