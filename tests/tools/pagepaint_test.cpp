@@ -3,13 +3,21 @@
 // the header and footer stand at their distances from the paper's edges.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 #include "asm_support.h"
+#include "core/stream.h"
+#include "document/embed/object.h"
+#include "document/encoding/codes.h"
+#include "document/layout/pieces.h"
 #include "document/body/docmodel.h"
 #include "document/format/docoptions.h"
 #include "kit/bitmap.h"
 #include "kit/font.h"
 #include "kit/raster_display.h"
 #include "tools/bodybuilder.h"
+#include "text/editstr.h"
 #include "tools/pagepaint.h"
 
 namespace {
@@ -67,6 +75,82 @@ TEST(PagePaint, TheLongFormOnTwoPages) {
     // The screen's settings are back as they were.
     EXPECT_EQ(model->docInfo.screenDisplay, nullptr);
     EXPECT_DOUBLE_EQ(model->docInfo.scrollOffsetY, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Every paragraph of every section of the long-form document, laid out on
+// the reference printer: the text changes only in the tab codes' widths and
+// in bytes that are no codes, cleared; the saved body differs from the one
+// read in those bytes alone.
+TEST(PagePaint, TheLongFormLaidOutSavesWithOnlyTabWidthsAndStrayBytesChanged) {
+    setDocumentOptions(qDocOptions{});
+    tools::BodyImage image = tools::longFormBody();
+    image.lists[6].push_back(tools::ParagraphImage{});
+    image.lists[6].back().text = {'l', 'f', 10, 'b', 'e', 'l', 'l', 7, 'e', 'n', 'd'};
+    const tools::Bytes body = tools::bodyBytes(image);
+    auto model = tools::modelFromBody(body, asmtest::tempPath("longform.bin"), "/nonexistent-program-folder/");
+    ASSERT_TRUE(model);
+    std::vector<std::string> before;
+    for (int line = 0; line < model->lineCount(); ++line) {
+        const qEditLine* l = model->lineRecord(line);
+        before.emplace_back(l->text ? l->text : "", l->length);
+    }
+    std::vector<double> widths;
+    for (int i = 0; i < model->objects.count(); ++i)
+        widths.push_back(model->objects.liveObject(i) ? model->objects.liveObject(i)->width : 0.0);
+    tools::DocumentLayout layout(*model);
+    layout.layOut();
+    // An object that asks for the full width takes its line's room (the
+    // text column of its paragraph), and keeps it: that is saved too, and
+    // set back here to compare the rest.
+    int fullWidth = 0;
+    for (int i = 0; i < model->objects.count(); ++i) {
+        qObject* o = model->objects.liveObject(i);
+        if (!o || !o->testFlagBit3()) continue;
+        ++fullWidth;
+        // The equation's style: indents 5 and 2.5 mm, the first line 3 mm wider.
+        EXPECT_NEAR(o->width, 215.9 - 25 - 25 - 5 - 2.5 + 3, 0.05);
+        o->width = widths[i];
+    }
+    EXPECT_EQ(fullWidth, 1);
+
+    std::size_t tabBytes = 0, strays = 0;
+    for (int line = 0; line < model->lineCount(); ++line) {
+        const qEditLine* l = model->lineRecord(line);
+        const std::string after(l->text ? l->text : "", l->length);
+        ASSERT_EQ(after.size(), before[line].size());
+        const auto* bytes = reinterpret_cast<const std::uint8_t*>(after.data());
+        for (std::int32_t i = 0; i < l->length; ++i) {
+            if (after[i] == before[line][i]) continue;
+            const doctext::Unit u = doclayout::unitContaining(bytes, l->length, i);
+            if (u.kind == doctext::UnitKind::tab && i > u.start && i < u.start + 5) {
+                ++tabBytes;
+            } else {
+                EXPECT_EQ(after[i], 0) << "line " << line << " byte " << i;
+                EXPECT_TRUE(doctext::isNoCode(static_cast<std::uint8_t>(before[line][i])));
+                ++strays;
+            }
+        }
+    }
+    EXPECT_EQ(strays, 2u);
+    EXPECT_GT(tabBytes, 0u);
+
+    const std::string saved = asmtest::tempPath("longform-saved.bin");
+    {
+        qFileStream out(saved.c_str(), 'w');
+        ASSERT_EQ(model->writeBody(out), 1);
+        ASSERT_TRUE(out.close());
+    }
+    std::ifstream in(saved, std::ios::binary);
+    const tools::Bytes written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(written.size(), body.size());
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i < body.size(); ++i)
+        differing += body[i] != written[i];
+    EXPECT_EQ(differing, tabBytes + strays);
 }
 
 }  // namespace
