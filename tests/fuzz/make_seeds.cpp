@@ -1,7 +1,9 @@
-// Writes the seeds of the DIB, metafile, document-body and style-sheet fuzz
-// targets, made by the system's own writers (for metafiles the record writer
-// and the metafile display), so the seeds follow the writers as they change:
-//   fuzz_seeds FOLDER   writes FOLDER/dib/*, wmf/*, docbody/* and stylesheet/*
+// Writes the seeds of the DIB, metafile, document-body, style-sheet and
+// layout fuzz targets, made by the system's own writers (for metafiles the
+// record writer and the metafile display), so the seeds follow the writers
+// as they change:
+//   fuzz_seeds FOLDER   writes FOLDER/dib/*, wmf/*, docbody/*, stylesheet/*
+//                       and layout/*
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -194,6 +196,20 @@ void stylesheetSeeds() {
     }
 }
 
+// Each paragraph of the long-form document behind the layout target's
+// header: justified, a room of 1900 dots, 12 points, stops at 10 mm (left)
+// and 60 mm (right).
+void layoutSeeds() {
+    const tools::BodyImage body = tools::longFormBody();
+    int n = 0;
+    for (const auto& list : body.lists)
+        for (const tools::ParagraphImage& p : list) {
+            std::vector<std::uint8_t> seed = {3 | 4, 100, 12, 2, 0, 20, 2, 120};
+            seed.insert(seed.end(), p.text.begin(), p.text.end());
+            save("paragraph-" + std::to_string(n++), seed);
+        }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -207,7 +223,8 @@ int main(int argc, char** argv) {
     const struct {
         const char* kind;
         void (*make)();
-    } kinds[] = {{"dib", dibSeeds}, {"wmf", wmfSeeds}, {"docbody", docbodySeeds}, {"stylesheet", stylesheetSeeds}};
+    } kinds[] = {{"dib", dibSeeds}, {"wmf", wmfSeeds}, {"docbody", docbodySeeds}, {"stylesheet", stylesheetSeeds},
+                  {"layout", layoutSeeds}};
     for (const auto& k : kinds) {
         folder = std::filesystem::path(argv[1]) / k.kind;
         std::filesystem::create_directories(folder);
