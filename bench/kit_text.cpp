@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/kit_main.h"
 #include "kit/application.h"
 #include "kit/bitmap.h"
 #include "kit/font.h"
@@ -142,11 +143,4 @@ BENCHMARK(BM_RasterPage)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    kit::Application app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return kitbench::run(argc, argv); }

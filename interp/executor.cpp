@@ -52,6 +52,7 @@ void qExecutor::resetSettings() {
     deadline = 0;
     waitStart = waitLength = 0;
     waitTicksPerSecond = 1000;
+    menuChoice = 0;
     mainModule = nullptr;
     module = nullptr;
     frame = varFrame = nullptr;

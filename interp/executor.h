@@ -17,6 +17,9 @@ class qExOpList;
 class qOutputTarget;
 struct qDllCallWork;
 struct qDllParamDesc;
+namespace kit {
+class Window;
+}
 
 // Whether the executor has the action of an op code (the others store 35).
 bool qExecutorHasAction(int code);
@@ -86,6 +89,13 @@ public:
     std::uint32_t deadline = 0;
     std::uint32_t waitStart = 0;  // the program clock when the wait began
     int waitLength = 0, waitTicksPerSecond = 1000;
+
+    // The program window: the owner of the program's popup menus, whose
+    // client coordinates a menu choice names (null: the main frame).
+    kit::Window* programWindow = nullptr;
+    // The pick of the last menu choice: the item's number from 1; 0 when
+    // the menu was dismissed; -1 while the menu is open.
+    int menuChoice = 0;
 
     qExModule* mainModule = nullptr;
     qOutputTarget* draft = nullptr;

@@ -95,6 +95,20 @@ Rect Display::updateRect() const {
 }
 
 void Display::setUpdateRect(const Rect& rect) { updateRect_ = rect; }
+void Display::resetUpdateRect() { updateRect_.reset(); }
+
+void Display::setPaintClip(const Region* region) {
+    if (region) paintClip_ = *region;
+    else paintClip_.reset();
+    clipChanged();
+}
+
+void Display::clipChanged() {
+    ++clipSerial_;
+    if (paintClip_ && state_.clip) drawingClip_ = state_.clip->intersected(*paintClip_);
+    else if (paintClip_) drawingClip_ = paintClip_;
+    else drawingClip_ = state_.clip;
+}
 
 // --- saved state --------------------------------------------------------------
 
@@ -191,8 +205,8 @@ const Brush& Display::backgroundBrush() const { return state_.backgroundBrush; }
 // --- clipping --------------------------------------------------------------------------
 
 int Display::clipComplexity() const {
-    if (!state_.clip) return 2;
-    const int n = state_.clip->rectCount();
+    if (!drawingClip_) return 2;
+    const int n = drawingClip_->rectCount();
     return n == 0 ? 1 : n == 1 ? 2 : 3;
 }
 
@@ -214,8 +228,8 @@ int Display::selectClipRegion(const Region* region) {
 Rect Display::clipBox() const {
     const Extent s = size();
     Rect device{0, 0, s.cx, s.cy};
-    if (state_.clip) {
-        const Rect c = state_.clip->bounds();
+    if (drawingClip_) {
+        const Rect c = drawingClip_->bounds();
         device = Rect{std::max(c.left, device.left), std::max(c.top, device.top), std::min(c.right, device.right),
                       std::min(c.bottom, device.bottom)};
         if (device.isEmpty()) return Rect{};

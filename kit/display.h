@@ -76,6 +76,14 @@ public:
     // then.
     Rect updateRect() const;
     void setUpdateRect(const Rect& rect);
+    // Back to the whole device.
+    void resetUpdateRect();
+    // Kit-internal: the part of the device that a window's paint may reach
+    // (the area being painted), or null for all of it. It is no part of the
+    // saved state: the clip the drawing code selects or narrows works
+    // inside it, clipBox() reports what both leave, and removing the clip
+    // does not lift it.
+    void setPaintClip(const Region* region);
 
     // --- saved state ----------------------------------------------------------
     // Saves all state (tools and their stacks, colours, modes, clip, mapping,
@@ -144,8 +152,8 @@ public:
     // The smallest rectangle around the part of the device drawing can
     // reach, in logical units.
     Rect clipBox() const;
-    // The clip in device pixels; null when nothing is clipped but the
-    // device's edges.
+    // The clip that the drawing code selected, in device pixels; null when
+    // it selected none.
     const Region* clipRegion() const;
 
     // --- mapping from logical units to device pixels --------------------------
@@ -245,6 +253,9 @@ protected:
     // Counts the changes of the clip (restoring a state included), so a
     // device can tell when its own clip is out of date.
     std::uint64_t clipSerial() const { return clipSerial_; }
+    // What drawing may reach in device pixels: the selected clip inside the
+    // paint clip; null when neither limits it.
+    const Region* drawingClip() const { return drawingClip_ ? &*drawingClip_ : nullptr; }
 
 private:
     struct Mapping {
@@ -272,7 +283,7 @@ private:
     Extent effectiveScaleWindow() const;
     Extent effectiveScaleViewport() const;
     int clipComplexity() const;
-    void clipChanged() { ++clipSerial_; }
+    void clipChanged();
 
     int kind_;
     int dpiX_;
@@ -281,6 +292,8 @@ private:
     std::optional<Rect> updateRect_;
     State state_;
     std::vector<State> saved_;
+    std::optional<Region> paintClip_;
+    std::optional<Region> drawingClip_;
     std::uint64_t clipSerial_ = 0;
 };
 

@@ -87,6 +87,7 @@ FileChoice saveFileDialog(const FileDialogRequest& request) { return run(true, r
 
 FileChoice ScriptedFileChooser::answer(bool save, const FileDialogRequest& request) {
     shown_.push_back(ShownFileDialog{save, request});
+    if (answer_) return answer_(save, request);
     return next_ < choices_.size() ? choices_[next_++] : FileChoice{};
 }
 

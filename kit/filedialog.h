@@ -5,6 +5,7 @@
 // their own.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -48,11 +49,16 @@ struct ShownFileDialog {
 
 // While one lives, the file dialogs show nothing: each records its request
 // and answers the next scripted choice (a cancel when the script is used
-// up). They nest; the innermost is used. Without one, a test program's file
-// dialog is an error (std::logic_error), as its message boxes are.
+// up), or what its answering function returns: the function is called
+// while the dialog counts as open, as the user's answer would come. They
+// nest; the innermost is used. Without one, a test program's file dialog is
+// an error (std::logic_error), as its message boxes are.
 class ScriptedFileChooser : public Nested<ScriptedFileChooser> {
 public:
+    using Answer = std::function<FileChoice(bool save, const FileDialogRequest& request)>;
+
     explicit ScriptedFileChooser(std::vector<FileChoice> choices = {}) : choices_(std::move(choices)) {}
+    explicit ScriptedFileChooser(Answer answer) : answer_(std::move(answer)) {}
 
     void push(FileChoice choice) { choices_.push_back(std::move(choice)); }
     const std::vector<ShownFileDialog>& shown() const { return shown_; }
@@ -61,6 +67,7 @@ public:
 private:
     std::vector<FileChoice> choices_;
     std::size_t next_ = 0;
+    Answer answer_;
     std::vector<ShownFileDialog> shown_;
 };
 

@@ -289,25 +289,40 @@ int ScriptedPopups::answer(ShownPopup popup) {
     return next_ < picks_.size() ? picks_[next_++] : noPick;
 }
 
-int trackPopupMenu(Menu& menu, Window& owner, Point clientPoint) {
+namespace {
+
+// Shows the menu at a point of the client area of `owner`, or of the screen
+// when there is no owner, and waits for the pick.
+int track(Menu& menu, Window* owner, Point point) {
     qt::loseCapture();
     if (ScriptedPopups* scripted = ScriptedPopups::innermost()) {
         ShownPopup shown;
         for (int i = 0; i < menu.itemCount(); ++i) shown.items.push_back(menu.itemText(i));
-        shown.point = clientPoint;
+        shown.point = point;
+        shown.owner = owner;
         return scripted->answer(std::move(shown));
     }
     if (unscriptedMessagesRefused()) throw std::logic_error("popup menu without a scripted pick");
-    QWidget* client = owner.state().client;
-    if (!client) return noPick;
+    QWidget* client = owner ? owner->state().client : nullptr;
+    if (owner && !client) return noPick;
+    // Points far off any screen are held where the sums below stay in
+    // range; the menu is moved onto the screen anyway.
+    constexpr int far = 1 << 20;
+    QPoint at(std::clamp(point.x, -far, far), std::clamp(point.y, -far, far));
+    if (client) at = client->mapToGlobal(at);
     Menu::State& s = *menu.state();
-    const QPoint global = client->mapToGlobal(QPoint(clientPoint.x, clientPoint.y));
     qt::ModalScope modal(true);
     s.tracking = true;
-    QAction* picked = s.menu.exec(global);
+    QAction* picked = s.menu.exec(at);
     s.tracking = false;
     return isCommand(picked) ? picked->data().toInt() : noPick;
 }
+
+}  // namespace
+
+int trackPopupMenu(Menu& menu, Window& owner, Point clientPoint) { return track(menu, &owner, clientPoint); }
+
+int trackPopupMenu(Menu& menu, Point screenPoint) { return track(menu, nullptr, screenPoint); }
 
 namespace qt {
 

@@ -97,11 +97,14 @@ private:
 // wait while the menu is open. Posting the pick to the owner as a command,
 // where a caller wants that, is one owner.postCommand(id).
 int trackPopupMenu(Menu& menu, Window& owner, Point clientPoint);
+// The same for a menu that no window owns, at a point of the screen.
+int trackPopupMenu(Menu& menu, Point screenPoint);
 
 // A popup menu as the test double saw it.
 struct ShownPopup {
     std::vector<std::string> items;  // the item texts, separators as ""
-    Point point;                     // in the owner's client coordinates
+    Point point;                     // in the owner's client coordinates, else on the screen
+    Window* owner = nullptr;         // null: a menu that no window owns
 };
 
 // While one lives, trackPopupMenu shows nothing: it records the menu and

@@ -1,14 +1,19 @@
 #include "kit/pane.h"
 
-#include <QAbstractScrollArea>
-#include <QPointer>
-#include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QScrollBar>
 
+#include <algorithm>
+#include <cstring>
+
 #include "kit/qt/keys.h"
+#include "kit/qt/panes.h"
+#include "kit/qt/raster_display.h"
+#include "kit/qt/region.h"
 #include "kit/qt/windows.h"
 #include "kit/testing.h"
 
@@ -26,15 +31,7 @@ struct PaneDispatch {
     static bool keyDown(Pane& p, const KeyEvent& e) { return p.keyDown(e); }
     static bool character(Pane& p, const CharEvent& e) { return p.character(e); }
     static void scrolled(Pane& p, ScrollAxis axis, int code, int position) { p.scrolled(axis, code, position); }
-};
-
-struct Pane::PaneState {
-    QPointer<QAbstractScrollArea> widget;  // a PaneWidget
-    ScrollInfo info[2];
-    bool enabled[2] = {true, true};
-    std::uint32_t background = 0xFFFFFF;
-    // The pane's picture, presented by its paint events; drawing goes here.
-    QImage backing;
+    static void draw(Pane& p, Display& d) { p.draw(d); }
 };
 
 namespace {
@@ -74,6 +71,7 @@ public:
     }
 
     void release() { owner_ = nullptr; }
+    Pane* owner() const { return owner_; }
 
     QScrollBar* bar(ScrollAxis axis) const {
         return axis == ScrollAxis::vertical ? verticalScrollBar() : horizontalScrollBar();
@@ -82,24 +80,30 @@ public:
 protected:
     bool focusNextPrevChild(bool) override { return false; }
 
-    void resizeEvent(QResizeEvent* e) override {
-        QAbstractScrollArea::resizeEvent(e);
-        if (!owner_) return;
-        Pane::PaneState& s = owner_->paneState();
-        const QSize size = viewport()->size();
-        if (s.backing.size() != size) {
-            s.backing = QImage(size.expandedTo(QSize(0, 0)), QImage::Format_RGB32);
-            s.backing.fill(QColor::fromRgb(0xFF000000u | s.background));
-        }
-    }
-
     void paintEvent(QPaintEvent*) override {
         QPainter painter(viewport());
-        if (owner_ && !owner_->paneState().backing.isNull()) {
-            painter.drawImage(0, 0, owner_->paneState().backing);
-        } else {
+        if (!owner_) {
             painter.fillRect(viewport()->rect(), palette().base());
+            return;
         }
+        // What waits is painted first, as the window system asks for it.
+        const std::shared_ptr<bool> alive = owner_->state().alive;
+        Pane::PaneState& s = owner_->paneState();
+        s.presenting = true;
+        owner_->update();
+        if (!*alive || !owner_) return;  // the draw handler destroyed the pane
+        s.presenting = false;
+        painter.drawImage(0, 0, s.pixels->image);
+        qt::presentCaret(s, painter);
+    }
+
+    void focusInEvent(QFocusEvent* e) override {
+        QAbstractScrollArea::focusInEvent(e);
+        if (owner_) qt::caretFocusChanged(owner_->paneState(), true);
+    }
+    void focusOutEvent(QFocusEvent* e) override {
+        QAbstractScrollArea::focusOutEvent(e);
+        if (owner_) qt::caretFocusChanged(owner_->paneState(), false);
     }
 
     void mousePressEvent(QMouseEvent* e) override { mouse(e); }
@@ -171,6 +175,69 @@ private:
 
 PaneWidget* paneWidget(Pane::PaneState& s) { return static_cast<PaneWidget*>(s.widget.data()); }
 
+QRect qrectOf(const Rect& r) { return QRect(r.left, r.top, r.width(), r.height()); }
+
+QRgb opaque(std::uint32_t rgb) { return 0xFF000000u | (rgb & 0xFFFFFFu); }
+
+void fillRegion(QImage& image, const QRegion& region, QRgb color) {
+    for (const QRect& r : region) {
+        const QRect area = r.intersected(image.rect());
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+            std::fill(row + area.left(), row + area.left() + area.width(), color);
+        }
+    }
+}
+
+// Copies the pixels of `dest` moved back by (dx, dy) onto `dest`; both lie
+// inside the image and may overlap.
+void movePixels(QImage& image, const QRect& dest, int dx, int dy) {
+    const std::size_t bytes = static_cast<std::size_t>(dest.width()) * sizeof(QRgb);
+    auto copyRow = [&](int y) {
+        auto* to = reinterpret_cast<QRgb*>(image.scanLine(y)) + dest.left();
+        const auto* from = reinterpret_cast<const QRgb*>(image.constScanLine(y - dy)) + dest.left() - dx;
+        std::memmove(to, from, bytes);
+    };
+    if (dy > 0) {
+        for (int y = dest.bottom(); y >= dest.top(); --y) copyRow(y);
+    } else {
+        for (int y = dest.top(); y <= dest.bottom(); ++y) copyRow(y);
+    }
+}
+
+// The pane's picture takes the client area's new size: what fits is kept,
+// the rest is new and waits to be painted.
+void resizePicture(Pane::PaneState& s, QSize size) {
+    size = size.expandedTo(QSize(0, 0));
+    QImage& old = s.pixels->image;
+    if (old.size() == size) return;
+    QImage next(size, QImage::Format_RGB32);
+    next.fill(opaque(s.background));
+    const QRect kept = old.rect().intersected(next.rect());
+    for (int y = kept.top(); y <= kept.bottom(); ++y)
+        std::memcpy(next.scanLine(y), old.constScanLine(y), static_cast<std::size_t>(kept.width()) * sizeof(QRgb));
+    const QRegion fresh = QRegion(next.rect()).subtracted(kept);
+    s.invalid = s.invalid.intersected(next.rect()).united(fresh);
+    s.erase = s.erase.intersected(next.rect()).united(fresh);
+    old = std::move(next);
+}
+
+// Hears the client area's size before the kit window does, so that its
+// size handler finds the picture already of the new size.
+class PictureSizer : public QObject {
+public:
+    explicit PictureSizer(PaneWidget* widget) : QObject(widget), widget_(widget) {}
+
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Resize && widget_->owner())
+            resizePicture(widget_->owner()->paneState(), static_cast<QResizeEvent*>(e)->size());
+        return false;
+    }
+
+private:
+    PaneWidget* widget_;
+};
+
 void applyBar(Pane::PaneState& s, ScrollAxis axis) {
     if (!s.widget) return;
     const int i = axisIndex(axis);
@@ -200,9 +267,15 @@ Pane::Pane(Window& parent) : pane_(std::make_unique<PaneState>()) {
     QWidget* parentClient = parent.state().client;
     if (parentClient) widget->setParent(parentClient);
     qt::attach(*this, widget, widget->viewport(), &parent);
+    // Installed after the kit's own filter, so it hears the events first.
+    widget->viewport()->installEventFilter(new PictureSizer(widget));
+    resizePicture(*pane_, widget->viewport()->size());
+    pane_->display = qt::makeWindowDisplay(pane_->pixels);
+    pane_->display->setBackgroundBrush(Brush::solid(pane_->background));
 }
 
 Pane::~Pane() {
+    qt::detachCaret(*pane_);
     if (PaneWidget* w = paneWidget(*pane_)) w->release();
     destroyWindow();
 }
@@ -231,12 +304,108 @@ bool Pane::scrollBarShown(ScrollAxis axis) const {
 
 void Pane::setBackgroundColor(std::uint32_t rgb) {
     pane_->background = rgb & 0xFFFFFFu;
-    // Until the pane paints itself, its picture is its background.
-    if (!pane_->backing.isNull()) pane_->backing.fill(QColor::fromRgb(0xFF000000u | pane_->background));
-    if (state().client) state().client->update();
+    pane_->display->setBackgroundBrush(Brush::solid(pane_->background));
+    // The pane shows it: all of it is painted again over the new colour.
+    invalidate(true);
 }
 
 std::uint32_t Pane::backgroundColor() const { return pane_->background; }
+
+// --- painting -----------------------------------------------------------------------
+
+void Pane::invalidate(bool erase) { invalidate(clientRect(), erase); }
+
+void Pane::invalidate(const Rect& rect, bool erase) {
+    if (!exists()) return;
+    const QRect area = qrectOf(rect).intersected(pane_->pixels->image.rect());
+    if (area.isEmpty()) return;
+    pane_->invalid += area;
+    if (erase) pane_->erase += area;
+    qt::presentPane(*pane_, area);
+}
+
+Region Pane::invalidRegion() const { return qt::regionOf(pane_->invalid); }
+
+void Pane::update() {
+    PaneState& s = *pane_;
+    if (!exists() || s.painting) return;
+    QImage& picture = s.pixels->image;
+    const QRegion region = s.invalid.intersected(picture.rect());
+    const QRegion erase = s.erase.intersected(region);
+    s.invalid = QRegion();
+    s.erase = QRegion();
+    if (region.isEmpty()) return;
+    fillRegion(picture, erase, opaque(s.background));
+
+    Display& d = *s.display;
+    const QRect bounds = region.boundingRect();
+    d.setUpdateRect(Rect{bounds.left(), bounds.top(), bounds.right() + 1, bounds.bottom() + 1});
+    const Region clip = qt::regionOf(region);
+    d.setPaintClip(&clip);
+    s.painting = true;
+    const std::shared_ptr<bool> alive = state().alive;
+    auto finish = [&] {
+        if (!*alive) return;  // the handler destroyed the pane
+        s.painting = false;
+        d.setPaintClip(nullptr);
+        d.resetUpdateRect();
+        qt::presentPane(s, bounds);
+    };
+    try {
+        PaneDispatch::draw(*this, d);
+    } catch (...) {
+        finish();
+        throw;
+    }
+    finish();
+}
+
+void Pane::scrollContents(int dx, int dy, const Rect& clip) {
+    PaneState& s = *pane_;
+    if (!exists()) return;
+    QImage& picture = s.pixels->image;
+    const QRect area = qrectOf(clip).intersected(picture.rect());
+    if (area.isEmpty() || (dx == 0 && dy == 0)) return;
+    const QRect dest = area.translated(dx, dy).intersected(area);
+    if (!dest.isEmpty()) movePixels(picture, dest, dx, dy);
+    // What waited to be painted inside moves with the pixels; what nothing
+    // moved into waits now.
+    auto follow = [&](QRegion& r) {
+        const QRegion inside = r.intersected(area);
+        r = r.subtracted(area).united(inside.translated(dx, dy).intersected(area));
+    };
+    follow(s.invalid);
+    follow(s.erase);
+    const QRegion uncovered = QRegion(area).subtracted(dest);
+    s.invalid += uncovered;
+    s.erase += uncovered;
+    if (s.caret) {
+        Caret::State& c = s.caret->state();
+        if (area.contains(c.position)) {
+            qt::presentPane(s, qt::caretRect(c));
+            c.position += QPoint(dx, dy);
+            qt::presentPane(s, qt::caretRect(c));
+        }
+    }
+    qt::presentPane(s, area);
+}
+
+Display& Pane::display() {
+    // Drawing that follows shows once control is back in the event loop.
+    if (!pane_->painting) qt::presentPane(*pane_, pane_->pixels->image.rect());
+    return *pane_->display;
+}
+
+Caret* Pane::caret() const { return pane_->caret; }
+
+namespace qt {
+
+void presentPane(Pane::PaneState& pane, const QRect& rect) {
+    if (pane.presenting || !pane.widget || rect.isEmpty()) return;
+    pane.widget->viewport()->update(rect);
+}
+
+}  // namespace qt
 
 void scrollBarActionForTesting(Pane& pane, ScrollAxis axis, int code, int thumbPosition) {
     Pane::PaneState& s = pane.paneState();

@@ -12,17 +12,30 @@
 // then the character a key types as a Windows-1252 byte; mouse events in
 // signed client coordinates. A click does not give the pane the keyboard
 // focus by itself: the pane takes it (setFocus) when it wants it.
+//
+// Painting: the pane keeps its picture in an image of its client area's
+// size, which the window shows. Invalidated rectangles gather into one
+// region waiting to be painted; update() (and the window system, when it
+// shows the pane again) runs the draw handler once for all of it, with the
+// region's bounds as the display's update rectangle and drawing clipped to
+// the region; the parts invalidated with erasing are filled with the
+// background colour first. Pixels outside the region stay as they were.
+// When the pane grows, the new parts wait to be painted; what still fits
+// is kept.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 
+#include "kit/geometry.h"
 #include "kit/input.h"
+#include "kit/region.h"
 #include "kit/scrollinfo.h"
 #include "kit/window.h"
 
 namespace kit {
 
+class Caret;
 class ChildWindow;
 class Display;
 
@@ -51,6 +64,32 @@ public:
     void setBackgroundColor(std::uint32_t rgb);
     std::uint32_t backgroundColor() const;
 
+    // --- painting -------------------------------------------------------------
+    // Adds the whole client area, or a rectangle of it, to the region that
+    // waits to be painted; with `erase` that part is filled with the
+    // background colour before the draw handler paints it.
+    void invalidate(bool erase = true);
+    void invalidate(const Rect& rect, bool erase = true);
+    // The region waiting to be painted (client pixels); empty when none.
+    Region invalidRegion() const;
+    // Paints the waiting region now, with one call of the draw handler;
+    // nothing when nothing waits (or while the draw handler runs).
+    void update();
+    // Moves the pixels inside `clip` by (dx, dy): pixels moved out of it
+    // are lost, those outside it stay; the part of `clip` that nothing
+    // moved into waits to be painted (erased), and a waiting region inside
+    // `clip` moves with the pixels. A caret inside `clip` moves along.
+    void scrollContents(int dx, int dy, const Rect& clip);
+    void scrollContents(int dx, int dy) { scrollContents(dx, dy, clientRect()); }
+    // The pane's display, drawing into its picture. The draw handler gets
+    // it; drawing on it at other times lands in the picture as well, and
+    // shows as soon as control returns to the event loop. Its state (tools,
+    // colours, modes) carries from one paint to the next.
+    Display& display();
+
+    // The pane's caret; null when it has none (kit/caret.h).
+    Caret* caret() const;
+
     // The activation handler; the pane's owner calls it when the MDI
     // activation concerns the pane (the kit does not: a pane is no MDI child).
     virtual void handleActivation(const Activation& activation) {}
@@ -59,7 +98,8 @@ public:
     PaneState& paneState() const { return *pane_; }
 
 protected:
-    // Paints the pane (phase of the drawing surface: not called yet).
+    // Paints the part of the pane that waits: display.updateRect() is its
+    // bounds, and drawing reaches only the waiting region.
     virtual void draw(Display& display) {}
 
     // Mouse handlers answer whether they took the event. A double click

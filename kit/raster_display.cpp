@@ -37,6 +37,9 @@ RasterDisplay::RasterDisplay(int kind, std::shared_ptr<Bitmap::State> pixels)
     : SurfaceDisplay(kind, screenDpi(), screenDpi(),
                      std::make_unique<qt::RasterSurface>(pixels, pixels ? Extent{} : screenSize())) {}
 
+RasterDisplay::RasterDisplay(int kind, int dpi, Extent size)
+    : SurfaceDisplay(kind, dpi, dpi, std::make_unique<qt::RasterSurface>(nullptr, size)) {}
+
 RasterDisplay::RasterDisplay(Bitmap& bitmap) : RasterDisplay(displaykind::bitmap, bitmap.sharedState()) {}
 
 RasterDisplay::~RasterDisplay() = default;
@@ -46,11 +49,16 @@ std::unique_ptr<Display> RasterDisplay::screenInfo() {
     return std::unique_ptr<Display>(new RasterDisplay(displaykind::window, nullptr));
 }
 
+std::unique_ptr<Display> RasterDisplay::referencePrinter() {
+    return std::unique_ptr<Display>(new RasterDisplay(displaykind::printer, 600, Extent{4961, 7016}));
+}
+
 void RasterDisplay::setScreenInfoMakerForTesting(std::unique_ptr<Display> (*maker)()) { screenInfoMaker = maker; }
 
 std::string RasterDisplay::logName() const {
     const Extent s = size();
-    return std::string(kind() == displaykind::window ? "window " : "bitmap ") + std::to_string(s.cx) + "x" +
+    const char* name = kind() == displaykind::window ? "window " : kind() == displaykind::printer ? "printer " : "bitmap ";
+    return std::string(name) + std::to_string(s.cx) + "x" +
            std::to_string(s.cy);
 }
 

@@ -36,11 +36,16 @@ public:
     // instance); null returns to this one.
     static std::unique_ptr<Display> screenInfo();
     static void setScreenInfoMakerForTesting(std::unique_ptr<Display> (*maker)());
+    // The reference printer that documents lay out on when no printer is
+    // installed: kind 3 at 600 dots per inch, an A4 page (4961 x 7016 dots);
+    // it measures text and draws nothing.
+    static std::unique_ptr<Display> referencePrinter();
 
     std::string logName() const override;
 
 private:
     RasterDisplay(int kind, std::shared_ptr<Bitmap::State> pixels);
+    RasterDisplay(int kind, int dpi, Extent size);
     friend std::unique_ptr<RasterDisplay> qt::makeWindowDisplay(std::shared_ptr<Bitmap::State> pixels);
 };
 

@@ -22,12 +22,6 @@ QRect qrectOf(const Rect& r) {
     return QRect(left, top, inRange(r.right) - left, inRange(r.bottom) - top);
 }
 
-Region fromQRegion(QRegion q) {
-    Region r;
-    const_cast<Region::State&>(r.state()).region = std::move(q);
-    return r;
-}
-
 }  // namespace
 
 Region::Region() : d_(std::make_unique<State>()) {}
@@ -72,7 +66,7 @@ Region Region::polygon(const Point* points, int count, int fillMode) {
     closeRow();
     QRegion q;
     if (!rects.empty()) q.setRects(rects.data(), static_cast<int>(rects.size()));
-    return fromQRegion(std::move(q));
+    return qt::regionOf(std::move(q));
 }
 
 Region::Region(const Region& other) : d_(std::make_unique<State>(*other.d_)) {}
@@ -98,10 +92,10 @@ Rect Region::bounds() const {
 bool Region::contains(int x, int y) const { return d_->region.contains(QPoint(x, y)); }
 int Region::rectCount() const { return d_->region.rectCount(); }
 
-Region Region::intersected(const Region& other) const { return fromQRegion(d_->region.intersected(other.d_->region)); }
-Region Region::united(const Region& other) const { return fromQRegion(d_->region.united(other.d_->region)); }
-Region Region::xored(const Region& other) const { return fromQRegion(d_->region.xored(other.d_->region)); }
-Region Region::translated(int dx, int dy) const { return fromQRegion(d_->region.translated(dx, dy)); }
+Region Region::intersected(const Region& other) const { return qt::regionOf(d_->region.intersected(other.d_->region)); }
+Region Region::united(const Region& other) const { return qt::regionOf(d_->region.united(other.d_->region)); }
+Region Region::xored(const Region& other) const { return qt::regionOf(d_->region.xored(other.d_->region)); }
+Region Region::translated(int dx, int dy) const { return qt::regionOf(d_->region.translated(dx, dy)); }
 
 bool Region::operator==(const Region& other) const { return d_->region == other.d_->region; }
 

@@ -68,7 +68,7 @@ std::shared_ptr<Bitmap::State> SurfaceDisplay::pixelStore() const { return surfa
 
 void SurfaceDisplay::syncClip() const {
     if (clipSeen_ == clipSerial()) return;
-    surface_->setClip(clipRegion());
+    surface_->setClip(drawingClip());
     clipSeen_ = clipSerial();
 }
 

@@ -16,6 +16,7 @@ packages=(
   fonts-liberation2 fonts-urw-base35 fonts-dejavu-core fonts-dejavu-extra
   poppler-utils
   imagemagick libwmf-bin
+  xvfb xauth
 )
 
 # libFuzzer and the sanitizer run-times of clang come in the compiler-rt

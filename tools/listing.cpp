@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "interp/optable.h"
+#include "tools/bodybuilder.h"
 
 namespace tools {
 
@@ -344,6 +345,16 @@ private:
             program_.codeMode = static_cast<std::uint32_t>(toInteger(word(1, "code mode"), 0, 0xFFFFFFFFll, "code mode"));
         } else if (head == "input") {
             program_.inputFile = word(1, "input file");
+        } else if (head == "report" || head == "draft") {
+            documentParagraphs(head == "report" ? reportParagraphs_ : draftParagraphs_,
+                               head == "report" ? program_.report : program_.draft);
+        } else if (head == "reportbody" || head == "draftbody") {
+            Bytes& body = head == "reportbody" ? program_.report : program_.draft;
+            if (!body.empty()) throw Failure{"the document is given twice"};
+            for (std::size_t i = 1; i < t_.size(); ++i) {
+                Bytes b = fromHex(t_[i].text);
+                body.insert(body.end(), b.begin(), b.end());
+            }
         } else if (head == "program" || head == "module") {
             if ((head == "program") != program_.modules.empty())
                 throw Failure{"the first module is the \"program\", the others are \"module NAME\""};
@@ -352,6 +363,16 @@ private:
         } else {
             throw Failure{"unknown statement \"" + head + "\""};
         }
+    }
+
+    // A plain document of the paragraphs given so far (each a text).
+    void documentParagraphs(std::vector<std::string>& paragraphs, Bytes& body) {
+        if (!body.empty() && paragraphs.empty()) throw Failure{"the document is given twice"};
+        for (std::size_t i = 1; i < t_.size(); ++i) {
+            if (!t_[i].quoted) throw Failure{"a paragraph is a text in double quotes"};
+            paragraphs.push_back(t_[i].text);
+        }
+        body = bodyBytes(plainBody(paragraphs));
     }
 
     void moduleLine(const std::string& head) {
@@ -757,6 +778,7 @@ private:
 
     ListingError& error_;
     ProgramImage program_;
+    std::vector<std::string> reportParagraphs_, draftParagraphs_;
     std::optional<PendingModule> module_;
     std::optional<PendingProc> proc_;
     std::vector<Token> t_;
@@ -969,6 +991,17 @@ std::string printListing(const ProgramImage& program) {
     }
     if (program.codeMode != 0) out += "codemode " + std::to_string(program.codeMode) + "\n";
     if (!program.inputFile.empty()) out += "input " + quoted(program.inputFile) + "\n";
+    for (const auto& [name, body] : {std::pair{"report", &program.report}, std::pair{"draft", &program.draft}}) {
+        if (body->empty()) continue;
+        std::vector<std::string> paragraphs;
+        if (plainParagraphs(*body, paragraphs)) {
+            out += name;
+            for (const std::string& p : paragraphs) out += " " + quoted(p);
+            out += "\n";
+        } else {
+            out += std::string(name) + "body " + hex(*body) + "\n";
+        }
+    }
     for (std::size_t k = 0; k < program.modules.size(); ++k) {
         const ModuleImage& m = program.modules[k];
         out += k == 0 ? std::string("program\n") : "module " + (isIdentifier(m.name) ? m.name : quoted(m.name)) + "\n";

@@ -15,6 +15,12 @@ namespace qt {
 
 inline const QRegion& qregionOf(const Region& region) { return region.state().region; }
 
+inline Region regionOf(QRegion q) {
+    Region r;
+    const_cast<Region::State&>(r.state()).region = std::move(q);
+    return r;
+}
+
 }  // namespace qt
 
 }  // namespace kit

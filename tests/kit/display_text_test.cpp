@@ -293,3 +293,17 @@ TEST(DisplayText, MappedTextIsMeasuredInLogicalUnits) {
 }
 
 }  // namespace
+
+TEST(DisplayText, TheReferencePrinterMeasuresAt600Dpi) {
+    auto printer = kit::RasterDisplay::referencePrinter();
+    EXPECT_EQ(printer->kind(), kit::displaykind::printer);
+    EXPECT_EQ(printer->dpiX(), 600);
+    EXPECT_EQ(printer->size(), (kit::Extent{4961, 7016}));
+    auto sans = makeFont("Arial", -1000);
+    ASSERT_NE(sans, nullptr);
+    printer->pushFont(sans.get());
+    EXPECT_EQ(printer->textExtent("A", 1).cx, 667);  // the face's own width, as on the screen
+    std::uint32_t colour = 0;
+    printer->textOut(0, 0, "A");
+    EXPECT_FALSE(printer->pixel(1, 1, &colour));  // no pixels: it draws nothing
+}

@@ -83,6 +83,23 @@ TEST_F(FileDialogs, TheFakeRecordsEachRequestAndAnswersItsScript) {
     EXPECT_EQ(chooser.shown()[1].request.title, "Save Draft As");
 }
 
+TEST_F(FileDialogs, TheFakeCanAnswerThroughAFunctionCalledWhileTheDialogIsOpen) {
+    std::vector<std::string> asked;
+    kit::ScriptedFileChooser chooser([&](bool save, const kit::FileDialogRequest& request) {
+        asked.push_back((save ? "save " : "open ") + request.title);
+        // The dialog is recorded before it is answered.
+        EXPECT_EQ(kit::ScriptedFileChooser::innermost()->shown().size(), asked.size());
+        return kit::FileChoice{!save, "/data/" + request.title, 0};
+    });
+    const kit::FileChoice opened = kit::openFileDialog(kit::FileDialogRequest{"a", nullptr, "", {}, 0, ""});
+    const kit::FileChoice saved = kit::saveFileDialog(kit::FileDialogRequest{"b", nullptr, "", {}, 0, ""});
+    EXPECT_TRUE(opened.chosen);
+    EXPECT_EQ(opened.path, "/data/a");
+    EXPECT_FALSE(saved.chosen);
+    EXPECT_EQ(asked, (std::vector<std::string>{"open a", "save b"}));
+    EXPECT_EQ(chooser.shown().size(), 2u);
+}
+
 TEST_F(FileDialogs, TheOptionsReachTheDialogAndTheChoiceComesBack) {
     kittest::RealModals real;
     const std::string folder = freshFolder("options");

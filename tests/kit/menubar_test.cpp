@@ -5,6 +5,7 @@
 #include <QMenuBar>
 #include <QMainWindow>
 
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "kit/pane.h"
 #include "kit/qt/menus.h"
 #include "kit/qt/windows.h"
+#include "loop_driver.h"
 #include "window_fixture.h"
 
 namespace {
@@ -185,11 +187,48 @@ TEST_F(MenuBar, AScriptedPopupRecordsItsItemsAndAnUnscriptedOneIsAnErrorInTests)
         kit::ScriptedPopups popups({1});
         EXPECT_EQ(kit::trackPopupMenu(menu, owner, kit::Point{10, -3}), 1);
         EXPECT_EQ(kit::trackPopupMenu(menu, owner, kit::Point{0, 0}), kit::noPick);  // script used up
-        ASSERT_EQ(popups.shown().size(), 2u);
+        EXPECT_EQ(kit::trackPopupMenu(menu, kit::Point{7, 8}), kit::noPick);
+        ASSERT_EQ(popups.shown().size(), 3u);
         EXPECT_EQ(popups.shown()[0].items, (std::vector<std::string>{"alpha", "", "be\xE9"}));
         EXPECT_EQ(popups.shown()[0].point, (kit::Point{10, -3}));
+        EXPECT_EQ(popups.shown()[0].owner, &owner);
+        // A menu that no window owns, at a point of the screen.
+        EXPECT_EQ(popups.shown()[2].point, (kit::Point{7, 8}));
+        EXPECT_EQ(popups.shown()[2].owner, nullptr);
     }
     EXPECT_THROW(kit::trackPopupMenu(menu, owner, kit::Point{0, 0}), std::logic_error);
+    EXPECT_THROW(kit::trackPopupMenu(menu, kit::Point{0, 0}), std::logic_error);
+}
+
+TEST_F(MenuBar, APopupThatNoWindowOwnsOpensAtItsScreenPoint) {
+    kittest::RealModals real;
+    kit::Application& app = *kit::Application::instance();
+    kit::Menu menu;
+    menu.appendItem(0, "first");
+    menu.appendItem(1, "second");
+    QMenu* shown = kit::qt::qmenuOf(menu);
+    struct Case {
+        kit::Point at;
+        std::vector<int> keys;
+        int pick;
+    } cases[] = {
+        {{30, 40}, {kit::vk::down, kit::vk::down, kit::vk::enter}, 1},
+        // Far off any screen: the menu still opens, on the screen.
+        {{std::numeric_limits<int>::max(), std::numeric_limits<int>::min()}, {kit::vk::down, kit::vk::enter}, 0},
+        {{-5, 10}, {kit::vk::escape}, kit::noPick},
+    };
+    for (const Case& c : cases) {
+        QRect placed;
+        kittest::Ticker ticker([&] {
+            if (!shown->isVisible() || placed.isValid()) return;
+            placed = shown->geometry();
+            for (int key : c.keys) app.postKeyForTesting(key);
+        });
+        EXPECT_EQ(kit::trackPopupMenu(menu, c.at), c.pick);
+        ASSERT_TRUE(placed.isValid());
+        if (c.at.x == 30) EXPECT_EQ(placed.topLeft(), QPoint(30, 40));
+        EXPECT_TRUE(QRect(0, 0, 800, 800).contains(placed)) << placed.x() << "," << placed.y();
+    }
 }
 
 }  // namespace

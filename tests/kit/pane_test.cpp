@@ -76,32 +76,22 @@ protected:
 
 // A frame with one MDI child whose client is filled by a pane that has the
 // keyboard focus.
-class PaneTest : public kittest::FrameTest {
+class PaneTest : public kittest::OnePaneTest<LogPane> {
 protected:
     void SetUp() override {
         kittest::FrameTest::SetUp();
-        child = std::make_unique<kit::ChildWindow>(*frame);
-        child->move(10, 10, 400, 300);
-        child->show(kit::showcmd::normal);
-        pane = std::make_unique<LogPane>(*child);
-        pane->placeToFill();
-        pane->show();
-        settle();
+        openPane(400, 300);
         pane->setFocus();
         settle();
         pane->log.clear();
     }
     void TearDown() override {
         app.setAccelerators({});
-        pane.reset();
-        child.reset();
+        kittest::OnePaneTest<LogPane>::TearDown();
         kit::clearKeyStatesForTesting();
-        kittest::FrameTest::TearDown();
     }
 
     kit::Application& app = *kit::Application::instance();
-    std::unique_ptr<kit::ChildWindow> child;
-    std::unique_ptr<LogPane> pane;
 };
 
 TEST(ScrollInfo, TheLargestPositionAndTheBarFollowTheWindowSystemsRules) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -78,6 +79,32 @@ protected:
     }
 
     std::unique_ptr<LogFrame> frame;
+};
+
+// A frame test with one MDI child at (10, 10) holding a shown pane of type P.
+template <typename P>
+class OnePaneTest : public FrameTest {
+protected:
+    // Opens the child of `width` x `height` and its pane, placed at `place`
+    // or filling the child, and settles.
+    void openPane(int width, int height, std::optional<kit::Rect> place = std::nullopt) {
+        child = std::make_unique<kit::ChildWindow>(*frame);
+        child->move(10, 10, width, height);
+        child->show(kit::showcmd::normal);
+        pane = std::make_unique<P>(*child);
+        if (place) pane->placeAt(*place);
+        else pane->placeToFill();
+        pane->show();
+        settle();
+    }
+    void TearDown() override {
+        pane.reset();
+        child.reset();
+        FrameTest::TearDown();
+    }
+
+    std::unique_ptr<kit::ChildWindow> child;
+    std::unique_ptr<P> pane;
 };
 
 }  // namespace kittest

@@ -27,7 +27,7 @@
 #include "interp/module.h"
 #include "interp/moduletree.h"
 #include "interp/output.h"
-#include "kit/message.h"
+#include "tools/scripted_user.h"
 #include "tests/tools/corpus.h"
 #include "tools/listing.h"
 #include "tools/opening.h"
@@ -69,7 +69,8 @@ enum Outcome : int {
 };
 
 int runUnverifiedHere(const std::string& path) {
-    kit::ScriptedAnswerer nobody({}, kit::answer::cancel);
+    // Nobody answers: boxes are cancelled, menus dismissed, dialogs cancelled.
+    tools::ScriptedUser nobody({});
     qProgramTree tree(path);
     tree.verify = false;
     if (!tools::readProgramFile(tree).bodyRead || !tree.code()) return notRunnable;
