@@ -21,6 +21,7 @@
 #include <sstream>
 #include <string>
 
+#include "bench/kit_main.h"
 #include "core/stream.h"
 #include "kit/application.h"
 #include "kit/mdi.h"
@@ -49,7 +50,7 @@ const std::string& textFile() {
     return path;
 }
 
-kit::Application* app = nullptr;
+kit::Application* application() { return kit::Application::instance(); }
 
 // A shown 1000 x 800 frame with an editor filling it, holding the file.
 struct EditorWindow {
@@ -62,16 +63,16 @@ struct EditorWindow {
         editor = std::make_unique<qTextEditor>(frame, 0, 0);
         editor->placeToFill();
         editor->show();
-        app->pumpEvents();
+        application()->pumpEvents();
         editor->setFocus();
-        app->pumpEvents();
-        app->runIdlePasses(1);
+        application()->pumpEvents();
+        application()->runIdlePasses(1);
         qFileStream in(textFile().c_str(), 't');
         editor->loadText(in);
         editor->syncLineCount();
         editor->invalidate(true);
         editor->update();
-        app->pumpEvents();
+        application()->pumpEvents();
     }
 };
 
@@ -87,7 +88,7 @@ void BM_EditorKeystrokes(benchmark::State& state) {
             w.editor->caretDown();
             w.editor->caretToLineStart();
         }
-        app->pumpEvents();
+        application()->pumpEvents();
     }
     state.counters["keystrokes/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
@@ -97,7 +98,7 @@ void BM_EditorPageDown(benchmark::State& state) {
     EditorWindow w;
     for (auto _ : state) {
         w.editor->pageDown();
-        app->pumpEvents();
+        application()->pumpEvents();
     }
     state.counters["repaints/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
@@ -114,9 +115,9 @@ void BM_EditorReplaceAll(benchmark::State& state) {
         state.ResumeTiming();
         w.editor->startReplaceAll("beta", "BETA", 1, 1, 0);
         long long passes = 0;
-        while (w.editor->replaceAllActive) passes += app->runIdlePasses(1);
+        while (w.editor->replaceAllActive) passes += application()->runIdlePasses(1);
         replaced += passes - 1;
-        app->pumpEvents();
+        application()->pumpEvents();
         state.PauseTiming();
         w.editor.reset();
         state.ResumeTiming();
@@ -180,12 +181,4 @@ BENCHMARK(BM_QPlainTextEditPageDown)->Iterations(1000)->Unit(benchmark::kMicrose
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    if (!std::getenv("QT_QPA_PLATFORM")) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    kit::Application application(argc, argv);
-    app = &application;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return kitbench::run(argc, argv); }

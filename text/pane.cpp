@@ -324,7 +324,8 @@ int qPane::handleFocus(bool gained) {
 
 void qPane::focusChanged(bool gained) { handleFocus(gained); }
 
-void qPane::scrolled(kit::ScrollAxis axis, int code, int) {
+void qPane::scrolled(kit::ScrollAxis axis, int code, int position) {
+    (axis == kit::ScrollAxis::vertical ? vertScrollInfo : horzScrollInfo).trackPosition = position;
     if (scroller) scroller->handleScrollEvent(axis, code);
 }
 

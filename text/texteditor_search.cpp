@@ -93,7 +93,9 @@ int qTextEditor::startReplaceAll(const char* findWhat, const char* replaceWith, 
     matchCase = matchingCase ? 1 : 0;
     searchUp = up ? 1 : 0;
     searchLine = line;
-    searchCol = col;
+    // The steps search from here; upward a hit must end at the start, so
+    // they start at the end of this first hit, or it would be passed over.
+    searchCol = up ? col + static_cast<int>(std::strlen(findWhat)) : col;
     nextProgressLine = line;
     progressStep = std::max(lineCount() / 20, 1) * (up ? -1 : 1);
     replaceAllActive = 1;

@@ -93,7 +93,7 @@ int findTextIn(qTextStream& store, const qCharClasses& classes, const char* text
 int nextWordStartIn(qTextStream& store, const qCharClasses& classes, int line, int& col) {
     const LineView view = viewOf(store, line);
     int c = col;
-    if (c >= view.length) return 0;
+    if (view.length == 0 || c >= view.length) return 0;
     if (c < 0) {
         c = 0;
         if (isTokenChar(classes, view.text[0])) return col = 0, 1;

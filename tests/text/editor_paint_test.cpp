@@ -94,7 +94,7 @@ TEST_F(EditorPaint, ASelectedLinePaintsInRunsOfItsColourKinds) {
 TEST_F(EditorPaint, AFullySelectedLineEndsInTheLineEndMark) {
     setText(*editor, {"abc", "de", "f"});
     run("click(0,0) S-<Down> S-<Down>");
-    EXPECT_EQ(paintRow(0), join({head(0), selectedColours(), {text(0, 0, "abc"), text(3, 0, "\\xab")},
+    EXPECT_EQ(paintRow(0), join({head(0), selectedColours(), {text(0, 0, "abc"), text(3, 0, "\\xAB")},
                                  plainColours(), {padding(4, 0), "restore 1"}}));
     // The last line of the selection: nothing of it selected (the end is
     // column 0).
@@ -141,9 +141,10 @@ protected:
         EXPECT_TRUE(editor->display().pixel(x, y, &c)) << x << "," << y;
         return c;
     }
-    // The colours of a cell's pixels: how many are the background and how
-    // many the given colour.
+    // The pixels of a cell: how many are exactly the background, and how
+    // many lie on the ink's side of middle grey (glyphs are antialiased).
     std::pair<int, int> cellCount(int col, int row, kit::Color background, kit::Color ink) {
+        const auto light = [](kit::Color c) { return kit::redOf(c) + kit::greenOf(c) + kit::blueOf(c) >= 384; };
         int bg = 0, fg = 0;
         const int x0 = editor->textLeft + col * editor->charWidth;
         const int y0 = editor->textTop + row * editor->lineHeight;
@@ -151,7 +152,7 @@ protected:
             for (int x = x0; x < x0 + editor->charWidth; ++x) {
                 const kit::Color c = pixel(x, y);
                 bg += c == background;
-                fg += c == ink;
+                fg += c != background && light(c) == light(ink);
             }
         return {bg, fg};
     }
@@ -182,17 +183,17 @@ TEST_F(EditorPixels, TextSelectionMarginsAndCaret) {
     EXPECT_EQ(cellCount(2, 0, white, black).first, cells);
     EXPECT_EQ(cellCount(3, 0, black, white).first, cells);
     EXPECT_EQ(cellCount(4, 0, black, white).first, cells);
-    // A selected letter: white ink on black; a plain one black ink on white.
+    // A selected letter: light ink on black; a plain one dark ink on white.
     auto [bgX, inkX] = cellCount(5, 0, black, white);
     EXPECT_GT(inkX, 4);
-    EXPECT_EQ(bgX + inkX, cells);  // no other colour: no antialiasing
+    EXPECT_GT(bgX, cells / 2);
     auto [bgA, inkA] = cellCount(0, 0, white, black);
     EXPECT_GT(inkA, 4);
-    EXPECT_EQ(bgA + inkA, cells);
+    EXPECT_GT(bgA, cells / 2);
     // The line-end mark of the fully selected line 1, and the blank after it.
     auto [bgMark, inkMark] = cellCount(4, 1, black, white);
     EXPECT_GT(inkMark, 2);
-    EXPECT_EQ(bgMark + inkMark, cells);
+    EXPECT_GT(bgMark, cells / 2);
     EXPECT_EQ(cellCount(5, 1, white, black).first, cells);
     // Line 2: column 0 selected, column 1 not.
     EXPECT_EQ(cellCount(0, 2, black, white).first, cells);

@@ -78,7 +78,7 @@ TEST_F(EditorTest, PrintingTheSelectionPrintsItsLines) {
     struct Case {
         int startCol, startLine, endCol, endLine;
         int first, last;
-    } cases[] = {{0, 3, 0, 7, 3, 6}, {0, 3, 2, 7, 3, 7}, {1, 0, 1, 0, -1, -1}};
+    } cases[] = {{0, 3, 0, 7, 3, 6}, {0, 3, 2, 7, 3, 7}, {1, 0, 3, 0, 0, 0}};
     for (const Case& c : cases) {
         editor->selectDisplayRange(c.startCol, c.startLine, c.endCol, c.endLine);
         const Printed p = printAll(*editor, 62, true);

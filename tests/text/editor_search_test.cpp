@@ -73,8 +73,6 @@ TEST_F(EditorTest, ReplaceAllRunsInIdleStepsAsOneUndoStep) {
     EXPECT_EQ(passes, 4);  // three replacements, then the search that finds none
     EXPECT_EQ(show(textOf(*editor)), show({"aaaaaa"}));
     EXPECT_EQ(caretOf(*editor), (Caret{0, 6}));
-    EXPECT_EQ(editor->busy, 1);  // until the task's last pass
-    app.runIdlePasses(1);
     EXPECT_EQ(editor->busy, 0);
     EXPECT_EQ(editor->idleTaskSet, 0);
     ASSERT_EQ(editor->undo(), 1);

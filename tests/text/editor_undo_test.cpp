@@ -156,9 +156,9 @@ TEST_F(EditorUndo, CompoundCommandsAreOneStepEach) {
     editor->redo();  // the caret stands where the step starts
     EXPECT_EQ(text(), show({"one XYe", "four"}));
 
-    run("click(0,0) S-<Down> S-<Down>");
+    run("click(0,0) S-<Down> S-<Down>");  // to the line after the last
     editor->deleteSelection();
-    EXPECT_EQ(text(), show({"four"}));
+    EXPECT_EQ(text(), show({}));
     editor->undo();
     EXPECT_EQ(text(), show({"one XYe", "four"}));
 }

@@ -105,6 +105,7 @@ TEST(WordStarts, TokensAreWordRunsAndOperatorRuns) {
         {"word", -1, 1, 0, 0, -1},
         {",,", -1, 0, -1, 0, -1},
         {"", 0, 0, 0, 0, 0},
+        {"", -1, 0, -1, 0, -1},
         {"\xe9t\xe9 x", 0, 1, 1, 0, 0},  // bytes above 127 are neither class
     };
     for (const WordCase& c : cases) {
