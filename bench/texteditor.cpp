@@ -22,6 +22,7 @@
 #include <string>
 
 #include "bench/kit_main.h"
+#include "bench/text_file.h"
 #include "core/stream.h"
 #include "kit/application.h"
 #include "kit/mdi.h"
@@ -29,26 +30,8 @@
 
 namespace {
 
-constexpr int fileLines = 200000;
-
-const std::string& textFile() {
-    static std::string path;
-    if (!path.empty()) return path;
-    path = "/tmp/pelmor-bench-editor-" + std::to_string(::getpid()) + ".txt";
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    std::mt19937 rng(1);
-    const char* words[] = {"alpha", "beta", "gamma", "delta", "x", "0.125", "1e-3", "value", "sigma"};
-    for (int i = 0; i < fileLines; ++i) {
-        std::string line;
-        const std::size_t want = 20 + rng() % 60;
-        while (line.size() < want) line += std::string(words[rng() % 9]) + ' ';
-        line += "\r\n";
-        std::fwrite(line.data(), 1, line.size(), f);
-    }
-    std::fclose(f);
-    std::atexit([] { std::remove(path.c_str()); });
-    return path;
-}
+using benchtext::fileLines;
+using benchtext::textFile;
 
 kit::Application* application() { return kit::Application::instance(); }
 
@@ -104,7 +87,7 @@ void BM_EditorPageDown(benchmark::State& state) {
 }
 BENCHMARK(BM_EditorPageDown)->Iterations(1000)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
-// Replace All of "beta" (about one word in nine, some 240,000 hits): one
+// Replace All of "beta" (about one word in nine, some 215,000 hits): one
 // replacement per idle pass.
 void BM_EditorReplaceAll(benchmark::State& state) {
     long long replaced = 0;
@@ -139,7 +122,7 @@ struct QtWindow {
         text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
         edit.setFont(QFont("Liberation Mono", 10));
         edit.resize(1000, 800);
-        edit.setPlainText(QString::fromLatin1(text.data(), qsizetype(text.size())));
+        edit.setPlainText(QString::fromLatin1(text.data(), qsizetype(text.size())));  // 1252 = Latin-1 here
         edit.show();
         edit.setFocus();
         QApplication::processEvents();

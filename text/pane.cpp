@@ -329,17 +329,16 @@ void qPane::scrolled(kit::ScrollAxis axis, int code, int position) {
     if (scroller) scroller->handleScrollEvent(axis, code);
 }
 
-void qPane::setFocusIdleTask(bool on) {
+kit::IdleTaskId switchIdleTask(kit::IdleTaskId id, bool on, kit::IdleTask task) {
     kit::Application* app = kit::Application::instance();
-    if (on) {
-        if (focusTaskInstalled || !app) return;
-        focusTask_ = app->addIdleTask([this] { return finishFocusChange(); });
-        focusTaskInstalled = 1;
-    } else if (focusTaskInstalled) {
-        if (app) app->removeIdleTask(focusTask_);
-        focusTask_ = 0;
-        focusTaskInstalled = 0;
-    }
+    if (on) return id || !app ? id : app->addIdleTask(std::move(task));
+    if (id && app) app->removeIdleTask(id);
+    return 0;
+}
+
+void qPane::setFocusIdleTask(bool on) {
+    focusTask_ = switchIdleTask(focusTask_, on, [this] { return finishFocusChange(); });
+    focusTaskInstalled = focusTask_ ? 1 : 0;
 }
 
 int qPane::finishFocusChange() {

@@ -20,6 +20,11 @@
 
 class qPane;
 
+// Registers `task` with the application's idle passes unless `id` names it
+// already (on), or removes the task `id` names (off). Answers the id of the
+// registered task, 0 for none.
+kit::IdleTaskId switchIdleTask(kit::IdleTaskId id, bool on, kit::IdleTask task);
+
 class qPaneScroller {
 public:
     explicit qPaneScroller(qPane& pane);

@@ -333,6 +333,20 @@ private:
     // Drops the whole undo history (the ring and the store's records).
     void dropUndoHistory();
     void scrollViewTo(int topLine, int leftColumn);
+    // A caret move: the selection is cleared or anchored first and extended
+    // after; the move gets the caret's position.
+    template <class Move>
+    void caretMove(Move&& move) {
+        beginCaretMove();
+        int line, col;
+        getCaretPosition(line, col);
+        move(line, col);
+        endCaretMove();
+    }
+    // Undo (forward false) or redo one step of the ring from the caret at
+    // (line, col): the step is replayed when the caret is at its end (its
+    // start for redo), else the caret and view are brought there.
+    int stepThroughRing(bool forward, int line, int col);
     int idleStep();
     // The cell the mouse is over: the nearest cell boundary across, the
     // cell containing the point down.

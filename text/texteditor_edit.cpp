@@ -290,22 +290,7 @@ int qTextEditor::undo() {
             if (!canUndo()) return 0;
         }
     }
-    qUndoPos pos{line, col};
-    std::int32_t top = 0, left = 0;
-    if (undoRing.undoStep(pos, top, left)) {
-        const kit::WaitCursor wait;
-        beginUndoStep();
-        qTextStream::undo();
-        syncLineCount();
-        undoStateChanged();
-    } else {
-        scrollViewTo(top, left);
-    }
-    if (pos.line > lineCount()) dropUndoHistory();
-    invalidate(true);
-    update();
-    placeCaret(pos.line, pos.col);
-    return 1;
+    return stepThroughRing(false, line, col);
 }
 
 int qTextEditor::redo() {
@@ -313,15 +298,24 @@ int qTextEditor::redo() {
     clearSelection();
     int line, col;
     getCaretPosition(line, col);
+    return stepThroughRing(true, line, col);
+}
+
+int qTextEditor::stepThroughRing(bool forward, int line, int col) {
     qUndoPos pos{line, col};
     std::int32_t top = 0, left = 0;
-    if (undoRing.redoStep(pos, top, left)) {
+    const int replay = forward ? undoRing.redoStep(pos, top, left) : undoRing.undoStep(pos, top, left);
+    if (replay) {
         const kit::WaitCursor wait;
         beginUndoStep();
-        qTextStream::redo();
+        if (forward)
+            qTextStream::redo();
+        else
+            qTextStream::undo();
         syncLineCount();
         undoStateChanged();
     } else {
+        // The caret was away from the step: it is only brought there.
         scrollViewTo(top, left);
     }
     if (pos.line > lineCount()) dropUndoHistory();

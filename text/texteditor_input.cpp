@@ -240,16 +240,8 @@ void qTextEditor::captureLost() {
 // --- the idle task -------------------------------------------------------------------------
 
 void qTextEditor::setIdleTask(bool on) {
-    kit::Application* app = kit::Application::instance();
-    if (on) {
-        if (idleTaskSet || !app) return;
-        idleTask_ = app->addIdleTask([this] { return idleStep(); });
-        idleTaskSet = 1;
-    } else if (idleTaskSet) {
-        if (app) app->removeIdleTask(idleTask_);
-        idleTask_ = 0;
-        idleTaskSet = 0;
-    }
+    idleTask_ = switchIdleTask(idleTask_, on, [this] { return idleStep(); });
+    idleTaskSet = idleTask_ ? 1 : 0;
 }
 
 int qTextEditor::idleStep() {

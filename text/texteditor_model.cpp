@@ -212,46 +212,38 @@ void qTextEditor::getCaretPosition(int& line, int& col) {
 }
 
 void qTextEditor::caretToTextStart() {
-    beginCaretMove();
-    placeCaret(0, 0);
-    endCaretMove();
+    caretMove([this](int, int) { placeCaret(0, 0); });
 }
 
 void qTextEditor::caretToTextEnd() {
-    beginCaretMove();
-    const int last = std::max(lineCount() - 1, 0);
-    placeCaret(last, lineLength(displayToText(last)) + (extending ? 1 : 0));
-    endCaretMove();
+    caretMove([this](int, int) {
+        const int last = std::max(lineCount() - 1, 0);
+        placeCaret(last, lineLength(displayToText(last)) + (extending ? 1 : 0));
+    });
 }
 
 void qTextEditor::pageUp() {
-    beginCaretMove();
-    if (scroller->scrollPageUp()) update();
-    endCaretMove();
+    caretMove([this](int, int) {
+        if (scroller->scrollPageUp()) update();
+    });
 }
 
 void qTextEditor::pageDown() {
-    beginCaretMove();
-    if (scroller->scrollPageDown()) update();
-    endCaretMove();
+    caretMove([this](int, int) {
+        if (scroller->scrollPageDown()) update();
+    });
 }
 
 void qTextEditor::caretToLineStart() {
-    beginCaretMove();
-    int line, col;
-    getCaretPosition(line, col);
-    if (scroller->leftColumn > 0) scroller->scrollHorzToStart();
-    const int first = lineStartColumn(displayToText(line));
-    placeCaret(line, col == first ? 0 : first);
-    endCaretMove();
+    caretMove([this](int line, int col) {
+        if (scroller->leftColumn > 0) scroller->scrollHorzToStart();
+        const int first = lineStartColumn(displayToText(line));
+        placeCaret(line, col == first ? 0 : first);
+    });
 }
 
 void qTextEditor::caretToLineEnd() {
-    beginCaretMove();
-    int line, col;
-    getCaretPosition(line, col);
-    placeCaret(line, lineLength(displayToText(line)));
-    endCaretMove();
+    caretMove([this](int line, int) { placeCaret(line, lineLength(displayToText(line))); });
 }
 
 void qTextEditor::caretUp() {
@@ -261,9 +253,7 @@ void qTextEditor::caretUp() {
         extending = 0;
         return;
     }
-    beginCaretMove();
-    placeCaret(line - 1, col);
-    endCaretMove();
+    caretMove([this](int l, int c) { placeCaret(l - 1, c); });
 }
 
 void qTextEditor::caretDown() {
@@ -273,83 +263,71 @@ void qTextEditor::caretDown() {
         extending = 0;
         return;
     }
-    beginCaretMove();
-    placeCaret(line + 1, col);
-    endCaretMove();
+    caretMove([this](int l, int c) { placeCaret(l + 1, c); });
 }
 
 void qTextEditor::viewLineUp() {
-    beginCaretMove();
-    scroller->scrollLineUp();
-    update();
-    endCaretMove();
+    caretMove([this](int, int) {
+        scroller->scrollLineUp();
+        update();
+    });
 }
 
 void qTextEditor::viewLineDown() {
-    beginCaretMove();
-    scroller->scrollLineDown();
-    update();
-    endCaretMove();
+    caretMove([this](int, int) {
+        scroller->scrollLineDown();
+        update();
+    });
 }
 
 void qTextEditor::viewColumnLeft() {
-    beginCaretMove();
-    scroller->scrollLeft();
-    update();
-    endCaretMove();
+    caretMove([this](int, int) {
+        scroller->scrollLeft();
+        update();
+    });
 }
 
 void qTextEditor::viewColumnRight() {
-    beginCaretMove();
-    scroller->scrollRight();
-    update();
-    endCaretMove();
+    caretMove([this](int, int) {
+        scroller->scrollRight();
+        update();
+    });
 }
 
 void qTextEditor::caretLeft() {
-    beginCaretMove();
-    int line, col;
-    getCaretPosition(line, col);
-    if (col > 0) placeCaret(line, col - 1);
-    endCaretMove();
+    caretMove([this](int line, int col) {
+        if (col > 0) placeCaret(line, col - 1);
+    });
 }
 
 void qTextEditor::caretRight() {
-    beginCaretMove();
-    int line, col;
-    getCaretPosition(line, col);
-    if (col < maxLineLength()) placeCaret(line, col + 1);
-    endCaretMove();
+    caretMove([this](int line, int col) {
+        if (col < maxLineLength()) placeCaret(line, col + 1);
+    });
 }
 
 void qTextEditor::caretWordLeft() {
-    beginCaretMove();
-    int line, col;
-    getCaretPosition(line, col);
-    int c = col;
-    for (int l = std::min(line, lineCount() - 1); l >= 0; --l) {
-        if (prevWordStart(displayToText(l), c)) {
-            placeCaret(l, c);
-            break;
+    caretMove([this](int line, int col) {
+        for (int l = std::min(line, lineCount() - 1); l >= 0; --l) {
+            if (prevWordStart(displayToText(l), col)) {
+                placeCaret(l, col);
+                return;
+            }
+            col = maxLineLength();
         }
-        c = maxLineLength();
-    }
-    endCaretMove();
+    });
 }
 
 void qTextEditor::caretWordRight() {
-    beginCaretMove();
-    int line, col;
-    getCaretPosition(line, col);
-    int c = col;
-    for (int l = line; l < lineCount(); ++l) {
-        if (nextWordStart(displayToText(l), c)) {
-            placeCaret(l, c);
-            break;
+    caretMove([this](int line, int col) {
+        for (int l = line; l < lineCount(); ++l) {
+            if (nextWordStart(displayToText(l), col)) {
+                placeCaret(l, col);
+                return;
+            }
+            col = -1;
         }
-        c = -1;
-    }
-    endCaretMove();
+    });
 }
 
 void qTextEditor::autoScrollStep() {
