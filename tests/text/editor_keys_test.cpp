@@ -1,6 +1,7 @@
 // Scripts of keys, characters and clicks through the real kit pane, each
 // with the exact text, caret, selection and beeps it leaves.
 #include "editor_fixture.h"
+#include "kit/cursor.h"
 
 namespace {
 
@@ -272,6 +273,35 @@ TEST_F(EditorTest, SelectAllDeleteLineAndGoToLine) {
     EXPECT_EQ(caretOf(*editor), (Caret{1, 1}));
     editor->goToTop();
     EXPECT_EQ(caretOf(*editor), (Caret{0, 0}));
+}
+
+}  // namespace
+
+namespace {
+
+using namespace edtest;
+
+TEST_F(EditorTest, AfterLosingTheFocusTheFirstClicksOnlyFocus) {
+    setText(*editor, {"abcdef", "ghijkl"});
+    run("click(2,0)");
+    EXPECT_EQ(caretOf(*editor), (Caret{0, 2}));
+    child->setFocus();
+    settle();
+    EXPECT_EQ(editor->hasFocus, 0u);
+    editor->handleMouseMove({editor->textLeft + 5, 5, 0, 0});
+    EXPECT_EQ(editor->pointerShape, kit::cursor::arrow);
+
+    run("click(4,1)");  // gives the focus, nothing else
+    EXPECT_EQ(editor->hasFocus, 1u);
+    EXPECT_EQ(caretOf(*editor), (Caret{0, 2}));
+    EXPECT_EQ(editor->pointerShape, kit::cursor::ibeam);
+    run("click(5,1) S-click(1,1)");  // before the next idle pass: still nothing
+    EXPECT_EQ(caretOf(*editor), (Caret{0, 2}));
+    EXPECT_FALSE(editor->hasSelection());
+    run("idle(1) click(4,1)");
+    EXPECT_EQ(caretOf(*editor), (Caret{1, 4}));
+    run("\"X\"");
+    EXPECT_EQ(show(textOf(*editor)), show({"abcdef", "ghijXkl"}));
 }
 
 }  // namespace
