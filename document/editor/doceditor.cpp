@@ -194,6 +194,14 @@ void qDocEditor::setCaretParagraph(std::int32_t paragraph) {
     caret.page = 0;
     caret.inHeader = caret.inFooter = 0;
     caret.atLineEnd = 0;
+    // No selection: both ends at the caret.
+    selAnchor = qDocSelEnd{};
+    selAnchor.paragraph = paragraph;
+    selActive = selNewActive = selAnchor;
+    selStart = &selAnchor;
+    selEnd = &selActive;
+    selInHeader = selInFooter = 0;
+    selRange = qSelectionRange{};
 }
 
 // --- page geometry ----------------------------------------------------------------------------------

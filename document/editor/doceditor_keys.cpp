@@ -327,6 +327,15 @@ void qDocEditor::caretLineDown(bool stayInArea) {
 void qDocEditor::caretStepLeft(bool byWord) {
     if (!lineLaidOut(caret.paragraph)) return;
     qEditLine* para = lineRecord(caret.paragraph);
+    if (caret.offset > para->length) {
+        // After the paragraph mark (a selection took it): back before it.
+        caret.offset = para->length;
+        caret.line = -1;
+        locateCaret();
+        refreshAfterStep();
+        ensureCaretVisible();
+        return;
+    }
     qParaPosInfo info;
     int page = caret.page;
     if (!locateInto(&page, caret.paragraph, caret.line < 0 ? 0 : caret.line, caret.offset, caret.inHeader,
