@@ -673,6 +673,7 @@ void qDocEditor::repaintSelectionBand(const qDocSelEnd& a, const qDocSelEnd& b) 
     const bool newAfter = !before(b, selAnchor);
     const bool oldAfter = !before(a, selAnchor);
     selectionRepaint = newAfter && oldAfter ? 1 : (!newAfter && !oldAfter ? 3 : 2);
+    repaintPrevEnd = &a;
     if (selInHeader || selInFooter) {
         repaintInHeader = selInHeader;
         repaintPage = selAnchor.page;
@@ -691,6 +692,7 @@ void qDocEditor::repaintSelectionBand(const qDocSelEnd& a, const qDocSelEnd& b) 
         }
     }
     selectionRepaint = 0;
+    repaintPrevEnd = nullptr;
 }
 
 int qDocEditor::collapseSelection() {
