@@ -109,7 +109,7 @@ TEST_F(Ruler, StripOverThePaperAndShadowBeyondIt) {
     EXPECT_EQ(px(100, 6), kShadow);
     EXPECT_EQ(px(100, 15), kHigh);
     EXPECT_EQ(px(36, 10), kShadow);   // its left edge
-    EXPECT_EQ(px(183, 14), kHigh);    // its right edge (row 10 holds the digits of 18 cm)
+    EXPECT_EQ(px(183, 7), kHigh);  // its right edge (digits of 18 cm and the indent marker below)
 }
 
 TEST_F(Ruler, DigitsComeFromTheStripAndSparseLabelsSkipQuarterMarks) {
