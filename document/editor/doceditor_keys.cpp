@@ -712,6 +712,8 @@ int qDocEditor::collapseSelection() {
     caret.line = -1;
     locateCaret();
     refreshAfterStep();
+    // The document window's Copy follows the selection.
+    selectionChanged();
     return 1;
 }
 
