@@ -355,5 +355,41 @@ TEST_F(CaretShape, NoCaretWhileBusyOrNotInteractive) {
     EXPECT_NE(editor->systemCaret, nullptr);
 }
 
+// The format indicators: the caret's own values without a selection; over
+// a selection, what differs is mixed (-1) and the rest stays defined.
+TEST_F(CaretScript, IndicatorsOfASelection) {
+    constexpr std::uint8_t kBold = qCharAttr::kBoldOn | qCharAttr::kItalicOff | qCharAttr::kUnderlineOff;
+    load({"left text", "centred " + styleCode(kBold) + "bold", "left again"});
+    editor->paraSpec(para(1))->attr.base.alignment = 1;
+    layOutAll();
+    caretAt(1, 10);
+    editor->updateAllIndicators();
+    EXPECT_EQ(editor->indAlignment, 1);
+    EXPECT_EQ(editor->indBold, 1);
+    caretAt(0, 2);
+    editor->updateAllIndicators();
+    EXPECT_EQ(editor->indAlignment, 0);
+    EXPECT_EQ(editor->indBold, 0);
+    press("S-C-End");
+    ASSERT_EQ(where(), (Where{2, 10, 0, 0, 'b', 0, 2, 2, 10}));
+    EXPECT_EQ(editor->indAlignment, -1);
+    EXPECT_EQ(editor->indBold, -1);
+    EXPECT_EQ(editor->indStyle, 0);
+    EXPECT_EQ(editor->indSize, 12);
+    EXPECT_EQ(editor->indItalic, 0);
+    EXPECT_EQ(editor->indUnderline, 0);
+    EXPECT_EQ(editor->indFont, 0);
+    // Within the first paragraph alone nothing is mixed.
+    caretAt(0, 2);
+    press("S-End");
+    ASSERT_EQ(where(), (Where{0, 9, 0, 0, 'b', 0, 2, 0, 9}));
+    EXPECT_EQ(editor->indAlignment, 0);
+    EXPECT_EQ(editor->indBold, 0);
+    // Collapsed again: the caret's values.
+    press("Left");
+    EXPECT_EQ(editor->indAlignment, 0);
+    EXPECT_EQ(editor->indBold, 0);
+}
+
 }  // namespace
 }  // namespace doctest
