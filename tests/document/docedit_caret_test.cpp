@@ -181,6 +181,16 @@ TEST_F(CaretScript, PagesUpAndDown) {
     press("C-PgDn");
     EXPECT_EQ(editor->horzScrollInfo.position, column + 1);
     EXPECT_EQ(where(), kept);
+    // Ctrl+Down and Ctrl+Up scroll one line (one vertical unit) each way
+    // and keep the caret.
+    const int row = editor->vertScrollInfo.position;
+    press("C-Down");
+    EXPECT_EQ(editor->vertScrollInfo.position, row + 1);
+    EXPECT_EQ(where(), kept);
+    press("C-Up");
+    press("C-Up");
+    EXPECT_EQ(editor->vertScrollInfo.position, row - 1);
+    EXPECT_EQ(where(), kept);
 }
 
 TEST_F(CaretScript, PageBoundaries) {
