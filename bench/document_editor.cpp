@@ -24,11 +24,11 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <unistd.h>
 
+#include "bench/kit_main.h"
 #include "core/stream.h"
 #include "document/editor/doceditor.h"
 #include "document/para/paraspec.h"
@@ -101,13 +101,7 @@ struct EditorWindow {
     int paragraph(int k) const { return editor->mainTextStart() + k; }
 };
 
-// One window for all the benchmarks; main() closes it.
-std::unique_ptr<EditorWindow> theWindow;
 
-EditorWindow* window() {
-    if (!theWindow) theWindow = std::make_unique<EditorWindow>();
-    return theWindow->ok ? theWindow.get() : nullptr;
-}
 
 // longest: the longest passes of all iterations added up (seconds).
 void report(benchmark::State& state, int pages, const EditorWindow::Passes& p, double longest) {
@@ -117,20 +111,22 @@ void report(benchmark::State& state, int pages, const EditorWindow::Passes& p, d
     state.counters["pages/s"] = benchmark::Counter(pages, benchmark::Counter::kIsIterationInvariantRate);
 }
 
-bool serifAvailable(benchmark::State& state) {
+// A new window for a benchmark, or null with the benchmark skipped.
+std::unique_ptr<EditorWindow> readyWindow(benchmark::State& state) {
     auto serif = kit::Font::create(kit::FontRequest{"Times New Roman", -100});
-    if (serif && serif->matchedFace() == "Liberation Serif") return true;
-    state.SkipWithError("\"Times New Roman\" is not drawn with Liberation Serif here");
-    return false;
+    if (!serif || serif->matchedFace() != "Liberation Serif") {
+        state.SkipWithError("\"Times New Roman\" is not drawn with Liberation Serif here");
+        return nullptr;
+    }
+    auto w = std::make_unique<EditorWindow>();
+    if (w->ok) return w;
+    state.SkipWithError("the document did not read");
+    return nullptr;
 }
 
 void BM_EditorPaginatesFromScratch(benchmark::State& state) {
-    if (!serifAvailable(state)) return;
-    EditorWindow* w = window();
-    if (!w) {
-        state.SkipWithError("the document did not read");
-        return;
-    }
+    const std::unique_ptr<EditorWindow> w = readyWindow(state);
+    if (!w) return;
     EditorWindow::Passes p;
     double longest = 0;
     for (auto _ : state) {
@@ -147,12 +143,8 @@ constexpr char kLine[] = "\rgrown\rgrown";
 constexpr int kLineLength = sizeof kLine - 1;
 
 void BM_EditorAfterAParagraphGrowsTwoLines(benchmark::State& state) {
-    if (!serifAvailable(state)) return;
-    EditorWindow* w = window();
-    if (!w) {
-        state.SkipWithError("the document did not read");
-        return;
-    }
+    const std::unique_ptr<EditorWindow> w = readyWindow(state);
+    if (!w) return;
     qDocEditor& e = *w->editor;
     const int p = w->paragraph(1);
     EditorWindow::Passes passes;
@@ -175,12 +167,8 @@ void BM_EditorAfterAParagraphGrowsTwoLines(benchmark::State& state) {
 BENCHMARK(BM_EditorAfterAParagraphGrowsTwoLines)->Unit(benchmark::kMillisecond);
 
 void BM_EditorAfterASameHeightChange(benchmark::State& state) {
-    if (!serifAvailable(state)) return;
-    EditorWindow* w = window();
-    if (!w) {
-        state.SkipWithError("the document did not read");
-        return;
-    }
+    const std::unique_ptr<EditorWindow> w = readyWindow(state);
+    if (!w) return;
     qDocEditor& e = *w->editor;
     const int p = w->paragraph(1);
     EditorWindow::Passes passes;
@@ -203,12 +191,8 @@ BENCHMARK(BM_EditorAfterASameHeightChange)->Unit(benchmark::kMicrosecond);
 
 // The page driver on the editor's own paragraphs and displays.
 void BM_PageDriverOnTheSameDocument(benchmark::State& state) {
-    if (!serifAvailable(state)) return;
-    EditorWindow* w = window();
-    if (!w) {
-        state.SkipWithError("the document did not read");
-        return;
-    }
+    const std::unique_ptr<EditorWindow> w = readyWindow(state);
+    if (!w) return;
     qDocEditor& e = *w->editor;
     const std::vector<qEditLine*> paragraphs = tools::mainTextParagraphs(e);
     tools::PageDriver driver(e.docInfo);
@@ -218,9 +202,6 @@ void BM_PageDriverOnTheSameDocument(benchmark::State& state) {
     for (auto _ : state) pages = driver.run(paragraphs);
     state.counters["pages"] = pages;
     state.counters["pages/s"] = benchmark::Counter(pages, benchmark::Counter::kIsIterationInvariantRate);
-    // The editor's own page records again (the driver moved the lines).
-    e.restartSection(6);
-    w->idleUntilDone();
 }
 BENCHMARK(BM_PageDriverOnTheSameDocument)->Unit(benchmark::kMillisecond);
 
@@ -282,12 +263,4 @@ BENCHMARK(BM_QTextDocumentAfterAnInsertAtTheStart)->Unit(benchmark::kMillisecond
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    kit::Application app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    theWindow.reset();
-    return 0;
-}
+int main(int argc, char** argv) { return kitbench::run(argc, argv); }
