@@ -3,9 +3,10 @@
 // its answers in the order the program asks:
 // - popup menus (a menu choice): the picked item's number from 1, or 0,
 //   which dismisses the menu;
-// - dialogs (the open and save file dialogs): a text, which the dialog
-//   takes as typed, or a cancel. A relative file name is taken in the
-//   folder the dialog opened in; an empty one cancels a file dialog.
+// - dialogs (the open and save file dialogs, the input dialog): a text,
+//   which the dialog takes as typed, or a cancel. A relative file name is
+//   taken in the folder the dialog opened in; an empty one cancels a file
+//   dialog. The input dialog takes the text as typed and is confirmed.
 // Nobody is there for the rest: a menu without a pick left is dismissed, a
 // dialog without an answer left is cancelled, and every message box is
 // answered Cancel.

@@ -118,4 +118,37 @@ TEST(Runner, TheScriptedUserAnswersMenusAndDialogsInTurnAndRefusesTheRest) {
     }
 }
 
+TEST(Runner, TheInputDialogTakesItsAnswersFromTheSameList) {
+    // A file dialog, then two input dialogs.
+    const std::string path = runtest::writeProgram(
+        "runner_input.cvx",
+        "program\n  proc MAIN main\n    var f string\n    var v real\n    var s string\n"
+        "    var a string const = \"alpha\"\n    var name string const = \"out.txt\"\n"
+        "    var d string const = \"Text\"\n    var p string const = \"*.txt\"\n    var filters string\n"
+        "    var pv string const = \"Numbers\"\n    var ps string const = \"Name\"\n    STATEMENT_LINE 0\n"
+        "    PUSH_VAR d\n    PUSH_VAR p\n    BUILD_VECTOR 2\n    BUILD_FROM_ROWS 1\n    ASSIGN filters\n"
+        "    PUSH_VAR a\n    PUSH_VAR name\n    PUSH_VAR filters\n    FILE_OPEN_DIALOG\n    ASSIGN f\n"
+        "    PUSH_VAR pv\n    PUSH_VAR v\n    PUSH_VAR ps\n    PUSH_VAR s\n    INPUT_DIALOG 2\n"
+        "    STATEMENT_LINE 1\n    END_BODY\n  endproc\nend\n");
+    {
+        tools::ScriptedUser user({{}, {"/x/in.txt", "1 2.5 -3", "caf\xe9 au lait"}});
+        const tools::RunReport report = tools::runProgramFile(path);
+        ASSERT_TRUE(report.ran) << report.failure;
+        EXPECT_EQ(report.finalStatus, "End of program");
+        EXPECT_EQ(std::vector<std::string>(report.variables.begin(), report.variables.begin() + 3),
+                  (std::vector<std::string>{"f = /x/in.txt", "v = 1 2.5 -3", "s = caf\xe9 au lait"}));
+    }
+    // A cancel, or no answer left, stops the program with a user break; the
+    // first target keeps its answer.
+    for (const tools::UserAnswers& answers :
+         {tools::UserAnswers{{}, {std::nullopt, "7", std::nullopt}}, tools::UserAnswers{{}, {std::nullopt, "7"}}}) {
+        tools::ScriptedUser user(answers);
+        const tools::RunReport report = tools::runProgramFile(path);
+        ASSERT_TRUE(report.ran) << report.failure;
+        EXPECT_EQ(report.finalStatus, "User Break   ");
+        EXPECT_EQ(report.variables[1], "v = 7");
+        EXPECT_EQ(report.variables[2], "s = undefined");
+    }
+}
+
 }  // namespace
