@@ -9,6 +9,7 @@
 #include "core/fpstatus.h"
 #include "core/matherr.h"
 #include "interp/builtins.h"
+#include "interp/builtins_numeric.h"
 #include "interp/builtins_system.h"
 #include "interp/executor.h"
 #include "interp/function.h"
@@ -827,8 +828,12 @@ ACT(PUSH_FALSE) { d.ex.push(&d.ex.constFalse); }
 ACT(PUSH_PI) { d.ex.push(&d.ex.constPi); }
 ACT(PUSH_E) { d.ex.push(&d.ex.constE); }
 ACT(PUSH_LARGEST) { d.ex.push(&d.ex.constLargest); }
-// Frames own no value of their own until nested evaluation lends one.
-ACT(PUSH_FRAME_VALUE) { d.ex.push(nullptr); }
+// The points an expression is evaluated at; outside an evaluation the
+// frame value holds none and the entry is empty.
+ACT(PUSH_FRAME_VALUE) {
+    qVar* v = d.ex.frame ? d.ex.frame->frameValue : nullptr;
+    d.ex.push(v && v->value && v->value->getRealBuffer() ? v : nullptr);
+}
 ACT(END_RUN) { d.answer(0); }
 ACT(UNLOAD_DLL) {
     d.ex.builtinUnloadDll(d.ex.operand);
@@ -856,6 +861,7 @@ ACT(STOP_STATUS_8) {
 #include "interp/act_string.inc"
 #include "interp/act_picture.inc"
 #include "interp/act_reduce.inc"
+#include "interp/act_numeric.inc"
 #undef ACT
 
 // The floating-point column of the table, applied after each action.
@@ -914,7 +920,11 @@ int qExecutor::run(int lineReportMode, int* status) {
     for (;;) {
         const int c = errorCode;
         if (c != 0) {
-            if (c >= 33 || c < 0) return errorExit(status);
+            if (c >= 33 || c < 0) {
+                // A nested run unwinds its own frames and reports the code.
+                if (nestedRuns > 0) return c > 0 ? -c : c - 9999;
+                return errorExit(status);
+            }
             latchPending();
         }
         if (advance) {

@@ -76,10 +76,10 @@ void qExecutor::selectFrame(qFrame* f) {
 }
 
 bool qExecutor::init(qExModule* main, const qString& workingDirectory) {
-    // A run prepared from inside a library call (a call-back, or a window
-    // the call-back's message pump reached) would reset what that call is
-    // still using.
-    if (dllcalls::anyActive()) return false;
+    // A run prepared from inside a library call or a nested run (through a
+    // window that a nested run's message pump reached) would reset what
+    // they are still using.
+    if (dllcalls::busy()) return false;
     resetSettings();
     dll.reset();
     dll.errorText[0] = 0;
@@ -95,9 +95,8 @@ bool qExecutor::init(qExModule* main, const qString& workingDirectory) {
     return true;
 }
 
-void qExecutor::unwindFrames() {
-    if (!mainModule) return;
-    while (frame) {
+void qExecutor::unwindTo(qFrame* stop) {
+    while (frame && frame != stop) {
         qFrame* f = frame;
         qFrame* caller = f->caller;
         f->reset();
@@ -110,6 +109,15 @@ void qExecutor::unwindFrames() {
         }
         frame = caller;
     }
+    if (stop) {
+        module = stop->module;
+        selectFrame(stop);
+    }
+}
+
+void qExecutor::unwindFrames() {
+    if (!mainModule) return;
+    unwindTo(nullptr);
     module = mainModule;
     qFrame* body = frames_.templateFor(mainModule, 0);
     if (body) body->active = 1;
