@@ -35,6 +35,12 @@ bool parseRunCommandLine(const std::vector<std::string>& args, RunCommandLine& l
             line.stats = true;
         } else if (option == "--cancel") {
             line.answers.dialogs.emplace_back(std::nullopt);
+        } else if (option == "--input") {
+            if (i + 1 >= args.size()) {
+                error = option + " needs a file";
+                return false;
+            }
+            line.inputFile = kit::nameFromFileSystem(args[++i]);
         } else if (option == "--pick" || option == "--answer") {
             if (i + 1 >= args.size()) {
                 error = option + " needs a value";

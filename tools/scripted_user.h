@@ -24,8 +24,10 @@ struct UserAnswers {
     std::vector<std::optional<std::string>> dialogs;  // none: a cancel
 };
 
-// The command line of cvrun: the options (--stats and the answers), then
-// the program file, whose name comes last.
+// The command line of cvrun: the options (--stats, --input and the
+// answers), then the program file, whose name comes last.
+//   --input FILE   the program reads its input from FILE (in place of the
+//                  input file it names)
 //   --pick N       the next popup menu picks its item N (0: dismissed)
 //   --answer TEXT  the next dialog is answered with TEXT
 //   --cancel       the next dialog is cancelled
@@ -34,6 +36,7 @@ struct UserAnswers {
 struct RunCommandLine {
     bool stats = false;
     std::string program;
+    std::string inputFile;
     UserAnswers answers;
 };
 
