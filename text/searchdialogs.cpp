@@ -92,7 +92,10 @@ void qRepMsgDlg::activationChanged(bool nowActive) {
     enableControl(yesButton, nowActive);
     enableControl(noButton, nowActive);
     setTitle(nowActive ? "Replace this occurrence?" : "Replacing");
-    if (nowActive && !active) justActivated = 1;
+    // Coming back after the user went elsewhere (the first activation, when
+    // the dialog appears, is none).
+    if (nowActive && !active && wasDeactivated) justActivated = 1;
+    if (!nowActive && active) wasDeactivated = 1;
     active = nowActive ? 1 : 0;
 }
 

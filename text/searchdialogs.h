@@ -48,8 +48,9 @@ public:
     int no = 0;
     int stop = 0;
     int active = 0;
-    // It was inactive and is active again.
+    // It lost the activation and has it again.
     int justActivated = 0;
+    int wasDeactivated = 0;
 
     void activationChanged(bool nowActive) override;
 
