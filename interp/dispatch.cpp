@@ -912,6 +912,9 @@ bool qExecutorHasAction(int code) {
 int qExecutor::run(int lineReportMode, int* status) {
     *status = lineReportMode;
     lineReportMode_ = lineReportMode;
+    // Between slices the windows' own code ran (painting, the input view,
+    // the event loop of a nested run): the flags it left are no program's.
+    fpu::clearStatus();
     if (!opList) {
         errorCode = 35;
         return errorExit(status);
