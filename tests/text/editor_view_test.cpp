@@ -373,6 +373,41 @@ TEST_F(ViewTest, AConfirmedReplaceAllShowsEachMatch) {
     EXPECT_EQ(editor->verifying, 0);
 }
 
+TEST_F(ViewTest, EachMatchIsKeptOutFromUnderTheConfirmation) {
+    // The view reaches down behind the dialog at the frame's bottom.
+    child->move(10, 120, 440, 360);
+    edtest::settle();
+    Lines text;
+    for (int i = 0; i < 40; ++i) text.push_back(std::string(static_cast<std::size_t>(i % 7), ' ') + "key");
+    setText(*editor, text);
+    kit::ScriptedDialogs dialogs;
+    dialogs.push(kit::DialogStep{{{106, "key"}, {107, "KEY"}}, {{108, 1}}, 109});
+    command(editcmd::replace);
+    ASSERT_TRUE(editor->confirmDialog);
+    const kit::Rect dialog = editor->confirmDialog->windowRect();
+    const kit::Rect pane = editor->windowRect();
+    ASSERT_LT(dialog.top, pane.bottom);  // else nothing would be in the way
+    int shown = 0;
+    while (editor->confirmDialog && shown < 60) {
+        ASSERT_TRUE(editor->hasSelection());
+        const kit::Rect cells{editor->selStartCol - editor->scroller->leftColumn,
+                              editor->selStartLine - editor->scroller->topLine,
+                              editor->selEndCol - editor->scroller->leftColumn - 1,
+                              editor->selStartLine - editor->scroller->topLine};
+        const kit::Rect hit = editor->cellRectToPixels(cells);
+        const kit::Point topLeft = editor->clientToScreen({hit.left, hit.top});
+        const kit::Point bottomRight = editor->clientToScreen({hit.right, hit.bottom});
+        const bool under = topLeft.y < dialog.bottom && bottomRight.y > dialog.top && topLeft.x < dialog.right &&
+                           bottomRight.x > dialog.left;
+        EXPECT_FALSE(under) << "match on line " << editor->selStartLine;
+        editor->confirmDialog->pressButton(qRepMsgDlg::yesButton);
+        app.runIdlePasses(1);
+        ++shown;
+    }
+    EXPECT_EQ(shown, 40);
+    EXPECT_EQ(textOf(*editor)[39], std::string(4, ' ') + "KEY");
+}
+
 TEST_F(ViewTest, GoToLineReadsTheNumberTyped) {
     Lines text;
     for (int i = 0; i < 30; ++i) text.push_back("line " + std::to_string(i + 1));

@@ -342,6 +342,31 @@ TEST_F(ProgEditorTest, TheReaderReadsTheEditorsOwnLines) {
     EXPECT_EQ(caretOf(*editor), (Caret{0, 0}));
 }
 
+TEST_F(ProgEditorTest, TheLongestLinesTokensReadWhole) {
+    // A line of 32667 characters may be one word, one number or one rest of
+    // a line; each reads whole from the editor's lines.
+    const std::size_t longest = 32667;
+    std::string number = "-7.25";
+    number.append(longest - number.size(), '0');
+    setText(*editor, {std::string(longest, 'w'), number, "  " + std::string(longest - 2, '\xe9')});
+    ASSERT_EQ(editor->lineLength(0), 32667);
+    qInputReader& r = editor->inputReader();
+    editor->rewindInput();
+    qString got;
+    r.readWord(&got);
+    EXPECT_EQ(got, std::string(longest, 'w'));
+    ASSERT_EQ(r.skipToNumber(), 1);
+    double x = 0;
+    r.readNumber(&x);
+    EXPECT_EQ(x, -7.25);
+    EXPECT_EQ(editor->inputCol(), 32667);
+    r.nextInputLine();
+    r.readRestOfLine(&got);
+    EXPECT_EQ(got, "  " + std::string(longest - 2, '\xe9'));
+    EXPECT_FALSE(editor->inputEnded());
+    EXPECT_TRUE(editor->inputAtEnd());
+}
+
 TEST_F(ProgEditorTest, SavingMarksTheTextUnmodified) {
     run("\"abc\"");
     EXPECT_TRUE(editor->isModified());

@@ -169,6 +169,24 @@ TEST_F(InputViewRun, TheSameThroughTheRunner) {
     EXPECT_EQ(none.finalStatus, "Error at line 1: File Open error (Input)   ");
 }
 
+TEST_F(InputViewRun, ReadValuesStopsQuietlyWhenTheTextEnds) {
+    const std::string path = (folder() / "view_two_lines.txt").string();
+    std::ofstream(path, std::ios::binary) << "1 10\r\n2\r\n";
+    view->clearAll();
+    qFileStream in(path.c_str(), 't');
+    ASSERT_EQ(view->loadText(in), 1);
+    runtest::Program p("program\n  proc MAIN main\n    var v real\n    var s real\n    var nine real const = 9\n"
+                       "    STATEMENT_LINE 0\n    PUSH_VAR nine\n    PUSH_VAR nine\n    PUSH_VAR nine\n"
+                       "    BUILD_VECTOR 3\n    ASSIGN v\n    PUSH_VAR nine\n    ASSIGN s\n    PUSH_VAR v\n"
+                       "    PUSH_VAR s\n    SET_LIST_COUNT 2\n    INPUT_READ_VALUES\n    STATEMENT_LINE 1\n    END_BODY\n"
+                       "  endproc\nend\n");
+    start(p);
+    int status = -1;
+    EXPECT_EQ(p.runToEnd(&status), 0);
+    EXPECT_EQ(variable(p, "v"), "1 2 9");
+    EXPECT_EQ(variable(p, "s"), "10");
+}
+
 TEST_F(InputViewRun, SetPositionWantsWholeNumbers) {
     runtest::Program p("program\n  proc MAIN main\n    var x real\n    var one real const = 1\n"
                        "    var half real const = 2.5\n    STATEMENT_LINE 0\n    PUSH_VAR one\n    PUSH_VAR one\n"

@@ -53,18 +53,19 @@ TEST(Runner, TheCommandLineGivesTheAnswersInOrderAndTheProgramLast) {
     tools::RunCommandLine line;
     std::string error;
     ASSERT_TRUE(tools::parseRunCommandLine({"--pick", "2", "--answer", "caf\xC3\xA9.txt", "--stats", "--cancel",
-                                            "--pick", "0", "--answer", "", "prog.cvx"},
+                                            "--input", "d\xC3\xA9.txt", "--pick", "0", "--answer", "", "prog.cvx"},
                                            line, error))
         << error;
     EXPECT_TRUE(line.stats);
     EXPECT_EQ(line.program, "prog.cvx");
+    EXPECT_EQ(line.inputFile, "d\xE9.txt");
     EXPECT_EQ(line.answers.picks, (std::vector<int>{2, 0}));
     // Texts become Windows-1252.
     EXPECT_EQ(line.answers.dialogs,
               (std::vector<std::optional<std::string>>{"caf\xE9.txt", std::nullopt, std::string()}));
 
     const std::vector<std::string> bad[] = {
-        {}, {"--stats"}, {"--pick"}, {"--pick", "x", "p.cvx"}, {"--pick", "-1", "p.cvx"}, {"--answer"},
+        {}, {"--stats"}, {"--pick"}, {"--pick", "x", "p.cvx"}, {"--pick", "-1", "p.cvx"}, {"--answer"}, {"--input"},
         {"--reply", "p.cvx"}, {"p.cvx", "--cancel"}, {"a.cvx", "b.cvx"},
     };
     for (const std::vector<std::string>& args : bad) {
