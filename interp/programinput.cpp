@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "core/saturate.h"
+#include "interp/builtin_support.h"
 #include "interp/executor.h"
 #include "interp/output.h"
 #include "values/inputreader.h"
@@ -21,11 +22,6 @@ namespace {
 
 constexpr int typeString = 2;
 constexpr int typeReal = 5;
-
-void fail(qExecutor& ex, int code, const qVar* v) {
-    ex.errorCode = code;
-    ex.errorName = v ? v->reportName() : nullptr;
-}
 
 // The program's input text; without one, 10 naming "Input" unless a code
 // above 4 stands already.

@@ -289,21 +289,18 @@ void qEditor::confirmStep() {
     const qSearchState& s = searchState();
     if (d.justActivated) {
         confirmNext();
-    } else if (d.yes) {
-        replaceSelection(s.replaceWith.c_str());
-        d.setFocus();
-        if (s.replaceAll) {
-            confirmNext();
+    } else if (d.yes || d.no) {
+        if (d.yes) {
+            replaceSelection(s.replaceWith.c_str());
+            d.setFocus();
         } else {
-            endConfirmation();
+            clearSelection();
         }
-    } else if (d.no) {
-        clearSelection();
-        if (s.replaceAll) {
+        // One answer ends a single replace; Replace All goes on.
+        if (s.replaceAll)
             confirmNext();
-        } else {
+        else
             endConfirmation();
-        }
     } else if (d.stop) {
         clearSelection();
         endConfirmation();

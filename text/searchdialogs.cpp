@@ -99,24 +99,15 @@ void qRepMsgDlg::activationChanged(bool nowActive) {
     active = nowActive ? 1 : 0;
 }
 
-qGotoLineDlg::qGotoLineDlg(kit::Window* owner, std::string_view initialText)
+qGoToDlg::qGoToDlg(kit::Window* owner, std::string_view caption, std::string_view label, int textId,
+                   std::string_view initialText)
     : FormDialog(owner, 186, 44), text_(initialText) {
-    setTitle("Go to Line");
-    addStaticText(-1, {6, 8, 70, 8}, "Enter line number:");
-    addEditLine(120, {78, 6, 48, 12}, &text_, textLimit);
+    setTitle(caption);
+    addStaticText(-1, {6, 8, 70, 8}, label);
+    addEditLine(textId, {78, 6, 48, 12}, &text_, textLimit);
     addPushButton(1, {132, 6, 48, 14}, "OK", true);
     addPushButton(2, {132, 24, 48, 14}, "Cancel");
-    runCentred(*this, 120);
-}
-
-qGotoPageDlg::qGotoPageDlg(kit::Window* owner, std::string_view initialText)
-    : FormDialog(owner, 186, 44), text_(initialText) {
-    setTitle("Go to Page");
-    addStaticText(-1, {6, 8, 70, 8}, "Enter page number:");
-    addEditLine(121, {78, 6, 48, 12}, &text_, textLimit);
-    addPushButton(1, {132, 6, 48, 14}, "OK", true);
-    addPushButton(2, {132, 24, 48, 14}, "Cancel");
-    runCentred(*this, 121);
+    runCentred(*this, textId);
 }
 
 int goToNumber(std::string_view text) {

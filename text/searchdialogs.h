@@ -59,22 +59,29 @@ private:
 };
 
 // The go-to dialogs: the text typed is text() after OK.
-class qGotoLineDlg : public kit::FormDialog {
+class qGoToDlg : public kit::FormDialog {
 public:
-    qGotoLineDlg(kit::Window* owner, std::string_view initialText);
     const qString& text() const { return text_; }
+
+protected:
+    // A dialog of the caption with the label before its text control.
+    qGoToDlg(kit::Window* owner, std::string_view caption, std::string_view label, int textId,
+             std::string_view initialText);
 
 private:
     qString text_;
 };
 
-class qGotoPageDlg : public kit::FormDialog {
+class qGotoLineDlg : public qGoToDlg {
 public:
-    qGotoPageDlg(kit::Window* owner, std::string_view initialText);
-    const qString& text() const { return text_; }
+    qGotoLineDlg(kit::Window* owner, std::string_view initialText)
+        : qGoToDlg(owner, "Go to Line", "Enter line number:", 120, initialText) {}
+};
 
-private:
-    qString text_;
+class qGotoPageDlg : public qGoToDlg {
+public:
+    qGotoPageDlg(kit::Window* owner, std::string_view initialText)
+        : qGoToDlg(owner, "Go to Page", "Enter page number:", 121, initialText) {}
 };
 
 // A go-to text as a decimal number: leading blanks and a sign, then the

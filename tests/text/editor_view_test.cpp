@@ -11,8 +11,7 @@
 #include "kit/cursor.h"
 #include "kit/formdialog.h"
 #include "kit/system.h"
-#include "tests/text/editor_fixture.h"
-#include "tests/text/editor_host_fake.h"
+#include "tests/text/input_view_fixture.h"
 #include "text/searchstate.h"
 
 namespace {
@@ -24,39 +23,7 @@ using edtest::selectionOf;
 using edtest::setText;
 using edtest::textOf;
 
-class ViewTest : public edtest::EditorTestOf<qEditor> {
-protected:
-    std::unique_ptr<qEditor> newEditor(kit::Window& parent, int maxLines, int maxLineLength) override {
-        return std::make_unique<qEditor>(parent, host, maxLines, maxLineLength);
-    }
-    void SetUp() override {
-        searchState() = qSearchState{};
-        edtest::EditorTestOf<qEditor>::SetUp();
-    }
-    void TearDown() override {
-        kit::setAvailableMemoryForTesting(-1);
-        edtest::EditorTestOf<qEditor>::TearDown();
-        searchState() = qSearchState{};
-    }
-    int command(int id) {
-        const int r = editor->handleCommand(id);
-        edtest::settle();
-        return r;
-    }
-    void select(int startLine, int startCol, int endLine, int endCol) {
-        editor->selectDisplayRange(startCol, startLine, endCol, endLine);
-    }
-    std::string clipboardText() {
-        std::string t;
-        clip.text(t);
-        return t;
-    }
-
-    RecordingHost host;
-    kit::MemoryClipboard clip;
-    kit::ScopedClipboard useClip{clip};
-    kit::ScriptedAnswerer boxes;
-};
+class ViewTest : public InputViewTest {};
 
 TEST_F(ViewTest, CommandsOutsideTheViewAreTheWindows) {
     for (int id : {8206, 8210, 8211, 8100, 8300, 9999}) EXPECT_EQ(editor->handleCommand(id), 0) << id;

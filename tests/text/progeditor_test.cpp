@@ -14,8 +14,7 @@
 #include "kit/bitmap.h"
 #include "kit/clipboard.h"
 #include "kit/raster_display.h"
-#include "tests/text/editor_fixture.h"
-#include "tests/text/editor_host_fake.h"
+#include "tests/text/input_view_fixture.h"
 #include "values/inputreader.h"
 
 namespace {
@@ -25,30 +24,7 @@ using edtest::caretOf;
 using edtest::setText;
 using edtest::textOf;
 
-class ProgEditorTest : public edtest::EditorTestOf<qEditor> {
-protected:
-    std::unique_ptr<qEditor> newEditor(kit::Window& parent, int maxLines, int maxLineLength) override {
-        return std::make_unique<qEditor>(parent, host, maxLines, maxLineLength);
-    }
-    void TearDown() override {
-        qProgEditor::copyLimit = 2147483647;
-        edtest::EditorTestOf<qEditor>::TearDown();
-    }
-    // Selects from (startLine, startCol) to (endLine, endCol).
-    void select(int startLine, int startCol, int endLine, int endCol) {
-        editor->selectDisplayRange(startCol, startLine, endCol, endLine);
-    }
-    std::string clipboardText() {
-        std::string t;
-        clip.text(t);
-        return t;
-    }
-
-    RecordingHost host;
-    kit::MemoryClipboard clip;
-    kit::ScopedClipboard useClip{clip};
-    kit::ScriptedAnswerer boxes;
-};
+class ProgEditorTest : public InputViewTest {};
 
 TEST_F(ProgEditorTest, ANewEditorHoldsOneEmptyLineAndTakesTheHostsOptions) {
     EXPECT_EQ(textOf(*editor), (Lines{""}));
