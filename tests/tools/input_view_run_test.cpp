@@ -160,6 +160,10 @@ TEST_F(InputViewRun, TheSameThroughTheRunner) {
         tools::runProgramFile(runtest::writeProgram("view_missing.cvx", readingProgram("no_such_input.txt")));
     ASSERT_TRUE(missing.ran) << missing.failure;
     EXPECT_EQ(missing.finalStatus, "Error at line 1: File Read error (a)   ");
+    const tools::RunReport overridden = tools::runProgramFile(
+        runtest::writeProgram("view_overridden.cvx", readingProgram("no_such_input.txt")), 0, writeInput("view_given.txt"));
+    ASSERT_TRUE(overridden.ran) << overridden.failure;
+    EXPECT_EQ(tools::formatReport(overridden), expectedReport);
     const tools::RunReport refused = tools::runProgramFile(program, 0, (folder() / "no_such_input.txt").string());
     EXPECT_FALSE(refused.ran);
     EXPECT_EQ(refused.failure, "Cannot read the input file " + (folder() / "no_such_input.txt").string());
