@@ -24,11 +24,11 @@
 // queued operation exists. Ready: interactive and no mouse selection, drag
 // auto-scroll or wait cursor.
 //
-// Painting (the draw handler), mouse input, the ruler and program output
-// belong to the document window that derives from this class; the hooks it
-// fills are marked below. Its draw handler must call updateScrollOffsets()
-// first: scroll-bar moves repaint through the pane's scroller before any
-// code of the editor sees them.
+// Painting (docpaint.cpp), mouse input (docinput.cpp) and the ruler
+// (ruler.cpp) are the pane's own; the document window (document/window/)
+// derives from this class and adds its commands. The draw handler calls
+// updateScrollOffsets() before it paints: scroll-bar moves repaint through
+// the pane's scroller before any code of the editor sees them.
 #pragma once
 
 #include <cstdint>

@@ -1,14 +1,16 @@
 #include "document/window/document.h"
 
-#include <cstdlib>
+#include <algorithm>
+#include <cstdint>
 #include <string>
 
 #include "core/memcheck.h"
 #include "core/messages.h"
 #include "document/embed/object.h"
-#include "document/window/docdialogs.h"
 #include "kit/menu.h"
 #include "kit/message.h"
+#include "text/searchdialogs.h"
+#include "text/searchstate.h"
 
 qDocument::qDocument(kit::Window& parent, qDocHost* host, const qString& programFolder)
     : qDocEditor(parent, programFolder), host_(host) {}
@@ -90,31 +92,31 @@ int qDocument::updateMenus() {
 // --- find and go to page ---------------------------------------------------------------------------
 
 void qDocument::find() {
-    const int confirmed = runFindDialog(host_ ? host_->dialogOwner() : nullptr);
+    qFindDlg dialog(host_ ? host_->dialogOwner() : nullptr, {});
     updateWindow();
-    if (confirmed && !docFindParams().findText.empty()) findAgain();
+    if (dialog.result() == 1 && !searchState().findText.empty()) findAgain();
 }
 
 void qDocument::findAgain() {
-    qDocFindParams& p = docFindParams();
-    if (p.findText.empty()) {
-        if (!runFindDialog(host_ ? host_->dialogOwner() : nullptr) || p.findText.empty()) return;
+    qSearchState& s = searchState();
+    if (s.findText.empty()) {
+        qFindDlg dialog(host_ ? host_->dialogOwner() : nullptr, {});
+        if (dialog.result() != 1 || s.findText.empty()) return;
     }
     // A text pasted with a line break is searched up to the break.
-    if (const std::size_t lf = p.findText.find('\n'); lf != std::string::npos) p.findText.resize(lf);
-    const bool up = p.direction == docfind::up;
-    if (findAndSelect(p.findText.c_str(), p.wholeWord != 0, p.matchCase != 0, up, nullptr)) return;
-    const std::string text = "String '" + p.findText + "' not found" + "\n(searching" + (up ? " up)" : " down)  ");
+    if (const std::size_t lf = s.findText.find('\n'); lf != qString::npos) s.findText.resize(lf);
+    const bool up = s.findDirection == searchdir::up;
+    if (findAndSelect(s.findText.c_str(), s.findWholeWord != 0, s.findMatchCase != 0, up, nullptr)) return;
+    const qString text = "String '" + s.findText + "' not found" + "\n(searching" + (up ? " up)" : " down)  ");
     qIMessage(text.c_str(), "Find", host_ ? host_->dialogOwner() : nullptr);
 }
 
 void qDocument::goToPage() {
-    std::string text;
-    if (!runGotoPageDialog(host_ ? host_->dialogOwner() : nullptr, {}, &text)) return;
-    // The C library's reading: what is no number reads as 0.
-    const long n = std::strtol(text.c_str(), nullptr, 10);
-    const long clamped = n < -2147483647L ? -2147483647L : (n > 2147483647L ? 2147483647L : n);
-    qDocEditor::goToPage(static_cast<int>(clamped - 1));
+    qGotoPageDlg dialog(host_ ? host_->dialogOwner() : nullptr, {});
+    if (dialog.result() != 1) return;
+    // Read as the C library reads a number: what is none reads as 0.
+    const long long page = static_cast<long long>(goToNumber(dialog.text())) - 1;
+    qDocEditor::goToPage(static_cast<int>(std::max<long long>(page, INT32_MIN)));
 }
 
 // --- bar states --------------------------------------------------------------------------------------

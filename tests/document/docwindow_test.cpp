@@ -4,11 +4,11 @@
 #include <functional>
 
 #include "docedit_fixture.h"
-#include "document/window/docdialogs.h"
 #include "document/window/document.h"
 #include "kit/formdialog.h"
 #include "kit/menu.h"
 #include "kit/system.h"
+#include "text/searchstate.h"
 
 namespace doctest {
 namespace {
@@ -64,7 +64,7 @@ protected:
     void TearDown() override {
         doc.reset();
         kit::setAvailableMemoryForTesting(-1);
-        docFindParams() = qDocFindParams{};
+        searchState() = qSearchState{};
         EditorFixture::TearDown();
     }
 
@@ -272,18 +272,18 @@ TEST_F(Window, FindAndItsTexts) {
     EXPECT_EQ(answers.shown()[0].style & kit::mb::iconInformation, kit::mb::iconInformation);
     EXPECT_EQ(selected(), "1:0-1:4");
     // Match case, upwards, through the dialog.
-    dialogs.push(kit::DialogStep{{{101, "Beta"}}, {{103, 1}, {docfind::up, 1}}, 1});
+    dialogs.push(kit::DialogStep{{{101, "Beta"}}, {{103, 1}, {searchdir::up, 1}}, 1});
     doc->onCommand(doccmd::find);
     EXPECT_EQ(selected(), "0:6-0:10");
     doc->onCommand(doccmd::findAgain);
     ASSERT_EQ(answers.shown().size(), 2u);
     EXPECT_EQ(answers.shown()[1].text, "String 'Beta' not found\n(searching up)");
     // A text with a line feed is searched up to it, and kept so.
-    docFindParams() = qDocFindParams{};
-    docFindParams().findText = "last\nmore";
+    searchState() = qSearchState{};
+    searchState().findText = "last\nmore";
     doc->onCommand(doccmd::findAgain);
     EXPECT_EQ(selected(), "2:0-2:4");
-    EXPECT_EQ(docFindParams().findText, "last");
+    EXPECT_EQ(searchState().findText, "last");
     // A cancelled Find does nothing more.
     dialogs.push(kit::DialogStep{{{101, "gamma"}}, {}, 2});
     doc->onCommand(doccmd::find);
