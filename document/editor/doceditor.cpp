@@ -163,7 +163,8 @@ void qDocEditor::requestMarginsView(bool on) {
 
 void qDocEditor::setUnitsInch(bool on) {
     docInfo.unitsInch = on ? 1 : 0;
-    if (rulerShown) refreshRuler();
+    // The scale is drawn anew over an erased strip.
+    if (rulerShown && ruler) ruler->refresh(1);
 }
 
 void qDocEditor::setRulerShown(bool on) {

@@ -44,22 +44,7 @@ protected:
         editor.reset();
         setDocumentOptions(options);
         editor = std::make_unique<PaintingEditor>(*child, "/nonexistent-program-folder/");
-        ASSERT_EQ(editor->getCreateStatus(), 0u);
-        qDocInfo& d = editor->docInfo;
-        d.screenDisplay = &editor->display();
-        qStyleAttr normal;
-        normal.para.base = {0, 0, 0, 0, 0, 0.0f, 0.0f, 0.0f};
-        normal.chars = {0, 12, 0, 0, kPlain};
-        d.styleTable.defaultEntry() = normal;
-        for (int i = 0; i < d.styleTable.count(); ++i) d.styleTable.style(i) = normal;
-        editor->setStatusSink(&sink);
-        editor->placeAt({0, 0, kPaneWidth, kPaneHeight});
-        editor->show();
-        kittest::settle();
-        editor->setFocus();
-        kittest::settle();
-        app().runIdlePasses(1);
-        beeps0 = kit::beepCount();
+        prepare(*editor, &editor->display());
     }
 
     // Scrolls to a position (in scroll steps) and paints the whole pane.

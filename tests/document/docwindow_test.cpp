@@ -71,35 +71,9 @@ protected:
     void makeDocument(const std::vector<std::string>& paragraphs) {
         setDocumentOptions(options);
         doc = std::make_unique<TestDocument>(*child, &host, "/nonexistent-program-folder/");
-        ASSERT_EQ(doc->getCreateStatus(), 0u);
-        qDocInfo& d = doc->docInfo;
-        d.screenDisplay = &screen;
-        qStyleAttr normal;
-        normal.para.base = {0, 0, 0, 0, 0, 0.0f, 0.0f, 0.0f};
-        normal.chars = {0, 12, 0, 0, kPlain};
-        d.styleTable.defaultEntry() = normal;
-        for (int i = 0; i < d.styleTable.count(); ++i) d.styleTable.style(i) = normal;
-        doc->setStatusSink(&sink);
-        doc->placeAt({0, 0, kPaneWidth, kPaneHeight});
-        doc->show();
-        kittest::settle();
-        for (int s = 0; s < kSectionCount; ++s) ASSERT_TRUE(doc->makeEmptySection(sectionAtStoreIndex(s)));
-        const int first = doc->mainTextStart();
-        doc->lineRecord(first)->insertChars(0, paragraphs[0].data(), static_cast<std::int32_t>(paragraphs[0].size()),
-                                            false);
-        for (std::size_t i = 1; i < paragraphs.size(); ++i)
-            ASSERT_TRUE(doc->insertParagraphAfter(first + static_cast<int>(i) - 1, paragraphs[i].data(),
-                                                  static_cast<int>(paragraphs[i].size())));
-        doc->setCaretParagraph(first);
-        for (int s = 0; s < kSectionCount; ++s) {
-            doc->restartSection(s);
-            doc->completeLayoutRun();
-        }
-        while (!doc->opQueue.empty()) doc->executeFrontOp();
-        doc->completeLayoutRun();
-        doc->caret.line = -1;
-        doc->relocateCaret();
-        while (doc->idleRegistered) app().runIdlePasses(1);
+        prepare(*doc);
+        load(*doc, paragraphs);
+        layOutAll(*doc);
         doc->setFocus();
         kittest::settle();
         app().runIdlePasses(1);
