@@ -390,6 +390,7 @@ public:
     // scroll offsets are up to date.
     virtual void paint(kit::Display& display);
     void drawPageFrame(kit::Display& display, int page);
+    int layoutStopLine(int paragraph);
     void drawHeaderBand(kit::Display& display, int page, double pageTop);
     void drawFooterBand(kit::Display& display, int page, double bodyBottom);
     void drawSectionBand(kit::Display& display, qSection s, double yStart, double yEnd, int pixelTop,

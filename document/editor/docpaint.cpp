@@ -197,13 +197,14 @@ void qDocEditor::paint(kit::Display& display) {
                     stopped = true;
                     break;
                 }
-                if (para == layoutParagraph && (stopLine < 0 || stopLine > run.lineIndex)) stopLine = run.lineIndex;
+                const int reached = layoutStopLine(para);
+                if (para == layoutParagraph && reached >= 0 && (stopLine < 0 || stopLine > reached)) stopLine = reached;
                 if (stopLine >= 0 && stopLine <= firstLine) {
                     stopped = true;
                     break;
                 }
             }
-            if (firstLine == stopLine) {
+                    if (firstLine == stopLine) {
                 stopped = true;
                 break;
             }
@@ -249,6 +250,16 @@ void qDocEditor::paint(kit::Display& display) {
         // caret over the picture.
         updateCaret();
     }
+}
+
+// The line the layout has reached in its paragraph, -1 when the paragraph
+// is laid out whole: the layout lays out a paragraph at one go (to its end
+// or to a page break), and repaints it before it moves on to the next one.
+int qDocEditor::layoutStopLine(int paragraph) {
+    const qParaSpec* spec = paraSpec(paragraph);
+    const bool whole = run.paragraphDone && run.paragraphIndex == paragraph && spec &&
+                       layoutY >= spec->bottom - 0.001;
+    return whole ? -1 : run.lineIndex;
 }
 
 // --- page frames -------------------------------------------------------------------------------------
@@ -394,7 +405,7 @@ void qDocEditor::drawSectionBand(kit::Display& display, qSection s, double yStar
         if (spec->bottom < c.bandTop - yStart) continue;
         if (spec->top > c.bandBottom - yStart) break;
         if (running && para > layoutParagraph) break;
-        c.stopLine = running && para == layoutParagraph ? run.lineIndex : -1;
+        c.stopLine = running && para == layoutParagraph ? layoutStopLine(para) : -1;
         if (c.stopLine == 0) break;
         c.paragraphIndex = para;
         c.firstLineY = spec->top;

@@ -158,6 +158,26 @@ TEST_F(Paint, BackgroundBelowTheLayoutsProgress) {
     editor->layoutRunning = 0;
 }
 
+TEST_F(Paint, TextLaidOutInIdlePassesIsPaintedAsTheLayoutGoes) {
+    options.rulerShown = true;
+    options.marginsView = true;
+    makePane();
+    std::vector<std::string> body;
+    for (int i = 0; i < 30; ++i) body.push_back("t = 0.25 s  x = 1.0" + std::to_string(i));
+    load(body, {{"HEADER"}});
+    showAt(0, 0);
+    editor->relayoutAll(true);
+    idleUntilDone();
+    // Nothing repainted the pane as a whole: each paragraph was painted as
+    // it was laid out.
+    const std::vector<kit::Color> byLayout = snapshot();
+    int ink = 0;
+    for (kit::Color c : byLayout) ink += c != kWhite && c != kGrey && c != kBlack;
+    EXPECT_GT(ink, 500);
+    repaint();
+    EXPECT_TRUE(byLayout == snapshot());
+}
+
 TEST_F(Paint, EmptyUpdateRectanglePaintsNothing) {
     options.rulerShown = true;
     twoPages();
