@@ -133,15 +133,22 @@ void qDocEditor::paint(kit::Display& display) {
     c.selPrevEndParagraph = c.selEndParagraph;
     c.selPrevEndOffset = c.selEndOffset;
     if (selectionRepaint != 0) {
-        // Only the change is inverted: between the active end before the
-        // change and the one after it, both counted from the anchor.
-        c.selStartParagraph = selAnchor.paragraph;
-        c.selStartOffset = &selAnchor.offset;
-        c.selEndParagraph = selActive.paragraph;
-        c.selEndOffset = &selActive.offset;
-        const qDocSelEnd& previous = repaintPrevEnd ? *repaintPrevEnd : selActive;
-        c.selPrevEndParagraph = previous.paragraph;
-        c.selPrevEndOffset = &previous.offset;
+        // Only the change is inverted: the stretch between the active end
+        // before the change and the one after it, whichever side of the
+        // anchor either lies (the line drawer inverts start..end against
+        // start..previous end, both in text order).
+        const qDocSelEnd& now = selActive;
+        const qDocSelEnd& before = repaintPrevEnd ? *repaintPrevEnd : selActive;
+        const bool nowFirst =
+            now.paragraph < before.paragraph || (now.paragraph == before.paragraph && now.offset <= before.offset);
+        const qDocSelEnd& lo = nowFirst ? now : before;
+        const qDocSelEnd& hi = nowFirst ? before : now;
+        c.selStartParagraph = lo.paragraph;
+        c.selStartOffset = &lo.offset;
+        c.selEndParagraph = hi.paragraph;
+        c.selEndOffset = &hi.offset;
+        c.selPrevEndParagraph = lo.paragraph;
+        c.selPrevEndOffset = &lo.offset;
     }
     // The caret's box goes with the pixels under it.
     if (paintPages) drawCaretBlock(display);

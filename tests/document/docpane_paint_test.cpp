@@ -178,6 +178,72 @@ TEST_F(Paint, TextLaidOutInIdlePassesIsPaintedAsTheLayoutGoes) {
     EXPECT_TRUE(byLayout == snapshot());
 }
 
+TEST_F(Paint, TheFirstPageAndOddPagesShowTheirOwnHeaders) {
+    options.marginsView = true;
+    makePane();
+    std::vector<std::string> body;
+    for (int i = 0; i < 100; ++i) body.push_back("x");
+    // Normal header long, first-page header short, left-page header of
+    // middle length (store order: normal, first, left).
+    load(body, {{std::string(30, 'N')}, {"F"}, {std::string(12, 'L')}});
+    editor->section(qSection::headerFirst).used = 1;
+    editor->section(qSection::headerLeft).used = 1;
+    layOutAll();
+    ASSERT_EQ(editor->pageCount(), 3);
+    qDocInfo& d = editor->docInfo;
+    // The rightmost ink column of the header band of page k.
+    auto headerInkRight = [&](int k) {
+        const int line = static_cast<int>(std::floor((k * editor->pagePitch() + 5) * d.pxPerMmY / d.scrollUnitY));
+        showAt(0, line);
+        const long top = row(k * editor->pagePitch()) + 1;
+        const long bottom = row(k * editor->pagePitch() + editor->topMargin()) - 2;
+        int right = -1;
+        for (long y = std::max(top, 0L); y < std::min<long>(bottom, height()); ++y)
+            for (int x = int(col(0)) + 1; x < width() - 2; ++x)
+                if (at(x, int(y)) != kWhite) right = std::max(right, x);
+        return right;
+    };
+    const int first = headerInkRight(0), left = headerInkRight(1), normal = headerInkRight(2);
+    EXPECT_GT(first, 0);
+    EXPECT_LT(first, left);
+    EXPECT_LT(left, normal);
+}
+
+TEST_F(Paint, ASelectionIsInvertedAndItsChangesRepaintOnlyTheChange) {
+    makePane();
+    load({"abcdefghij klmnop qrstuvwxyz", "second line"});
+    layOutAll();
+    showAt(0, 0);
+    const std::vector<kit::Color> plain = snapshot();
+    // Select from 2 to 9 of line 0 with the keys, in steps that grow it,
+    // shrink it and cross its anchor.
+    editor->caret.offset = 5;
+    editor->caret.line = -1;
+    editor->relocateCaret();
+    for (int k : {kit::vk::right, kit::vk::right, kit::vk::right, kit::vk::right, kit::vk::left}) editor->keyDown(k, 2);
+    for (int i = 0; i < 4; ++i) editor->keyDown(kit::vk::left, 2);  // across the anchor
+    for (int i = 0; i < 2; ++i) editor->keyDown(kit::vk::left, 2);
+    ASSERT_FALSE(editor->selectionEmpty());
+    EXPECT_EQ(editor->selStart->offset, 2);
+    EXPECT_EQ(editor->selEnd->offset, 5);
+    const std::vector<kit::Color> selected = snapshot();
+    EXPECT_FALSE(selected == plain);
+    // Painting the whole pane again gives the same picture: the changes
+    // inverted exactly what the selection covers.
+    repaint();
+    EXPECT_TRUE(selected == snapshot());
+    // Collapsing it gives back the plain picture.
+    editor->collapseSelection();
+    EXPECT_TRUE(plain == snapshot());
+}
+        std::printf("diffs %d in %d,%d-%d,%d; line0 rows %ld-%ld\n", n, minx, miny, maxx, maxy, row(0), row(editor->paraSpec(para(0))->bottom));
+    }
+    EXPECT_TRUE(across == snapshot());
+    editor->keyDown(kit::vk::up, 2);
+    editor->collapseSelection();
+    EXPECT_TRUE(plain == snapshot());
+}
+
 TEST_F(Paint, EmptyUpdateRectanglePaintsNothing) {
     options.rulerShown = true;
     twoPages();
