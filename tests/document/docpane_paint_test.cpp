@@ -215,8 +215,8 @@ TEST_F(Paint, ASelectionIsInvertedAndItsChangesRepaintOnlyTheChange) {
     layOutAll();
     showAt(0, 0);
     const std::vector<kit::Color> plain = snapshot();
-    // Select from 2 to 9 of line 0 with the keys, in steps that grow it,
-    // shrink it and cross its anchor.
+    // Select with the keys from the anchor at 5, in steps that grow the
+    // selection, shrink it, cross its anchor and grow it on the other side.
     editor->caret.offset = 5;
     editor->caret.line = -1;
     editor->relocateCaret();
@@ -233,13 +233,6 @@ TEST_F(Paint, ASelectionIsInvertedAndItsChangesRepaintOnlyTheChange) {
     repaint();
     EXPECT_TRUE(selected == snapshot());
     // Collapsing it gives back the plain picture.
-    editor->collapseSelection();
-    EXPECT_TRUE(plain == snapshot());
-}
-        std::printf("diffs %d in %d,%d-%d,%d; line0 rows %ld-%ld\n", n, minx, miny, maxx, maxy, row(0), row(editor->paraSpec(para(0))->bottom));
-    }
-    EXPECT_TRUE(across == snapshot());
-    editor->keyDown(kit::vk::up, 2);
     editor->collapseSelection();
     EXPECT_TRUE(plain == snapshot());
 }
