@@ -158,6 +158,24 @@ TEST_F(Paint, BackgroundBelowTheLayoutsProgress) {
     editor->layoutRunning = 0;
 }
 
+TEST_F(Paint, APageNotLaidOutYetIsNeitherFramedNorCleared) {
+    twoPages();
+    qDocInfo& d = editor->docInfo;
+    const int line = static_cast<int>(std::floor((d.pageHeight + 5) * d.pxPerMmY / d.scrollUnitY)) - 3;
+    showAt(0, line);
+    const long nextTop = row(editor->pagePitch()) - 1;
+    ASSERT_EQ(at(100, int(nextTop)), kBlack);
+    // Page 1 waits for the layout: its frame and text are not painted, and
+    // what stood there before is left alone.
+    editor->pages.at(1).firstLine = -1;
+    editor->display().fillRect(kit::Rect{0, int(nextTop), width(), height()}, kit::Brush::solid(kit::rgb(1, 2, 3)));
+    editor->invalidate(false);  // painted over, nothing erased first
+    editor->update();
+    EXPECT_EQ(at(100, int(row(d.pageHeight)) + 1), kBlack);  // page 0's bottom edge
+    for (long y = nextTop; y < height(); y += 7) EXPECT_EQ(at(100, int(y)), kit::rgb(1, 2, 3)) << y;
+    editor->pages.at(1).firstLine = 0;
+}
+
 TEST_F(Paint, TextLaidOutInIdlePassesIsPaintedAsTheLayoutGoes) {
     options.rulerShown = true;
     options.marginsView = true;
