@@ -359,6 +359,8 @@ public:
     void setActiveFromCaret();
     void applySelection();
     int collapseSelection();
+    // The caret at a selection end (located anew).
+    void caretToSelectionEnd(const qDocSelEnd& end);
     bool selectionEmpty() const;
     void autoScrollStep();
 

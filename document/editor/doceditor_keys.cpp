@@ -695,6 +695,16 @@ void qDocEditor::repaintSelectionBand(const qDocSelEnd& a, const qDocSelEnd& b) 
     repaintPrevEnd = nullptr;
 }
 
+void qDocEditor::caretToSelectionEnd(const qDocSelEnd& end) {
+    caret.paragraph = end.paragraph;
+    caret.offset = std::min(end.offset, lineLength(end.paragraph));
+    caret.page = end.page;
+    caret.atLineEnd = end.atLineEnd;
+    caret.inHeader = selInHeader;
+    caret.inFooter = selInFooter;
+    caret.line = -1;
+}
+
 int qDocEditor::collapseSelection() {
     if (selectionEmpty()) return 0;
     const qDocSelEnd old = selActive;
@@ -703,13 +713,7 @@ int qDocEditor::collapseSelection() {
     selEnd = &selActive;
     updateSelectionRange();
     repaintSelectionBand(old, selAnchor);
-    caret.paragraph = selAnchor.paragraph;
-    caret.offset = std::min(selAnchor.offset, lineLength(selAnchor.paragraph));
-    caret.page = selAnchor.page;
-    caret.atLineEnd = selAnchor.atLineEnd;
-    caret.inHeader = selInHeader;
-    caret.inFooter = selInFooter;
-    caret.line = -1;
+    caretToSelectionEnd(selAnchor);
     locateCaret();
     refreshAfterStep();
     // The document window's Copy follows the selection.

@@ -176,13 +176,7 @@ int qDocEditor::handleMouseUp(const kit::MouseEvent& event) {
         releaseMouse();
         if (!selectionEmpty()) {
             // The caret takes the selection's moving end.
-            caret.paragraph = selActive.paragraph;
-            caret.offset = selActive.offset;
-            caret.page = selActive.page;
-            caret.atLineEnd = selActive.atLineEnd;
-            caret.inHeader = selInHeader;
-            caret.inFooter = selInFooter;
-            caret.line = -1;
+            caretToSelectionEnd(selActive);
             relocateCaret();
             return 1;
         }

@@ -33,6 +33,12 @@ protected:
         ASSERT_NEAR(editor->docInfo.scrollOffsetX, 26.75, 1e-9);
         ASSERT_NEAR(editor->docInfo.scrollOffsetY, -5, 1e-9);
     }
+    // n one-line paragraphs "line0", "line1", ...
+    static std::vector<std::string> numbered(int n) {
+        std::vector<std::string> body;
+        for (int i = 0; i < n; ++i) body.push_back("line" + std::to_string(i));
+        return body;
+    }
     // The point on visible character boundary n of line k.
     static int xAt(int n) { return kLeft + kChar * n + 2; }
     static int yAt(int k) { return kTop + kLine * k + 10; }
@@ -148,9 +154,7 @@ TEST_F(Input, DoubleClickSelectsAWordWithItsCodesOrOneBlank) {
 
 TEST_F(Input, DragBelowThePaneScrollsOneLinePerIdlePass) {
     makeEditor();
-    std::vector<std::string> body;
-    for (int i = 0; i < 60; ++i) body.push_back("line" + std::to_string(i));
-    document(body);
+    document(numbered(60));
     mouse(kit::MouseAction::press, xAt(1), yAt(0));
     const int bottom = editor->clientRect().bottom;
     mouse(kit::MouseAction::move, xAt(2), bottom + 30);
@@ -211,9 +215,7 @@ TEST_F(Input, CharactersBeepAndChangeNothing) {
 
 TEST_F(Input, WhileAProgramRunsKeysScrollAndClicksBeep) {
     makeEditor();
-    std::vector<std::string> body;
-    for (int i = 0; i < 60; ++i) body.push_back("line" + std::to_string(i));
-    document(body);
+    document(numbered(60));
     click(2, 1);
     editor->setCaretEnabled(false);
     const State caret = state();
@@ -246,9 +248,7 @@ TEST_F(Input, WhileAProgramRunsKeysScrollAndClicksBeep) {
 
 TEST_F(Input, AKeyDuringPaginationWaitsForTheLayout) {
     makeEditor();
-    std::vector<std::string> body;
-    for (int i = 0; i < 100; ++i) body.push_back("line" + std::to_string(i));
-    document(body);
+    document(numbered(100));
     click(2, 0);
     editor->relayoutMainText();
     ASSERT_TRUE(editor->isBusy());
