@@ -22,7 +22,7 @@
 #include "kit/message.h"
 #include "kit/sharedlib.h"
 #include "tools/listing.h"
-#include "tools/opening.h"
+#include "app/progfile.h"
 
 namespace {
 
@@ -146,7 +146,7 @@ void runLoop(benchmark::State& state, Callee callee, bool four) {
     kit::ScriptedAnswerer boxes;
     qProgramTree tree(path);
     qString message;
-    if (!tools::readProgramFile(tree).bodyRead || !tree.code() || !tree.linkForRun(message)) {
+    if (!progfile::readProgramFile(tree).bodyRead || !tree.code() || !tree.linkForRun(message)) {
         state.SkipWithError("the loop program does not link");
         return;
     }

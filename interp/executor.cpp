@@ -8,6 +8,7 @@
 #include "core/matherr.h"
 #include "interp/function.h"
 #include "interp/module.h"
+#include "kit/message.h"
 #include "values/qdata.h"
 
 qExecutor::qExecutor(qOutputTarget* draftTarget, qOutputTarget* reportTarget, void* ownerField) {
@@ -64,6 +65,20 @@ void qExecutor::resetSettings() {
     calleeModule = nullptr;
     calleeIndex = 0;
     dllCallDepth = 0;
+}
+
+bool qExecutor::interruptPrompt(const char* text, const char* caption) {
+    if (!isInNestedRun()) return false;
+    if (!text) {
+        interruptRequest = 1;
+    } else {
+        const std::string question = std::string(text) + " Interrupt Process?";
+        interruptRequest = kit::showMessage(question.c_str(), caption, kit::mb::yesNo | kit::mb::iconQuestion) ==
+                                   kit::answer::yes
+                               ? 1
+                               : 0;
+    }
+    return interruptRequest != 0;
 }
 
 void qExecutor::selectFrame(qFrame* f) {

@@ -126,6 +126,12 @@ public:
     bool inCallbackFrame() const { return frame && frame->callbackMark != 0; }
     // A library call is in progress, or a function runs nested in an op.
     bool isInNestedRun() const { return dllCallDepth > 0 || inCallbackFrame(); }
+    // Asks for the interrupt of a nested run: with a text, the yes/no
+    // question text + " Interrupt Process?" under the caption, whose answer
+    // becomes the interrupt request; without one, the request is set at
+    // once. Answers the request. Without a nested run nothing happens and
+    // the answer is false.
+    bool interruptPrompt(const char* text, const char* caption);
     void push(qVar* v) { stack->push(v, &errorCode); }
     // Pops the operand and, when it is a temporary, deletes it rather than
     // pooling it (a result took its place).

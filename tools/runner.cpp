@@ -10,7 +10,7 @@
 #include "interp/output.h"
 #include "kit/application.h"
 #include "kit/message.h"
-#include "tools/opening.h"
+#include "app/progfile.h"
 #include "values/qdata.h"
 #include "values/streamnumber.h"
 
@@ -43,7 +43,7 @@ std::string folderOf(const std::string& path) {
 RunReport runProgramFile(const std::string& path, int maxSlices) {
     RunReport report;
     qProgramTree tree(path);
-    const OpenedFile opened = readProgramFile(tree);
+    const progfile::OpenedFile opened = progfile::readProgramFile(tree);
     if (!opened.headerRead) {
         report.failure = "Cannot read the program file " + path;
         return report;
