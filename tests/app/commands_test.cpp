@@ -113,7 +113,9 @@ TEST(Commands, HintsComeFromTheTable) {
     EXPECT_EQ(commandHint(4242), "");
     // Every item of every menu has a hint.
     for (const qCommandInfo& row : commandTable())
-        if (row.id != 0 && row.menu != qMenuId::none) EXPECT_STRNE(row.hint, "") << row.id;
+        if (row.id != 0 && row.menu != qMenuId::none) {
+            EXPECT_STRNE(row.hint, "") << row.id;
+        }
 }
 
 // --- the globals ------------------------------------------------------------------------

@@ -20,6 +20,7 @@
 #include "app/program.h"
 #include "app/standins.h"
 #include "app/views.h"
+#include "document/body/docmodel.h"
 #include "interp/executor.h"
 #include "interp/function.h"
 #include "interp/module.h"
