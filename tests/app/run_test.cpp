@@ -219,15 +219,29 @@ TEST_F(Running, AFileDialogOfTheProgramLeavesTheRunAndResumesIt) {
     kittest::RealModals realModals;
     bool sawHandlerOut = false;
     int ticks = 0;
+    bool acceptPosted = false;
     kittest::Ticker hand([&] {
+        // The file dialog's own warning (its file list is still loading when
+        // the name is typed) is closed, and the name typed again.
+        if (auto* warning = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            warning->reject();
+            acceptPosted = false;
+            return;
+        }
         auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
         if (!dialog || !dialog->isVisible()) return;
         // Idle passes run inside the dialog's loop: the slice handler meets
         // the open dialog (2) and takes itself out.
         if (!p.runState().idleInstalled) sawHandlerOut = true;
         if (!sawHandlerOut && ++ticks < 500) return;
-        dialog->selectFile(QString::fromStdString(path("chosen.txt")));
-        static_cast<QDialog&>(*dialog).accept();
+        if (acceptPosted) return;
+        dialog->setDirectory(QString::fromStdString(dir));
+        dialog->selectFile("chosen.txt");
+        // Accepted from the dialog's own loop, not inside this tick: a
+        // warning it opens runs a loop of its own, in which this hand must
+        // tick again to close it.
+        acceptPosted = true;
+        QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
     });
     run(p);
     // The dialog opens in the first slice and runs its own loop; the

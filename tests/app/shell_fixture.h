@@ -103,6 +103,7 @@ protected:
     void TearDown() override {
         frame.reset();
         kittest::settle();
+        answerQuit();
         clockScope.reset();
         config.reset();
         kit::setAvailableMemoryForTesting(-1);
@@ -110,8 +111,20 @@ protected:
 
     kit::Application& app() { return *kit::Application::instance(); }
 
+    // A quit asked for by Exit or a failed start-up is answered as pelmor's
+    // main answers it, by a message loop that returns at once: left standing,
+    // it would hold back every later idle pass.
+    void answerQuit() {
+        app().quit();
+        app().run();
+    }
+
     // The frame as pelmor's main makes it.
     qMain& startFrame(const std::string& commandLine = "") {
+        // One frame at a time: the services are the application's.
+        frame.reset();
+        kittest::settle();
+        answerQuit();
         frame = std::make_unique<qMain>(commandLine);
         kittest::settle();
         return *frame;
