@@ -46,6 +46,8 @@ public:
     // The views tell their owner that they became active.
     virtual void setActiveView(kit::Window* view) { activeView_ = view; }
     kit::Window* activeView() const { return activeView_; }
+    // A view changed what the title shows (a modified input file).
+    virtual void updateTitle() {}
 
 protected:
     kit::Window* activeView_ = nullptr;

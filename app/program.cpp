@@ -196,6 +196,7 @@ qProgram::~qProgram() {
     if (!programName_.name.empty() && theSettings)
         theSettings->lastFiles.updateMenu(theFileMenu, cmd::firstRecentFile, programName_.full.c_str());
     destroyWindow();
+    inputForExecutor_ = nullptr;
     input_.reset();
     // The documents' objects let go of the program's variables before the
     // code goes; the executor goes before the code it ran.

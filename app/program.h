@@ -27,6 +27,7 @@ class TabControl;
 }
 class qDocView;
 class qExecutor;
+class qInputText;
 class qInputView;
 class qMain;
 class qProgramTree;
@@ -113,7 +114,7 @@ public:
 
     // --- files ---
     void showOpenError(const char* reason);
-    void updateTitle();
+    void updateTitle() override;
     int saveReport();
     int saveDraft();
     int saveInputFile();
@@ -217,5 +218,5 @@ private:
     std::unique_ptr<qExecutor> executor_;
     kit::IdleTaskId idleTask_ = 0;
     // The input editor reference the executor reads input through.
-    qInputView* inputForExecutor_ = nullptr;
+    qInputText* inputForExecutor_ = nullptr;
 };

@@ -150,7 +150,7 @@ int qProgram::loadInputFile() {
     if (!input_) {
         input_ = viewFactory().makeInput(*this);
         if (!input_) return 0;
-        inputForExecutor_ = input_.get();
+        inputForExecutor_ = input_->inputText();
         input_->window().placeToFill();
     }
     input_->clearAll();

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/bases.h"
+#include "app/inputeditor.h"
 #include "core/stream.h"
 #include "document/body/docmodel.h"
 #include "document/encoding/scan.h"
@@ -159,55 +160,6 @@ void qStandInDocument::insertText(const char* text, std::size_t length) {
     pane_.append(text, length);
 }
 
-// --- the input view -----------------------------------------------------------------------
-
-qStandInInput::qStandInInput(qMDIChildFrame& owner) : pane_(owner, false) { pane_.setLines({std::string()}); }
-
-qStandInInput::~qStandInInput() = default;
-
-void qStandInInput::clearAll() {
-    pane_.setLines({std::string()});
-    modified = false;
-    readLine = 0;
-}
-
-void qStandInInput::setText(std::vector<std::string> lines, bool markModified) {
-    if (lines.empty()) lines.emplace_back();
-    pane_.setLines(std::move(lines));
-    modified = markModified;
-}
-
-bool qStandInInput::loadText(qFileStream& in) {
-    if (in.error()) return false;
-    std::vector<std::string> lines(1);
-    // The text-mode stream gives CR LF as one line feed; the end of the
-    // file ends the reading.
-    for (char c = 0;;) {
-        in.readChar(c);
-        if (in.error()) break;
-        if (c == '\n')
-            lines.emplace_back();
-        else
-            lines.back().push_back(c);
-    }
-    pane_.setLines(std::move(lines));
-    modified = false;
-    readLine = 0;
-    return true;
-}
-
-bool qStandInInput::saveText(qFileStream& out) {
-    const std::vector<std::string>& text = pane_.lines();
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        out.writeBytes(text[i].data(), static_cast<std::uint32_t>(text[i].size()));
-        // The last line ends without a line break, as it was read.
-        if (i + 1 < text.size()) out.writeByte('\n');
-    }
-    if (out.error()) return false;
-    modified = false;
-    return true;
-}
-
 // --- the factory ------------------------------------------------------------------------------
 
 std::unique_ptr<qDocModel> qStandInViews::makeModel(const qString& programFolder) {
@@ -220,7 +172,7 @@ std::unique_ptr<qDocView> qStandInViews::makeDocument(qMDIChildFrame& owner, std
 }
 
 std::unique_ptr<qInputView> qStandInViews::makeInput(qMDIChildFrame& owner) {
-    return std::make_unique<qStandInInput>(owner);
+    return std::make_unique<qInputEditorView>(owner);
 }
 
 namespace {

@@ -1,10 +1,10 @@
-// Plain views for the program window while the document window and the
-// input editor are not part of the program: panes that show text. The
-// document view keeps the model its file was read into and shows the
-// model's main text; as the Draft it collects the running program's output
-// as text and shows its last lines. The input view holds the input file's
-// lines. They keep the promises of app/views.h that do not need a real
-// editor (no editing, no layout: never busy unless a test says so).
+// Plain views for the program window while the document window is not part
+// of the program: panes that show text. The document view keeps the model
+// its file was read into and shows the model's main text; as the Draft it
+// collects the running program's output as text and shows its last lines.
+// They keep the promises of app/views.h that do not need a real editor (no
+// editing, no layout: never busy unless a test says so). The input view is
+// the real input-file editor (app/inputeditor.h).
 #pragma once
 
 #include <memory>
@@ -110,36 +110,6 @@ private:
     qTextPane pane_;
     qProc* program_ = nullptr;
     std::string text_;
-};
-
-class qStandInInput : public qInputView {
-public:
-    explicit qStandInInput(qMDIChildFrame& owner);
-    ~qStandInInput() override;
-
-    kit::Window& window() override { return pane_; }
-    void rewindInput() override { readLine = 0; }
-    void setEditable(bool on) override { editable = on; }
-    bool handleCommand(int id) override { return false; }
-    void updateMenuItems() override {}
-    bool isModified() const override { return modified; }
-    void clearAll() override;
-    bool loadText(qFileStream& in) override;
-    bool saveText(qFileStream& out) override;
-    void applyOptions() override {}
-    void invalidate(bool erase) override { pane_.invalidate(erase); }
-    void update() override { pane_.update(); }
-
-    // The text as lines; a test's edit marks it modified.
-    const std::vector<std::string>& lines() const { return pane_.lines(); }
-    void setText(std::vector<std::string> lines, bool markModified = true);
-
-    bool editable = true;
-    bool modified = false;
-    int readLine = 0;
-
-private:
-    qTextPane pane_;
 };
 
 class qStandInViews : public qViewFactory {

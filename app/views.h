@@ -16,6 +16,7 @@ class Window;
 class qDocModel;
 class qExModule;
 class qFileStream;
+class qInputText;
 class qMDIChildFrame;
 class qOutputTarget;
 class qProc;
@@ -102,6 +103,8 @@ public:
 // The input file: the text a running program reads its input from.
 class qInputView : public qView {
 public:
+    // What a running program reads its input through.
+    virtual qInputText* inputText() = 0;
     // The input read position goes back to the start.
     virtual void rewindInput() = 0;
     virtual void setEditable(bool on) = 0;

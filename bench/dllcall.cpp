@@ -9,27 +9,16 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
-#include <filesystem>
-#include <memory>
 #include <string>
 
-#include "interp/dllbind.h"
-#include "interp/executor.h"
-#include "interp/module.h"
-#include "interp/moduletree.h"
-#include "interp/output.h"
+#include "bench/program_run.h"
 #include "kit/foreigncall.h"
-#include "kit/message.h"
 #include "kit/sharedlib.h"
-#include "tools/listing.h"
-#include "app/progfile.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
 constexpr int kLoop = 1000000;
-const std::string libraryFile = std::string(PELMOR_BENCH_USERLIB) + "/libbench.so";
+using benchprogram::libraryFile;
 
 kit::SharedLibrary& library() {
     static kit::SharedLibrary lib;
@@ -133,33 +122,10 @@ std::string loopProgram(Callee callee, bool four) {
 }
 
 void runLoop(benchmark::State& state, Callee callee, bool four) {
-    const fs::path folder = fs::temp_directory_path() / "pelmor_bench_dllcall";
-    fs::create_directories(folder);
-    fs::copy_file(libraryFile, folder / "libbench.so", fs::copy_options::overwrite_existing);
-    const std::string path = (folder / "loop.cvx").string();
-    std::string error;
-    if (!tools::assembleListing(loopProgram(callee, four), path, error)) {
-        state.SkipWithError(error.c_str());
-        return;
-    }
-    qExModule::dllBinder = &bindUserLibraries;
-    kit::ScriptedAnswerer boxes;
-    qProgramTree tree(path);
-    qString message;
-    if (!progfile::readProgramFile(tree).bodyRead || !tree.code() || !tree.linkForRun(message)) {
-        state.SkipWithError("the loop program does not link");
-        return;
-    }
-    qTextOutput draft;
-    qExecutor ex(&draft, nullptr, nullptr);
-    for (auto _ : state) {
-        ex.init(tree.code(), folder.string());
-        int status = 0, r = 0;
-        do {
-            r = ex.run(0, &status);
-        } while (r == 0 && status != qExecutor::statusEnd);
-        if (r != 0) state.SkipWithError("the loop program failed");
-    }
+    benchprogram::Program program(state, loopProgram(callee, four), "loop.cvx");
+    if (!program.ok()) return;
+    for (auto _ : state)
+        if (!program.run()) state.SkipWithError("the loop program failed");
     state.counters["ns_per_call"] =
         benchmark::Counter(static_cast<double>(kLoop) * static_cast<double>(state.iterations()),
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);

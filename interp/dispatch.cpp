@@ -9,12 +9,14 @@
 #include "core/fpstatus.h"
 #include "core/matherr.h"
 #include "interp/builtins.h"
+#include "interp/builtins_numeric.h"
 #include "interp/builtins_system.h"
 #include "interp/executor.h"
 #include "interp/function.h"
 #include "interp/module.h"
 #include "interp/optable.h"
 #include "interp/output.h"
+#include "interp/programinput.h"
 #include "kit/message.h"
 #include "values/qdata.h"
 
@@ -793,11 +795,13 @@ ACT(FILE_POSITION) {
 }
 ACT(FILE_EXISTS) { pushFileFlag(d, &qVar::dataFileExists); }
 // The run loop leaves the operand check to this op because a negative
-// operand means the program's input text, which this executor does not
-// read yet: that case stays an internal error rather than a made-up answer.
+// operand means the program's input text.
 ACT(END_OF_FILE) {
     if (d.ex.operand < 0) {
-        d.ex.errorCode = 35;
+        pushFileAnswer(d, 3, [&](qData* v) {
+            const char b = builtins::inputAtEnd(d.ex) ? 1 : 0;
+            v->setBool(&b);
+        });
         return;
     }
     if (d.variablePresent()) pushFileFlag(d, &qVar::dataFileAtEnd);
@@ -824,8 +828,12 @@ ACT(PUSH_FALSE) { d.ex.push(&d.ex.constFalse); }
 ACT(PUSH_PI) { d.ex.push(&d.ex.constPi); }
 ACT(PUSH_E) { d.ex.push(&d.ex.constE); }
 ACT(PUSH_LARGEST) { d.ex.push(&d.ex.constLargest); }
-// Frames own no value of their own until nested evaluation lends one.
-ACT(PUSH_FRAME_VALUE) { d.ex.push(nullptr); }
+// The points an expression is evaluated at; outside an evaluation the
+// frame value holds none and the entry is empty.
+ACT(PUSH_FRAME_VALUE) {
+    qVar* v = d.ex.frame ? d.ex.frame->frameValue : nullptr;
+    d.ex.push(v && v->value && v->value->getRealBuffer() ? v : nullptr);
+}
 ACT(END_RUN) { d.answer(0); }
 ACT(UNLOAD_DLL) {
     d.ex.builtinUnloadDll(d.ex.operand);
@@ -847,11 +855,13 @@ ACT(STOP_STATUS_8) {
 
 #include "interp/act_elementary.inc"
 #include "interp/act_system.inc"
+#include "interp/act_input.inc"
 #include "interp/act_fit.inc"
 #include "interp/act_matrix.inc"
 #include "interp/act_string.inc"
 #include "interp/act_picture.inc"
 #include "interp/act_reduce.inc"
+#include "interp/act_numeric.inc"
 #undef ACT
 
 // The floating-point column of the table, applied after each action.
@@ -902,6 +912,9 @@ bool qExecutorHasAction(int code) {
 int qExecutor::run(int lineReportMode, int* status) {
     *status = lineReportMode;
     lineReportMode_ = lineReportMode;
+    // Between slices the windows' own code ran (painting, the input view,
+    // the event loop of a nested run): the flags it left are no program's.
+    fpu::clearStatus();
     if (!opList) {
         errorCode = 35;
         return errorExit(status);
@@ -910,7 +923,11 @@ int qExecutor::run(int lineReportMode, int* status) {
     for (;;) {
         const int c = errorCode;
         if (c != 0) {
-            if (c >= 33 || c < 0) return errorExit(status);
+            if (c >= 33 || c < 0) {
+                // A nested run unwinds its own frames and reports the code.
+                if (nestedRuns > 0) return c > 0 ? -c : c - 9999;
+                return errorExit(status);
+            }
             latchPending();
         }
         if (advance) {

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "interp/callbacks.h"
 #include "interp/dllparams.h"
 #include "interp/executor.h"
 #include "interp/function.h"
@@ -195,6 +196,8 @@ void zeroConverted(qVar* v) {
 
 void* functionAddress(qExecutor& ex, const qVar* ref) {
     if (!ref || ref->type != kTypeFunctionRef || !ref->dims || ref->dimCount < 2) return nullptr;
+    // A program function: the entry of its call-back.
+    if (void* entry = callbacks::entryAddress(ref->dims[qVar::kRefEntryWord])) return entry;
     qExModule* m = ex.module;
     const std::uint32_t target = ref->dims[1];
     if (!m || target >= static_cast<std::uint32_t>(m->procCount) || !m->procs[target]) return nullptr;

@@ -67,9 +67,9 @@ void restoreDllArgument(qVar* v);
 // change marks set).
 void zeroConverted(qVar* v);
 
-// The address that a function reference passes: the entry of the library
-// function it names, or null when it names none (a program function needs
-// a generated call-back).
+// The address that a function reference passes: the entry of its
+// call-back (a program function), or of the library function it names;
+// null when it has neither.
 void* functionAddress(qExecutor& ex, const qVar* ref);
 
 }  // namespace dllargs

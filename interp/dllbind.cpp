@@ -115,7 +115,7 @@ std::vector<qString> dllCandidatePaths(const qString& name, const qString& folde
 }
 
 bool bindUserLibraries(qExModule& main) {
-    if (dllcalls::anyActive()) return false;
+    if (dllcalls::busy()) return false;
     std::vector<qExModule*> tree;
     collectModuleTree(&main, tree);
     bool bound = true;
@@ -143,7 +143,7 @@ void qExModule::releaseDlls() {
 }
 
 bool qExModule::unloadDll(const char* name) {
-    if (dllcalls::anyActive()) return false;
+    if (dllcalls::busy()) return false;
     std::vector<qExModule*> tree;
     collectModuleTree(this, tree);
     for (qExModule* m : tree) {

@@ -27,8 +27,8 @@ inline constexpr const char* unresolvedVariable = "Unresolved DLL variable ";
 // The binder the program window installs as qExModule::dllBinder. Loads
 // and binds the libraries of every module of the tree rooted at `main`,
 // showing one exclamation box per failure; true when everything was bound.
-// Refused (false, nothing changed, nothing shown) while a library call is
-// in progress.
+// Refused (false, nothing changed, nothing shown) while a library call or
+// a nested run is in progress.
 bool bindUserLibraries(qExModule& main);
 
 // The files tried for a library name, in order, for a module in `folder`.

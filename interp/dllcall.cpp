@@ -47,16 +47,29 @@ void dllcalls::leave(qDllActiveCall& call) {
 
 bool dllcalls::takeForeignThreadReport() { return foreignThreadReport.exchange(false); }
 
-extern "C" void pelmorDllErrorCallback(std::int32_t code, const char* text) noexcept {
+qDllActiveCall* dllcalls::innermostHere() {
     if (callsOnThisThread == 0) {
         // Not inside a call of this thread: nothing of the program may run.
-        // Another thread reporting while a call is in progress ends that
-        // call; the record itself is left alone (it belongs to the thread
-        // that makes the call).
-        if (dllcalls::anyActive()) foreignThreadReport.store(true);
-        return;
+        // Another thread calling while a call is in progress ends that call;
+        // the record itself is left alone (it belongs to the thread that
+        // makes the call).
+        if (anyActive()) foreignThreadReport.store(true);
+        return nullptr;
     }
-    qDllActiveCall* call = dllcalls::innermost();
+    return innermost();
+}
+
+namespace {
+// Nested runs are made, and runs prepared, by the thread of the windows.
+int nestedRunCount = 0;
+}  // namespace
+
+void dllcalls::enterNestedRun() { ++nestedRunCount; }
+void dllcalls::leaveNestedRun() { --nestedRunCount; }
+bool dllcalls::busy() { return anyActive() || nestedRunCount > 0; }
+
+extern "C" void pelmorDllErrorCallback(std::int32_t code, const char* text) noexcept {
+    qDllActiveCall* call = dllcalls::innermostHere();
     if (!call || call->reported || code == 0) return;
     call->reported = true;
     call->reportedCode = code;
@@ -379,16 +392,21 @@ void qExecutor::callDll(qExFunction* p) {
     }
 
     bool called = false;
+    std::exception_ptr failure;
     if (prepared) {
         qDllActiveCall call;
+        bool abandoned = false;
         if (func.callerPops >= 0) {
             dllcalls::enter(call, *this);
             ++dllCallDepth;
-            func.foreign.call(func.entry, resultArea, args);
+            // A call-back that fails comes back here at once: the library
+            // function is abandoned.
+            abandoned = !func.foreign.callAbandonable(func.entry, resultArea, args, call.jump);
             --dllCallDepth;
             dllcalls::leave(call);
-            // A function that reported an error has no result.
-            if (!call.reported) storeResult(resultVariable(*this, *p), func.typeCodes[0], resultArea);
+            // A function that reported an error, or was abandoned, has no
+            // result.
+            if (!call.reported && !abandoned) storeResult(resultVariable(*this, *p), func.typeCodes[0], resultArea);
         } else if (func.callerPops == -1) {
             readDllVariable(*p);
         } else {
@@ -396,7 +414,13 @@ void qExecutor::callDll(qExFunction* p) {
         }
         called = true;
         checkFpuStatus();
-        if (errorCode == 0) {
+        failure = call.failure;
+        if (abandoned && call.callbackCode != 0 && !call.reported) {
+            // The call-back's error stands for the call's, with the name it
+            // gave.
+            errorCode = call.callbackCode;
+            errorName = call.callbackName;
+        } else if (errorCode == 0) {
             if (mathcall::mathErrorFlag != 0) {
                 errorCode = mathcall::mathErrorFlag;
             } else if (call.reported) {
@@ -406,6 +430,9 @@ void qExecutor::callDll(qExFunction* p) {
                     std::memcpy(dll.errorText, call.text, std::strlen(call.text) + 1);
                 else
                     dll.errorText[0] = '\0';
+            } else if (call.resultCode != 0) {
+                errorCode = call.resultCode;
+                errorName = nullptr;
             }
         }
         if (dllcalls::takeForeignThreadReport()) {
@@ -417,6 +444,8 @@ void qExecutor::callDll(qExFunction* p) {
     finishDllArguments(w, called);
     dll.scratchTop = savedScratch;
     stack->popN(w.consumed);
+    // Thrown again only now, with everything of the call given back.
+    if (failure) std::rethrow_exception(failure);
 
     // The result is pushed also after an error.
     const int resultType = p->dllParams[0].cType;

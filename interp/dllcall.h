@@ -18,8 +18,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 
 #include "core/qstring.h"
+#include "kit/foreigncallback.h"
 
 class qExecutor;
 
@@ -36,6 +38,18 @@ struct qDllActiveCall {
     std::int32_t reportedCode = 0;
     bool hasText = false;
     char text[maxTextLength + 1];  // valid when hasText
+
+    // A call-back of the library that failed abandons the call: it records
+    // why here and returns to `jump`. An exception from the program's side
+    // (no memory, an unanswered box in a test) is kept to be thrown again
+    // once the call has been cleaned up.
+    kit::ForeignJump jump;
+    std::int32_t callbackCode = 0;
+    const char* callbackName = nullptr;
+    std::exception_ptr failure;
+    // A code recorded by a call-back's result (37 no result, 26 an undefined
+    // one), reported when the function returns; the first one counts.
+    std::int32_t resultCode = 0;
 };
 
 namespace dllcalls {
@@ -54,6 +68,18 @@ void leave(qDllActiveCall& call);
 // True once, when the error call-back was called from a thread other than
 // the one that makes the calls since the last time this was asked.
 bool takeForeignThreadReport();
+// The innermost call when the calling thread is the one that makes the
+// calls, else null; a call from another thread while a call is in progress
+// is noted, and that call ends with an internal error.
+qDllActiveCall* innermostHere();
+
+// Nested runs in progress in the process (call-backs and expressions that
+// numerical built-ins evaluate), counted by the executors.
+void enterNestedRun();
+void leaveNestedRun();
+// A library call or a nested run is in progress: nothing the running code
+// relies on may be prepared, linked, bound or unloaded then.
+bool busy();
 
 }  // namespace dllcalls
 

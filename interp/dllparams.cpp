@@ -4,6 +4,7 @@
 
 #include "core/heap.h"
 #include "core/stream.h"
+#include "values/var.h"
 
 int ctype::width(std::uint8_t type) {
     switch (type) {
@@ -19,7 +20,18 @@ int ctype::width(std::uint8_t type) {
 void* qBackFunc::operator new(std::size_t bytes) noexcept { return heap::alloc(bytes); }
 void qBackFunc::operator delete(void* p) noexcept { heap::free(p); }
 
-qBackFunc::~qBackFunc() { heap::free(entries); }
+qBackFunc::~qBackFunc() {
+    if (origin != sharingCopy) {
+        heap::free(entries);
+        heap::free(places);
+        heap::free(argCodes);
+    }
+    if (argVars)
+        for (int i = 0; i < entryCount; ++i) delete argVars[i];
+    heap::free(argVars);
+    heap::free(curSize1);
+    heap::free(curSize2);
+}
 
 bool qBackFunc::read(qFileStream& in, std::int16_t count) {
     heap::free(entries);

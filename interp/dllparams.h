@@ -17,7 +17,9 @@
 #include "core/qstring.h"
 #include "kit/foreigncall.h"
 
+class qExFunction;
 class qFileStream;
+class qVar;
 
 namespace ctype {
 inline constexpr std::uint8_t none = 0;
@@ -32,7 +34,8 @@ int width(std::uint8_t type);
 inline constexpr int pointerWidth = 8;
 }  // namespace ctype
 
-// One call-back description as stored.
+// One call-back description: the C form of a call-back's result and
+// parameters as stored, and what a call-back through it works with.
 class qBackFunc {
 public:
     struct Entry {
@@ -44,8 +47,18 @@ public:
         std::uint32_t size2 = 0;
         friend bool operator==(const Entry&, const Entry&) = default;
     };
+    // Where an entry's C value (or the address of its data) lies in a call:
+    // in C argument `arg`, or `offset` bytes into the structure whose
+    // address is C argument `structArg`. Both -1 for a closing marker.
+    struct Place {
+        std::int16_t arg = -1;
+        std::int16_t structArg = -1;
+        std::uint32_t offset = 0;
+    };
 
     static constexpr std::int16_t maxEntries = 4096;
+    // What `origin` says.
+    static constexpr std::uint8_t idle = 0, inUse = 1, sharingCopy = 2;
 
     qBackFunc() = default;
     ~qBackFunc();
@@ -59,11 +72,27 @@ public:
     // maxEntries or no memory (the description is then empty).
     bool read(qFileStream& in, std::int16_t count);
 
-    std::uint8_t origin = 0;
+    std::uint8_t origin = idle;
     std::int16_t entryCount = 0;
     // Entries less the result and the structure markers (set by the layout).
     std::int16_t paramCount = 0;
     Entry* entries = nullptr;
+
+    // --- made when the program is linked (interp/callbacks.cpp) -------------------
+    // A sharing copy shares the places and the C signature with its model
+    // and has its own lengths and argument variables.
+    Place* places = nullptr;
+    // The codes of the C arguments in order (kit::ForeignCall's codes).
+    std::uint8_t* argCodes = nullptr;
+    std::int16_t argCodeCount = 0;
+    // The lengths in force for the running call (per entry).
+    std::uint32_t* curSize1 = nullptr;
+    std::uint32_t* curSize2 = nullptr;
+    // One argument variable per entry that is not a marker, reused by
+    // every call-back through the description.
+    qVar** argVars = nullptr;
+    // The main body whose variables the sizes may name.
+    const qExFunction* globals = nullptr;
 };
 
 struct qDllParamDesc {

@@ -11,11 +11,11 @@
 #include "kit/message.h"
 #include "values/qdata.h"
 
-qExecutor::qExecutor(qOutputTarget* draftTarget, qOutputTarget* reportTarget, void* ownerField) {
+qExecutor::qExecutor(qOutputTarget* draftTarget, qOutputTarget* reportTarget, qInputText** inputView) {
     resetSettings();
     draft = draftTarget;
     report = reportTarget;
-    owner = ownerField;
+    owner = inputView;
     buildConstants();
     ok = errorCode == 0 ? 1 : 0;
 }
@@ -67,20 +67,6 @@ void qExecutor::resetSettings() {
     dllCallDepth = 0;
 }
 
-bool qExecutor::interruptPrompt(const char* text, const char* caption) {
-    if (!isInNestedRun()) return false;
-    if (!text) {
-        interruptRequest = 1;
-    } else {
-        const std::string question = std::string(text) + " Interrupt Process?";
-        interruptRequest = kit::showMessage(question.c_str(), caption, kit::mb::yesNo | kit::mb::iconQuestion) ==
-                                   kit::answer::yes
-                               ? 1
-                               : 0;
-    }
-    return interruptRequest != 0;
-}
-
 void qExecutor::selectFrame(qFrame* f) {
     frame = varFrame = f;
     vars = f ? f->vars : nullptr;
@@ -91,10 +77,10 @@ void qExecutor::selectFrame(qFrame* f) {
 }
 
 bool qExecutor::init(qExModule* main, const qString& workingDirectory) {
-    // A run prepared from inside a library call (a call-back, or a window
-    // the call-back's message pump reached) would reset what that call is
-    // still using.
-    if (dllcalls::anyActive()) return false;
+    // A run prepared from inside a library call or a nested run (through a
+    // window that a nested run's message pump reached) would reset what
+    // they are still using.
+    if (dllcalls::busy()) return false;
     resetSettings();
     dll.reset();
     dll.errorText[0] = 0;
@@ -110,9 +96,8 @@ bool qExecutor::init(qExModule* main, const qString& workingDirectory) {
     return true;
 }
 
-void qExecutor::unwindFrames() {
-    if (!mainModule) return;
-    while (frame) {
+void qExecutor::unwindTo(qFrame* stop) {
+    while (frame && frame != stop) {
         qFrame* f = frame;
         qFrame* caller = f->caller;
         f->reset();
@@ -125,6 +110,15 @@ void qExecutor::unwindFrames() {
         }
         frame = caller;
     }
+    if (stop) {
+        module = stop->module;
+        selectFrame(stop);
+    }
+}
+
+void qExecutor::unwindFrames() {
+    if (!mainModule) return;
+    unwindTo(nullptr);
     module = mainModule;
     qFrame* body = frames_.templateFor(mainModule, 0);
     if (body) body->active = 1;

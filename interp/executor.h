@@ -14,7 +14,9 @@
 class qExFunction;
 class qExModule;
 class qExOpList;
+class qInputText;
 class qOutputTarget;
+class qBackFunc;
 struct qDllCallWork;
 struct qDllParamDesc;
 namespace kit {
@@ -43,7 +45,9 @@ public:
     // milliseconds.
     static constexpr int sliceMs = 62;
 
-    qExecutor(qOutputTarget* draft, qOutputTarget* report, void* owner);
+    // The program window's Draft and Report, and the address of its pointer
+    // to the input-file view (null, or a null pointer: no input text).
+    qExecutor(qOutputTarget* draft, qOutputTarget* report, qInputText** inputView);
     ~qExecutor();
     qExecutor(const qExecutor&) = delete;
     qExecutor& operator=(const qExecutor&) = delete;
@@ -51,7 +55,7 @@ public:
     void reset() { resetSettings(); }
     void resetSettings();
     // Prepares a run of the program. Refused (false, nothing changed) while
-    // a user-library call is in progress.
+    // a user-library call or a nested run is in progress (in any executor).
     bool init(qExModule* main, const qString& workingDirectory);
 
     // Runs ops until the slice is over, a suspending op, the end of the
@@ -59,6 +63,9 @@ public:
     int run(int lineReportMode, int* status);
 
     void unwindFrames();
+    // Ends every frame above `stop` (every frame when null) as an error
+    // ends them, and makes `stop` current; see unwindFrames.
+    void unwindTo(qFrame* stop);
     static const char* errorText(int code, const char* dllText = nullptr);
     const char* errorTextOf(int code) const { return errorText(code, dllErrorText); }
     static bool isFatalError(int code) { return code >= 33; }
@@ -100,7 +107,11 @@ public:
     qExModule* mainModule = nullptr;
     qOutputTarget* draft = nullptr;
     qOutputTarget* report = nullptr;
-    void* owner = nullptr;
+    // The address of the program window's input-file view pointer, read at
+    // each input op: the view may come and go between runs.
+    qInputText** owner = nullptr;
+    // The program's input text, or null when the window has none.
+    qInputText* inputText() const { return owner ? *owner : nullptr; }
     qExModule* module = nullptr;
     qFrame* frame = nullptr;
     qExOpList* opList = nullptr;
@@ -113,6 +124,9 @@ public:
     qExModule* calleeModule = nullptr;
     std::int16_t calleeIndex = 0;
     int dllCallDepth = 0;  // library calls of this executor in progress
+    // Nested runs of this executor in progress (call-backs and evaluated
+    // expressions): run() then leaves a fatal error to the nested run.
+    int nestedRuns = 0;
     qDllCallState dll;
     // Ops fetched since construction (the runner reports the dispatch rate).
     std::uint64_t opCount = 0;
@@ -126,12 +140,30 @@ public:
     bool inCallbackFrame() const { return frame && frame->callbackMark != 0; }
     // A library call is in progress, or a function runs nested in an op.
     bool isInNestedRun() const { return dllCallDepth > 0 || inCallbackFrame(); }
-    // Asks for the interrupt of a nested run: with a text, the yes/no
-    // question text + " Interrupt Process?" under the caption, whose answer
-    // becomes the interrupt request; without one, the request is set at
-    // once. Answers the request. Without a nested run nothing happens and
-    // the answer is false.
-    bool interruptPrompt(const char* text, const char* caption);
+
+    // Nested runs (interp/nested.cpp). runCallback runs procedure k of m
+    // (following its binding) from the current op to its return, taking
+    // its arguments from the current frame's operand stack and leaving its
+    // result there; it answers 0 or the error that ended it, after which
+    // the frames are as they were. evalUserFunction evaluates the current
+    // frame's entered expression at the m points x (the numerical library's
+    // evaluator), replacing them by the values; a failure is stored in
+    // *error. Both keep the windows alive every 250 ms and end with 32
+    // "User Break" when the user asks for it through interruptPrompt.
+    int runCallback(qExModule* m, int k);
+    void evalUserFunction(double* x, std::uint32_t m, int* error);
+    // Only while a library call or a nested run is in progress: with a
+    // text, asks the text and " Interrupt Process?" (yes or no) under the
+    // caption, and the answer becomes the interrupt request; without one the
+    // request is made at once. Answers the request; otherwise 0, asking
+    // nothing.
+    int interruptPrompt(const char* text, const char* caption);
+    // The call-back entry (interp/callbacks.cpp): converts the C arguments
+    // into the description's argument variables, runs procedure `target`
+    // of m and writes back what the library passed by address. 0 with the
+    // function's result on top of the operand stack, or the error code
+    // with the stack as it was.
+    int dllCallback(qBackFunc& desc, qExModule* m, int target, void** args);
     void push(qVar* v) { stack->push(v, &errorCode); }
     // Pops the operand and, when it is a temporary, deletes it rather than
     // pooling it (a result took its place).
@@ -142,6 +174,10 @@ public:
     int statementBoundary(int* status, bool yieldPoint);
     void latchPending();
     int callProcedure(int k, int* status, bool* returned);
+    // The frame for a call of procedure k of m (record p): its first
+    // activation, or a recursion copy when that one is running; null with
+    // 35 or 36 in errorCode.
+    qFrame* activate(qExModule* m, int k, qExFunction* p);
     void bindArguments(int k);
     int returnFromFunction(int* status, bool* leaveRun);
     int endBody(int* status, bool* leaveRun);
@@ -203,6 +239,15 @@ public:
 private:
     void buildConstants();
     int dispatch(int* status, bool* leaveRun);
+
+    // The loop of a nested run: runs slices until `done` answers true, an
+    // error (its code) or an interrupt (32).
+    template <class Done>
+    int nestedLoop(Done done);
+    void nestedSlice();
+    // Keeps the windows alive once a nested slice is over; false when the
+    // user asked to interrupt.
+    bool nestedYield();
 
     qFrameTable frames_;
     int lineReportMode_ = 0;

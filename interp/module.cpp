@@ -7,6 +7,7 @@
 
 #include "core/heap.h"
 #include "core/stream.h"
+#include "interp/callbacks.h"
 #include "interp/dllcall.h"
 #include "interp/function.h"
 #include "interp/moduletree.h"
@@ -31,7 +32,7 @@ void collectModuleTree(qExModule* m, std::vector<qExModule*>& order) {
 }
 
 qExModule::DllBinder qExModule::dllBinder = nullptr;
-qExModule::DllBinder qExModule::functionValueLinker = nullptr;
+qExModule::DllBinder qExModule::functionValueLinker = &callbacks::linkFunctionValues;
 
 bool sharedTypesCompatible(int a, int b) { return a <= 0 || b <= 0 || a == b || (a < 8 && b < 8); }
 
@@ -337,9 +338,9 @@ bool qExModule::checkRoutes() const {
 bool qExModule::bindDlls() { return dllBinder ? dllBinder(*this) : true; }
 
 bool qExModule::link() {
-    // Relinking while a library call is in progress would pull the code
-    // from under it.
-    if (dllcalls::anyActive()) return false;
+    // Relinking while a library call or a nested run is in progress would
+    // pull the code from under it.
+    if (dllcalls::busy()) return false;
     std::vector<qExModule*> tree;
     collectModuleTree(this, tree);
     bool linked = true;

@@ -74,7 +74,7 @@ public:
     // libraries stay unloaded and their procedures unbound (entry null), and
     // binding succeeds; a call of such a procedure then fails as unresolved.
     // The second hook links the function-valued variables that a library
-    // receives as call-backs.
+    // receives as call-backs (callbacks::linkFunctionValues unless replaced).
     using DllBinder = bool (*)(qExModule& main);
     static DllBinder dllBinder;
     static DllBinder functionValueLinker;
@@ -98,7 +98,8 @@ public:
     bool bindDlls();
     // Releases the user library of that name (every one with null) in this
     // module and the modules of its tree, unbinding the procedures that use
-    // it. False, and nothing changed, while a library call is in progress.
+    // it. False, and nothing changed, while a library call or a nested run
+    // is in progress.
     bool unloadDll(const char* name);
     // Releases this module's own library handles (each shared one once) and
     // unbinds its library procedures.

@@ -5,6 +5,7 @@
 
 #include "core/filename.h"
 #include "core/stream.h"
+#include "interp/dllcall.h"
 #include "interp/module.h"
 #include "interp/verifier.h"
 
@@ -542,6 +543,12 @@ bool qProgramTree::linkForRun(qString& message) {
     qExModule* main = code();
     if (!main) {
         message = treemessages::noCode;
+        return false;
+    }
+    // Nothing of a tree is touched while library calls or nested runs are
+    // in progress: the link would be refused anyway.
+    if (dllcalls::busy()) {
+        message = treemessages::missingFunctions;
         return false;
     }
     if (!root_.attachImports(true)) {

@@ -1,22 +1,21 @@
 #include "kit/foreigncall.h"
 
-#include <ffi.h>
-
+#include <csetjmp>
 #include <new>
+
+#include "kit/ffi_types.h"
+#include "kit/foreigncallback.h"
 
 namespace kit {
 
-namespace {
-
-static_assert(sizeof(ffi_cif) <= 48 && alignof(ffi_cif) <= 16, "the call record must fit its place");
-static_assert(sizeof(ffi_arg) == 8, "integer results are read as 64 bits");
-
 // A complex number travels as a structure of two doubles. Its size and
 // alignment are given here, so that no preparation has to write them.
+namespace {
 ffi_type* complexElements[] = {&ffi_type_double, &ffi_type_double, nullptr};
 ffi_type complexType = {2 * sizeof(double), alignof(double), FFI_TYPE_STRUCT, complexElements};
+}  // namespace
 
-ffi_type* typeOf(int code) {
+ffi_type* ffitypes::typeOf(int code) {
     switch (code) {
         case 0: return &ffi_type_void;
         case 1: return &ffi_type_sint8;
@@ -32,6 +31,13 @@ ffi_type* typeOf(int code) {
         default: return nullptr;
     }
 }
+
+namespace {
+
+using ffitypes::typeOf;
+
+static_assert(sizeof(ffi_cif) <= 48 && alignof(ffi_cif) <= 16, "the call record must fit its place");
+static_assert(sizeof(ffi_arg) == 8, "integer results are read as 64 bits");
 
 ffi_cif* cifOf(unsigned char* place) { return std::launder(reinterpret_cast<ffi_cif*>(place)); }
 
@@ -63,5 +69,20 @@ void ForeignCall::call(void* function, void* result, void** args) const {
     if (!prepared_) return;
     ffi_call(cifOf(const_cast<unsigned char*>(cif_)), reinterpret_cast<void (*)()>(function), result, args);
 }
+
+static_assert(sizeof(sigjmp_buf) <= sizeof(ForeignJump::state) && alignof(sigjmp_buf) <= alignof(ForeignJump),
+              "the jump buffer must fit its place");
+
+// The frame that a call-back abandons the call to. Nothing in it is used
+// after the jump but the answer.
+bool ForeignCall::callAbandonable(void* function, void* result, void** args, ForeignJump& jump) const {
+    if (!prepared_) return true;
+    auto* buffer = reinterpret_cast<sigjmp_buf*>(jump.state);
+    if (sigsetjmp(*buffer, 0) != 0) return false;
+    ffi_call(cifOf(const_cast<unsigned char*>(cif_)), reinterpret_cast<void (*)()>(function), result, args);
+    return true;
+}
+
+void abandonForeignCall(ForeignJump& jump) { siglongjmp(*reinterpret_cast<sigjmp_buf*>(jump.state), 1); }
 
 }  // namespace kit

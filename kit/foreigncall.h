@@ -15,6 +15,8 @@
 
 namespace kit {
 
+struct ForeignJump;
+
 class ForeignCall {
 public:
     // The result area of call(): room for every result kind.
@@ -43,6 +45,10 @@ public:
     // (signed types sign-extended, unsigned ones zero-extended), a float, a
     // double, the two doubles, or the address; nothing for a void result.
     void call(void* function, void* result, void** args) const;
+    // The same, but a call-back of the library may abandon the call
+    // (abandonForeignCall, kit/foreigncallback.h): false then, and nothing
+    // of the result is set.
+    bool callAbandonable(void* function, void* result, void** args, ForeignJump& jump) const;
 
 private:
     alignas(16) unsigned char cif_[48] = {};

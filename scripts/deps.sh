@@ -6,7 +6,8 @@
 #   deps.sh fuzz    that, and the clang tool chain of the fuzz build
 #   deps.sh numref  that, and numpy and scipy for regenerating the reference
 #                   data under tests/data with the scripts in tools/numref/
-#                   (the tests themselves never need them)
+#                   and for the Python sides of the benchmarks (the tests
+#                   themselves never need them)
 set -euo pipefail
 
 packages=(

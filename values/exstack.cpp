@@ -55,6 +55,17 @@ bool qExStack::push(qVar* v, int* err) {
     return true;
 }
 
+bool qExStack::grow(int capacity) {
+    if (capacity <= capacity_) return true;
+    qVar** larger = heap::allocArray<qVar*>(static_cast<std::size_t>(capacity));
+    if (!larger) return false;
+    for (int i = 0; i <= top_; ++i) larger[i] = entries_[i];
+    heap::free(entries_);
+    entries_ = larger;
+    capacity_ = capacity;
+    return true;
+}
+
 void qExStack::pop() {
     if (top_ < 0) return;
     qVar* v = entries_[top_];

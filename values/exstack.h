@@ -37,6 +37,11 @@ public:
     // Puts v on top; a full stack stores 37 and leaves v with the caller.
     bool push(qVar* v, int* err);
 
+    // Makes room for `capacity` entries in all, keeping the entries; false
+    // (and the stack as it was) when the room cannot be had. A smaller
+    // capacity than the present one changes nothing.
+    bool grow(int capacity);
+
     // Removes the top entry: a temporary that is a defined scalar of type 3,
     // 5 or 7 goes into that type's pool while it has room, any other
     // temporary is destroyed (so is one still marked as converted for a

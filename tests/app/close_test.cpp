@@ -21,7 +21,7 @@ protected:
     qProgram* openChanged(const std::string& file) {
         qProgram* p = open(file);
         EXPECT_NE(p, nullptr);
-        standInInput(p->inputView()).setText({"first line", "second line"});
+        pasteInput(p->inputView(), {"first line", "second line"});
         return p;
     }
     std::string program;
@@ -41,8 +41,8 @@ TEST_F(Closing, TheChangedInputFileIsSavedOnYes) {
     EXPECT_EQ(chooser.shown()[0].request.initialName, path("demo.txt"));
     EXPECT_EQ(frame->programCount(), 0);
     (void)p;
-    // Text-mode lines: CR LF between them.
-    EXPECT_EQ(shelltest::readFile(path("kept.txt")), "first line\r\nsecond line");
+    // Text-mode lines: each ends in CR LF.
+    EXPECT_EQ(shelltest::readFile(path("kept.txt")), "first line\r\nsecond line\r\n");
 }
 
 TEST_F(Closing, ANamedInputFileIsSavedWithoutADialog) {
@@ -56,7 +56,7 @@ TEST_F(Closing, ANamedInputFileIsSavedWithoutADialog) {
     text.replace(text.find("<input>"), 7, path("in.txt"));
     EXPECT_EQ(boxes.shown()[0].text, text);
     EXPECT_EQ(frame->programCount(), 0);
-    EXPECT_EQ(shelltest::readFile(path("in.txt")), "first line\r\nsecond line");
+    EXPECT_EQ(shelltest::readFile(path("in.txt")), "first line\r\nsecond line\r\n");
     // The old text is the backup.
     EXPECT_EQ(shelltest::readFile(path("in~.txt")), "old\r\n");
     (void)p;

@@ -237,7 +237,7 @@ TEST_F(Opening, TitlesOfTheWindowKindsAndViews) {
         ASSERT_NE(p, nullptr) << row.situation;
         EXPECT_EQ(p->isDocumentOnly(), row.documentWindow);
         if (!row.documentWindow) {
-            if (row.inputModified) standInInput(p->inputView()).setText({"changed"});
+            if (row.inputModified) pasteInput(p->inputView(), {"changed"});
             const int tab = row.view == expected::View::input    ? qProgram::inputTab
                             : row.view == expected::View::report ? qProgram::reportTab
                                                                  : qProgram::draftTab;
@@ -326,7 +326,7 @@ TEST_F(Opening, AStoredInputFileIsLoadedAndRelativeNamesResolveInTheProgramsFold
         qProgram* p = open(path("demo.cvx"));
         ASSERT_NE(p, nullptr);
         EXPECT_EQ(p->inputFileName().full, path("data/in.txt")) << stored;
-        EXPECT_EQ(standInInput(p->inputView()).lines(), (std::vector<std::string>{"1 2 3", "last\xE9", ""}));
+        EXPECT_EQ(inputLines(p->inputView()), (std::vector<std::string>{"1 2 3", "last\xE9"}));
         EXPECT_FALSE(p->inputView()->isModified());
         frame->closeAll("Close All", false);
         passes(1);

@@ -16,6 +16,7 @@
 #include "app/appglobals.h"
 #include "app/bars.h"
 #include "app/commands.h"
+#include "app/inputeditor.h"
 #include "app/mainframe.h"
 #include "app/program.h"
 #include "app/standins.h"
@@ -26,6 +27,7 @@
 #include "interp/module.h"
 #include "interp/moduletree.h"
 #include "kit/application.h"
+#include "kit/clipboard.h"
 #include "kit/clock.h"
 #include "kit/message.h"
 #include "kit/system.h"
@@ -183,7 +185,28 @@ protected:
         return v && v->value ? static_cast<double>(v->value->getReal()) : -12345.0;
     }
     static qStandInDocument& standIn(qDocView* d) { return dynamic_cast<qStandInDocument&>(*d); }
-    static qStandInInput& standInInput(qInputView* v) { return dynamic_cast<qStandInInput&>(*v); }
+    static qEditor& inputEditor(qInputView* v) { return dynamic_cast<qInputEditorView&>(*v).editor(); }
+    // The input file's text replaced as a person does it: everything
+    // selected and the lines pasted over it (the text is then modified).
+    static void pasteInput(qInputView* v, const std::vector<std::string>& lines) {
+        kit::MemoryClipboard clip;
+        kit::ScopedClipboard use(clip);
+        std::string text;
+        for (std::size_t i = 0; i < lines.size(); ++i) text += (i ? "\r\n" : "") + lines[i];
+        clip.setText(text);
+        qEditor& e = inputEditor(v);
+        e.selectAll();
+        e.paste();
+    }
+    static std::vector<std::string> inputLines(qInputView* v) {
+        qEditor& e = inputEditor(v);
+        std::vector<std::string> lines;
+        for (int i = 0; i < e.lineCount(); ++i) {
+            const qEditLine* line = e.lineRecord(i);
+            lines.emplace_back(line->text, static_cast<std::size_t>(line->length));
+        }
+        return lines;
+    }
 
     std::string dir;
     SteppingClock clock;

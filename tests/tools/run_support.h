@@ -14,12 +14,27 @@
 #include "interp/module.h"
 #include "interp/moduletree.h"
 #include "interp/output.h"
+#include "kit/clock.h"
 #include "tests/tools/corpus.h"
 #include "tools/listing.h"
 #include "app/progfile.h"
 #include "values/qdata.h"
 
 namespace runtest {
+
+// A clock that moves on by `step` each time it is read (a test's
+// "stepping" clock): time slices and nested slices end as soon as the step
+// exceeds them, and sleeping moves it by the time slept.
+class SteppingClock final : public kit::Clock {
+public:
+    explicit SteppingClock(kit::Millis step) : step_(step) {}
+    kit::Millis now() const override { return now_ += step_; }
+    void sleep(kit::Millis ms) override { now_ += ms; }
+
+private:
+    kit::Millis step_;
+    mutable kit::Millis now_ = 0;
+};
 
 inline std::string writeProgram(const std::string& name, const std::string& listing) {
     std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) / "pelmor_executor_tests";
@@ -49,6 +64,7 @@ public:
     }
 
     qExecutor& ex() { return *ex_; }
+    qProgramTree& tree() { return tree_; }
     bool linked() const { return linked_; }
     const std::string& text() const { return text_.text(); }
 
