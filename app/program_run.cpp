@@ -107,6 +107,9 @@ void qProgram::run() {
         d->applyPendingView();
     }
     draft_->beginProgramOutput();
+    // The program reads the input editor's lines in place: nobody edits
+    // them under it.
+    if (input_) input_->setEditable(false);
     run_.reportHasNoBoundObjects = !report_->hasProgramObjects();
     run_.executing = true;
     run_.paused = false;
@@ -207,6 +210,7 @@ void qProgram::endRun(bool force) {
     }
     run_.paused = false;
     updateRunUi();
+    if (input_) input_->setEditable(true);
 }
 
 bool qProgram::confirmCloseRunning() {

@@ -4,7 +4,9 @@
 // that holds every slice, and a loop against the headless runner.
 #include <QApplication>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
 
 #include "document/body/docmodel.h"
 #include "document/embed/object.h"
@@ -258,6 +260,111 @@ TEST_F(Running, AFileDialogOfTheProgramLeavesTheRunAndResumesIt) {
     qVar* chosen = mainVar(p, "path");
     ASSERT_TRUE(chosen && chosen->value);
     EXPECT_EQ(chosen->value->getString(), path("chosen.txt"));
+}
+
+// The program's input dialog for a, then a count to show that the run went
+// on afterwards.
+const std::string inputDialogProgram = shelltest::mainProgram(
+    "  global one real const = 1\n  global zero real const = 0\n  global limit real const = 500\n",
+    "    var prompt string const = \"Value of a\"\n    var a real\n    var i real\n",
+    "    STATEMENT_LINE 0\n    PUSH_VAR prompt\n    PUSH_VAR a\n    INPUT_DIALOG 1\n"
+    "    STATEMENT_LINE 1\n    PUSH_GLOBAL zero\n    ASSIGN i\n"
+    "top:\n    STATEMENT_LINE 2\n    PUSH_GLOBAL one\n    ADD_STORE i\n    PUSH_VAR i\n    PUSH_GLOBAL limit\n"
+    "    CMP_LT\n    JUMP_IF_TRUE top\n    STATEMENT_LINE 3\n");
+
+TEST_F(Running, AnInputDialogOfTheProgramLeavesTheRunAndResumesIt) {
+    qProgram& p = openProgram("asks.cvx", inputDialogProgram);
+    std::vector<int> results;
+    p.sliceForTesting = [&](int* status) {
+        const int r = p.executor()->run(0, status);
+        results.push_back(r);
+        return r;
+    };
+    kittest::RealModals realModals;
+    bool sawHandlerOut = false, typed = false;
+    int ticks = 0;
+    std::string caption;
+    kittest::Ticker hand([&] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible() || typed) return;
+        // Idle passes run inside the dialog's loop: the slice handler meets
+        // the open dialog (2) and takes itself out.
+        // (The count only bounds a test that fails.)
+        if (!p.runState().idleInstalled) sawHandlerOut = true;
+        if (!sawHandlerOut && ++ticks < 100000) return;
+        caption = dialog->windowTitle().toStdString();
+        auto* edit = dialog->findChild<QLineEdit*>();
+        QPushButton* ok = nullptr;
+        for (QPushButton* b : dialog->findChildren<QPushButton*>())
+            if (b->text().remove('&') == "OK") ok = b;
+        ASSERT_TRUE(edit && ok);
+        edit->setText("42");
+        typed = true;
+        // Pressed from the dialog's own loop, as a click would be.
+        QMetaObject::invokeMethod(ok, "click", Qt::QueuedConnection);
+    });
+    run(p);
+    runToRest(p);
+    EXPECT_TRUE(sawHandlerOut);
+    EXPECT_EQ(caption, "Value of a");
+    EXPECT_EQ(std::count(results.begin(), results.end(), qExecutor::resultDialogOpen), 1);
+    EXPECT_EQ(std::count(results.begin(), results.end(), qExecutor::resultDialogDone), 1);
+    EXPECT_EQ(real(p, "a"), 42);
+    EXPECT_EQ(real(p, "i"), 500);
+    EXPECT_FALSE(p.runState().executing);
+}
+
+// --- the input file ----------------------------------------------------------------------------
+
+// Reads two numbers from the input file, then the rest of its first line;
+// reading past the end is an error at line 3.
+const std::string inputFileProgram =
+    "input \"numbers.txt\"\n" +
+    shelltest::mainProgram("", "    var a real\n    var b real\n    var rest string\n    var c real\n",
+                           "    STATEMENT_LINE 0\n    PUSH_VAR a\n    PUSH_VAR b\n    SET_LIST_COUNT 2\n"
+                           "    INPUT_READ_NUMBER\n    STATEMENT_LINE 1\n    PUSH_VAR rest\n    INPUT_READ_LINE\n"
+                           "    STATEMENT_LINE 2\n    PUSH_VAR c\n    SET_LIST_COUNT 1\n    INPUT_READ_NUMBER\n"
+                           "    STATEMENT_LINE 3\n    PUSH_VAR c\n    SET_LIST_COUNT 1\n    INPUT_READ_NUMBER\n"
+                           "    STATEMENT_LINE 4\n");
+
+TEST_F(Running, TheProgramReadsTheInputEditorsTextFromItsStartEachRun) {
+    shelltest::writeFile(path("numbers.txt"), "1.5 -2 tail of it\r\n7\r\n");
+    qProgram& p = openProgram("reads.cvx", inputFileProgram);
+    ASSERT_NE(p.inputView(), nullptr);
+    // While it runs, the editor is read-only.
+    std::vector<int> editableInSlices;
+    p.sliceForTesting = [&](int* status) {
+        editableInSlices.push_back(inputEditor(p.inputView()).isViewEditable());
+        return p.executor()->run(0, status);
+    };
+    kit::ScriptedAnswerer boxes({kit::answer::ok});
+    run(p);
+    runToRest(p);
+    ASSERT_FALSE(editableInSlices.empty());
+    EXPECT_EQ(std::count(editableInSlices.begin(), editableInSlices.end(), 1), 0);
+    EXPECT_EQ(real(p, "a"), 1.5);
+    EXPECT_EQ(real(p, "b"), -2);
+    EXPECT_EQ(mainVar(p, "rest")->value->getString(), " tail of it");
+    EXPECT_EQ(real(p, "c"), 7);
+    // The fourth reading finds no more input: an error at its line.
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].text.rfind("Error at line 4: ", 0), 0u) << boxes.shown()[0].text;
+    // Paused by the error, it takes typing again; so it does stopped.
+    EXPECT_EQ(inputEditor(p.inputView()).isViewEditable(), 1);
+    kit::ScriptedAnswerer stop({kit::answer::yes});
+    send(cmd::stop);
+    runToRest(p);
+    EXPECT_FALSE(p.runState().paused);
+    EXPECT_EQ(inputEditor(p.inputView()).isViewEditable(), 1);
+    // What the person types is what the next run reads, from the start.
+    pasteInput(p.inputView(), {"10 20 x", "30", "40"});
+    kit::ScriptedAnswerer none;
+    run(p);
+    runToRest(p);
+    EXPECT_TRUE(none.shown().empty());
+    EXPECT_EQ(real(p, "a"), 10);
+    EXPECT_EQ(real(p, "b"), 20);
+    EXPECT_EQ(real(p, "c"), 40);
 }
 
 TEST_F(Running, AnErrorBoxOfRunControlRunsNoSlice) {
