@@ -25,7 +25,7 @@ if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
   exec "$build/pelmor" "$program"
 fi
 
-cmake --build "$build" --target pelmor pelshot
+cmake --build "$build" --target pelmor pelshot >&2
 png="$build/run.png"
 rm -f "$png"
 echo "run.sh: no display; running $program in Pelmor's window under xvfb-run" >&2

@@ -19,7 +19,7 @@ median_ms() {
   local times=() start end
   for ((i = 0; i < runs; i++)); do
     start=$(date +%s%N)
-    "$@" > /dev/null
+    "$@" > /dev/null 2>&1 || { echo "startup.sh: $* failed" >&2; exit 1; }
     end=$(date +%s%N)
     times+=($(((end - start) / 1000000)))
   done
