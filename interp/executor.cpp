@@ -8,7 +8,6 @@
 #include "core/matherr.h"
 #include "interp/function.h"
 #include "interp/module.h"
-#include "kit/message.h"
 #include "values/qdata.h"
 
 qExecutor::qExecutor(qOutputTarget* draftTarget, qOutputTarget* reportTarget, qInputText** inputView) {
