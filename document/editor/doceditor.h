@@ -40,6 +40,7 @@
 #include "document/format/charattr.h"
 #include "document/format/paraattr.h"
 #include "document/layout/layoutstate.h"
+#include "interp/output.h"
 #include "kit/bitmap.h"
 #include "kit/idle_tasks.h"
 #include "kit/input.h"
@@ -148,7 +149,7 @@ struct qSelectionRange {
     std::int32_t endOffset = 0;
 };
 
-class qDocEditor : public qPane, public qDocModel {
+class qDocEditor : public qPane, public qDocModel, public qOutputTarget {
 public:
     static constexpr const char* messageCaption = "Pelmor";
     static constexpr std::uint32_t kStatusConstructing = 0x1000;
@@ -249,7 +250,8 @@ public:
     void relayoutAll(bool withCaret) override;
     void relayoutDocument();
     void rebuildView(bool full, bool mainOnly);
-    void relayoutAfterEdit(int newParagraph, int newOffset, int lastParagraph);
+    // postScroll: op 21 scrolls the caret into view once laid out.
+    void relayoutAfterEdit(int newParagraph, int newOffset, int lastParagraph, bool postScroll = true);
     void startLayoutRun();
     void layoutStep();
     // The pending or running run laid out to its end at once.
@@ -374,6 +376,32 @@ public:
     void goToDocumentEnd() { moveToDocumentEnd(); }
     int initEmptyDocument();
 
+    // --- program output (docoutput.cpp) ---------------------------------------------------
+    // The program window's bracket around a run (start or resume; pause,
+    // stop or end).
+    void beginProgramOutput();
+    void endProgramOutput();
+    // The executor's target: each output op enters program output; a busy
+    // editor suspends the op and takes the urgent flag.
+    void enterOutputOp() override { programOutput = 1; }
+    bool busy() const override { return isBusy(); }
+    void markUrgent() override { setUrgent(); }
+    void insertText(const char* text, std::size_t length) override;
+    void insertGraph(qVar* const (*tables)[maxTraces], int count) override;
+    void insertTable(qVar* const (*tables)[maxTraces], int count) override;
+    // Clear Draft: objects, text and undo history gone, one empty main-text
+    // paragraph, the view at the top. (It is also the text store's
+    // clearAll, which the editor calls only from here.)
+    void clearAll() override;
+    std::int32_t savedOutputParagraph = 0;
+    std::int32_t savedOutputOffset = 0;
+    // Between beginProgramOutput and endProgramOutput (undo recording is
+    // off).
+    std::int32_t outputRunOpen = 0;
+    // While set, updateWindow leaves what waits to be painted to the next
+    // paint, so the repaints of a run of output ops coalesce.
+    std::int32_t holdWindowUpdates = 0;
+
     // --- hooks of the document window -----------------------------------------------------
     // The ruler shows the paragraph attribute (mixed: the selection's mixed
     // bits); answers whether the ruler's picture changed.
@@ -480,6 +508,10 @@ protected:
 
 private:
     friend class qDocEditorTestAccess;
+
+    // Program output: the bytes into the paragraphs at the caret, the caret
+    // past them; false when the document takes no more (outputFailed set).
+    bool insertOutput(const char* text, std::size_t length);
 
     // Layout internals.
     bool pastParagraph(int p) const { return layoutParagraph > p; }
