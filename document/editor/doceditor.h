@@ -309,6 +309,9 @@ public:
                         qDocPosInfo* out);
     void locateCaret();
     void relocateCaret();
+    // The caret box from the caret's position: box x and top, full and
+    // visible height.
+    void computeCaretBox();
     void updateCaret();
     void removeCaret();
     void drawCaretBlock(kit::Display& display);
@@ -543,8 +546,6 @@ private:
     double caretPxPerMmY() const { return docInfo.pxPerMmY; }
     int layoutBand(qSection s, double* top);
 
-    // The caret box from the caret's position: box x and top, full height.
-    void computeCaretBox();
     // The paragraph-level record of a position (false when the paragraph is
     // missing or not laid out); the page found for it in *page.
     bool locateInto(int* page, int paragraph, int line, int offset, int inHeader, int inFooter, qParaPosInfo* info);

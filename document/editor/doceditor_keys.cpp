@@ -534,6 +534,13 @@ void qDocEditor::takeEnd(qDocSelEnd* end) {
     end->atLineEnd = caret.atLineEnd;
     end->lineStart = caret.lineStart;
     end->charAttr = caret.charAttr;
+    if (caret.inHeader || caret.inFooter) {
+        // A header or footer selection shows on every page of its variant:
+        // its ends are kept relative to the page's header or footer.
+        const double top = caret.inHeader ? headerTop(caret.page) : footerTop(caret.page);
+        end->lineTop -= top;
+        end->y -= top;
+    }
 }
 
 void qDocEditor::fieldBoundary(qDocSelEnd* end, bool backward) {
