@@ -107,21 +107,18 @@ bool qDocEditor::insertOutput(const char* text, std::size_t length) {
             done = true;
         }
     } else if (endsLine) {
-        // The text ends p; what stood after the caret opens the next paragraph.
-        if (static_cast<std::size_t>(k) + n <= limit) {
-            const std::int32_t tail = oldLength - k;
-            if (insertParagraphAfter(p, para->text + k, tail)) {
-                para = lineRecord(p);
-                if (tail > 0) para->deleteChars(k, tail);
-                if (n == 0 || para->insertChars(k, text, count, false) == 0) {
-                    newParagraph = p + 1;
-                    lastParagraph = p + 1;
-                    done = true;
-                } else {
-                    // Put the tail back where it was.
-                    para->insertChars(k, lineRecord(p + 1)->text, tail, false);
-                    deleteLine(p + 1);
-                }
+        // The text ends p; what stood after it opens the next paragraph.
+        if (n <= limit && (count == 0 || para->insertChars(k, text, count, false) == 0)) {
+            para = lineRecord(p);
+            const std::int32_t end = k + count;
+            const std::int32_t tail = para->length - end;
+            if (insertParagraphAfter(p, para->text + end, tail)) {
+                if (tail > 0) lineRecord(p)->deleteChars(end, tail);
+                newParagraph = p + 1;
+                lastParagraph = p + 1;
+                done = true;
+            } else if (count > 0) {
+                lineRecord(p)->deleteChars(k, count);
             }
         }
     } else if (static_cast<std::size_t>(oldLength) + n <= limit && para->insertChars(k, text, count, false) == 0) {
