@@ -24,9 +24,10 @@
 // queued operation exists. Ready: interactive and no mouse selection, drag
 // auto-scroll or wait cursor.
 //
-// Painting (the draw handler), mouse input, the ruler and program output
-// belong to the document window that derives from this class; the hooks it
-// fills are marked below. Its draw handler must call updateScrollOffsets()
+// Program output (docoutput.cpp): the editor is the executor's output
+// target. Painting (the draw handler), mouse input and the ruler belong to
+// the document window that derives from this class; the hooks it fills are
+// marked below. Its draw handler must call updateScrollOffsets()
 // first: scroll-bar moves repaint through the pane's scroller before any
 // code of the editor sees them.
 #pragma once
