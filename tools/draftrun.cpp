@@ -52,6 +52,7 @@ bool DraftRun::open(const std::string& path) {
         return false;
     }
     folder_ = folderOf(path);
+    draftOffset_ = opened.draftOffset;
     executor_ = std::make_unique<qExecutor>(&draft_, nullptr, nullptr);
     return true;
 }

@@ -7,6 +7,7 @@
 // and three blanks). The viewer and the end-to-end tests use it.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -35,6 +36,8 @@ public:
     bool running() const { return state_ != State::over; }
 
     const std::string& failure() const { return failure_; }
+    // Where the program file holds its Draft's body (after open()).
+    std::uint32_t draftOffset() const { return draftOffset_; }
     // "End of program", or the text of the error that ended the run.
     const std::string& finalStatus() const { return finalStatus_; }
     // Slices run, and passes that found the Draft busy before the start.
@@ -62,6 +65,7 @@ private:
     int slices_ = 0;
     int waits_ = 0;
     int lastResult_ = 0;
+    std::uint32_t draftOffset_ = 0;
 };
 
 }  // namespace tools
