@@ -436,3 +436,35 @@ TEST_F(DraftDriver, AFullObjectListRefusesTheGraphAndLeavesNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// --- the executor's side ------------------------------------------------------------------------------------
+
+TEST(OutputOps, APrintLongerThanTheOldBufferReachesTheTargetWhole) {
+    qTextOutput out;
+    std::string pushes;
+    for (int i = 0; i < 4; ++i) pushes += "    PUSH_VAR seven\n";
+    runtest::Program p(program("    SET_FIELD_WIDTH 10000\n" + pushes + "    PRINT_TEXT 4\n", "    var seven real const = 7\n"),
+                       &out);
+    int status = 0;
+    ASSERT_EQ(p.runToEnd(&status), 0);
+    const std::string field = std::string(9999, ' ') + "7";
+    EXPECT_EQ(out.text(), field + field + field + field);
+}
+
+TEST(OutputOps, ABusyTargetIsMarkedUrgentEachTimeTheOpWaits) {
+    qTextOutput out;
+    out.busyFlag = true;
+    runtest::Program p(program(print("a", "PRINT_LINE"), "    var a string const = \"a\"\n"), &out);
+    int status = 0;
+    EXPECT_EQ(p.slice(&status), qExecutor::resultSuspended);
+    EXPECT_EQ(p.slice(&status), qExecutor::resultSuspended);
+    EXPECT_EQ(out.urgentMarks, 2);
+    out.busyFlag = false;
+    EXPECT_EQ(p.slice(&status), 0);
+    EXPECT_EQ(out.urgentMarks, 2);
+    EXPECT_EQ(out.text(), "a \n");
+}
+
+}  // namespace
