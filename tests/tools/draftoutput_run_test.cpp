@@ -117,8 +117,9 @@ TEST_F(DraftOutput, PrintedLinesMakeParagraphsAndTheCaretFollows) {
         ASSERT_EQ(paragraphs(), static_cast<int>(c.paragraphs.size()));
         for (int k = 0; k < paragraphs(); ++k) EXPECT_EQ(text(k), c.paragraphs[static_cast<std::size_t>(k)]) << k;
         EXPECT_EQ(caret(), c.caret);
-        // Laid out when the op returned: nothing waits.
+        // Laid out when the op returned: nothing waits; nothing to undo.
         EXPECT_FALSE(editor->isBusy());
+        EXPECT_EQ(editor->canUndo(), 0);
         for (int k = 0; k < paragraphs(); ++k) EXPECT_NE(editor->paraSpec(para(k))->lines, nullptr) << k;
     }
 }
@@ -194,6 +195,26 @@ TEST_F(DraftOutput, ClearDraftLeavesOneEmptyParagraphAndOutputStartsThere) {
     ASSERT_EQ(run(program(print("a"), "    var a string const = \"two\"\n")), 0);
     EXPECT_EQ(text(0), "two ");
     EXPECT_EQ(paragraphs(), 1);
+}
+
+TEST_F(DraftOutput, APrintLoopKeepsTheEndOfTheOutputInView) {
+    makeDraft();
+    const std::string listing = "program\n  proc MAIN main\n    var i real\n    var one real const = 1\n"
+                                "    var zero real const = 0\n    var limit real const = 60\n    STATEMENT_LINE 0\n"
+                                "    PUSH_VAR zero\n    ASSIGN i\ntop:\n    STATEMENT_LINE 1\n"
+                                "    PUSH_VAR i\n    PUSH_VAR limit\n    CMP_LT\n    JUMP_IF_FALSE done\n"
+                                "    PUSH_VAR one\n    ADD_STORE i\n    PUSH_VAR i\n    PRINT_LINE 1\n    JUMP top\n"
+                                "done:\n    STATEMENT_LINE 2\n    END_BODY\n  endproc\nend\n";
+    ASSERT_EQ(run(listing), 0);
+    ASSERT_EQ(paragraphs(), 61);
+    EXPECT_EQ(text(59), "60 ");
+    EXPECT_EQ(caret(), std::make_pair(60, 0));
+    // 61 lines of 21 pixels in a pane of 320: scrolled, the caret's line
+    // inside the view.
+    EXPECT_GT(editor->vertScrollInfo.position, 0);
+    const kit::Rect view = editor->getViewRect();
+    EXPECT_GE(editor->rowOf(editor->caret.y - editor->caret.lineHeight), view.top);
+    EXPECT_LE(editor->rowOf(editor->caret.y), view.bottom);
 }
 
 // --- long prints ---------------------------------------------------------------------------------------------
@@ -294,6 +315,11 @@ TEST_F(DraftOutput, AGraphAndATableAreSavedWithTheDraftAndReadBackByteExact) {
     doctest::ByteWriter head;
     head.i16(1).str("y").str("x").str("x").str("squares");
     EXPECT_EQ(Bytes(graph->bytes(), graph->bytes() + head.bytes.size()), head.bytes);
+    // After the 32 styles the keep byte; after layout, titles, two axes
+    // and the legend the trace's snapshot mask: Y, X and third all usable.
+    ASSERT_GT(graph->size(), 805u);
+    EXPECT_EQ(graph->bytes()[24 + 32 * 19], 4);
+    EXPECT_EQ(graph->bytes()[24 + 32 * 19 + 1 + 52 + 13 + 2 * 42 + 22], 7);
     // The table: two columns, x headed "squares", y headed by its own name.
     doctest::ByteWriter columns;
     columns.i16(2).str("x").str("squares").u8(16).u8(2).u8(0).u8(2).str("y").str("y").u8(16).u8(2).u8(0).u8(2);
