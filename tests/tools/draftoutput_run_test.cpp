@@ -343,6 +343,47 @@ TEST_F(DraftOutput, AGraphAndATableAreSavedWithTheDraftAndReadBackByteExact) {
     EXPECT_EQ(again, saved);
 }
 
+TEST_F(DraftOutput, ATableShowsAtMost999RowsAndAMatrixColumnNone) {
+    makeDraft();
+    const std::string vars = "    var long real const dims=5000 data=" + std::string(5000 * 16, '0') +
+                             "\n    var m real const dims=2,2 data=" + vectorData({1, 2, 3, 4}) + "\n";
+    ASSERT_EQ(run(program("    PUSH_VAR m\n    PUSH_VAR m\n    INSERT_TABLE 1\n"
+                          "    PUSH_VAR m\n    PUSH_VAR m\n    PUSH_VAR long\n    PUSH_VAR long\n    INSERT_TABLE 2\n",
+                          vars)),
+              0);
+    auto* matrixOnly = dynamic_cast<qKeptObject*>(editor->objects.liveObject(0));
+    auto* both = dynamic_cast<qKeptObject*>(editor->objects.liveObject(1));
+    ASSERT_TRUE(matrixOnly && both);
+    // The row count follows the column records: i16 count, one column of
+    // "m" (4 + 4 + 4 bytes; "long" 7 + 7 + 4), flags, first element.
+    auto rows = [](const qKeptObject* t, std::size_t columnBytes) {
+        std::int16_t n = 0;
+        std::memcpy(&n, t->bytes() + 2 + columnBytes + 1 + 4, 2);
+        return n;
+    };
+    EXPECT_EQ(rows(matrixOnly, 12), 0);
+    EXPECT_EQ(rows(both, 12 + 18), 999);
+}
+
+TEST_F(DraftOutput, ATableThatCannotBeBuiltLeavesNothing) {
+    makeDraft();
+    ASSERT_EQ(run(program(print("a"), "    var a string const = \"a\"\n")), 0);
+    qVar* columns[4][qOutputTarget::maxTraces] = {};
+    columns[0][0] = columns[1][0] = prog->mainVar("a");
+    kit::ScriptedAnswerer answers;
+    {
+        heap::FailureGuard noMemory(0);
+        editor->insertTable(columns, 1);
+    }
+    ASSERT_EQ(answers.shown().size(), 1u);
+    EXPECT_EQ(answers.shown()[0].text, "Cannot insert Table");
+    EXPECT_EQ(answers.shown()[0].caption, "Pelmor");
+    EXPECT_EQ(editor->outputFailed, 1);
+    EXPECT_EQ(editor->objects.count(), 0);
+    EXPECT_EQ(paragraphs(), 1);
+    EXPECT_EQ(text(0), "a ");
+}
+
 // --- the busy protocol ------------------------------------------------------------------------------------
 
 TEST_F(DraftOutput, APrintWaitsWhileTheClearedDraftLaysOutUnderTheUrgentFlag) {
