@@ -181,6 +181,16 @@ TEST_F(CaretScript, PagesUpAndDown) {
     press("C-PgDn");
     EXPECT_EQ(editor->horzScrollInfo.position, column + 1);
     EXPECT_EQ(where(), kept);
+    // Ctrl+Down and Ctrl+Up scroll one line (one vertical unit) each way
+    // and keep the caret.
+    const int row = editor->vertScrollInfo.position;
+    press("C-Down");
+    EXPECT_EQ(editor->vertScrollInfo.position, row + 1);
+    EXPECT_EQ(where(), kept);
+    press("C-Up");
+    press("C-Up");
+    EXPECT_EQ(editor->vertScrollInfo.position, row - 1);
+    EXPECT_EQ(where(), kept);
 }
 
 TEST_F(CaretScript, PageBoundaries) {
@@ -353,6 +363,42 @@ TEST_F(CaretShape, NoCaretWhileBusyOrNotInteractive) {
     EXPECT_EQ(editor->systemCaret, nullptr);
     editor->setCaretEnabled(true);
     EXPECT_NE(editor->systemCaret, nullptr);
+}
+
+// The format indicators: the caret's own values without a selection; over
+// a selection, what differs is mixed (-1) and the rest stays defined.
+TEST_F(CaretScript, IndicatorsOfASelection) {
+    constexpr std::uint8_t kBold = qCharAttr::kBoldOn | qCharAttr::kItalicOff | qCharAttr::kUnderlineOff;
+    load({"left text", "centred " + styleCode(kBold) + "bold", "left again"});
+    editor->paraSpec(para(1))->attr.base.alignment = 1;
+    layOutAll();
+    caretAt(1, 10);
+    editor->updateAllIndicators();
+    EXPECT_EQ(editor->indAlignment, 1);
+    EXPECT_EQ(editor->indBold, 1);
+    caretAt(0, 2);
+    editor->updateAllIndicators();
+    EXPECT_EQ(editor->indAlignment, 0);
+    EXPECT_EQ(editor->indBold, 0);
+    press("S-C-End");
+    ASSERT_EQ(where(), (Where{2, 10, 0, 0, 'b', 0, 2, 2, 10}));
+    EXPECT_EQ(editor->indAlignment, -1);
+    EXPECT_EQ(editor->indBold, -1);
+    EXPECT_EQ(editor->indStyle, 0);
+    EXPECT_EQ(editor->indSize, 12);
+    EXPECT_EQ(editor->indItalic, 0);
+    EXPECT_EQ(editor->indUnderline, 0);
+    EXPECT_EQ(editor->indFont, 0);
+    // Within the first paragraph alone nothing is mixed.
+    caretAt(0, 2);
+    press("S-End");
+    ASSERT_EQ(where(), (Where{0, 9, 0, 0, 'b', 0, 2, 0, 9}));
+    EXPECT_EQ(editor->indAlignment, 0);
+    EXPECT_EQ(editor->indBold, 0);
+    // Collapsed again: the caret's values.
+    press("Left");
+    EXPECT_EQ(editor->indAlignment, 0);
+    EXPECT_EQ(editor->indBold, 0);
 }
 
 }  // namespace

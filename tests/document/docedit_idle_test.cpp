@@ -312,7 +312,6 @@ TEST_F(Idle, FortyPagesFromScratch) {
     // Header and footer sections: an op and a step each; then the main
     // text: four paragraphs in its first step, then one unit a pass; each
     // page takes eleven paragraphs and the call that finds the twelfth
-    // does not fit
     // does not fit (page k appears with unit 12k, the run ends with unit
     // 440 + 39).
     EXPECT_EQ(firstMainStep, 14);
