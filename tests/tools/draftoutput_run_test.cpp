@@ -11,6 +11,7 @@
 #include "document/editor/doceditor.h"
 #include "document/embed/keptobject.h"
 #include "document/embed/object.h"
+#include "document/embed/outputobjects.h"
 #include "document/para/paraspec.h"
 #include "interp/executor.h"
 #include "kit/message.h"
@@ -380,6 +381,31 @@ TEST_F(DraftOutput, ATableThatCannotBeBuiltLeavesNothing) {
     EXPECT_EQ(answers.shown()[0].caption, "Pelmor");
     EXPECT_EQ(editor->outputFailed, 1);
     EXPECT_EQ(editor->objects.count(), 0);
+    EXPECT_EQ(paragraphs(), 1);
+    EXPECT_EQ(text(0), "a ");
+}
+
+TEST_F(DraftOutput, ATableWhoseAnchorCannotGoInLeavesItsEntryFree) {
+    makeDraft();
+    ASSERT_EQ(run(program(print("a"), "    var a string const = \"a\"\n")), 0);
+    qVar* columns[4][qOutputTarget::maxTraces] = {};
+    columns[0][0] = columns[1][0] = prog->mainVar("a");
+    // The allocations of building the table's record and of the list's
+    // first entries; the next one, for the anchor's paragraph, fails.
+    heap::resetCounters();
+    delete outputobjects::makeTable(&editor->docInfo, columns, 1);
+    const std::uint64_t build = heap::attempts();
+    kit::ScriptedAnswerer answers;
+    {
+        heap::FailureGuard noMemory(build + 1);
+        editor->insertTable(columns, 1);
+    }
+    ASSERT_EQ(answers.shown().size(), 1u);
+    EXPECT_EQ(answers.shown()[0].text, "Cannot insert Table");
+    EXPECT_EQ(editor->outputFailed, 1);
+    ASSERT_EQ(editor->objects.count(), 1);
+    EXPECT_EQ(editor->objects.entry(0)->object, nullptr);
+    EXPECT_EQ(editor->objects.entry(0)->flags, 0);
     EXPECT_EQ(paragraphs(), 1);
     EXPECT_EQ(text(0), "a ");
 }
