@@ -54,7 +54,7 @@ bool qProgram::openFile(bool quiet) {
 
     tree_ = std::make_unique<qProgramTree>(programName_.full);
     progfile::OpenOptions options;
-    options.makeModel = [](const qString& folder) { return viewFactory().makeModel(folder); };
+    options.makeModel = [this](const qString& folder) { return viewFactory().makeModel(*this, folder); };
     bool versionRefused = false;
     options.acceptHeader = [&](const qProgFileHeader& h) {
         fileVersion_ = h.version;

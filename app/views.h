@@ -129,16 +129,17 @@ public:
 class qViewFactory {
 public:
     virtual ~qViewFactory() = default;
-    // An empty document model that a body is read into, later handed to
-    // makeDocument; null when it cannot be made.
-    virtual std::unique_ptr<qDocModel> makeModel(const qString& programFolder) = 0;
+    // An empty document model of the window `owner` that a body is read
+    // into, later handed to makeDocument; null when it cannot be made.
+    virtual std::unique_ptr<qDocModel> makeModel(qMDIChildFrame& owner, const qString& programFolder) = 0;
     // The view of a model that makeModel made (a Draft's model has had
     // makeDraft).
     virtual std::unique_ptr<qDocView> makeDocument(qMDIChildFrame& owner, std::unique_ptr<qDocModel> model) = 0;
     virtual std::unique_ptr<qInputView> makeInput(qMDIChildFrame& owner) = 0;
 };
 
-// The factory program windows use; the stand-in views unless another was
-// set. The caller keeps ownership of what it sets (null: the stand-ins).
+// The factory program windows use; the document windows and the input-file
+// editor (app/docview.h) unless another was set. The caller keeps ownership
+// of what it sets (null: the document windows).
 qViewFactory& viewFactory();
 void setViewFactory(qViewFactory* factory);

@@ -53,7 +53,7 @@ TEST_F(Running, ToTheEndTheDraftHoldsWhatTheRunnerPrints) {
     EXPECT_GT(passCount, 3);  // many slices: the clock steps on
     const tools::RunReport reference = tools::runProgramFile(path("sums.cvx"));
     ASSERT_TRUE(reference.ran);
-    EXPECT_EQ(standIn(p.draft()).text(), reference.output);
+    EXPECT_EQ(p.draft()->plainText(), reference.output);
     EXPECT_EQ(real(p, "s"), 300.0 * 301 / 2);
     // Over: the Draft is shown, nothing runs, Run is enabled again.
     EXPECT_EQ(p.currentDocument(), p.draft());
@@ -63,7 +63,7 @@ TEST_F(Running, ToTheEndTheDraftHoldsWhatTheRunnerPrints) {
     EXPECT_TRUE(theProgBar->isEnabled(bar::run));
     EXPECT_FALSE(theProgBar->isPressed(bar::run));
     EXPECT_EQ(theStatusBar->itemText(qProgStatusBar::runState), "");
-    EXPECT_FALSE(standIn(p.draft()).programOutput);
+    EXPECT_EQ(document(p.draft()).programOutput, 0);
 }
 
 TEST_F(Running, PausedAndContinuedTheVariablesEndAsInOneRun) {

@@ -112,7 +112,7 @@ TEST_F(RunControl, TheTable) {
         s.pauseRequested |= row.requests.pauseRequested;
         s.stopRequested |= row.requests.stopRequested;
         if (row.requests.pauseRequested || row.requests.stopRequested) s.requestPending = true;
-        standIn(p->report()).layoutBusy = row.busy;
+        probe(p->report()).forceBusy = row.busy;
         qExecutor& ex = *p->executor();
         if (row.nested) ex.dllCallDepth = 1;
         int slices = 0;
@@ -156,10 +156,10 @@ TEST_F(RunControl, TheTable) {
             EXPECT_EQ(ex.interruptRequest, 1);
         }
         if (row.busy && after.requestPending && !row.beep) {
-            EXPECT_GT(standIn(p->report()).urgentCount, 0);
+            EXPECT_GT(probe(p->report()).urgentCount, 0);
         }
         p->sliceForTesting = nullptr;
-        standIn(p->report()).layoutBusy = false;
+        probe(p->report()).forceBusy = false;
         {
             kit::ScriptedAnswerer closing({kit::answer::ok});
             frame->closeAll("Close All", false);
@@ -196,7 +196,7 @@ TEST_F(RunControl, FailedOutputIsAnOutputErrorAtTheCurrentStatement) {
     send(cmd::run);
     passes(1);
     kit::ScriptedAnswerer boxes;
-    standIn(p->draft()).failedOutput = true;
+    document(p->draft()).outputFailed = 1;
     p->sliceForTesting = [&](int* status) {
         p->executor()->outputPending = 1;
         p->executor()->frame->line = 6;
@@ -255,12 +255,12 @@ TEST_F(RunControl, RequestsAndStopFollowTheReferenceTable) {
         ASSERT_NE(p, nullptr);
         const std::string situation = row.situation;
         if (situation == "Pause while a run request waits") {
-            standIn(p->report()).layoutBusy = true;
+            probe(p->report()).forceBusy = true;
             send(cmd::run);
         } else if (situation == "Run while a pause request waits") {
             send(cmd::run);
             passes(1);
-            standIn(p->report()).layoutBusy = true;
+            probe(p->report()).forceBusy = true;
             send(cmd::pause);
             ASSERT_TRUE(p->runState().pauseRequested);
         } else if (situation == "Stop on a paused program") {
@@ -290,7 +290,7 @@ TEST_F(RunControl, RequestsAndStopFollowTheReferenceTable) {
             text.replace(text.find("<path>"), 6, program);
             EXPECT_EQ(boxes.shown()[0].text, text);
         }
-        standIn(p->report()).layoutBusy = false;
+        probe(p->report()).forceBusy = false;
         kit::ScriptedAnswerer closing({kit::answer::ok});
         frame->closeAll("Close All", false);
         passes(1);

@@ -54,7 +54,7 @@ TEST_F(Saving, TwoSavesLeaveTheFirstVersionAsTheBackup) {
     ASSERT_EQ(saveReportAs("demo.rep"), 1);
     EXPECT_EQ(theStatusBar->itemText(qProgStatusBar::message), "Document saved");
     const std::string first = readFile(path("demo.rep"));
-    standIn(p->report()).model().insertParagraph(standIn(p->report()).model().mainTextStart(), "more", 4, false);
+    p->report()->model().insertParagraph(p->report()->model().mainTextStart(), "more", 4, false);
     ASSERT_EQ(saveReportAs("demo.rep", {kit::answer::yes}), 1);
     EXPECT_EQ(readFile(path("demo~.rep")), first);
     EXPECT_NE(readFile(path("demo.rep")), first);
@@ -80,11 +80,11 @@ TEST_F(Saving, ASavedReportOpensAsADocumentWindow) {
 TEST_F(Saving, EveryFailingFileOperationLeavesFileAndBackupAsTheyWere) {
     // A file and a backup to keep.
     ASSERT_EQ(saveReportAs("demo.rep"), 1);
-    standIn(p->report()).model().insertParagraph(standIn(p->report()).model().mainTextStart(), "two", 3, false);
+    p->report()->model().insertParagraph(p->report()->model().mainTextStart(), "two", 3, false);
     ASSERT_EQ(saveReportAs("demo.rep", {kit::answer::yes}), 1);
     const std::string file = readFile(path("demo.rep"));
     const std::string backup = readFile(path("demo~.rep"));
-    standIn(p->report()).model().insertParagraph(standIn(p->report()).model().mainTextStart(), "three", 5, false);
+    p->report()->model().insertParagraph(p->report()->model().mainTextStart(), "three", 5, false);
     // How often one save calls each operation.
     int calls[4] = {};
     {

@@ -19,7 +19,7 @@
 #include "app/inputeditor.h"
 #include "app/mainframe.h"
 #include "app/program.h"
-#include "app/standins.h"
+#include "app/docview.h"
 #include "app/views.h"
 #include "document/body/docmodel.h"
 #include "interp/executor.h"
@@ -94,9 +94,31 @@ inline std::string sumProgram(int n, bool print) {
                            "    JUMP top\ndone:\n    STATEMENT_LINE 3\n");
 }
 
+// The real document view with two seams for run-control tests: a test can
+// make it answer busy, and it counts the urgent flags it was given.
+class ProbeView final : public qDocumentView {
+public:
+    using qDocumentView::qDocumentView;
+    bool isBusy() override { return forceBusy || qDocumentView::isBusy(); }
+    void setUrgent() override {
+        ++urgentCount;
+        qDocumentView::setUrgent();
+    }
+    bool forceBusy = false;
+    int urgentCount = 0;
+};
+
+class ProbeViews final : public qDocumentViews {
+protected:
+    std::unique_ptr<qDocView> makeView(std::unique_ptr<qAppDocument> document) override {
+        return std::make_unique<ProbeView>(std::move(document));
+    }
+};
+
 class ShellTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        setViewFactory(&probeViews);
         dir = freshFolder();
         config = std::make_unique<kit::PrivateConfigFolder>();
         clockScope = std::make_unique<kit::ScopedClock>(clock);
@@ -109,6 +131,7 @@ protected:
         clockScope.reset();
         config.reset();
         kit::setAvailableMemoryForTesting(-1);
+        setViewFactory(nullptr);
     }
 
     kit::Application& app() { return *kit::Application::instance(); }
@@ -144,10 +167,24 @@ protected:
 
     // Opens a file in a program window as the Open dialog does; the new
     // active window (null when it failed).
+    // The documents have laid out what they were opened with, as after the
+    // moment a person takes to reach for Run.
     qProgram* open(const std::string& file, bool quiet = false) {
         if (!frame->openProgram(file, false, quiet)) return nullptr;
         kittest::settle();
-        return frame->activeProgram();
+        qProgram* p = frame->activeProgram();
+        if (p) settleDocuments(*p);
+        return p;
+    }
+
+    // Idle passes until neither document has layout work or queued
+    // operations left (at most `limit` passes).
+    void settleDocuments(qProgram& p, int limit = 10000) {
+        auto busy = [&p] {
+            return (p.report() && p.report()->isBusy()) || (p.draft() && p.draft()->isBusy());
+        };
+        for (int i = 0; i < limit && busy(); ++i) app().runIdlePasses(1);
+        kittest::settle();
     }
 
     // Runs idle passes (and what they post) until the window's run is over
@@ -184,7 +221,8 @@ protected:
         qVar* v = mainVar(p, name);
         return v && v->value ? static_cast<double>(v->value->getReal()) : -12345.0;
     }
-    static qStandInDocument& standIn(qDocView* d) { return dynamic_cast<qStandInDocument&>(*d); }
+    static ProbeView& probe(qDocView* d) { return dynamic_cast<ProbeView&>(*d); }
+    static qAppDocument& document(qDocView* d) { return probe(d).document(); }
     static qEditor& inputEditor(qInputView* v) { return dynamic_cast<qInputEditorView&>(*v).editor(); }
     // The input file's text replaced as a person does it: everything
     // selected and the lines pasted over it (the text is then modified).
@@ -213,6 +251,7 @@ protected:
     std::unique_ptr<kit::PrivateConfigFolder> config;
     std::unique_ptr<kit::ScopedClock> clockScope;
     std::unique_ptr<qMain> frame;
+    ProbeViews probeViews;
 };
 
 }  // namespace shelltest
