@@ -308,7 +308,7 @@ TEST_F(RunControl, ARunEndedInABackgroundWindowCountsAsEndedAtOnce) {
     qProgram* front = open(program);
     ASSERT_NE(front, background);
     ASSERT_FALSE(background->isActive());
-    for (int i = 0; i < 200 && background->runState().executing; ++i) app().runIdlePasses(1);
+    for (int i = 0; i < 200 && background->runState().executing; ++i) idlePass();
     EXPECT_FALSE(background->runState().executing);
     EXPECT_FALSE(background->runState().publishedExecuting);
     // The bar still shows the active window's state: not running.

@@ -177,13 +177,20 @@ protected:
         return p;
     }
 
+    // One turn of the event loop: what is posted (the documents' repaints
+    // among it) is handled, then one idle pass runs.
+    void idlePass() {
+        app().pumpEvents();
+        app().runIdlePasses(1);
+    }
+
     // Idle passes until neither document has layout work or queued
     // operations left (at most `limit` passes).
     void settleDocuments(qProgram& p, int limit = 10000) {
         auto busy = [&p] {
             return (p.report() && p.report()->isBusy()) || (p.draft() && p.draft()->isBusy());
         };
-        for (int i = 0; i < limit && busy(); ++i) app().runIdlePasses(1);
+        for (int i = 0; i < limit && busy(); ++i) idlePass();
         kittest::settle();
     }
 
@@ -193,7 +200,7 @@ protected:
     int runToRest(qProgram& p, int limit = 100000) {
         int passes = 0;
         while (passes < limit) {
-            app().runIdlePasses(1);
+            idlePass();
             ++passes;
             const qProgram::RunState& s = p.runState();
             if (!s.executing && !s.requestPending && !(s.paused && s.runRequested)) break;
@@ -203,7 +210,7 @@ protected:
     }
 
     void passes(int n) {
-        for (int i = 0; i < n; ++i) app().runIdlePasses(1);
+        for (int i = 0; i < n; ++i) idlePass();
         kittest::settle();
     }
 
