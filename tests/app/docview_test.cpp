@@ -123,4 +123,20 @@ TEST_F(DocViews, TheReportShowsItsTextAndTheDocumentCommandsReachTheDocument) {
     EXPECT_FALSE(theProgBar->isEnabled(bar::print));
 }
 
+// No RTF writer for document text yet: Save As RTF fails as a failed write
+// does, and nothing is left behind.
+TEST_F(DocViews, SavingAsRtfFailsWithItsMessageAndLeavesNoFile) {
+    qProgram* p = open(assemble("demo.cvx", "report \"Report text\"\n" + shelltest::sumProgram(3, false)));
+    ASSERT_NE(p, nullptr);
+    kit::ScriptedAnswerer boxes({kit::answer::cancel});
+    kit::ScriptedFileChooser chooser({{true, path("demo.rtf"), 1}});
+    EXPECT_EQ(p->saveAs(qProgram::saveKindReport), 0);
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].text, "Unable to Save   ");
+    EXPECT_EQ(boxes.shown()[0].caption, "Report");
+    std::vector<std::string> files;
+    for (const auto& e : std::filesystem::directory_iterator(dir)) files.push_back(e.path().filename().string());
+    EXPECT_EQ(files, std::vector<std::string>{"demo.cvx"});
+}
+
 }  // namespace
