@@ -8,4 +8,4 @@ const char* pelmorName() { return "Pelmor"; }
 
 const char* pelmorVersion() { return PELMOR_VERSION; }
 
-const char* pelmorDescription() { return "The desktop executor of compiled Corvane programs"; }
+const char* pelmorDescription() { return "The desktop executor of Corvane programs"; }
