@@ -214,7 +214,9 @@ void qProgStatusBar::showStopped(bool transient) {
         setItemText(runState, "Stopping");
         return;
     }
-    if (runState_ == RunState::none) return;
+    // A transient text shown without a state ("Pausing" or "Stopping" on
+    // an idle program) is cleared too; it would stay on for good.
+    if (runState_ == RunState::none && itemText(runState).empty()) return;
     runState_ = RunState::none;
     setItemText(runState, "");
 }

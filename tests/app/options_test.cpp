@@ -23,7 +23,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // Black text on a white screen unless a test says otherwise.
-class Options : public ::testing::Test {
+class OptionGroups : public ::testing::Test {
 protected:
     void SetUp() override {
         kit::setSysColorForTesting(kit::syscolor::window, 0xFFFFFF);
@@ -61,7 +61,7 @@ protected:
     std::string path_;
 };
 
-TEST_F(Options, TheDefaultsWriteTheDesignedLines) {
+TEST_F(OptionGroups, TheDefaultsWriteTheDesignedLines) {
     qDesktopOptions desktop;
     qEditorOptions editor;
     qDocumentOptions document;
@@ -87,7 +87,7 @@ TEST_F(Options, TheDefaultsWriteTheDesignedLines) {
     EXPECT_TRUE(documentOptions().unitsInch);
 }
 
-TEST_F(Options, DefaultColoursStepAsideFromTheScreensBackground) {
+TEST_F(OptionGroups, DefaultColoursStepAsideFromTheScreensBackground) {
     struct Case {
         std::uint32_t background;
         const char* editor;
@@ -112,7 +112,7 @@ TEST_F(Options, DefaultColoursStepAsideFromTheScreensBackground) {
     }
 }
 
-TEST_F(Options, DesktopLinesAreReadAndWrittenBack) {
+TEST_F(OptionGroups, DesktopLinesAreReadAndWrittenBack) {
     struct Case {
         const char* line;
         const char* written;
@@ -161,7 +161,7 @@ TEST_F(Options, DesktopLinesAreReadAndWrittenBack) {
     EXPECT_EQ(desktop.formatLine(), "0 0 1 0 0 30 40 640 480 0");
 }
 
-TEST_F(Options, ARectangleBeyondTheIntegerRangeCountsAsOffScreen) {
+TEST_F(OptionGroups, ARectangleBeyondTheIntegerRangeCountsAsOffScreen) {
     for (const char* line : {"1 0 1 0 0 2147483000 0 1000 100 0", "1 0 1 0 0 0 2147483647 10 1 0",
                              "1 0 1 0 0 -2147483648 0 -1 100 0", "1 0 1 0 0 -10 -2147483648 5 -5 0"}) {
         qDesktopOptions desktop;
@@ -179,7 +179,7 @@ TEST_F(Options, ARectangleBeyondTheIntegerRangeCountsAsOffScreen) {
     EXPECT_EQ(desktop.formatLine(), "1 0 1 0 0 -2147483648 0 2147483647 10 0");
 }
 
-TEST_F(Options, EditorLinesSetFontsByThePixelHeightRule) {
+TEST_F(OptionGroups, EditorLinesSetFontsByThePixelHeightRule) {
     qEditorOptions editor;
     std::unique_ptr<kit::Display> screen = kit::RasterDisplay::screenInfo();
     const int dpi = screen->dpiY();
@@ -230,7 +230,9 @@ TEST_F(Options, EditorLinesSetFontsByThePixelHeightRule) {
     readEditor(editor, "Courier New,12 1 0 11 3 0 25");
     ASSERT_NE(editor.boldFont, nullptr);
     EXPECT_EQ(editor.bold, 1);
-    if (editor.boldFont != editor.regularFont) EXPECT_EQ(editor.boldFont->request().weight, 700);
+    if (editor.boldFont != editor.regularFont) {
+        EXPECT_EQ(editor.boldFont->request().weight, 700);
+    }
     EXPECT_EQ(editor.formatLine(), "Courier New,12 1 0 11 3 0 25");
 
     // When the font cannot be made, nothing changes.
@@ -243,7 +245,7 @@ TEST_F(Options, EditorLinesSetFontsByThePixelHeightRule) {
     EXPECT_EQ(editor.size, 12);
 }
 
-TEST_F(Options, EditorColoursFollowTheirIndexes) {
+TEST_F(OptionGroups, EditorColoursFollowTheirIndexes) {
     struct Case {
         const char* line;
         const char* written;
@@ -283,7 +285,7 @@ TEST_F(Options, EditorColoursFollowTheirIndexes) {
     EXPECT_EQ(editor.colors[0], 0x0A141Eu);
 }
 
-TEST_F(Options, DocumentLinesAreReadAndWrittenBack) {
+TEST_F(OptionGroups, DocumentLinesAreReadAndWrittenBack) {
     struct Case {
         const char* line;
         const char* written;
@@ -334,7 +336,7 @@ TEST_F(Options, DocumentLinesAreReadAndWrittenBack) {
     EXPECT_EQ(fresh.formatLine(), "1 0 0 0 1 1 1 1 0 0 0 8 25");
 }
 
-TEST_F(Options, GroupsTravelThroughTheSettingsFileWholeHoweverLong) {
+TEST_F(OptionGroups, GroupsTravelThroughTheSettingsFileWholeHoweverLong) {
     // The line of a long face with four custom colours passes the 128
     // characters a fixed buffer would have held.
     const std::string face(79, 'M');
@@ -388,7 +390,7 @@ TEST_F(Options, GroupsTravelThroughTheSettingsFileWholeHoweverLong) {
     EXPECT_EQ(n2.formatLine(), "1 0 0 0 1 1 1 1 0 0 0 8 25");
 }
 
-TEST_F(Options, ThePaletteIsTheSixteenColoursWithTheirNames) {
+TEST_F(OptionGroups, ThePaletteIsTheSixteenColoursWithTheirNames) {
     const std::pair<std::uint32_t, const char*> expected[16] = {
         {0x000000, "Black"},        {0x800000, "Dark Red"},     {0x008000, "Dark Green"},  {0x000080, "Dark Blue"},
         {0x808000, "Dark Yellow"},  {0x800080, "Dark Megenta"}, {0x008080, "Dark Cyan"},   {0x808080, "Dark Gray"},

@@ -215,7 +215,9 @@ TEST_F(ProgBar, ASystemColourChangeKeepsStatesAndToolTipsAndRecoloursTheFaces) {
     settle();
     EXPECT_EQ(kitStates(), before);
     for (const qBarButtonInfo& info : progBarTable())
-        if (info.command) EXPECT_EQ(bar->kitBar()->toolTip(info.command), info.tip);
+        if (info.command) {
+            EXPECT_EQ(bar->kitBar()->toolTip(info.command), info.tip);
+        }
     // The faces are drawn in the button greys, the face grey standing for
     // the user's face colour.
     std::unique_ptr<kit::Bitmap> face = loadSysColorBitmap(8403);

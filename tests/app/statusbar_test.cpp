@@ -139,6 +139,11 @@ TEST_F(StatusBar, SettersWriteTheExactTextsAndOnlyWhenTheyChange) {
         {[](qProgStatusBar& s) { s.showRunning(); }, "Running"},
         {[](qProgStatusBar& s) { s.showStopped(true); }, "Stopping"},
         {[](qProgStatusBar& s) { s.showStopped(false); }, ""},
+        // A transient text on an idle program goes with the next clear.
+        {[](qProgStatusBar& s) { s.showPaused(true); }, "Pausing"},
+        {[](qProgStatusBar& s) { s.clearRunState(); }, ""},
+        {[](qProgStatusBar& s) { s.showStopped(true); }, "Stopping"},
+        {[](qProgStatusBar& s) { s.showStopped(false); }, ""},
         {[](qProgStatusBar& s) { s.showPaused(false); }, "Pause"},
     };
     for (const Step& step : steps) {
