@@ -1,4 +1,4 @@
-#include "app/blockdisp.h"
+#include "text/blockdisp.h"
 
 #include <gtest/gtest.h>
 
