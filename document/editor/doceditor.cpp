@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "core/messages.h"
+#include "document/editor/ruler.h"
 #include "document/embed/object.h"
 #include "document/format/docoptions.h"
 #include "kit/caret.h"
@@ -39,6 +40,7 @@ qDocEditor::qDocEditor(kit::Window& parent, const qString& programFolder)
     caret.charAttr = normal.chars;
     caret.paraAttr = normal.para;
 
+    makeRuler();
     if (rulerShown) {
         rulerShown = false;
         setRulerShown(true);
@@ -161,10 +163,17 @@ void qDocEditor::requestMarginsView(bool on) {
 
 void qDocEditor::setUnitsInch(bool on) {
     docInfo.unitsInch = on ? 1 : 0;
-    if (rulerShown) refreshRuler();
+    // The scale is drawn anew over an erased strip.
+    if (rulerShown && ruler) ruler->refresh(1);
 }
 
 void qDocEditor::setRulerShown(bool on) {
+    // Without its digits the ruler stays hidden.
+    if (on && !(ruler && ruler->hasDigits())) on = false;
+    if (ruler) {
+        ruler->shown = on ? 1 : 0;
+        if (exists()) ruler->width = clientRect().right;
+    }
     if (rulerShown == on && docInfo.viewTop == (on ? 1 + kRulerHeight : 1)) return;
     rulerShown = on;
     docInfo.viewTop = on ? 1 + kRulerHeight : 1;

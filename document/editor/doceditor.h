@@ -24,11 +24,11 @@
 // queued operation exists. Ready: interactive and no mouse selection, drag
 // auto-scroll or wait cursor.
 //
-// Painting (the draw handler), mouse input, the ruler and program output
-// belong to the document window that derives from this class; the hooks it
-// fills are marked below. Its draw handler must call updateScrollOffsets()
-// first: scroll-bar moves repaint through the pane's scroller before any
-// code of the editor sees them.
+// Painting (docpaint.cpp), mouse input (docinput.cpp) and the ruler
+// (ruler.cpp) are the pane's own; the document window (document/window/)
+// derives from this class and adds its commands. The draw handler calls
+// updateScrollOffsets() before it paints: scroll-bar moves repaint through
+// the pane's scroller before any code of the editor sees them.
 #pragma once
 
 #include <cstdint>
@@ -39,12 +39,14 @@
 #include "document/editor/docop.h"
 #include "document/format/charattr.h"
 #include "document/format/paraattr.h"
+#include "document/layout/drawline.h"
 #include "document/layout/layoutstate.h"
 #include "kit/bitmap.h"
 #include "kit/idle_tasks.h"
 #include "kit/input.h"
 #include "text/pane.h"
 
+class qDocRuler;
 class qDocStatusSink;
 class qEditLine;
 class qExecutor;
@@ -296,7 +298,7 @@ public:
     void repaintAllFooters();
     void repaintParagraph(int paragraph);
     void repaintAll() override;
-    void refreshRuler() override {}
+    void refreshRuler() override;
     // Op 22 after a body was read.
     void queueCaretIntoView() override { postOp(docop::indicators); }
     // Window rows of a document y.
@@ -357,6 +359,8 @@ public:
     void setActiveFromCaret();
     void applySelection();
     int collapseSelection();
+    // The caret at a selection end (located anew).
+    void caretToSelectionEnd(const qDocSelEnd& end);
     bool selectionEmpty() const;
     void autoScrollStep();
 
@@ -377,13 +381,43 @@ public:
     void goToDocumentEnd() { moveToDocumentEnd(); }
     int initEmptyDocument();
 
-    // --- hooks of the document window -----------------------------------------------------
+    // --- the ruler (ruler.cpp) ----------------------------------------------------------
     // The ruler shows the paragraph attribute (mixed: the selection's mixed
     // bits); answers whether the ruler's picture changed.
-    virtual bool showRulerParagraph(const qParaAttr& attr, std::uint16_t mixed) { return false; }
+    virtual bool showRulerParagraph(const qParaAttr& attr, std::uint16_t mixed);
+    void makeRuler();
+
+    // --- painting (docpaint.cpp) --------------------------------------------------------
     // Paints the waiting region (the display's update rectangle); the
     // scroll offsets are up to date.
-    virtual void paint(kit::Display& display) {}
+    virtual void paint(kit::Display& display);
+    void drawPageFrame(kit::Display& display, int page);
+    int layoutStopLine(int paragraph);
+    void drawHeaderBand(kit::Display& display, int page, double pageTop);
+    void drawFooterBand(kit::Display& display, int page, double bodyBottom);
+    void drawSectionBand(kit::Display& display, qSection s, double yStart, double yEnd, int pixelTop,
+                         int pixelBottom);
+
+    // --- mouse, characters, size (docinput.cpp) ---------------------------------------
+    int handleSize(const SizeEvent* event) override;
+    bool handleMouseDown(const kit::MouseEvent& event) override;
+    int handleMouseMove(const kit::MouseEvent& event);
+    int handleMouseUp(const kit::MouseEvent& event);
+    int handleDoubleClick(const kit::MouseEvent& event);
+    int handleCharacter(const kit::CharEvent& event);
+    // The document x (mm) of a pane column.
+    double docXOfPixel(int x) const;
+    // The cursor shape by id (32512 arrow, 32513 I-beam, 32650 marker).
+    void applyCursor(int id);
+
+    std::unique_ptr<qDocRuler> ruler;
+    // Paint switches: without paintDocArea only the ruler is painted,
+    // without paintPages only page frames, without paintLines no main text.
+    std::int32_t paintDocArea = 1, paintPages = 1, paintLines = 1;
+    // The screen's paint context (its qDrawInfo part goes to objects).
+    qPaintContext screenContext;
+    // The document x of the last click, for the drag's end test.
+    double clickX = 0;
 
     // --- state ------------------------------------------------------------------------
     qDocStatusSink* statusSink = nullptr;
@@ -465,6 +499,8 @@ public:
     // at its end, 3 at its start, 2 the active end crossed the anchor; 0
     // otherwise.
     std::int32_t selectionRepaint = 0;
+    // The active end before the change, while a selection band is repainted.
+    const qDocSelEnd* repaintPrevEnd = nullptr;
     // The paint handler draws over what is there (the line drawer is told).
     std::int32_t paintOver = 0;
 
@@ -480,6 +516,10 @@ protected:
     void draw(kit::Display& display) override;
     bool keyDown(const kit::KeyEvent& event) override { return onKeyDown(event) != 0; }
     int handleFocus(bool gained) override;
+    bool mouseUp(const kit::MouseEvent& e) override { return handleMouseUp(e) != 0; }
+    bool mouseMove(const kit::MouseEvent& e) override { return handleMouseMove(e) != 0; }
+    bool mouseDoubleClick(const kit::MouseEvent& e) override { return handleDoubleClick(e) != 0; }
+    bool character(const kit::CharEvent& e) override { return handleCharacter(e) != 0; }
 
 private:
     friend class qDocEditorTestAccess;

@@ -673,6 +673,7 @@ void qDocEditor::repaintSelectionBand(const qDocSelEnd& a, const qDocSelEnd& b) 
     const bool newAfter = !before(b, selAnchor);
     const bool oldAfter = !before(a, selAnchor);
     selectionRepaint = newAfter && oldAfter ? 1 : (!newAfter && !oldAfter ? 3 : 2);
+    repaintPrevEnd = &a;
     if (selInHeader || selInFooter) {
         repaintInHeader = selInHeader;
         repaintPage = selAnchor.page;
@@ -691,6 +692,17 @@ void qDocEditor::repaintSelectionBand(const qDocSelEnd& a, const qDocSelEnd& b) 
         }
     }
     selectionRepaint = 0;
+    repaintPrevEnd = nullptr;
+}
+
+void qDocEditor::caretToSelectionEnd(const qDocSelEnd& end) {
+    caret.paragraph = end.paragraph;
+    caret.offset = std::min(end.offset, lineLength(end.paragraph));
+    caret.page = end.page;
+    caret.atLineEnd = end.atLineEnd;
+    caret.inHeader = selInHeader;
+    caret.inFooter = selInFooter;
+    caret.line = -1;
 }
 
 int qDocEditor::collapseSelection() {
@@ -701,15 +713,11 @@ int qDocEditor::collapseSelection() {
     selEnd = &selActive;
     updateSelectionRange();
     repaintSelectionBand(old, selAnchor);
-    caret.paragraph = selAnchor.paragraph;
-    caret.offset = std::min(selAnchor.offset, lineLength(selAnchor.paragraph));
-    caret.page = selAnchor.page;
-    caret.atLineEnd = selAnchor.atLineEnd;
-    caret.inHeader = selInHeader;
-    caret.inFooter = selInFooter;
-    caret.line = -1;
+    caretToSelectionEnd(selAnchor);
     locateCaret();
     refreshAfterStep();
+    // The document window's Copy follows the selection.
+    selectionChanged();
     return 1;
 }
 

@@ -116,19 +116,25 @@ protected:
         editor.reset();
         setDocumentOptions(options);
         editor = std::make_unique<LoggingEditor>(*child, "/nonexistent-program-folder/");
-        ASSERT_EQ(editor->getCreateStatus(), 0u);
-        qDocInfo& d = editor->docInfo;
-        d.screenDisplay = &screen;
+        prepare(*editor);
+    }
+
+    // A new editor's styles and displays (the text drawn on `display`, the
+    // recording screen when null), status bar, place and focus.
+    void prepare(qDocEditor& e, kit::Display* display = nullptr) {
+        ASSERT_EQ(e.getCreateStatus(), 0u);
+        qDocInfo& d = e.docInfo;
+        d.screenDisplay = display ? display : &screen;
         qStyleAttr normal;
         normal.para.base = {0, 0, 0, 0, 0, 0.0f, 0.0f, 0.0f};
         normal.chars = {0, 12, 0, 0, kPlain};
         d.styleTable.defaultEntry() = normal;
         for (int i = 0; i < d.styleTable.count(); ++i) d.styleTable.style(i) = normal;
-        editor->setStatusSink(&sink);
-        editor->placeAt({0, 0, kPaneWidth, kPaneHeight});
-        editor->show();
+        e.setStatusSink(&sink);
+        e.placeAt({0, 0, kPaneWidth, kPaneHeight});
+        e.show();
         kittest::settle();
-        editor->setFocus();
+        e.setFocus();
         kittest::settle();
         app().runIdlePasses(1);  // the focus change is finished
         beeps0 = kit::beepCount();
@@ -140,7 +146,10 @@ protected:
     void load(const std::vector<std::string>& mainText,
               const std::vector<std::vector<std::string>>& headerFooter = {}) {
         if (!editor) makeEditor();
-        qDocEditor& e = *editor;
+        load(*editor, mainText, headerFooter);
+    }
+    void load(qDocEditor& e, const std::vector<std::string>& mainText,
+              const std::vector<std::vector<std::string>>& headerFooter = {}) {
         for (int s = 0; s < kSectionCount; ++s) {
             const qSection sec = sectionAtStoreIndex(s);
             const std::vector<std::string>* texts = nullptr;
@@ -165,22 +174,24 @@ protected:
 
     // Lays the whole document out at once (all sections), the way the idle
     // passes would.
-    void layOutAll() {
+    void layOutAll() { layOutAll(*editor); }
+    void layOutAll(qDocEditor& e) {
         for (int s = 0; s < kSectionCount; ++s) {
-            editor->restartSection(s);
-            editor->completeLayoutRun();
+            e.restartSection(s);
+            e.completeLayoutRun();
         }
-        while (!editor->opQueue.empty()) editor->executeFrontOp();
-        editor->completeLayoutRun();
-        editor->caret.line = -1;
-        editor->relocateCaret();
-        idleUntilDone();
+        while (!e.opQueue.empty()) e.executeFrontOp();
+        e.completeLayoutRun();
+        e.caret.line = -1;
+        e.relocateCaret();
+        idleUntilDone(e);
     }
 
     // Idle passes until the idle task is gone; the passes run.
-    int idleUntilDone(int limit = 100000) {
+    int idleUntilDone(int limit = 100000) { return idleUntilDone(*editor, limit); }
+    int idleUntilDone(qDocEditor& e, int limit = 100000) {
         int passes = 0;
-        while (editor->idleRegistered && passes < limit) {
+        while (e.idleRegistered && passes < limit) {
             app().runIdlePasses(1);
             ++passes;
         }
