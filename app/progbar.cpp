@@ -1,5 +1,9 @@
 #include "app/progbar.h"
 
+#include <algorithm>
+#include <utility>
+
+#include "app/commands.h"
 #include "core/fixbitmap.h"
 #include "kit/application.h"
 #include "kit/bitmap.h"
@@ -8,34 +12,18 @@
 #include "kit/toolbar.h"
 
 const std::vector<qBarButtonInfo>& progBarTable() {
-    using B = qToolBar;
-    static const std::vector<qBarButtonInfo> table = {
-        {8102, B::push, 2, 25, 21, "Open program or document"},
-        {8131, B::push, 3, 24, 21, "Save document or input file"},
-        {8136, B::push, 6, 24, 21, "Print document or input file"},
-        {8201, B::push, 11, 25, 21, "Undo"},
-        {8202, B::push, 12, 24, 21, "Redo"},
-        {8203, B::push, 13, 24, 21, "Cut"},
-        {8204, B::push, 14, 24, 21, "Copy"},
-        {8205, B::push, 15, 24, 21, "Paste"},
-        {8301, B::push, 21, 25, 21, "Find"},
-        {8302, B::push, 22, 24, 21, "Find again"},
-        {8303, B::push, 23, 24, 21, "Replace"},
-        {8304, B::push, 24, 24, 21, "Replace again"},
-        {8403, B::twoState, 31, 25, 21, "Run"},
-        {8406, B::twoState, 34, 24, 21, "Pause"},
-        {8407, B::push, 35, 24, 21, "Stop"},
-        {8511, B::twoState, 51, 25, 21, "Special characters"},
-        {8510, B::twoState, 52, 24, 21, "Whole page"},
-        {9601, B::push, 71, 25, 21, "Help"},
-        // The gaps between the groups.
-        {0, B::none, 1, 4, 0, ""},
-        {0, B::none, 10, 15, 0, ""},
-        {0, B::none, 20, 15, 0, ""},
-        {0, B::none, 30, 15, 0, ""},
-        {0, B::none, 50, 15, 0, ""},
-        {0, B::none, 70, 15, 0, ""},
-    };
+    static const std::vector<qBarButtonInfo> table = [] {
+        // The buttons are the commands with a place on the bar, in slot
+        // order; then the gaps between the groups.
+        std::vector<qBarButtonInfo> t;
+        for (const qCommandInfo& row : commandTable())
+            if (row.bar.slot > 0)
+                t.push_back({row.id, row.bar.kind, row.bar.slot, row.bar.width, row.bar.height, row.bar.tip});
+        std::sort(t.begin(), t.end(), [](const qBarButtonInfo& a, const qBarButtonInfo& b) { return a.slot < b.slot; });
+        for (const auto& [slot, width] : {std::pair{1, 4}, {10, 15}, {20, 15}, {30, 15}, {50, 15}, {70, 15}})
+            t.push_back({0, qToolBar::none, slot, width, 0, ""});
+        return t;
+    }();
     return table;
 }
 

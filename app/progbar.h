@@ -36,7 +36,8 @@ struct qBarButtonInfo {
     const char* tip;
 };
 
-// The program bar's layout: the 18 buttons in index order, then the gaps.
+// The program bar's layout, made from the bar places of the command table:
+// the 18 buttons in index order (their slot order), then the gaps.
 const std::vector<qBarButtonInfo>& progBarTable();
 
 class qToolBar {

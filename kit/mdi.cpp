@@ -218,7 +218,8 @@ FrameWindow::FrameWindow(std::string_view title) : mdi_(std::make_unique<Mdi>())
 
 FrameWindow::~FrameWindow() {
     mdi_->dying = true;
-    mdi_->window->release();
+    // A derived destructor may have destroyed the window first.
+    if (state().widget) mdi_->window->release();
     for (ChildWindow* c : mdi_->children) c->frame_ = nullptr;
     mdi_->children.clear();
     mdi_->client.reset();
