@@ -83,6 +83,20 @@ protected:
         kittest::settle();
     }
 
+    // The system colours change (one of them to `rgb`) and change back, as
+    // the window system tells the frame.
+    static void systemColoursChange(int index, std::uint32_t rgb) {
+        kit::setSysColorForTesting(index, rgb);
+        const QPalette before = QApplication::palette();
+        QPalette changed = before;
+        changed.setColor(QPalette::Button, QColor(0x33, 0x66, 0x99));
+        QApplication::setPalette(changed);
+        kittest::settle();
+        QApplication::setPalette(before);
+        kittest::settle();
+        kit::clearSysColorsForTesting();
+    }
+
     std::string settingsPath() const { return theSettings ? std::string(theSettings->iniPath) : std::string(); }
 
     std::string program;
@@ -282,15 +296,7 @@ TEST_F(BarsInShell, ASystemColourChangeKeepsStatesAndToolTips) {
     std::vector<std::string> texts;
     for (int i = 0; i < qProgStatusBar::itemCount; ++i) texts.push_back(theStatusBar->shownText(i));
 
-    kit::setSysColorForTesting(kit::syscolor::buttonFace, 0x336699);
-    const QPalette before = QApplication::palette();
-    QPalette changed = before;
-    changed.setColor(QPalette::Button, QColor(0x33, 0x66, 0x99));
-    QApplication::setPalette(changed);
-    kittest::settle();
-    QApplication::setPalette(before);
-    kittest::settle();
-    kit::clearSysColorsForTesting();
+    systemColoursChange(kit::syscolor::buttonFace, 0x336699);
 
     EXPECT_EQ(enabledShown(), enabled);
     EXPECT_EQ(pressedShown(), pressed);
@@ -398,15 +404,7 @@ TEST_F(BarsInShell, TheOptionCommandsGiveTheGroupsToEveryProgramWindow) {
     EXPECT_TRUE(text->sameRgb(10, 20, 30));
 
     // A system colour change puts the automatic colours back.
-    kit::setSysColorForTesting(kit::syscolor::windowText, 0x000000);
-    const QPalette before = QApplication::palette();
-    QPalette changed = before;
-    changed.setColor(QPalette::Window, QColor(0xF0, 0xF0, 0xF0));
-    QApplication::setPalette(changed);
-    kittest::settle();
-    QApplication::setPalette(before);
-    kittest::settle();
-    kit::clearSysColorsForTesting();
+    systemColoursChange(kit::syscolor::windowText, 0x000000);
     EXPECT_EQ(theDocumentOptions->textIndex, 0);
     EXPECT_TRUE(p->report()->model().docInfo.colorTable.entry(0)->sameRgb(0, 0, 0));
     kit::ScriptedAnswerer closing({kit::answer::ok});
