@@ -47,11 +47,18 @@ int qExecutor::statementBoundary(int* status, bool yieldPoint) {
         }
         if (callbackYieldDue) return 0;
     }
-    const std::uint32_t now = kit::nowMs();
     if (deadline == 0) {
-        deadline = now + sliceMs;
-    } else if (static_cast<std::int32_t>(now - deadline) >= 0) {
+        deadline = kit::nowMs() + sliceMs;
+        sliceEnd_.arm(deadline);
+        return 1;
+    }
+    // A deadline set without being watched is watched from here on.
+    if (!sliceEnd_.armed() || sliceEnd_.at() != deadline) sliceEnd_.arm(deadline);
+    // The clock is read only once the deadline is near; whether it has been
+    // reached is decided by that reading, as at every boundary.
+    if (sliceEnd_.near() && static_cast<std::int32_t>(kit::nowMs() - deadline) >= 0) {
         deadline = 0;
+        sliceEnd_.disarm();
         yieldDue = 1;
         if (inCallbackFrame()) callbackYieldDue = 1;
     }
@@ -174,6 +181,13 @@ int qExecutor::returnFromFunction(int* status, bool* leaveRun) {
             }
         }
     }
+    return leaveFunction(r, status, leaveRun);
+}
+
+int qExecutor::leaveFunction(qVar* result, int* status, bool* leaveRun) {
+    (void)status;
+    qFrame* f = frame;
+    qFrame* c = f->caller;
     const int mark = f->callbackMark;
     f->reset();
     f->caller = nullptr;
@@ -185,7 +199,7 @@ int qExecutor::returnFromFunction(int* status, bool* leaveRun) {
     }
     module = c->module;
     selectFrame(c);
-    if (r && !stack->push(r, &errorCode)) delete r;
+    if (result && !stack->push(result, &errorCode)) delete result;
     if (mark < 0) {
         *leaveRun = true;
         return 0;

@@ -1,6 +1,5 @@
 #include "interp/executor.h"
 
-#include <cfenv>
 #include <cstdio>
 
 #include "core/errors.h"
@@ -53,6 +52,7 @@ void qExecutor::resetSettings() {
     latchedName = nullptr;
     latchedOwner = nullptr;
     deadline = 0;
+    sliceEnd_.disarm();
     waitStart = waitLength = 0;
     waitTicksPerSecond = 1000;
     mainModule = nullptr;
@@ -132,12 +132,7 @@ std::string qExecutor::errorMessage(int code) const {
     return text + "   ";
 }
 
-unsigned qExecutor::checkFpuStatus() {
-    // Clearing the status costs far more than reading it, and most ops
-    // raise nothing: clear only what is set.
-    if (std::fetestexcept(FE_ALL_EXCEPT) == 0) return 0;
-    return static_cast<unsigned>(fpu::checkFpuStatus(&errorCode));
-}
+unsigned qExecutor::takeFpuStatus() { return static_cast<unsigned>(fpu::checkFpuStatus(&errorCode)); }
 
 int qExecutor::errorExit(int* status) {
     if (!frame) unwindFrames();

@@ -3,9 +3,12 @@
 // hand instead of sleeping.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 namespace kit {
+
+class Deadline;
 
 // Milliseconds as a 32-bit count, like the tick count the system's timing
 // arithmetic was written for: it wraps after about 49.7 days, so intervals
@@ -19,6 +22,11 @@ public:
     virtual Millis now() const = 0;
     // Waits until `ms` milliseconds of this clock have passed.
     virtual void sleep(Millis ms) = 0;
+    // Begins and ends watching a deadline of this clock (see Deadline). A
+    // clock without a watcher calls the deadline near at once, so that its
+    // holder reads the clock at every test.
+    virtual void watch(Deadline& d);
+    virtual void unwatch(Deadline& d) {}
 };
 
 // Monotonic milliseconds since the process started (steady_clock).
@@ -26,6 +34,10 @@ class SystemClock final : public Clock {
 public:
     Millis now() const override;
     void sleep(Millis ms) override;
+    // A watcher thread of the kit calls the deadline near a little before
+    // its moment; it does nothing else.
+    void watch(Deadline& d) override;
+    void unwatch(Deadline& d) override;
 };
 
 // A clock that stands still until a test moves it; sleeping on it moves it
@@ -52,6 +64,43 @@ Clock* setClock(Clock* c);
 // The time and the wait of the clock in use.
 inline Millis nowMs() { return clock().now(); }
 inline void sleepMs(Millis ms) { clock().sleep(ms); }
+
+// A moment of the clock in use that a loop waits for without reading the
+// clock at every step. The loop tests near(), one load, and reads the clock
+// only once near() answers true: the system clock calls a deadline near
+// `lead` milliseconds before its moment (so that a late wake-up of the
+// watcher costs nothing but a few extra clock reads), any other clock at
+// once. reached() therefore answers exactly what a clock read would.
+class Deadline {
+public:
+    static constexpr Millis lead = 2;
+
+    Deadline() = default;
+    ~Deadline() { disarm(); }
+    Deadline(const Deadline&) = delete;
+    Deadline& operator=(const Deadline&) = delete;
+
+    // Watches for the moment `at`, a reading of the clock in use; an earlier
+    // arming ends first.
+    void arm(Millis at);
+    // Stops watching. A deadline that is not armed counts as near, so that
+    // a loop that tests near() goes to its clock and finds it unarmed.
+    void disarm();
+    bool armed() const { return clock_ != nullptr; }
+    Millis at() const { return at_; }
+
+    bool near() const { return near_.load(std::memory_order_relaxed); }
+    // The clock in use has reached the moment (compared across the wrap).
+    bool reached() const;
+
+    // For the clocks' watchers: the moment is near.
+    void setNear() { near_.store(true, std::memory_order_relaxed); }
+
+private:
+    std::atomic<bool> near_{true};
+    Millis at_ = 0;
+    Clock* clock_ = nullptr;
+};
 
 // Uses a clock for the lifetime of the guard, then restores the previous one.
 class ScopedClock {

@@ -7,6 +7,8 @@
 #   deps.sh numref  that, and numpy and scipy for regenerating the reference
 #                   data under tests/data with the scripts in tools/numref/
 #                   (the tests themselves never need them)
+#   deps.sh bench   that, and Lua 5.4 and numpy for the twins of the
+#                   benchmark programs (scripts/bench_runner.sh)
 set -euo pipefail
 
 packages=(
@@ -24,11 +26,14 @@ fuzz_packages=(clang libclang-rt-14-dev)
 
 numref_packages=(python3-numpy python3-scipy)
 
+bench_packages=(lua5.4 python3-numpy python3-scipy)
+
 case "${1:-}" in
   "") ;;
   fuzz) packages+=("${fuzz_packages[@]}") ;;
   numref) packages+=("${numref_packages[@]}") ;;
-  *) echo "usage: deps.sh [fuzz|numref]" >&2; exit 2 ;;
+  bench) packages+=("${bench_packages[@]}") ;;
+  *) echo "usage: deps.sh [fuzz|numref|bench]" >&2; exit 2 ;;
 esac
 
 missing=()

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -20,7 +21,24 @@
 
 namespace runtest {
 
+// With PELMOR_KEEP_LISTINGS naming a folder, every listing a test runs is
+// also kept there, named after the test, so that scripts/compare_runs.sh can
+// run all of them through the headless runner and compare two builds.
+inline void keepListing(const std::string& listing) {
+    const char* keep = std::getenv("PELMOR_KEEP_LISTINGS");
+    if (!keep || !*keep) return;
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string stem = test ? std::string(test->test_suite_name()) + "." + test->name() : "outside";
+    for (char& c : stem)
+        if (c == '/') c = '_';
+    static int counter = 0;
+    const std::filesystem::path path =
+        std::filesystem::path(keep) / (stem + "." + std::to_string(++counter) + ".lst");
+    std::ofstream(path, std::ios::binary) << listing;
+}
+
 inline std::string writeProgram(const std::string& name, const std::string& listing) {
+    keepListing(listing);
     std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) / "pelmor_executor_tests";
     std::filesystem::create_directories(dir);
     const std::string path = (dir / name).string();
