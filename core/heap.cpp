@@ -3,9 +3,28 @@
 #include <cstdlib>
 #include <cstring>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace heap {
 
 namespace {
+#if defined(__GLIBC__)
+// Value buffers of a numerical program are large (a vector of a million
+// reals is 8 MB) and come and go with nearly every statement of a loop. By
+// default the C library maps such blocks fresh from the system and gives
+// them back when they are freed, so that every statement pays for new pages
+// again, which costs far more than the arithmetic on them. Blocks below
+// 64 MB therefore come from the heap proper, and up to 256 MB of freed
+// memory stays with the process for the next statement.
+const bool largeBlocksStay = [] {
+    mallopt(M_MMAP_THRESHOLD, 64 << 20);
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
+    return true;
+}();
+#endif
+
 // Single-threaded by design: the system does all its work on one thread.
 std::uint64_t attemptCount = 0;
 std::uint64_t failFrom = UINT64_MAX;  // attempts numbered at or above this fail

@@ -1,5 +1,7 @@
 // Calls, argument binding, returns, the end of a body and the statement
 // boundaries of the run loop.
+#include <cstring>
+
 #include "core/matherr.h"
 #include "interp/executor.h"
 #include "interp/function.h"
@@ -7,6 +9,8 @@
 #include "interp/oplist.h"
 #include "interp/optable.h"
 #include "kit/clock.h"
+#include "values/qdata.h"
+#include "values/typecodes.h"
 
 static void clearErrorWords(qExecutor& ex) {
     mathcall::mathErrorFlag = 0;
@@ -54,8 +58,10 @@ int qExecutor::statementBoundary(int* status, bool yieldPoint) {
     }
     // A deadline set without being watched is watched from here on.
     if (!sliceEnd_.armed() || sliceEnd_.at() != deadline) sliceEnd_.arm(deadline);
-    // The clock is read only once the deadline is near; whether it has been
-    // reached is decided by that reading, as at every boundary.
+    // The clock is read only once the deadline is near (or to see whether
+    // it is, at the sampled boundaries); whether it has been reached is
+    // decided by that reading, as at every boundary.
+    sliceEnd_.checkNear();
     if (sliceEnd_.near() && static_cast<std::int32_t>(kit::nowMs() - deadline) >= 0) {
         deadline = 0;
         sliceEnd_.disarm();
@@ -124,6 +130,18 @@ int qExecutor::callProcedure(int k, int* status, bool* leaveRun) {
     return 0;
 }
 
+// The copy that clone() makes of a real scalar, made in a pooled record of
+// the stack instead of new ones; null when the pool has none.
+static qVar* pooledCopy(qExStack& stack, const qVar* v) {
+    if (v->type != kTypeReal || v->dimCount != 0 || !v->value || v->dims) return nullptr;
+    const void* from = v->value->getStorage();
+    qVar* copy = from ? stack.takePooled(kTypeReal) : nullptr;
+    if (!copy) return nullptr;
+    std::memcpy(copy->value->getStorage(), from, sizeof(double));
+    copy->kind = qVar::KIND_PLAIN;
+    return copy;
+}
+
 void qExecutor::bindArguments(int k) {
     qFrame* c = frame->caller;
     const char* procName = frame->proc->hasName ? frame->proc->name.c_str() : nullptr;
@@ -138,7 +156,8 @@ void qExecutor::bindArguments(int k) {
         if (v && v->kind == qVar::KIND_CONSTANT) {
             // A named constant is passed as a copy, so the procedure cannot
             // change it.
-            qVar* copy = v->clone(&errorCode);
+            qVar* copy = pooledCopy(*c->stack, v);
+            if (!copy) copy = v->clone(&errorCode);
             if (v->isTemporary()) delete v;
             if (!copy) return;
             v = copy;

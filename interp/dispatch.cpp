@@ -21,6 +21,7 @@
 #include "values/qbool.h"
 #include "values/qdata.h"
 #include "values/qreal.h"
+#include "values/str.h"
 #include "values/typecodes.h"
 
 // The context of one action: the executor, the status word of run() and the

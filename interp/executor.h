@@ -130,10 +130,13 @@ public:
     int statementBoundary(int* status, bool yieldPoint);
     // A statement boundary at which nothing is due: no latched error, no
     // yield, the deadline watched and not near yet (an unwatched one counts
-    // as near).
-    bool boundaryIsQuiet() const {
-        return latchedCode == 0 && yieldDue == 0 && !sliceEnd_.near() && sliceEnd_.at() == deadline && deadline != 0;
+    // as near); one boundary in `sampleEvery` is not quiet either, so that
+    // the clock is sampled in case the deadline's watcher is late.
+    bool boundaryIsQuiet() {
+        return latchedCode == 0 && yieldDue == 0 && !sliceEnd_.near() && sliceEnd_.at() == deadline && deadline != 0 &&
+               (++quietBoundaries_ & (sampleEvery - 1)) != 0;
     }
+    static constexpr std::uint32_t sampleEvery = 256;
     void latchPending();
     int callProcedure(int k, int* status, bool* returned);
     void bindArguments(int k);
@@ -186,6 +189,7 @@ private:
     // The end of the current slice, watched for the clock in use: the
     // statement boundaries read the clock only once it is near.
     kit::Deadline sliceEnd_;
+    std::uint32_t quietBoundaries_ = 0;
     // The floating-point status holds no flag that stands for a code, as
     // far as the run loop knows (see interp/fastpaths.inc).
     bool fpStatusClean_ = false;

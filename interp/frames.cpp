@@ -4,8 +4,6 @@
 #include "interp/module.h"
 #include "values/var.h"
 
-qVar* detachTop(qExStack& stack) { return stack.empty() ? nullptr : stack.detachTopEntry(); }
-
 void recycleTemp(qExStack& stack, qVar* v) {
     if (v && v->isTemporary()) stack.recycle(v);
 }

@@ -47,7 +47,7 @@ private:
 // are left alone.
 void recycleTemp(qExStack& stack, qVar* v);
 // Removes the top entry without recycling it; the caller takes it over.
-qVar* detachTop(qExStack& stack);
+inline qVar* detachTop(qExStack& stack) { return stack.empty() ? nullptr : stack.detachTopEntry(); }
 
 struct qFrame {
     qExFunction* proc = nullptr;

@@ -34,8 +34,8 @@ class SystemClock final : public Clock {
 public:
     Millis now() const override;
     void sleep(Millis ms) override;
-    // A watcher thread of the kit calls the deadline near a little before
-    // its moment; it does nothing else.
+    // A timer of the system calls the deadline near a little before its
+    // moment (see Deadline).
     void watch(Deadline& d) override;
     void unwatch(Deadline& d) override;
 };
@@ -67,16 +67,18 @@ inline void sleepMs(Millis ms) { clock().sleep(ms); }
 
 // A moment of the clock in use that a loop waits for without reading the
 // clock at every step. The loop tests near(), one load, and reads the clock
-// only once near() answers true: the system clock calls a deadline near
-// `lead` milliseconds before its moment (so that a late wake-up of the
-// watcher costs nothing but a few extra clock reads), any other clock at
-// once. reached() therefore answers exactly what a clock read would.
+// only once near() answers true, so that reached() answers exactly what a
+// clock read would. The system clock calls a deadline near `lead`
+// milliseconds before its moment, through a timer that interrupts the
+// thread that armed it (which must be the thread that tests it); any other
+// clock calls a deadline near at once. checkNear() samples the clock, for a
+// loop that wants to be safe should the timer fail it.
 class Deadline {
 public:
-    static constexpr Millis lead = 2;
+    static constexpr Millis lead = 1;
 
-    Deadline() = default;
-    ~Deadline() { disarm(); }
+    Deadline();
+    ~Deadline();
     Deadline(const Deadline&) = delete;
     Deadline& operator=(const Deadline&) = delete;
 
@@ -89,17 +91,22 @@ public:
     bool armed() const { return clock_ != nullptr; }
     Millis at() const { return at_; }
 
-    bool near() const { return near_.load(std::memory_order_relaxed); }
+    bool near() const { return near_->load(std::memory_order_relaxed); }
+    // Reads the clock and calls the deadline near when the moment is `lead`
+    // or less away.
+    void checkNear();
     // The clock in use has reached the moment (compared across the wrap).
     bool reached() const;
 
     // For the clocks' watchers: the moment is near.
-    void setNear() { near_.store(true, std::memory_order_relaxed); }
+    void setNear() { near_->store(true, std::memory_order_relaxed); }
 
 private:
-    std::atomic<bool> near_{true};
+    friend class SystemClock;
+    std::atomic<bool>* near_;  // outlives the deadline (see kit/clock.cpp)
     Millis at_ = 0;
     Clock* clock_ = nullptr;
+    void* timer_ = nullptr;  // the system clock's timer, made on first use
 };
 
 // Uses a clock for the lifetime of the guard, then restores the previous one.

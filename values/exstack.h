@@ -28,7 +28,7 @@ public:
     int topIndex() const { return top_; }
     int capacity() const { return capacity_; }
     bool empty() const { return top_ < 0; }
-    bool full() const { return top_ + 1 >= capacity_; }
+    [[gnu::always_inline]] bool full() const { return top_ + 1 >= capacity_; }
 
     // The top entry, and the entry k places below it (k = 0 is the top); any
     // position below the bottom reads as the empty slot, null.
@@ -36,10 +36,10 @@ public:
     qVar* below(int k) const { return (k >= 0 && top_ - k >= 0) ? entries_[top_ - k] : nullptr; }
     // The same without the test, for a caller that knows the stack holds
     // more than k entries.
-    qVar* at(int k) const { return entries_[top_ - k]; }
+    [[gnu::always_inline]] qVar* at(int k) const { return entries_[top_ - k]; }
 
     // Puts v on top; a full stack stores 37 and leaves v with the caller.
-    bool push(qVar* v, int* err) {
+    [[gnu::always_inline]] bool push(qVar* v, int* err) {
         if (top_ + 1 >= capacity_) return refuse(err);
         entries_[++top_] = v;
         return true;
@@ -56,12 +56,12 @@ public:
     // Put the record in place of the top entry (of the one below it), which
     // the caller has taken over; the stack keeps its height, which must be
     // at least one (two).
-    void replaceTop(qVar* v) { entries_[top_] = v; }
-    void replaceBelowTop(qVar* v) { entries_[top_ - 1] = v; }
-    void replaceAt(int k, qVar* v) { entries_[top_ - k] = v; }
+    [[gnu::always_inline]] void replaceTop(qVar* v) { entries_[top_] = v; }
+    [[gnu::always_inline]] void replaceBelowTop(qVar* v) { entries_[top_ - 1] = v; }
+    [[gnu::always_inline]] void replaceAt(int k, qVar* v) { entries_[top_ - k] = v; }
     // Removes the top entry without recycling it; the caller takes it over.
     // The stack must not be empty.
-    qVar* detachTopEntry() {
+    [[gnu::always_inline]] qVar* detachTopEntry() {
         qVar* v = entries_[top_];
         entries_[top_--] = nullptr;
         return v;
@@ -79,9 +79,9 @@ public:
         return v;
     }
     int pooledCount(int type) const;
-    bool hasPooled(int type) const { return pools_[poolIndex(type)].count > 0; }
+    [[gnu::always_inline]] bool hasPooled(int type) const { return pools_[poolIndex(type)].count > 0; }
     // The record takePooled would answer, left in the pool (null: none).
-    qVar* nextPooled(int type) const {
+    [[gnu::always_inline]] qVar* nextPooled(int type) const {
         const Pool& pool = pools_[poolIndex(type)];
         return pool.count > 0 ? pool.items[pool.count - 1] : nullptr;
     }
@@ -96,7 +96,7 @@ private:
         int count = 0;
     };
     // Types 3, 5 and 7 (boolean, real, complex) have pools 0, 1 and 2.
-    static int poolIndex(int type) { return type == 3 ? 0 : type == 5 ? 1 : type == 7 ? 2 : -1; }
+    [[gnu::always_inline]] static int poolIndex(int type) { return type == 3 ? 0 : type == 5 ? 1 : type == 7 ? 2 : -1; }
     static bool refuse(int* err);
     static void destroy(qVar* v);
 
