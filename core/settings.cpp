@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "core/numtext.h"
+#include "kit/filenames.h"
 #include "kit/menu.h"
 #include "kit/safe_save.h"
 #include "kit/system.h"
@@ -43,7 +44,7 @@ bool storable(const qString& text) {
 // The settings file read line by line.
 class qSettingsReader {
 public:
-    explicit qSettingsReader(const qString& path) : file_(std::fopen(path.c_str(), "rb")) {}
+    explicit qSettingsReader(const qString& path) : file_(kit::openFile(path, "rb")) {}
     ~qSettingsReader() {
         if (file_) std::fclose(file_);
     }
@@ -115,7 +116,7 @@ namespace {
 // and cannot be read. A missing file is empty.
 bool readWhole(const qString& path, qString& contents) {
     contents.clear();
-    std::FILE* f = std::fopen(path.c_str(), "rb");
+    std::FILE* f = kit::openFile(path, "rb");
     if (!f) return errno == ENOENT;
     char buffer[4096];
     bool ok = true;

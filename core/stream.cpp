@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "core/heap.h"
+#include "kit/filenames.h"
 
 namespace {
 
@@ -51,7 +52,7 @@ qFileStream& qFileStream::open(const char* name, char mode) {
     last_ = Direction::none;
     text_ = mode == 't' || mode == 's';
     const char* how = stdioMode(mode);
-    if (how && name) file_ = std::fopen(name, how);
+    if (how && name) file_ = kit::openFile(name, how);
     if (!file_) error_ = 1;
     return *this;
 }

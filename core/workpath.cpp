@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "kit/filenames.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -22,10 +24,7 @@ qString portable(const qString& name, bool* hadDrive) {
 
 }  // namespace
 
-bool isExistingFolder(const qString& path) {
-    std::error_code ec;
-    return fs::is_directory(fs::path(path), ec);
-}
+bool isExistingFolder(const qString& path) { return kit::isFolder(path); }
 
 qString resolveProgramPath(const qString& name, const qString& folder) {
     bool nameHasDrive = false;

@@ -6,9 +6,13 @@
 
 #include "core/messages.h"
 #include "core/saturate.h"
+#include "core/workpath.h"
 #include "interp/executor.h"
+#include "kit/application.h"
 #include "kit/clock.h"
 #include "kit/command.h"
+#include "kit/filedialog.h"
+#include "kit/menu.h"
 #include "values/datafilebuf.h"
 #include "values/qdata.h"
 
@@ -70,25 +74,56 @@ const char* const weekdays[7] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"
 const char* const months[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                 "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
+// The first failed check of the operands, each given with the highest
+// dimension count it may have (0 a scalar, 1 a vector, 2 exactly a
+// table): 37 when one is missing, then 26, 25 (not a text) and 8 over the
+// operands in the order given, naming the operand at fault. True when all
+// pass.
+struct Operand {
+    const qVar* v;
+    int type;
+    int dims;
+};
+template <std::size_t N>
+bool checkOperands(qExecutor& ex, const Operand (&ops)[N]) {
+    ex.errorName = nullptr;
+    for (const Operand& o : ops) {
+        if (!o.v) {
+            ex.errorCode = 37;
+            return false;
+        }
+    }
+    const auto firstFailing = [&](auto fails) -> const qVar* {
+        for (const Operand& o : ops)
+            if (fails(o)) return o.v;
+        return nullptr;
+    };
+    if (const qVar* v = firstFailing([](const Operand& o) { return !o.v->value; })) {
+        fail(ex, 26, v);
+    } else if (const qVar* v = firstFailing([](const Operand& o) { return o.v->type != o.type; })) {
+        fail(ex, 25, v);
+    } else if (const qVar* v = firstFailing([](const Operand& o) {
+                   return o.dims == 2 ? o.v->dimCount != 2 : o.v->dimCount > o.dims;
+               })) {
+        fail(ex, 8, v);
+    } else {
+        return true;
+    }
+    return false;
+}
+
 // The caption (below the top) and text (top) of a message box: 37 when one
 // is missing, then 26, 25 and 8 naming the operand at fault. Nothing is
 // popped.
 void checkMessageArgs(qExecutor& ex) {
-    const qVar* b = ex.stack->top();
-    const qVar* a = ex.stack->below(1);
-    ex.errorName = nullptr;
-    if (!a || !b) {
-        ex.errorCode = 37;
-    } else if (!b->value || !a->value) {
-        fail(ex, 26, !b->value ? b : a);
-    } else if (b->type != typeString || a->type != typeString) {
-        fail(ex, 25, b->type == typeString ? a : b);
-    } else if (b->dimCount != 0 || a->dimCount != 0) {
-        fail(ex, 8, b->dimCount != 0 ? b : a);
-    }
+    checkOperands(ex, {Operand{ex.stack->top(), typeString, 0}, Operand{ex.stack->below(1), typeString, 0}});
 }
 
 const char* textOf(const qVar* v) { return v->value->getString().c_str(); }
+
+// A coordinate of the menu: cut toward zero, held at the ends of the
+// integer, NaN as 0.
+int menuCoordinate(const qVar* v) { return truncateSaturated<std::int32_t>(v->value->getReal()); }
 
 }  // namespace
 
@@ -256,6 +291,74 @@ void question(qExecutor& ex, Question kind, bool wantAnswer) {
     } else {
         ex.stack->pop();
     }
+}
+
+void popupMenu(qExecutor& ex) {
+    const qVar* x = ex.stack->below(2);
+    const qVar* y = ex.stack->below(1);
+    const qVar* items = ex.stack->top();
+    if (ex.errorCode <= 4 &&
+        checkOperands(ex, {Operand{items, typeString, 1}, Operand{y, typeReal, 0}, Operand{x, typeReal, 0}})) {
+        kit::Menu menu;
+        // A single text is a menu of one item.
+        const std::uint32_t count = items->dimCount == 0 ? 1 : items->dims[0];
+        for (std::uint32_t i = 0; i < count; ++i)
+            menu.appendItem(static_cast<int>(i),
+                            items->dimCount == 0 ? items->value->getString() : items->value->getStringAt(i));
+        const kit::Point at{menuCoordinate(x), menuCoordinate(y)};
+        kit::Window* owner = ex.programWindow;
+        if (!owner)
+            if (kit::Application* app = kit::Application::instance()) owner = app->mainFrame();
+        // The pick comes back here, not as a command: no other command can
+        // be taken for it.
+        ex.menuChoice = -1;
+        const int pick = owner ? kit::trackPopupMenu(menu, *owner, at) : kit::trackPopupMenu(menu, at);
+        ex.menuChoice = pick >= 0 && static_cast<std::uint32_t>(pick) < count ? pick + 1 : 0;
+    }
+    ex.stack->popN(3);
+}
+
+void pushMenuChoice(qExecutor& ex) {
+    const int choice = ex.menuChoice < 0 ? 0 : ex.menuChoice;
+    ex.menuChoice = 0;
+    ex.menuChoiceValue.value->setReal(choice);
+    ex.push(&ex.menuChoiceValue);
+    ex.advance = 1;
+}
+
+void fileDialog(qExecutor& ex, bool save) {
+    const qVar* title = ex.stack->below(2);
+    const qVar* name = ex.stack->below(1);
+    const qVar* filters = ex.stack->top();
+    qVar* r = nullptr;
+    if (ex.errorCode <= 4 &&
+        checkOperands(ex, {Operand{filters, typeString, 2}, Operand{name, typeString, 0},
+                           Operand{title, typeString, 0}})) {
+        // The pattern is the second column: a table without one has no
+        // filters to give.
+        if (filters->dims[1] < 2)
+            fail(ex, 8, filters);
+        else
+            r = newScalar(ex, typeString);
+    }
+    if (!r) {
+        ex.stack->popN(3);
+        return;
+    }
+    kit::FileDialogRequest request;
+    request.title = title->value->getString();
+    // A name without a folder, or with a relative one, is taken in the
+    // working directory, as data files are.
+    request.initialName = resolveProgramPath(name->value->getString(), ex.workDir);
+    for (std::uint32_t row = 0; row < filters->dims[0]; ++row) {
+        const qData* texts = filters->value->getElementAt(row);
+        if (!texts) break;
+        request.filters.push_back(kit::FileFilter{texts->getStringAt(0), texts->getStringAt(1)});
+    }
+    const kit::FileChoice choice = save ? kit::saveFileDialog(request) : kit::openFileDialog(request);
+    r->value->setString(choice.chosen ? choice.path : qString());
+    ex.stack->popN(3);
+    pushNew(ex, r);
 }
 
 }  // namespace builtins

@@ -49,4 +49,21 @@ void notice(qExecutor& ex, Notice kind);
 // closed 0) replaces the operands, otherwise both are popped.
 void question(qExecutor& ex, Question kind, bool wantAnswer);
 
+// MENU_CHOICE, first dispatch: x (third from the top), y and the item texts
+// (a text or a vector of texts) on top. The popup menu is shown at (x, y)
+// in the program window's client area (x and y cut toward zero, held at the
+// ends of a 32-bit integer, NaN as 0) and its pick recorded in menuChoice;
+// the three operands are popped in every case.
+void popupMenu(qExecutor& ex);
+// MENU_CHOICE, second dispatch: pushes the recorded pick (0 for none) as
+// menuChoiceValue and clears it.
+void pushMenuChoice(qExecutor& ex);
+
+// FILE_OPEN_DIALOG, FILE_SAVE_DIALOG: the title (third from the top), the
+// proposed file name and the filter table (a row per filter: description,
+// pattern) on top. The dialog starts in the working directory unless the
+// name says another folder; the chosen path, or "" when the dialog was
+// cancelled, replaces the three operands.
+void fileDialog(qExecutor& ex, bool save);
+
 }  // namespace builtins

@@ -14,7 +14,6 @@
 
 static void clearErrorWords(qExecutor& ex) {
     mathcall::mathErrorFlag = 0;
-    qExecutor::dllErrorCode = 0;
     ex.latchedCode = 0;
     ex.errorCode = 0;
 }
@@ -29,7 +28,6 @@ void qExecutor::latchPending() {
     if (stopOnError == 0) {
         errorCode = 0;
         mathcall::mathErrorFlag = 0;
-        dllErrorCode = 0;
     }
 }
 
@@ -97,37 +95,43 @@ int qExecutor::callProcedure(int k, int* status, bool* leaveRun) {
         p = m->procs[k];
     }
     if (p->isDll()) {
-        // Calls into user libraries are made by the library-call routine,
-        // which this executor does not have yet.
-        errorCode = 35;
+        // The calling frame's module stays current. The library's code may
+        // leave floating-point flags behind.
+        callDll(p);
+        fpStatusClean_ = false;
         return 0;
     }
-    qFrame* t = p->isProcedure() ? frames_.templateFor(m, k) : nullptr;
-    if (!t) {
-        errorCode = 35;  // an unlinked reference or a stub
-        return 0;
-    }
-    if (!t->ok) {
-        errorCode = 36;
-        return 0;
-    }
-    qFrame* f = t;
-    if (t->active > 0) {
-        f = qFrame::copyOf(*t);
-        if (!f || !f->ok) {
-            delete f;
-            errorCode = 36;
-            return 0;
-        }
-    } else {
-        t->active = 1;
-    }
+    qFrame* f = activate(m, k, p);
+    if (!f) return 0;
     f->callbackMark = frame && frame->callbackMark != 0 ? 1 : 0;
     f->caller = frame;
     f->lineReportFlag = lineReportMode_ != 0 ? 1 : 0;
     module = m;
     selectFrame(f);
     return 0;
+}
+
+qFrame* qExecutor::activate(qExModule* m, int k, qExFunction* p) {
+    qFrame* t = p->isProcedure() ? frames_.templateFor(m, k) : nullptr;
+    if (!t) {
+        errorCode = 35;  // an unlinked reference or a stub
+        return nullptr;
+    }
+    if (!t->ok) {
+        errorCode = 36;
+        return nullptr;
+    }
+    if (t->active <= 0) {
+        t->active = 1;
+        return t;
+    }
+    qFrame* f = qFrame::copyOf(*t);
+    if (!f || !f->ok) {
+        delete f;
+        errorCode = 36;
+        return nullptr;
+    }
+    return f;
 }
 
 // The copy that clone() makes of a real scalar, made in a pooled record of
@@ -227,9 +231,16 @@ int qExecutor::leaveFunction(qVar* result, int* status, bool* leaveRun) {
 }
 
 int qExecutor::endBody(int* status, bool* leaveRun) {
-    if (inCallbackFrame()) return 0;
+    // An imported module's main body entered through a call returns.
     if (module != mainModule && frame && frame->caller && frame->proc == module->mainBody() && opList->exhausted())
         return returnFromFunction(status, leaveRun);
+    if (inCallbackFrame()) {
+        // The program cannot end inside an op: here the op does nothing,
+        // unless the code has run off its end, which would fetch this op
+        // for ever.
+        if (opList->exhausted()) errorCode = 35;
+        return 0;
+    }
     *status = statusEnd;
     unwindFrames();
     *leaveRun = true;

@@ -11,6 +11,7 @@
 #include "core/fpstatus.h"
 #include "core/matherr.h"
 #include "interp/builtins.h"
+#include "interp/builtins_numeric.h"
 #include "interp/builtins_system.h"
 #include "interp/executor.h"
 #include "interp/function.h"
@@ -39,14 +40,20 @@ struct qDispatch {
         result = r;
     }
     qVar* var() const { return ex.vars && ex.operand >= 0 && ex.operand < ex.varsCount ? ex.vars[ex.operand] : nullptr; }
+    // Variable k of the selected table exists; otherwise an internal error
+    // (the loader's verifier refuses such code; this keeps an unverified or
+    // rebound program from reading outside the table).
+    bool variableInTable(int k) {
+        if (ex.vars && k >= 0 && k < ex.varsCount) return true;
+        ex.errorCode = 35;
+        ++ex.variableRangeFaults;
+        return false;
+    }
     // Ops on a variable of the selected table: a number outside the table is
     // an internal error, an empty slot (an omitted argument) an undefined
     // variable; the action is then skipped.
     bool variablePresent() {
-        if (ex.operand < 0 || ex.operand >= ex.varsCount || !ex.vars) {
-            ex.errorCode = 35;
-            return false;
-        }
+        if (!variableInTable(ex.operand)) return false;
         if (!ex.vars[ex.operand]) {
             if (ex.errorCode <= 4) ex.errorCode = 26;
             return false;
@@ -207,7 +214,6 @@ ACT(STOP_ON_ERROR_ON) { d.ex.stopOnError = 1; }
 ACT(CLEAR_ERROR) {
     d.ex.latchedCode = d.ex.errorCode = 0;
     mathcall::mathErrorFlag = 0;
-    qExecutor::dllErrorCode = 0;
 }
 ACT(PUSH_ERROR_CODE) {
     d.ex.errorValue.value->setReal(d.ex.latchedCode);
@@ -222,7 +228,10 @@ ACT(PUSH_GLOBAL) {
     }
     d.ex.push(m->globals[d.ex.operand]);
 }
-ACT(PUSH_VAR) { d.ex.push(d.var()); }
+// An empty slot (an omitted argument) is pushed as an empty entry.
+ACT(PUSH_VAR) {
+    if (d.variableInTable(d.ex.operand)) d.ex.push(d.ex.vars[d.ex.operand]);
+}
 ACT(PUSH_INDEXED) {
     qExecutor& ex = d.ex;
     qIndexFrame* f = ex.indexStack->top();
@@ -374,6 +383,7 @@ ACT(CALL) {
     if (d.leave) d.result = r;
 }
 ACT(RETURN_VALUE) {
+    if (!d.variableInTable(0)) return;
     qVar::assign(d.ex.vars[0], *d.ex.stack, &d.ex.errorCode, d.name());
     d.result = d.ex.returnFromFunction(d.status, &d.leave);
 }
@@ -826,9 +836,17 @@ ACT(PUSH_FALSE) { d.ex.push(&d.ex.constFalse); }
 ACT(PUSH_PI) { d.ex.push(&d.ex.constPi); }
 ACT(PUSH_E) { d.ex.push(&d.ex.constE); }
 ACT(PUSH_LARGEST) { d.ex.push(&d.ex.constLargest); }
-// Frames own no value of their own until nested evaluation lends one.
-ACT(PUSH_FRAME_VALUE) { d.ex.push(nullptr); }
+// The points an expression is evaluated at; outside an evaluation the
+// frame value holds none and the entry is empty.
+ACT(PUSH_FRAME_VALUE) {
+    qVar* v = d.ex.frame ? d.ex.frame->frameValue : nullptr;
+    d.ex.push(v && v->value && v->value->getRealBuffer() ? v : nullptr);
+}
 ACT(END_RUN) { d.answer(0); }
+ACT(UNLOAD_DLL) {
+    d.ex.builtinUnloadDll(d.ex.operand);
+    d.answer(0);
+}
 // Empty built-ins kept for their codes.
 ACT(NOP_C7) {}
 ACT(NOP_C8) {}
@@ -850,6 +868,7 @@ ACT(STOP_STATUS_8) {
 #include "interp/act_string.inc"
 #include "interp/act_picture.inc"
 #include "interp/act_reduce.inc"
+#include "interp/act_numeric.inc"
 #undef ACT
 
 #include "interp/fastpaths.inc"
@@ -926,8 +945,9 @@ __attribute__((optimize("no-crossjumping"))) int qExecutor::run(int lineReportMo
     // itself. The loop head checks the error word before every fetch (an
     // error is latched at once) and fetches only when `advance` says so. A
     // fast path that did its op and left the word empty fetches the next op
-    // at once (fast paths never change `advance`). The fast paths are tried through their own table while they
-    // are on and the error word is empty; the general table skips them.
+    // at once (fast paths never change `advance`). The fast paths are tried
+    // through their own table while they are on and the error word is empty;
+    // the general table skips them.
 #define PELMOR_LABEL(code_, name_, operand_, patterns_, marks_) &&general_##code_,
 #define PELMOR_FAST_LABEL(code_, name_, operand_, patterns_, marks_) \
     Fast<code_>::exists ? &&fast_##code_ : &&general_##code_,
@@ -941,7 +961,11 @@ __attribute__((optimize("no-crossjumping"))) int qExecutor::run(int lineReportMo
     const void* const* const actions = fastPaths ? fastActions : generalActions;
 top:
     if (const int c = errorCode; c != 0) {
-        if (c >= 33 || c < 0) return errorExit(status);
+        if (c >= 33 || c < 0) {
+            // A nested run unwinds its own frames and reports the code.
+            if (nestedRuns > 0) return c > 0 ? -c : c - 9999;
+            return errorExit(status);
+        }
         latchPending();
     }
     if (advance) {

@@ -1,7 +1,10 @@
 #include "interp/dllparams.h"
 
+#include <algorithm>
+
 #include "core/heap.h"
 #include "core/stream.h"
+#include "values/var.h"
 
 int ctype::width(std::uint8_t type) {
     switch (type) {
@@ -17,7 +20,18 @@ int ctype::width(std::uint8_t type) {
 void* qBackFunc::operator new(std::size_t bytes) noexcept { return heap::alloc(bytes); }
 void qBackFunc::operator delete(void* p) noexcept { heap::free(p); }
 
-qBackFunc::~qBackFunc() { heap::free(entries); }
+qBackFunc::~qBackFunc() {
+    if (origin != sharingCopy) {
+        heap::free(entries);
+        heap::free(places);
+        heap::free(argCodes);
+    }
+    if (argVars)
+        for (int i = 0; i < entryCount; ++i) delete argVars[i];
+    heap::free(argVars);
+    heap::free(curSize1);
+    heap::free(curSize2);
+}
 
 bool qBackFunc::read(qFileStream& in, std::int16_t count) {
     heap::free(entries);
@@ -52,6 +66,7 @@ bool qDllParamDesc::read(qFileStream& in) {
 qDllFunc::~qDllFunc() {
     heap::free(typeCodes);
     heap::free(storage);
+    heap::free(foreignTable);
 }
 
 bool qDllFunc::allocArgs(std::int16_t count) {
@@ -68,47 +83,71 @@ bool qDllFunc::allocArgs(std::int16_t count) {
     return true;
 }
 
+std::uint64_t dllMemberBytes(const qDllParamDesc& d) {
+    switch (d.cType) {
+        case ctype::none:
+        case ctype::pointer:
+        case ctype::structure: return 0;
+        case ctype::function: return ctype::pointerWidth;
+        default: break;
+    }
+    if (d.cType > ctype::structure) return 0;
+    if (d.dims == 0) return d.byValue ? static_cast<std::uint64_t>(ctype::width(d.cType)) : ctype::pointerWidth;
+    if (d.size1 == 0) return ctype::pointerWidth;
+    // Complex elements have no array width: only scalars of type 9 travel.
+    const std::uint64_t w = d.cType == 9 ? 0 : static_cast<std::uint64_t>(ctype::width(d.cType));
+    const std::uint64_t elements = std::uint64_t{d.size1} * (d.size2 ? d.size2 : 1);
+    // Anything beyond the largest structure counts as just beyond it, so
+    // that sums of members cannot wrap.
+    if (elements > maxDllStructureBytes) return w ? maxDllStructureBytes + 1 : 0;
+    return std::min(elements * w, maxDllStructureBytes + 1);
+}
+
 void layoutDllParams(qDllParamDesc* descs, qDllFunc& func, int count) {
     bool inside = false;
-    std::uint32_t size = 0;
+    std::uint64_t size = 0;
     int marker = -1;
+    // The structure's size goes to the marker met first in this walk (its
+    // last one), which is where the structure's address is passed. Any
+    // marker counts, however it is flagged: structures do not nest, so a
+    // marker inside one ends it.
+    auto close = [&]() {
+        if (size > maxDllStructureBytes) {
+            func.fault = "a structure is larger than the largest boolean vector";
+            size = 0;
+        }
+        descs[marker].size1 = static_cast<std::uint32_t>(size);
+        inside = false;
+        size = 0;
+    };
     for (int i = count - 1; i >= 1; --i) {
         qDllParamDesc& d = descs[i];
-        if (d.dims == 0 && d.byValue != 0) {
+        d.structMember = inside ? 1 : 0;
+        if (d.cType == ctype::structure) {
+            func.typeCodes[i] = inside ? 0 : ctype::pointer;
             if (inside) {
-                func.typeCodes[i] = 0;
-                size += static_cast<std::uint32_t>(ctype::width(d.cType));
+                close();
             } else {
-                func.typeCodes[i] = d.cType;
-            }
-        } else {
-            if (inside) {
-                func.typeCodes[i] = 0;
-                if (d.cType != ctype::structure) {
-                    if (d.size1 == 0) {
-                        size += 4;
-                    } else {
-                        // Complex elements have no array width here: only
-                        // scalars of type 9 travel.
-                        int w = d.cType == 9 ? 0 : ctype::width(d.cType);
-                        size += d.size1 * (d.size2 ? d.size2 : 1) * static_cast<std::uint32_t>(w);
-                    }
-                }
-            } else {
-                func.typeCodes[i] = ctype::pointer;
-            }
-            if (d.cType == ctype::structure) {
-                if (!inside) {
-                    marker = i;
-                    inside = true;
-                } else {
-                    descs[marker].size1 = size;
-                    inside = false;
-                }
+                marker = i;
+                inside = true;
                 size = 0;
             }
+        } else if (inside) {
+            func.typeCodes[i] = 0;
+            size += dllMemberBytes(d);
+        } else if (d.cType > ctype::structure) {
+            func.typeCodes[i] = 0;  // no such type: nothing is passed
+        } else if (d.cType == ctype::function) {
+            // A function travels as its address, however it is flagged.
+            func.typeCodes[i] = ctype::pointer;
+        } else {
+            func.typeCodes[i] = d.dims == 0 && d.byValue != 0 ? d.cType : ctype::pointer;
         }
+        if (size > maxDllStructureBytes) size = maxDllStructureBytes + 1;
     }
+    // A structure whose first marker is missing takes every member below
+    // its last one.
+    if (inside) close();
     for (int i = 0; i < count; ++i) {
         qBackFunc* cb = descs[i].cType == ctype::function ? descs[i].callback : nullptr;
         if (!cb) continue;
@@ -117,4 +156,15 @@ void layoutDllParams(qDllParamDesc* descs, qDllFunc& func, int count) {
             if (cb->entries[e].cType == ctype::structure) ++markers;
         cb->paramCount = static_cast<std::int16_t>(cb->entryCount - 1 - markers);
     }
+}
+
+bool prepareDllCall(qDllFunc& func) {
+    if (func.codeCount < 1) return true;
+    const int params = func.codeCount - 1;
+    heap::free(func.foreignTable);
+    func.foreignTable = heap::alloc(kit::ForeignCall::tableBytes(params));
+    if (!func.foreignTable) return false;
+    // Every code from 0 to 12 prepares; unknown result types return nothing.
+    func.foreign.prepare(func.typeCodes[0], func.typeCodes + 1, params, func.foreignTable);
+    return true;
 }

@@ -9,9 +9,6 @@
 #include "interp/module.h"
 #include "values/qdata.h"
 
-int qExecutor::dllErrorCode = 0;
-const char* qExecutor::dllErrorTextGlobal = nullptr;
-
 qExecutor::qExecutor(qOutputTarget* draftTarget, qOutputTarget* reportTarget, void* ownerField) {
     resetSettings();
     draft = draftTarget;
@@ -55,6 +52,7 @@ void qExecutor::resetSettings() {
     sliceEnd_.disarm();
     waitStart = waitLength = 0;
     waitTicksPerSecond = 1000;
+    menuChoice = 0;
     mainModule = nullptr;
     module = nullptr;
     frame = varFrame = nullptr;
@@ -77,8 +75,14 @@ void qExecutor::selectFrame(qFrame* f) {
     opList = f ? f->opList : nullptr;
 }
 
-void qExecutor::init(qExModule* main, const qString& workingDirectory) {
+bool qExecutor::init(qExModule* main, const qString& workingDirectory) {
+    // A run prepared from inside a library call or a nested run (through a
+    // window that a nested run's message pump reached) would reset what
+    // they are still using.
+    if (dllcalls::busy()) return false;
     resetSettings();
+    dll.reset();
+    dll.errorText[0] = 0;
     frames_.clear();
     mainModule = module = main;
     qFrame* body = frames_.templateFor(main, 0);
@@ -88,11 +92,11 @@ void qExecutor::init(qExModule* main, const qString& workingDirectory) {
     workDir = workingDirectory;
     if (!body) errorCode = 36;
     fpu::clearStatus();
+    return true;
 }
 
-void qExecutor::unwindFrames() {
-    if (!mainModule) return;
-    while (frame) {
+void qExecutor::unwindTo(qFrame* stop) {
+    while (frame && frame != stop) {
         qFrame* f = frame;
         qFrame* caller = f->caller;
         f->reset();
@@ -105,6 +109,15 @@ void qExecutor::unwindFrames() {
         }
         frame = caller;
     }
+    if (stop) {
+        module = stop->module;
+        selectFrame(stop);
+    }
+}
+
+void qExecutor::unwindFrames() {
+    if (!mainModule) return;
+    unwindTo(nullptr);
     module = mainModule;
     qFrame* body = frames_.templateFor(mainModule, 0);
     if (body) body->active = 1;
@@ -140,14 +153,11 @@ int qExecutor::errorExit(int* status) {
     latchedLine = frame ? frame->line : -1;
     latchedName = errorName;
     unwindFrames();
-    if (errorCode >= 38) {
-        errorCode = -1;
-        if (!dllErrorTextGlobal) dllErrorTextGlobal = "Unknown error";
-    }
+    if (errorCode >= 38) errorCode = -1;
     int result;
     if (errorCode < 0) {
         result = errorCode - 9999;
-        dllErrorText = dllErrorTextGlobal;
+        dllErrorText = dll.errorText[0] ? dll.errorText : "Unknown error";
     } else {
         result = -errorCode;
     }

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "core/fpstatus.h"
+#include "interp/dllcall.h"
 #include "interp/frames.h"
 #include "kit/clock.h"
 #include "values/runsettings.h"
@@ -16,6 +17,12 @@ class qExFunction;
 class qExModule;
 class qExOpList;
 class qOutputTarget;
+class qBackFunc;
+struct qDllCallWork;
+struct qDllParamDesc;
+namespace kit {
+class Window;
+}
 
 // Whether the executor has the action of an op code (the others store 35).
 bool qExecutorHasAction(int code);
@@ -46,13 +53,18 @@ public:
 
     void reset() { resetSettings(); }
     void resetSettings();
-    void init(qExModule* main, const qString& workingDirectory);
+    // Prepares a run of the program. Refused (false, nothing changed) while
+    // a user-library call or a nested run is in progress (in any executor).
+    bool init(qExModule* main, const qString& workingDirectory);
 
     // Runs ops until the slice is over, a suspending op, the end of the
     // program or an error; see the statuses and results above.
     int run(int lineReportMode, int* status);
 
     void unwindFrames();
+    // Ends every frame above `stop` (every frame when null) as an error
+    // ends them, and makes `stop` current; see unwindFrames.
+    void unwindTo(qFrame* stop);
     static const char* errorText(int code, const char* dllText = nullptr);
     const char* errorTextOf(int code) const { return errorText(code, dllErrorText); }
     static bool isFatalError(int code) { return code >= 33; }
@@ -88,6 +100,13 @@ public:
     std::uint32_t waitStart = 0;  // the program clock when the wait began
     int waitLength = 0, waitTicksPerSecond = 1000;
 
+    // The program window: the owner of the program's popup menus, whose
+    // client coordinates a menu choice names (null: the main frame).
+    kit::Window* programWindow = nullptr;
+    // The pick of the last menu choice: the item's number from 1; 0 when
+    // the menu was dismissed; -1 while the menu is open.
+    int menuChoice = 0;
+
     qExModule* mainModule = nullptr;
     qOutputTarget* draft = nullptr;
     qOutputTarget* report = nullptr;
@@ -103,9 +122,15 @@ public:
     std::int16_t op = 0, operand = 0;
     qExModule* calleeModule = nullptr;
     std::int16_t calleeIndex = 0;
-    int dllCallDepth = 0;
+    int dllCallDepth = 0;  // library calls of this executor in progress
+    // Nested runs of this executor in progress (call-backs and evaluated
+    // expressions): run() then leaves a fatal error to the nested run.
+    int nestedRuns = 0;
+    qDllCallState dll;
     // Ops fetched since construction (the runner reports the dispatch rate).
     std::uint64_t opCount = 0;
+    // Ops refused for naming a variable outside the selected table.
+    std::uint32_t variableRangeFaults = 0;
     // The arithmetic, comparison, assignment and jump ops compute real
     // scalars on a fast path of their own; tests turn it off to compare it
     // with the general path, which computes the same.
@@ -113,13 +138,35 @@ public:
 
     qVar constTrue, constFalse, constPi, constE, constLargest, errorValue, menuChoiceValue;
 
-    // The process-wide words a user library's error call-back sets.
-    static int dllErrorCode;
-    static const char* dllErrorTextGlobal;
-
     // --- used by the op actions ---------------------------------------------------
     void selectFrame(qFrame* f);
     bool inCallbackFrame() const { return frame && frame->callbackMark != 0; }
+    // A library call is in progress, or a function runs nested in an op.
+    bool isInNestedRun() const { return dllCallDepth > 0 || inCallbackFrame(); }
+
+    // Nested runs (interp/nested.cpp). runCallback runs procedure k of m
+    // (following its binding) from the current op to its return, taking
+    // its arguments from the current frame's operand stack and leaving its
+    // result there; it answers 0 or the error that ended it, after which
+    // the frames are as they were. evalUserFunction evaluates the current
+    // frame's entered expression at the m points x (the numerical library's
+    // evaluator), replacing them by the values; a failure is stored in
+    // *error. Both keep the windows alive every 250 ms and end with 32
+    // "User Break" when the user asks for it through interruptPrompt.
+    int runCallback(qExModule* m, int k);
+    void evalUserFunction(double* x, std::uint32_t m, int* error);
+    // Only while a library call or a nested run is in progress: with a
+    // text, asks the text and " Interrupt Process?" (yes or no) under the
+    // caption, and the answer becomes the interrupt request; without one the
+    // request is made at once. Answers the request; otherwise 0, asking
+    // nothing.
+    int interruptPrompt(const char* text, const char* caption);
+    // The call-back entry (interp/callbacks.cpp): converts the C arguments
+    // into the description's argument variables, runs procedure `target`
+    // of m and writes back what the library passed by address. 0 with the
+    // function's result on top of the operand stack, or the error code
+    // with the stack as it was.
+    int dllCallback(qBackFunc& desc, qExModule* m, int target, void** args);
     void push(qVar* v) { stack->push(v, &errorCode); }
     // Pops the operand and, when it is a temporary, deletes it rather than
     // pooling it (a result took its place).
@@ -139,6 +186,10 @@ public:
     static constexpr std::uint32_t sampleEvery = 256;
     void latchPending();
     int callProcedure(int k, int* status, bool* returned);
+    // The frame for a call of procedure k of m (record p): its first
+    // activation, or a recursion copy when that one is running; null with
+    // 35 or 36 in errorCode.
+    qFrame* activate(qExModule* m, int k, qExFunction* p);
     void bindArguments(int k);
     int returnFromFunction(int* status, bool* leaveRun);
     // The second half of a return: the frame ends and its caller becomes
@@ -161,6 +212,24 @@ public:
     int printText(int k, int mode);
     void insertGraphOrTable(int k, int width);
     int outputOp(int* result);
+
+    // User-library calls (interp/dllcall.cpp): the call of a library
+    // procedure by CALL, and the unload statement (k = 0: every library;
+    // otherwise the one named on the stack).
+    void callDll(qExFunction* p);
+    void builtinUnloadDll(int k);
+    // The run ends as a library error with this text (a copy is kept).
+    void setDllError(const char* text);
+    // The steps of a library call. Each answers 0 or the error code it
+    // stored; i and the depth move over the descriptors and operands a
+    // structure takes (interp/dllstruct.cpp).
+    int prepareDllArgument(qDllCallWork& w, int* i);
+    int dllArgumentAddress(qDllCallWork& w, const qDllParamDesc& d, qVar*& v, bool inStructure, void** address);
+    int packDllStructure(qDllCallWork& w, int* i);
+    void unpackDllStructure(qDllCallWork& w, int* i, int* depth);
+    void finishDllArguments(qDllCallWork& w, bool called);
+    void readDllVariable(qExFunction& p);
+    void writeDllVariable(qExFunction& p);
 
     // The operator helpers: checks of the operands and where the result goes
     // (null: in place on the first operand).
@@ -193,6 +262,15 @@ private:
     // The floating-point status holds no flag that stands for a code, as
     // far as the run loop knows (see interp/fastpaths.inc).
     bool fpStatusClean_ = false;
+
+    // The loop of a nested run: runs slices until `done` answers true, an
+    // error (its code) or an interrupt (32).
+    template <class Done>
+    int nestedLoop(Done done);
+    void nestedSlice();
+    // Keeps the windows alive once a nested slice is over; false when the
+    // user asked to interrupt.
+    bool nestedYield();
 
     qFrameTable frames_;
     int lineReportMode_ = 0;

@@ -2,6 +2,7 @@
 
 #include "interp/function.h"
 #include "interp/module.h"
+#include "values/typecodes.h"
 #include "values/var.h"
 
 void recycleTemp(qExStack& stack, qVar* v) {
@@ -60,6 +61,7 @@ qFrame::~qFrame() {
     delete indexStack;
     delete stack;
     for (qVar* v : ownVars_) delete v;
+    delete ownFrameValue_;
 }
 
 qFrame* qFrame::makeTemplate(qExFunction* proc, qExModule* module) {
@@ -69,6 +71,7 @@ qFrame* qFrame::makeTemplate(qExFunction* proc, qExModule* module) {
     f->module = module;
     f->vars = proc->vars;
     f->opList = &proc->opList;
+    f->frameValue = proc->frameValue;
     const int c = proc->stackSize > 0 ? proc->stackSize : 1;
     f->stack = new (std::nothrow) qExStack(c, c + 10);
     f->indexStack = new (std::nothrow) qIndexStack(proc->indexStackSize > 0 ? proc->indexStackSize : 1);
@@ -90,6 +93,19 @@ void qFrame::release(qFrame* copy) {
     delete copy;
 }
 
+namespace {
+
+// A function-valued local of a recursion copy names what the template's
+// names (a copy of the words does not own the template's call-back).
+void copyReference(qVar* v, const qVar* model) {
+    if (!model || model->type != kTypeFunctionRef || !model->dims) return;
+    int err = 0;
+    v->copyFrom(model, &err);
+    v->flags = qVar::VAR_IN_TABLE;
+}
+
+}  // namespace
+
 qFrame* qFrame::copyOf(qFrame& t) {
     if (!t.spares_.empty()) {
         qFrame* f = t.spares_.back();
@@ -105,6 +121,7 @@ qFrame* qFrame::copyOf(qFrame& t) {
             const qVar* model = p.vars ? p.vars[i] : nullptr;
             v->kind = model ? model->kind : qVar::KIND_PLAIN;
             v->type = model ? model->type : 0;
+            copyReference(v, model);
         }
         f->active = -1;
         f->lineReportFlag = 1;
@@ -136,7 +153,13 @@ qFrame* qFrame::copyOf(qFrame& t) {
             // The copy's variables answer to the same names as the template's.
             v->displayName = model->name;
         }
+        copyReference(v, model);
         f->ownVars_[static_cast<std::size_t>(i)] = v;
+    }
+    if (t.frameValue) {
+        f->ownFrameValue_ = newFrameValue();
+        f->frameValue = f->ownFrameValue_;
+        if (!f->frameValue) ok = false;
     }
     f->vars = f->ownVars_.data();
     f->sharedList_.shareFrom(*t.opList);

@@ -57,6 +57,11 @@ struct qFrame {
     qExStack* stack = nullptr;
     qIndexStack* indexStack = nullptr;
     qFrame* caller = nullptr;
+    // The variable PUSH_FRAME_VALUE pushes: the points an inline expression
+    // is evaluated at, lent while it is evaluated (the procedure's own for
+    // its first activation, a copy's own for a recursion copy); null when
+    // the procedure has no expressions.
+    qVar* frameValue = nullptr;
     std::vector<std::uint8_t> ownedArgs;
     std::vector<const char*> savedNames;
     std::int8_t active = 0;  // 0 idle, 1 running, -1 recursion copy
@@ -90,6 +95,7 @@ struct qFrame {
 private:
     static constexpr std::size_t maxSpares = 256;
     qFrame* origin_ = nullptr;          // copies: their template
+    qVar* ownFrameValue_ = nullptr;     // copies: their frame value
     std::vector<qFrame*> spares_;      // templates: copies for reuse
     std::vector<qVar*> ownVars_;
     qExOpList sharedList_;

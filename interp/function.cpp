@@ -58,18 +58,24 @@ qExFunction::~qExFunction() {
     freeArrays();
 }
 
-bool qExFunction::makeFrameValue() {
+qVar* newFrameValue() {
     qVar* v = new qVar;
-    if (!v) return false;
+    if (!v) return nullptr;
     int err = 0;
     const std::uint32_t one = 1;
     v->makeWithShape(qVar::KIND_CONSTANT, 5, 1, &one, &err);
     if (err > 4 || !v->value) {
         delete v;
-        return false;
+        return nullptr;
     }
     v->value->release(v->dims);
     v->flags |= qVar::VAR_IN_TABLE;
+    return v;
+}
+
+bool qExFunction::makeFrameValue() {
+    qVar* v = newFrameValue();
+    if (!v) return false;
     delete frameValue;
     frameValue = v;
     return true;
@@ -208,6 +214,7 @@ bool qExFunction::readDll(qFileStream& in) {
     if (in.error()) return false;
     dllFunc.typeCodes[0] = dllParams[0].cType;
     layoutDllParams(dllParams, dllFunc, static_cast<int>(count));
+    if (!prepareDllCall(dllFunc)) return false;
     ok = 1;
     return true;
 }

@@ -119,6 +119,10 @@ private:
     void freeArrays();
 };
 
+// A frame value as makeFrameValue makes it (null without memory); the
+// recursion copies of a procedure have one each.
+qVar* newFrameValue();
+
 // Reads an i16 length and that many bytes that end in 0 (the length counts
 // it). False on a negative length, a short read or bytes without their 0.
 bool readCountedName(qFileStream& in, bool& present, qString& text);

@@ -7,6 +7,8 @@
 
 #include "core/heap.h"
 #include "core/stream.h"
+#include "interp/callbacks.h"
+#include "interp/dllcall.h"
 #include "interp/function.h"
 #include "interp/moduletree.h"
 #include "values/var.h"
@@ -19,18 +21,18 @@ constexpr std::uint8_t tagShared = 13;
 constexpr std::uint8_t tagRoutes = 14;
 constexpr std::uint8_t sharedGlobalFlag = 0x20;
 
-// The walks over a tree visit each compiled module once, however many
-// import paths reach it.
-void collectTree(qExModule* m, std::vector<qExModule*>& order) {
-    if (!m || std::find(order.begin(), order.end(), m) != order.end()) return;
-    order.push_back(m);
-    for (int i = 0; i < m->importCount; ++i) collectTree(m->importedModule(i), order);
-}
-
 }  // namespace
 
+// The walks over a tree visit each compiled module once, however many
+// import paths reach it.
+void collectModuleTree(qExModule* m, std::vector<qExModule*>& order) {
+    if (!m || std::find(order.begin(), order.end(), m) != order.end()) return;
+    order.push_back(m);
+    for (int i = 0; i < m->importCount; ++i) collectModuleTree(m->importedModule(i), order);
+}
+
 qExModule::DllBinder qExModule::dllBinder = nullptr;
-qExModule::DllBinder qExModule::functionValueLinker = nullptr;
+qExModule::DllBinder qExModule::functionValueLinker = &callbacks::linkFunctionValues;
 
 bool sharedTypesCompatible(int a, int b) { return a <= 0 || b <= 0 || a == b || (a < 8 && b < 8); }
 
@@ -104,6 +106,7 @@ void* qExModule::operator new(std::size_t bytes) noexcept { return heap::alloc(b
 void qExModule::operator delete(void* p) noexcept { heap::free(p); }
 
 qExModule::~qExModule() {
+    releaseDlls();
     delete routes;
     heap::free(imports);
     if (globalList && mainBody()) globalList->rebind(*mainBody());
@@ -115,8 +118,6 @@ qExModule::~qExModule() {
         for (int i = 0; i < globalCount; ++i) delete globals[i];
         heap::free(globals);
     }
-    // Library handles are only ever set by an installed binder, which
-    // releases them through its own unbinding before the module goes.
     heap::free(dllHandles);
     if (dllNames) {
         for (int i = 0; i < dllCount; ++i) dllNames[i].~qString();
@@ -186,7 +187,7 @@ bool qExModule::readContent(qFileStream& in, bool allowStubs) {
         for (int i = 0; i < count; ++i) new (&dllNames[i]) qString;
         dllCount = count;
         dllHasName = heap::allocArray<std::uint8_t>(static_cast<std::size_t>(count));
-        dllHandles = heap::allocArray<void*>(static_cast<std::size_t>(count));
+        dllHandles = heap::allocArray<kit::SharedLibrary*>(static_cast<std::size_t>(count));
         if (!dllHasName || !dllHandles) return false;
         for (int i = 0; i < count; ++i) {
             bool present = false;
@@ -226,7 +227,7 @@ void qExModule::removeImport(qModule* record) {
 void qExModule::dropImports(bool deep) {
     std::vector<qExModule*> tree;
     if (deep)
-        collectTree(this, tree);
+        collectModuleTree(this, tree);
     else
         tree.push_back(this);
     for (qExModule* m : tree) {
@@ -255,7 +256,7 @@ bool qExModule::unbindFromModule(const qExModule* other) {
 
 void qExModule::dropStubProcedures() {
     std::vector<qExModule*> tree;
-    collectTree(this, tree);
+    collectModuleTree(this, tree);
     for (qExModule* m : tree)
         for (int i = 0; i < m->procCount; ++i)
             if (m->procs[i] && m->procs[i]->stub) {
@@ -266,7 +267,7 @@ void qExModule::dropStubProcedures() {
 
 void qExModule::closeAllDataFiles() {
     std::vector<qExModule*> tree;
-    collectTree(this, tree);
+    collectModuleTree(this, tree);
     for (qExModule* m : tree)
         for (int i = 0; i < m->procCount; ++i)
             if (m->procs[i]) m->procs[i]->closeDataFiles();
@@ -337,8 +338,11 @@ bool qExModule::checkRoutes() const {
 bool qExModule::bindDlls() { return dllBinder ? dllBinder(*this) : true; }
 
 bool qExModule::link() {
+    // Relinking while a library call or a nested run is in progress would
+    // pull the code from under it.
+    if (dllcalls::busy()) return false;
     std::vector<qExModule*> tree;
-    collectTree(this, tree);
+    collectModuleTree(this, tree);
     bool linked = true;
     for (qExModule* m : tree)
         if (!m->linkExternalCalls()) linked = false;

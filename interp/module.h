@@ -13,9 +13,11 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "core/qstring.h"
 
+namespace kit { class SharedLibrary; }
 class qFileStream;
 class qExFunction;
 class qModule;
@@ -67,11 +69,12 @@ struct qExFuncRoute {
 class qExModule {
 public:
     // The seam through which user libraries are bound when the tree is
-    // linked (and bound again before a run). Without one installed the
+    // linked (and bound again before a run): the program window installs
+    // bindUserLibraries (interp/dllbind.h). Without one installed the
     // libraries stay unloaded and their procedures unbound (entry null), and
-    // binding succeeds: the call then does nothing, as for an unloaded
-    // library. The second hook links the function-valued variables that a
-    // library receives as call-backs.
+    // binding succeeds; a call of such a procedure then fails as unresolved.
+    // The second hook links the function-valued variables that a library
+    // receives as call-backs (callbacks::linkFunctionValues unless replaced).
     using DllBinder = bool (*)(qExModule& main);
     static DllBinder dllBinder;
     static DllBinder functionValueLinker;
@@ -93,6 +96,14 @@ public:
     // are tried before a failure is answered.
     bool link();
     bool bindDlls();
+    // Releases the user library of that name (every one with null) in this
+    // module and the modules of its tree, unbinding the procedures that use
+    // it. False, and nothing changed, while a library call or a nested run
+    // is in progress.
+    bool unloadDll(const char* name);
+    // Releases this module's own library handles (each shared one once) and
+    // unbinds its library procedures.
+    void releaseDlls();
 
     bool setImportCount(int count);
     void removeImport(qModule* record);
@@ -111,7 +122,8 @@ public:
     std::int32_t ok = 0;
     qModule* owner = nullptr;
     qModule** imports = nullptr;
-    void** dllHandles = nullptr;
+    // One per library name; entries that name the same library share one.
+    kit::SharedLibrary** dllHandles = nullptr;
     qString* dllNames = nullptr;
     std::uint8_t* dllHasName = nullptr;
     qExFunction** procs = nullptr;
@@ -132,3 +144,6 @@ private:
 // Whether two type codes may share one variable: either is not typed yet,
 // they are equal, or both are below 8.
 bool sharedTypesCompatible(int a, int b);
+
+// The compiled modules of the tree rooted at m, each once, m first.
+void collectModuleTree(qExModule* m, std::vector<qExModule*>& order);

@@ -5,6 +5,7 @@
 
 #include "core/filename.h"
 #include "core/stream.h"
+#include "interp/dllcall.h"
 #include "interp/module.h"
 #include "interp/verifier.h"
 
@@ -91,8 +92,10 @@ int qProc::readCode(qFileStream& in, bool allowStubs, qProgramTree* tree) {
     qString problem;
     if (tree && tree->verify && !verifyModule(*m, problem)) {
         // Refused like a module that failed to read; the stream stands
-        // after the module, so the file goes on being read.
+        // after the module, so the file goes on being read. The opening
+        // then fails with this reason.
         tree->problems.push_back(moduleLabel(*module) + " is damaged: " + problem);
+        if (tree->refusal.empty()) tree->refusal = tree->problems.back();
         delete m;
         return 1;
     }
@@ -457,10 +460,9 @@ void qProgramTree::releaseModule(qModule& m) {
 }
 
 int qProgramTree::readModules(qFileStream& in, const qProgramLayout& layout) {
-    auto fail = [&] {
+    auto fail = [&](const qString& reason = treemessages::readError) {
         failureBits |= failureBody;
-        failureText = treemessages::openFailure(root_.file.name + root_.file.extension, treemessages::readError,
-                                                failureBits);
+        failureText = treemessages::openFailure(root_.file.name + root_.file.extension, reason, failureBits);
         return 0;
     };
     delete rootList_;
@@ -486,6 +488,9 @@ int qProgramTree::readModules(qFileStream& in, const qProgramLayout& layout) {
             rootList_->directory.directory = self.directory;
         }
     }
+    // A module that the verifier refused is a damaged file, not a program
+    // without code: the opening says which module and why.
+    if (!refusal.empty()) return fail(refusal);
     return 1;
 }
 
@@ -540,6 +545,12 @@ bool qProgramTree::linkForRun(qString& message) {
         message = treemessages::noCode;
         return false;
     }
+    // Nothing of a tree is touched while library calls or nested runs are
+    // in progress: the link would be refused anyway.
+    if (dllcalls::busy()) {
+        message = treemessages::missingFunctions;
+        return false;
+    }
     if (!root_.attachImports(true)) {
         message = treemessages::importTablesFailed;
         return false;
@@ -549,5 +560,14 @@ bool qProgramTree::linkForRun(qString& message) {
         message = treemessages::missingFunctions;
         return false;
     }
+    // With every call's target known, the table selection is checked once
+    // more where a reference's target decided it.
+    qString problem;
+    if (verify)
+        if (const qExModule* refused = verifyLinkedTree(*main, problem)) {
+            message = (refused->owner ? moduleLabel(*refused->owner) : qString("Module")) + " is damaged: " + problem +
+                      "   ";
+            return false;
+        }
     return true;
 }

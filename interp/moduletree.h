@@ -162,11 +162,13 @@ public:
 
     // Reads the module lists and code sections (items 5 to 8 of the body).
     // 1 on success; on failure adds failureBody to failureBits and sets
-    // `failureText` to the open-failure message with "Read error.".
+    // `failureText` to the open-failure message with "Read error.", or, when
+    // the verifier refused a module, with the module's name and the reason.
     int readModules(qFileStream& in, const qProgramLayout& layout);
 
-    // Run preparation: import tables, stubs dropped, link. False with the
-    // message the window shows.
+    // Run preparation: import tables, stubs dropped, link, and (with
+    // `verify`) the verifier over the linked tree. False with the message
+    // the window shows.
     bool linkForRun(qString& message);
 
     qExModule* code() const;
@@ -186,6 +188,8 @@ public:
     qString failureText;
     // One line per module that was refused, naming it.
     std::vector<qString> problems;
+    // The first module the verifier refused: the reason the opening fails.
+    qString refusal;
     qString programPath;
 
 private:

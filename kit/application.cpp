@@ -3,12 +3,22 @@
 #include <QApplication>
 #include <QEvent>
 #include <QKeyEvent>
+#include <QMouseEvent>
+#include <QSessionManager>
 #include <QThread>
 #include <QTimer>
+#include <QWidget>
 
 #include <atomic>
 #include <clocale>
+#include <map>
 #include <stdexcept>
+
+#include "kit/qt/frames.h"
+#include "kit/qt/keys.h"
+#include "kit/qt/text.h"
+#include "kit/qt/windows.h"
+#include "kit/window.h"
 
 namespace kit {
 
@@ -16,11 +26,23 @@ namespace {
 
 Application* theApplication = nullptr;
 
-// While a pass cannot run (a modal loop has the control), the idle timer
-// polls at this slower rate instead of spinning.
-constexpr int nestedLoopPollMs = 50;
+// While a pass cannot run (a box or menu holds them, or no loop runs), the
+// idle timer polls at this slower rate instead of spinning.
+constexpr int heldPollMs = 50;
 
 const QEvent::Type callEventType = static_cast<QEvent::Type>(QEvent::registerEventType());
+
+int deliveries = 0;  // QApplication::notify calls in progress
+int modalLoops = 0;  // kit modal loops in progress
+
+// The modifier keys as of the input event being handled.
+struct KeyState {
+    bool shift = false;
+    bool control = false;
+    bool alt = false;
+    bool escape = false;
+    std::map<int, bool> fixed;  // tests
+} keyState;
 
 // An event the kit posted. It counts as waiting from its posting until it is
 // delivered, or destroyed undelivered when its receiver goes away.
@@ -54,12 +76,6 @@ private:
     std::function<void()> call_;
 };
 
-class TrackedKeyEvent : public QKeyEvent, public Tracked {
-public:
-    TrackedKeyEvent(QEvent::Type type, int key, const QString& text, std::shared_ptr<std::atomic<int>> waiting)
-        : QKeyEvent(type, key, Qt::NoModifier, text), Tracked(std::move(waiting)) {}
-};
-
 // The receiver of posted calls.
 class CallReceiver : public QObject {
 public:
@@ -72,28 +88,36 @@ public:
     }
 };
 
-struct KeyName {
-    int virtualKey;
-    int qtKey;
-    const char* text;
-};
+void noteModifiers(Qt::KeyboardModifiers m) {
+    keyState.shift = m & Qt::ShiftModifier;
+    keyState.control = m & Qt::ControlModifier;
+    keyState.alt = m & Qt::AltModifier;
+}
 
-constexpr KeyName namedKeys[] = {
-    {0x1B, Qt::Key_Escape, "\x1b"},
-    {0x0D, Qt::Key_Return, "\r"},
-    {0x20, Qt::Key_Space, " "},
-};
+void noteKey(const QKeyEvent& key) {
+    noteModifiers(key.modifiers());
+    const bool down = key.type() == QEvent::KeyPress;
+    switch (key.key()) {
+        case Qt::Key_Shift: keyState.shift = down; break;
+        case Qt::Key_Control: keyState.control = down; break;
+        case Qt::Key_Alt: keyState.alt = down; break;
+        case Qt::Key_Escape: keyState.escape = down; break;
+        default: break;
+    }
+}
 
 }  // namespace
 
 // The Qt application, watching every delivery: it retires the kit's posted
-// events as they arrive and notices Escape while the pump runs.
+// events as they arrive, keeps the key state, translates accelerators and
+// notices Escape while the pump runs.
 class QtApplication : public QApplication {
 public:
     QtApplication(int& argc, char** argv, Application::State& state) : QApplication(argc, argv), state_(state) {}
     bool notify(QObject* receiver, QEvent* e) override;
 
 private:
+    bool translateAccelerator(QKeyEvent* key);
     Application::State& state_;
 };
 
@@ -104,21 +128,69 @@ struct Application::State {
     std::unique_ptr<QTimer> idleTimer;
     IdleTasks tasks;
     int pumpDepth = 0;
+    int idleHold = 0;
     bool escapeReleased = false;
-    int runLevel = 0;  // event-loop level of run(); 0 while not running
+    bool running = false;  // run() is in its loop
     bool quitRequested = false;
     int exitCode = 0;
     Window* mainFrame = nullptr;
+    std::vector<Accelerator> accelerators;
+    Qt::MouseButtons buttonsDown;  // of posted test mouse events
 };
 
+bool QtApplication::translateAccelerator(QKeyEvent* key) {
+    if (state_.accelerators.empty() || modalLoops > 0 || QApplication::activeModalWidget() ||
+        QApplication::activePopupWidget())
+        return false;
+    Window* frame = state_.mainFrame;
+    if (!frame || !frame->exists()) return false;
+    const int virtualKey = qt::virtualKeyOf(*key);
+    const int modifiers = qt::modifiersOf(key->modifiers());
+    for (const Accelerator& a : state_.accelerators) {
+        if (a.virtualKey != virtualKey || a.modifiers != modifiers) continue;
+        if (key->type() == QEvent::ShortcutOverride) {
+            // The key is ours: no Qt shortcut may take it first.
+            key->accept();
+            return true;
+        }
+        if (!qt::commandGreyed(frame, a.command)) frame->sendCommand(a.command, 1);
+        return true;
+    }
+    return false;
+}
+
 bool QtApplication::notify(QObject* receiver, QEvent* e) {
-    QEvent::Type type = e->type();
-    if (type == callEventType || type == QEvent::KeyPress || type == QEvent::KeyRelease) {
+    struct Depth {
+        Depth() { ++deliveries; }
+        ~Depth() { --deliveries; }
+    } depth;
+    const QEvent::Type type = e->type();
+    if (type == callEventType) {
         if (auto* tracked = dynamic_cast<Tracked*>(e)) tracked->markDelivered();
     }
-    if (type == QEvent::KeyRelease && state_.pumpDepth > 0) {
-        auto* key = static_cast<QKeyEvent*>(e);
-        if (key->key() == Qt::Key_Escape && !key->isAutoRepeat()) state_.escapeReleased = true;
+    switch (type) {
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride: {
+            auto* key = static_cast<QKeyEvent*>(e);
+            if (type != QEvent::ShortcutOverride) noteKey(*key);
+            if (type == QEvent::KeyRelease && state_.pumpDepth > 0 && key->key() == Qt::Key_Escape &&
+                !key->isAutoRepeat())
+                state_.escapeReleased = true;
+            if (type != QEvent::KeyRelease && receiver->isWidgetType() && translateAccelerator(key)) return true;
+            break;
+        }
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+            noteModifiers(static_cast<QMouseEvent*>(e)->modifiers());
+            break;
+        case QEvent::ApplicationStateChange:
+            if (QGuiApplication::applicationState() != Qt::ApplicationActive) qt::loseCapture();
+            break;
+        default:
+            break;
     }
     return QApplication::notify(receiver, e);
 }
@@ -136,6 +208,10 @@ Application::Application(int& argc, char** argv) : d_(std::make_unique<State>())
     d_->idleTimer = std::make_unique<QTimer>();
     d_->idleTimer->setInterval(0);
     QObject::connect(d_->idleTimer.get(), &QTimer::timeout, d_->idleTimer.get(), [this] { onIdleTimer(); });
+    QObject::connect(d_->qtApp.get(), &QGuiApplication::commitDataRequest, d_->receiver.get(),
+                     [this](QSessionManager& manager) {
+                         if (!sessionEnding()) manager.cancel();
+                     });
     theApplication = this;
 }
 
@@ -153,9 +229,9 @@ int Application::run() {
         d_->quitRequested = false;
         return d_->exitCode;
     }
-    d_->runLevel = QThread::currentThread()->loopLevel() + 1;
+    d_->running = true;
     int code = QApplication::exec();
-    d_->runLevel = 0;
+    d_->running = false;
     d_->quitRequested = false;
     return code;
 }
@@ -165,7 +241,7 @@ void Application::quit(int exitCode) {
     d_->exitCode = exitCode;
     post([this] {
         // A request already answered by run() returning at once is stale.
-        if (!d_->quitRequested || d_->runLevel == 0) return;
+        if (!d_->quitRequested || !d_->running) return;
         QCoreApplication::exit(d_->exitCode);
     });
 }
@@ -210,11 +286,11 @@ void Application::updateIdleTimer() {
 }
 
 void Application::onIdleTimer() {
-    if (d_->pumpDepth > 0) return;
-    // Passes belong to the main loop; inside a nested one (a modal box) the
-    // tasks wait, and the timer stops spinning until control comes back.
-    if (d_->runLevel == 0 || QThread::currentThread()->loopLevel() > d_->runLevel) {
-        d_->idleTimer->setInterval(nestedLoopPollMs);
+    // Passes belong to event loops that may run them: none inside the pump,
+    // a message box or a popup menu, and none when no loop runs at all.
+    const bool held = d_->pumpDepth > 0 || d_->idleHold > 0 || QThread::currentThread()->loopLevel() == 0;
+    if (held) {
+        d_->idleTimer->setInterval(heldPollMs);
         return;
     }
     if (d_->idleTimer->interval() != 0) d_->idleTimer->setInterval(0);
@@ -242,26 +318,107 @@ bool Application::pumpEvents() {
     return escape;
 }
 
-void Application::postKeyForTesting(int virtualKey) {
-    int qtKey = Qt::Key_unknown;
-    QString text;
-    for (const KeyName& k : namedKeys) {
-        if (k.virtualKey == virtualKey) {
-            qtKey = k.qtKey;
-            text = QString::fromLatin1(k.text);
+void Application::setAccelerators(std::vector<Accelerator> table) { d_->accelerators = std::move(table); }
+
+const std::vector<Accelerator>& Application::accelerators() const { return d_->accelerators; }
+
+bool Application::sessionEnding() { return qt::frameAllowsSessionEnd(d_->mainFrame); }
+
+void Application::postKeyForTesting(int virtualKey, int modifiers, std::string_view text) {
+    const qt::PostedKey key = qt::postedKeyOf(virtualKey, modifiers, qt::toQString(text));
+    // A key goes where a typed key would when it is handled: to an open
+    // popup menu, else to the focus; without a focus window the application
+    // hears it.
+    auto deliver = [this, key](QEvent::Type type) {
+        QObject* target = QApplication::activePopupWidget();
+        // A modal dialog is the active window as soon as it shows.
+        if (QWidget* modal = QApplication::activeModalWidget(); !target && modal)
+            target = modal->focusWidget() ? modal->focusWidget() : modal;
+        if (!target) target = QApplication::focusWidget();
+        if (!target) target = QApplication::activeWindow();
+        if (!target) target = d_->receiver.get();
+        QKeyEvent event(type, key.key, key.modifiers, key.text);
+        QCoreApplication::sendEvent(target, &event);
+    };
+    post([deliver] { deliver(QEvent::KeyPress); });
+    post([deliver] { deliver(QEvent::KeyRelease); });
+}
+
+void Application::postMouseForTesting(Window& window, MouseAction action, int x, int y, int button, int modifiers) {
+    std::shared_ptr<bool> alive = window.state().alive;
+    post([this, &window, alive, action, x, y, button, modifiers] {
+        if (!*alive || !window.state().client) return;
+        QWidget* client = window.state().client;
+        const QPoint global = client->mapToGlobal(QPoint(x, y));
+        // The capture takes every mouse event; otherwise the event goes to
+        // the deepest widget under the point, as the pointer's would.
+        QWidget* target = QWidget::mouseGrabber();
+        if (!target) {
+            target = client->childAt(QPoint(x, y));
+            if (!target) target = client;
         }
-    }
-    // Letters and digits share their codes between the two key sets.
-    if ((virtualKey >= '0' && virtualKey <= '9') || (virtualKey >= 'A' && virtualKey <= 'Z')) {
-        qtKey = virtualKey;
-        text = QChar(virtualKey);
-    }
-    QCoreApplication::postEvent(d_->receiver.get(), new TrackedKeyEvent(QEvent::KeyPress, qtKey, text, d_->waiting));
-    QCoreApplication::postEvent(d_->receiver.get(), new TrackedKeyEvent(QEvent::KeyRelease, qtKey, text, d_->waiting));
+        const QPoint local = target->mapFromGlobal(global);
+        Qt::MouseButton qtButton = button == 2 ? Qt::RightButton : button == 3 ? Qt::MiddleButton : Qt::LeftButton;
+        QEvent::Type type = QEvent::MouseMove;
+        switch (action) {
+            case MouseAction::press:
+                type = QEvent::MouseButtonPress;
+                d_->buttonsDown |= qtButton;
+                break;
+            case MouseAction::release:
+                type = QEvent::MouseButtonRelease;
+                d_->buttonsDown &= ~Qt::MouseButtons(qtButton);
+                break;
+            case MouseAction::doubleClick:
+                type = QEvent::MouseButtonDblClick;
+                d_->buttonsDown |= qtButton;
+                break;
+            case MouseAction::move:
+                qtButton = Qt::NoButton;
+                break;
+        }
+        QMouseEvent event(type, QPointF(local), QPointF(local), QPointF(global), qtButton, d_->buttonsDown,
+                          qt::qtModifiersOf(modifiers));
+        QCoreApplication::sendEvent(target, &event);
+    });
 }
 
 Window* Application::mainFrame() const { return d_->mainFrame; }
 
 void Application::setMainFrame(Window* frame) { d_->mainFrame = frame; }
+
+bool isKeyDown(int virtualKey) {
+    if (auto it = keyState.fixed.find(virtualKey); it != keyState.fixed.end()) return it->second;
+    switch (virtualKey) {
+        case vk::shift: return keyState.shift;
+        case vk::control: return keyState.control;
+        case vk::alt: return keyState.alt;
+        case vk::escape: return keyState.escape;
+        default: return false;
+    }
+}
+
+void setKeyStateForTesting(int virtualKey, bool down) { keyState.fixed[virtualKey] = down; }
+
+void clearKeyStatesForTesting() { keyState.fixed.clear(); }
+
+namespace qt {
+
+int deliveryDepth() { return deliveries; }
+
+int modalDepth() { return modalLoops; }
+
+ModalScope::ModalScope(bool holdIdle) : holdIdle_(holdIdle) {
+    loseCapture();
+    ++modalLoops;
+    if (holdIdle_ && theApplication) ++theApplication->state().idleHold;
+}
+
+ModalScope::~ModalScope() {
+    --modalLoops;
+    if (holdIdle_ && theApplication) --theApplication->state().idleHold;
+}
+
+}  // namespace qt
 
 }  // namespace kit

@@ -6,12 +6,18 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <string_view>
+#include <vector>
 
 #include "kit/idle_tasks.h"
+#include "kit/input.h"
 
 namespace kit {
 
 class Window;
+
+// What a posted test mouse event does.
+enum class MouseAction { press, release, doubleClick, move };
 
 class Application {
 public:
@@ -36,9 +42,10 @@ public:
 
     // --- idle tasks ---------------------------------------------------------
     // While tasks exist a zero-interval timer is armed; each time it fires in
-    // the message loop with no event waiting, one idle pass runs. No pass runs
-    // inside pumpEvents() or a modal loop (a message box): the tasks wait
-    // until the main loop is back in control.
+    // an event loop with no event waiting, one idle pass runs: in the main
+    // loop and in the modal loops of form dialogs and file dialogs. Message
+    // boxes, popup menus and pumpEvents() hold the passes: the tasks wait
+    // until such a box or menu has closed or the pump has returned.
     IdleTaskId addIdleTask(IdleTask task);
     bool removeIdleTask(IdleTaskId id);
     bool hasIdleTask(IdleTaskId id) const;
@@ -61,14 +68,40 @@ public:
     bool hasPendingEvents() const;
 
     // Handles the waiting events and returns, without waiting for more; for
-    // long computations that must keep the windows alive. Returns whether
-    // Escape was pressed and released among the events handled.
+    // long computations that must keep the windows alive (accelerators are
+    // translated as in the main loop). Returns whether Escape was pressed and
+    // released among the events handled.
     bool pumpEvents();
 
+    // --- accelerators -----------------------------------------------------------
+    // The one accelerator table. A key press that matches an entry (the key
+    // with exactly its modifiers) becomes the command, sent to the main frame
+    // with notification 1 before the focused window sees the key; in the
+    // main loop, in modeless dialogs and inside pumpEvents(), never while a
+    // modal dialog, message box or popup menu runs. As the window system
+    // does, the key of a command whose menu-bar item is greyed does nothing
+    // (the pull-down's opening hook is asked first).
+    void setAccelerators(std::vector<Accelerator> table);
+    const std::vector<Accelerator>& accelerators() const;
+
+    // --- session ------------------------------------------------------------------
+    // The window system asks whether the session may end: the main frame
+    // answers (FrameWindow::queryEndSession); true when there is none.
+    bool sessionEnding();
+
+    // --- test input ---------------------------------------------------------------
     // Queues a press and a release of a key, named by its Windows virtual-key
-    // code (0x1B Escape, 0x0D Return, 0x20 space, '0'-'9', 'A'-'Z'), as if
-    // typed by the user.
-    void postKeyForTesting(int virtualKey);
+    // code, with modifiers (mod bits), as if typed by the user on a US
+    // keyboard: the key goes to the window with the focus. `text`
+    // (Windows-1252), when given, is what the key types instead (a key of
+    // another layout; a virtual key of 0 then names no key).
+    void postKeyForTesting(int virtualKey, int modifiers = 0, std::string_view text = {});
+
+    // Queues a mouse event at a point of a window's client area (buttons 1
+    // left, 2 right, 3 middle; mod bits). While a window holds the mouse
+    // capture the event goes to it, in its own client coordinates.
+    void postMouseForTesting(Window& window, MouseAction action, int x, int y, int button = 1,
+                             int modifiers = 0);
 
     // --- windows --------------------------------------------------------------
     // The main frame: the default parent of message boxes and dialogs.
@@ -76,6 +109,7 @@ public:
     void setMainFrame(Window* frame);
 
     struct State;
+    State& state() const { return *d_; }
 
 private:
     void updateIdleTimer();

@@ -13,10 +13,6 @@
 
 namespace kit {
 
-struct Bitmap::State {
-    QImage image;
-};
-
 namespace {
 
 // Pixels are kept as 32-bit ARGB whatever the source format, so reading and
@@ -58,7 +54,7 @@ bool bmpPixelsComplete(const unsigned char* b, std::size_t count) {
 
 }  // namespace
 
-Bitmap::Bitmap() : d_(std::make_unique<State>()) {}
+Bitmap::Bitmap() : d_(std::make_shared<State>()) {}
 
 Bitmap::Bitmap(int width, int height, std::uint32_t fill) : Bitmap() {
     if (width <= 0 || height <= 0) return;
@@ -68,12 +64,38 @@ Bitmap::Bitmap(int width, int height, std::uint32_t fill) : Bitmap() {
     d_->image = std::move(image);
 }
 
+Bitmap Bitmap::compatible(int width, int height) {
+    Bitmap bitmap;
+    if (width <= 0 || height <= 0) return bitmap;
+    QImage image(width, height, QImage::Format_RGB32);
+    if (image.isNull()) return bitmap;
+    image.fill(0xFF000000u);
+    bitmap.d_->image = std::move(image);
+    return bitmap;
+}
+
+Bitmap Bitmap::monochrome(int width, int height) {
+    Bitmap bitmap = compatible(width, height);
+    bitmap.d_->monochrome = true;
+    return bitmap;
+}
+
 Bitmap::~Bitmap() = default;
 
-Bitmap::Bitmap(const Bitmap& other) : d_(std::make_unique<State>(*other.d_)) {}
+Bitmap::Bitmap(const Bitmap& other) : d_(std::make_shared<State>(*other.d_)) { d_->image.detach(); }
 
 Bitmap& Bitmap::operator=(const Bitmap& other) {
-    if (this != &other) *d_ = *other.d_;
+    if (this != &other) {
+        *d_ = *other.d_;
+        d_->image.detach();
+    }
+    return *this;
+}
+
+Bitmap::Bitmap(Bitmap&& other) noexcept : d_(std::make_shared<State>()) { std::swap(*d_, *other.d_); }
+
+Bitmap& Bitmap::operator=(Bitmap&& other) noexcept {
+    std::swap(*d_, *other.d_);
     return *this;
 }
 
@@ -89,6 +111,7 @@ bool Bitmap::load(const std::string& fileName) {
 
 bool Bitmap::loadFromBytes(const unsigned char* bytes, std::size_t count) {
     d_->image = QImage();
+    d_->monochrome = false;
     if (!bytes || count == 0 || count > static_cast<std::size_t>(INT_MAX)) return false;
     if (!bmpPixelsComplete(bytes, count)) return false;
     QImage read;
@@ -100,15 +123,21 @@ bool Bitmap::loadFromBytes(const unsigned char* bytes, std::size_t count) {
 bool Bitmap::isEmpty() const { return d_->image.isNull(); }
 int Bitmap::width() const { return d_->image.width(); }
 int Bitmap::height() const { return d_->image.height(); }
+int Bitmap::bitsPerPixel() const { return d_->monochrome ? 1 : 32; }
+
+BitmapInfo Bitmap::info() const {
+    BitmapInfo info;
+    if (isEmpty()) return info;
+    info.width = width();
+    info.height = height();
+    info.bitsPerPixel = bitsPerPixel();
+    info.widthBytes = static_cast<int>((static_cast<std::int64_t>(info.width) * info.bitsPerPixel + 15) / 16 * 2);
+    return info;
+}
 
 bool Bitmap::pixel(int x, int y, std::uint32_t* rgb) const {
     if (!d_->image.valid(x, y)) return false;
-    const QRgb c = d_->image.pixel(x, y);
-    const unsigned a = static_cast<unsigned>(qAlpha(c));
-    auto over = [a](int channel) {
-        return (static_cast<unsigned>(channel) * a + 255u * (255u - a) + 127u) / 255u;
-    };
-    *rgb = (over(qRed(c)) << 16) | (over(qGreen(c)) << 8) | over(qBlue(c));
+    *rgb = qt::overWhite(d_->image.pixel(x, y));
     return true;
 }
 
@@ -117,6 +146,11 @@ bool Bitmap::setPixel(int x, int y, std::uint32_t rgb) { return setPixel(x, y, r
 bool Bitmap::setPixel(int x, int y, std::uint32_t rgb, int alpha) {
     if (!d_->image.valid(x, y)) return false;
     const auto a = static_cast<std::uint32_t>(alpha < 0 ? 0 : alpha > 255 ? 255 : alpha);
+    if (d_->monochrome) {
+        rgb = qt::nearestMono(rgb);
+        d_->image.setPixel(x, y, 0xFF000000u | (rgb & 0xFFFFFFu));
+        return true;
+    }
     d_->image.setPixel(x, y, (a << 24) | (rgb & 0xFFFFFFu));
     return true;
 }
@@ -125,6 +159,22 @@ bool Bitmap::save(const std::string& fileName) const {
     if (d_->image.isNull()) return false;
     const std::u16string name = toUtf16(fileName);
     return d_->image.save(QString::fromUtf16(name.data(), static_cast<qsizetype>(name.size())));
+}
+
+std::vector<std::uint8_t> Bitmap::monochromeBits() const {
+    const QImage& image = d_->image;
+    if (image.isNull()) return {};
+    const std::size_t stride = (static_cast<std::size_t>(image.width()) + 31) / 32 * 4;
+    // Every bit starts set: the padding past the width reads as white, so
+    // code that inverts the bits to find ink finds none there.
+    std::vector<std::uint8_t> bits(stride * static_cast<std::size_t>(image.height()), 0xFF);
+    for (int y = 0; y < image.height(); ++y) {
+        const QRgb* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        std::uint8_t* out = bits.data() + stride * static_cast<std::size_t>(y);
+        for (int x = 0; x < image.width(); ++x)
+            if (qt::nearestMono(qt::overWhite(row[x])) == 0) out[x >> 3] &= static_cast<std::uint8_t>(~(0x80u >> (x & 7)));
+    }
+    return bits;
 }
 
 }  // namespace kit

@@ -182,6 +182,8 @@ void SystemClock::sleep(Millis ms) { std::this_thread::sleep_for(std::chrono::mi
 
 Clock& clock() { return current ? *current : systemClock(); }
 
+bool usingSystemClock() { return current == nullptr || current == &systemClock(); }
+
 Clock* setClock(Clock* c) {
     Clock* previous = current;
     current = c;

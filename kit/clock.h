@@ -61,6 +61,9 @@ Clock& clock();
 // returns the clock it replaces. The caller keeps ownership of `c`.
 Clock* setClock(Clock* c);
 
+// Whether the clock in use is the system clock (no test clock is set).
+bool usingSystemClock();
+
 // The time and the wait of the clock in use.
 inline Millis nowMs() { return clock().now(); }
 inline void sleepMs(Millis ms) { clock().sleep(ms); }

@@ -10,16 +10,31 @@
 #include <cmath>
 #include <new>
 
+#include "kit/qt/font_face.h"
 #include "kit/qt/fonts.h"
 #include "kit/qt/text.h"
 
 namespace kit {
 
-struct Font::State {
-    QFont font;
+namespace {
+
+// Face names of the old window system that no installed family carries and
+// fontconfig does not alias, with the face that serves them.
+struct FaceAlias {
+    const char* name;
+    const char* face;
+};
+constexpr FaceAlias kFaceAliases[] = {
+    {"Helv", "Liberation Sans"},
+    {"MS Sans Serif", "Liberation Sans"},
 };
 
-namespace {
+QString familyFor(const std::string& face) {
+    const QString name = qt::toQString(face);
+    for (const FaceAlias& alias : kFaceAliases)
+        if (name.compare(QLatin1String(alias.name), Qt::CaseInsensitive) == 0) return QLatin1String(alias.face);
+    return name;
+}
 
 bool failCreation = false;
 
@@ -46,7 +61,7 @@ std::unique_ptr<Font> Font::create(const FontRequest& request) {
     std::unique_ptr<State> state(new (std::nothrow) State);
     if (!state) return nullptr;
     QFont& font = state->font;
-    font.setFamily(qt::toQString(request.face));
+    font.setFamily(familyFor(request.face));
     // Pitch and family are hints for the matching when the face is missing.
     if ((request.pitchAndFamily & 3) == pitch::fixed) font.setFixedPitch(true);
     switch (request.pitchAndFamily & 0xF0) {

@@ -39,6 +39,7 @@ struct FontRequest {
     int escapement = 0;  // tenths of a degree, counter-clockwise; the display turns the text
     int charSet = charset::ansi;
     int pitchAndFamily = pitch::defaultPitch | family::dontCare;
+    friend bool operator==(const FontRequest&, const FontRequest&) = default;
 };
 
 class Font {

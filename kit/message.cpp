@@ -16,7 +16,6 @@ namespace kit {
 
 namespace {
 
-ScriptedAnswerer* innermost = nullptr;
 bool refuseUnscripted = false;
 
 struct ButtonSet {
@@ -71,18 +70,14 @@ int answerOf(QMessageBox::StandardButton button, int closeAnswer) {
     return closeAnswer;
 }
 
-QWidget* parentWidget(Window* parent) {
-    if (QWidget* w = qt::widgetOf(parent)) return w;
-    Application* app = Application::instance();
-    return app ? qt::widgetOf(app->mainFrame()) : nullptr;
-}
-
 }  // namespace
 
 int showMessage(const char* text, const char* caption, int style, Window* parent) {
     if (!text) text = "";
     if (!caption) caption = "";
-    if (innermost) return innermost->answerFor(text, caption, style);
+    // A box takes the mouse capture away, scripted or not.
+    qt::loseCapture();
+    if (ScriptedAnswerer* scripted = ScriptedAnswerer::innermost()) return scripted->answerFor(text, caption, style);
     if (refuseUnscripted) {
         throw std::logic_error(std::string("message box without a scripted answer: \"") + caption + "\": \"" +
                                text + "\"");
@@ -95,7 +90,7 @@ int showMessage(const char* text, const char* caption, int style, Window* parent
         return set.closeAnswer;
     }
 
-    QMessageBox box(parentWidget(parent));
+    QMessageBox box(qt::ownerWidget(parent));
     // Plain text: the system's messages may hold '<' and '&', which Qt would
     // otherwise take for markup.
     box.setTextFormat(Qt::PlainText);
@@ -111,7 +106,12 @@ int showMessage(const char* text, const char* caption, int style, Window* parent
     if (escape) box.setEscapeButton(escape);
     int defaultIndex = (style & mb::defaultButtonMask) >> 8;
     if (defaultIndex < 3 && shown[defaultIndex]) box.setDefaultButton(shown[defaultIndex]);
-    box.exec();
+    {
+        // The idle passes wait while the box is open: a program's time slice
+        // must not run on under its own message.
+        qt::ModalScope modal(true);
+        box.exec();
+    }
 
     QAbstractButton* clicked = box.clickedButton();
     if (!clicked) return set.closeAnswer;
@@ -119,23 +119,7 @@ int showMessage(const char* text, const char* caption, int style, Window* parent
 }
 
 ScriptedAnswerer::ScriptedAnswerer(std::vector<int> answers, int defaultAnswer)
-    : answers_(std::move(answers)), default_(defaultAnswer), outer_(innermost) {
-    innermost = this;
-}
-
-ScriptedAnswerer::~ScriptedAnswerer() {
-    if (innermost == this) {
-        innermost = outer_;
-        return;
-    }
-    // Ended out of order: take it out of the chain where it sits.
-    for (ScriptedAnswerer* a = innermost; a; a = a->outer_) {
-        if (a->outer_ == this) {
-            a->outer_ = outer_;
-            return;
-        }
-    }
-}
+    : answers_(std::move(answers)), default_(defaultAnswer) {}
 
 void ScriptedAnswerer::push(int answer) { answers_.push_back(answer); }
 
@@ -146,6 +130,8 @@ int ScriptedAnswerer::answerFor(const char* text, const char* caption, int style
 }
 
 void refuseUnscriptedMessages(bool refuse) { refuseUnscripted = refuse; }
+
+bool unscriptedMessagesRefused() { return refuseUnscripted; }
 
 void beep() {
     if (qobject_cast<QApplication*>(QCoreApplication::instance())) QApplication::beep();

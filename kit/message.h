@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "kit/nesting.h"
+
 namespace kit {
 
 class Window;  // a top-level window of the kit; null means the main frame
@@ -60,12 +62,9 @@ struct ShownMessage {
 // While a ScriptedAnswerer lives, showMessage shows nothing: it records the
 // box and returns the next scripted answer (the default answer when the
 // script is used up). Answerers nest; the innermost is used.
-class ScriptedAnswerer {
+class ScriptedAnswerer : public Nested<ScriptedAnswerer> {
 public:
     explicit ScriptedAnswerer(std::vector<int> answers = {}, int defaultAnswer = answer::ok);
-    ~ScriptedAnswerer();
-    ScriptedAnswerer(const ScriptedAnswerer&) = delete;
-    ScriptedAnswerer& operator=(const ScriptedAnswerer&) = delete;
 
     void push(int answer);
     const std::vector<ShownMessage>& shown() const { return shown_; }
@@ -78,13 +77,14 @@ private:
     std::size_t next_ = 0;
     int default_;
     std::vector<ShownMessage> shown_;
-    ScriptedAnswerer* outer_;
 };
 
 // Test programs turn a box that no answerer is scripted for into an error
 // instead of a modal wait that nobody answers: showMessage then throws
 // std::logic_error naming the caption and the text.
+// The same holds for the kit's modal dialogs, file dialogs and popup menus.
 void refuseUnscriptedMessages(bool refuse);
+bool unscriptedMessagesRefused();
 
 // Sounds the default system beep.
 void beep();

@@ -8,6 +8,8 @@
 
 #include <vector>
 
+#include "kit/filenames.h"
+
 namespace kit {
 
 namespace {
@@ -31,7 +33,8 @@ bool writeAll(int fd, std::string_view contents) {
 
 }  // namespace
 
-bool replaceFile(const std::string& path, std::string_view contents) {
+bool replaceFile(const std::string& fileName, std::string_view contents) {
+    const std::string path = fileSystemName(fileName);
     if (path.empty() || path.back() == '/') return false;
     const std::size_t slash = path.rfind('/');
     const std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);

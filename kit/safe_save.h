@@ -8,11 +8,12 @@
 
 namespace kit {
 
-// Writes `contents` as the whole file `path` (bytes exactly as given). False,
+// Writes `contents` as the whole file `name` (Windows-1252, as every file
+// name of the system; bytes exactly as given). False,
 // with the old file untouched and no temporary file left, when any step
 // fails. A new file is readable and writable by the user only; a replaced
 // one keeps its permissions.
-bool replaceFile(const std::string& path, std::string_view contents);
+bool replaceFile(const std::string& name, std::string_view contents);
 
 // Tests make the next replaceFile fail after the temporary file is written,
 // at the last step before the rename.

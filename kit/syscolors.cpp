@@ -25,6 +25,9 @@ std::uint32_t sysColor(int index) {
     if (auto it = fixedColors().find(index); it != fixedColors().end()) return it->second;
     const QPalette palette = QGuiApplication::palette();
     switch (index) {
+    case syscolor::window: return rgbOf(palette.color(QPalette::Active, QPalette::Base));
+    case syscolor::windowText: return rgbOf(palette.color(QPalette::Active, QPalette::Text));
+    case syscolor::buttonText: return rgbOf(palette.color(QPalette::Active, QPalette::ButtonText));
     case syscolor::buttonFace: return rgbOf(palette.color(QPalette::Active, QPalette::Button));
     case syscolor::buttonShadow: return rgbOf(palette.color(QPalette::Active, QPalette::Dark));
     case syscolor::buttonHighlight: return rgbOf(palette.color(QPalette::Active, QPalette::Light));

@@ -11,6 +11,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "kit/filenames.h"
+
 namespace kit {
 
 namespace {
@@ -51,7 +53,7 @@ void makeFolders(const std::string& path) {
 
 std::string currentFolder() {
     char buffer[PATH_MAX];
-    if (::getcwd(buffer, sizeof buffer)) return buffer;
+    if (::getcwd(buffer, sizeof buffer)) return nameFromFileSystem(buffer);
     return ".";
 }
 
@@ -85,7 +87,7 @@ std::string programFolder() {
     char buffer[PATH_MAX];
     ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
     if (n <= 0) return currentFolder();
-    std::string path(buffer, static_cast<std::size_t>(n));
+    std::string path = nameFromFileSystem(std::string_view(buffer, static_cast<std::size_t>(n)));
     std::size_t slash = path.rfind('/');
     if (slash == std::string::npos) return currentFolder();
     if (slash == 0) return "/";
@@ -99,7 +101,7 @@ std::string configFolder() {
     while (base.size() > 1 && base.back() == '/') base.pop_back();
     std::string folder = (base == "/" ? std::string() : base) + "/pelmor";
     makeFolders(folder);
-    return folder;
+    return nameFromFileSystem(folder);
 }
 
 }  // namespace kit

@@ -15,7 +15,8 @@ std::uint64_t availableMemory();
 void setAvailableMemoryForTesting(std::int64_t bytes);
 
 // The folder of the running executable, without a trailing slash (the
-// current folder when the executable cannot be found).
+// current folder when the executable cannot be found). Folder names are
+// Windows-1252, as every file name inside the system (kit/filenames.h).
 std::string programFolder();
 
 // The user's configuration folder for this program

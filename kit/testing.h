@@ -4,6 +4,9 @@
 
 namespace kit {
 
+class Pane;
+enum class ScrollAxis;
+
 // Sets QT_QPA_PLATFORM=offscreen when unset, points HOME, XDG_CONFIG_HOME,
 // XDG_RUNTIME_DIR, TMPDIR and TEST_TMPDIR into a fresh temporary folder
 // (removed at destruction) and
@@ -24,5 +27,10 @@ private:
     struct State;
     State* state_;
 };
+
+// Drives a pane's scroll bar as the user would: a line, page, top or bottom
+// action (sb codes), or dragging the thumb to a position (sb::thumbTrack)
+// and letting it go (sb::thumbPosition).
+void scrollBarActionForTesting(Pane& pane, ScrollAxis axis, int code, int thumbPosition = 0);
 
 }  // namespace kit

@@ -6,9 +6,10 @@
 #   deps.sh fuzz    that, and the clang tool chain of the fuzz build
 #   deps.sh numref  that, and numpy and scipy for regenerating the reference
 #                   data under tests/data with the scripts in tools/numref/
-#                   (the tests themselves never need them)
-#   deps.sh bench   that, and Lua 5.4 and numpy for the twins of the
-#                   benchmark programs (scripts/bench_runner.sh)
+#                   and for the Python sides of the benchmarks (the tests
+#                   themselves never need them)
+#   deps.sh bench   that, and Lua 5.4 besides numpy and scipy: the twins of
+#                   the benchmark programs (scripts/bench_runner.sh)
 set -euo pipefail
 
 packages=(
@@ -18,6 +19,7 @@ packages=(
   fonts-liberation2 fonts-urw-base35 fonts-dejavu-core fonts-dejavu-extra
   poppler-utils
   imagemagick libwmf-bin
+  xvfb xauth
 )
 
 # libFuzzer and the sanitizer run-times of clang come in the compiler-rt
@@ -26,7 +28,7 @@ fuzz_packages=(clang libclang-rt-14-dev)
 
 numref_packages=(python3-numpy python3-scipy)
 
-bench_packages=(lua5.4 python3-numpy python3-scipy)
+bench_packages=(lua5.4 "${numref_packages[@]}")
 
 case "${1:-}" in
   "") ;;

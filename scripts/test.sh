@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds Pelmor with AddressSanitizer and UndefinedBehaviorSanitizer (with
 # the check of float-to-integer conversions out of range; installing what is
-# missing), fuzzes the readers of outside bytes for a minute (scripts/fuzz.sh)
-# and runs the whole test suite headless.
+# missing), fuzzes the readers of outside bytes for a minute (scripts/fuzz.sh),
+# runs the whole test suite headless, and shows the window kit's demo under a
+# virtual X server once, checking its screenshot.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 "$root/scripts/deps.sh"
@@ -28,3 +29,10 @@ cmake --build "$build" -j "$(nproc)"
 
 cd "$build"
 ctest -j "$(nproc)" --output-on-failure --timeout 600
+
+# The window kit on a real X server: the demo's screenshot must show its
+# panes' pictures where they are, text included.
+shots="$(mktemp -d /tmp/pelmor-windemo-XXXXXX)"
+"$root/scripts/screenshot.sh" -o "$shots/screen.png" "$build/windemo" "$shots"
+"$build/windemo" --check "$shots/screen.png" "$shots"
+rm -rf "$shots"

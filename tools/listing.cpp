@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "interp/optable.h"
+#include "tools/bodybuilder.h"
 
 namespace tools {
 
@@ -276,9 +277,21 @@ struct PendingProc {
     int line = 0;
 };
 
+// A function reference written with procedure names, resolved once the
+// module's procedures are known: variable `var` of procedure `proc` (-1: of
+// the module's globals).
+struct PendingReference {
+    int proc = -1;
+    std::size_t var = 0;
+    Token target, receiver;
+    std::uint32_t param = 0;
+    int line = 0;
+};
+
 struct PendingModule {
     ModuleImage image;
     std::vector<PendingProc> procs;
+    std::vector<PendingReference> references;
     std::vector<std::pair<Token, int>> shared;
     struct Route {
         Token first, second;
@@ -344,6 +357,16 @@ private:
             program_.codeMode = static_cast<std::uint32_t>(toInteger(word(1, "code mode"), 0, 0xFFFFFFFFll, "code mode"));
         } else if (head == "input") {
             program_.inputFile = word(1, "input file");
+        } else if (head == "report" || head == "draft") {
+            documentParagraphs(head == "report" ? reportParagraphs_ : draftParagraphs_,
+                               head == "report" ? program_.report : program_.draft);
+        } else if (head == "reportbody" || head == "draftbody") {
+            Bytes& body = head == "reportbody" ? program_.report : program_.draft;
+            if (!body.empty()) throw Failure{"the document is given twice"};
+            for (std::size_t i = 1; i < t_.size(); ++i) {
+                Bytes b = fromHex(t_[i].text);
+                body.insert(body.end(), b.begin(), b.end());
+            }
         } else if (head == "program" || head == "module") {
             if ((head == "program") != program_.modules.empty())
                 throw Failure{"the first module is the \"program\", the others are \"module NAME\""};
@@ -352,6 +375,16 @@ private:
         } else {
             throw Failure{"unknown statement \"" + head + "\""};
         }
+    }
+
+    // A plain document of the paragraphs given so far (each a text).
+    void documentParagraphs(std::vector<std::string>& paragraphs, Bytes& body) {
+        if (!body.empty() && paragraphs.empty()) throw Failure{"the document is given twice"};
+        for (std::size_t i = 1; i < t_.size(); ++i) {
+            if (!t_[i].quoted) throw Failure{"a paragraph is a text in double quotes"};
+            paragraphs.push_back(t_[i].text);
+        }
+        body = bodyBytes(plainBody(paragraphs));
     }
 
     void moduleLine(const std::string& head) {
@@ -366,6 +399,7 @@ private:
             m.hasCode = false;
         } else if (head == "global") {
             m.globals.push_back(variable(1));
+            notePendingReference(-1, m.globals.size() - 1);
         } else if (head == "shared") {
             word(1, "variable");
             module_->shared.push_back({t_[1], lineNo_});
@@ -437,6 +471,15 @@ private:
         }
     }
 
+    // Keeps the names of the function reference just read, if it was one.
+    void notePendingReference(int proc, std::size_t var) {
+        if (!reference_) return;
+        reference_->proc = proc;
+        reference_->var = var;
+        module_->references.push_back(*reference_);
+        reference_.reset();
+    }
+
     std::vector<std::uint8_t> typeList(const std::string& s) {
         std::vector<std::uint8_t> types;
         std::size_t at = 0;
@@ -451,6 +494,7 @@ private:
     }
 
     VarImage variable(std::size_t at) {
+        reference_.reset();
         VarImage v;
         NameImage n = nameFrom(tok(at, "name"));
         v.hasName = n.present;
@@ -484,11 +528,27 @@ private:
                 data = true;
             } else if (t.key == "flags") {
                 flags = static_cast<std::uint8_t>(toInteger(t.text, 0, 255, "flags"));
+            } else if (t.key == "target" || t.key == "receiver" || t.key == "param") {
+                if (v.type != 16) throw Failure{"only a function variable names a target, receiver and parameter"};
+                if (!reference_) reference_.emplace();
+                if (t.key == "target") reference_->target = t;
+                else if (t.key == "receiver") reference_->receiver = t;
+                else reference_->param = static_cast<std::uint32_t>(toInteger(t.text, 0, 0xFFFFFFFFll, "parameter position"));
+                data = true;
             } else if (t.key.empty() && !t.quoted) {
                 v.kind = static_cast<std::uint8_t>(codeOf(kindNames, std::size(kindNames), t.text, "kind"));
             } else {
                 throw Failure{"unknown variable option \"" + (t.key.empty() ? t.text : t.key) + "\""};
             }
+        }
+        if (reference_) {
+            if (reference_->target.text.empty() || reference_->receiver.text.empty())
+                throw Failure{"a function reference names its target and its receiver"};
+            if (!v.dims.empty() || !v.data.empty()) throw Failure{"a function reference is given by names or by dims=, not both"};
+            // The words stand in until the names are resolved.
+            v.dims.assign(4, 0);
+            v.dimCount = 4;
+            reference_->line = lineNo_;
         }
         v.flags = flags.value_or(static_cast<std::uint8_t>(0x03 | (data ? 0x10 : 0)));
         if (!v.withData()) {
@@ -559,6 +619,7 @@ private:
                 img.descs.back().callback.push_back(e);
             } else if (head == "var") {
                 img.vars.push_back(variable(1));
+                notePendingReference(static_cast<int>(module_->procs.size()), img.vars.size() - 1);
             } else if (head == "raw") {
                 for (std::size_t i = 1; i < t_.size(); ++i) {
                     Bytes b = fromHex(t_[i].text);
@@ -571,6 +632,7 @@ private:
         }
         if (head == "var") {
             img.vars.push_back(variable(1));
+            notePendingReference(static_cast<int>(module_->procs.size()), img.vars.size() - 1);
         } else if (head == "param") {
             img.paramNames.push_back(nameFrom(tok(1, "name")));
         } else if (head == "stack") {
@@ -740,16 +802,21 @@ private:
             }
         }
         std::vector<NameImage> procs = procNames(m);
+        auto proc = [&](const Token& t) {
+            if (!t.quoted && t.text.size() > 1 && t.text[0] == '#')
+                return static_cast<std::int16_t>(toInteger(t.text.substr(1), -32768, 32767, "index"));
+            int i = findName(procs, t.text);
+            if (i < 0) throw Failure{"no procedure named \"" + t.text + "\""};
+            return static_cast<std::int16_t>(i);
+        };
         for (auto& r : pm.routes) {
             lineNo_ = r.line;
-            auto proc = [&](const Token& t) {
-                if (!t.quoted && t.text.size() > 1 && t.text[0] == '#')
-                    return static_cast<std::int16_t>(toInteger(t.text.substr(1), -32768, 32767, "index"));
-                int i = findName(procs, t.text);
-                if (i < 0) throw Failure{"no procedure named \"" + t.text + "\""};
-                return static_cast<std::int16_t>(i);
-            };
             m.routes.push_back({proc(r.first), proc(r.second), r.value});
+        }
+        for (const PendingReference& r : pm.references) {
+            lineNo_ = r.line;
+            VarImage& v = r.proc < 0 ? m.globals[r.var] : m.procs[static_cast<std::size_t>(r.proc)].vars[r.var];
+            v.dims = {0, static_cast<std::uint32_t>(proc(r.target)), static_cast<std::uint32_t>(proc(r.receiver)), r.param};
         }
         program_.modules.push_back(m);
         module_.reset();
@@ -757,10 +824,12 @@ private:
 
     ListingError& error_;
     ProgramImage program_;
+    std::vector<std::string> reportParagraphs_, draftParagraphs_;
     std::optional<PendingModule> module_;
     std::optional<PendingProc> proc_;
     std::vector<Token> t_;
     std::vector<std::string> labels_;
+    std::optional<PendingReference> reference_;
     int lineNo_ = 0;
 };
 
@@ -789,9 +858,37 @@ std::string literalOf(const VarImage& v) {
     return {};
 }
 
-std::string variableText(const VarImage& v) {
+// A procedure number as the listing names it: its name when that names it
+// alone, else #N.
+std::string procedureText(const std::vector<NameImage>& procs, std::uint32_t i) {
+    if (i < procs.size() && procs[i].present && isIdentifier(procs[i].text) &&
+        findName(procs, procs[i].text) == static_cast<int>(i))
+        return procs[i].text;
+    return "#" + std::to_string(i);
+}
+
+// A function reference as stored (the entry word 0, the target, the
+// receiving library procedure and the parameter position) is written with
+// the procedures' names.
+bool symbolicReference(const VarImage& v) {
+    return v.type == 16 && v.withData() && v.dimCount == 4 && v.dims.size() == 4 && v.dims[0] == 0 && v.data.empty() &&
+           v.dims[1] <= 32767 && v.dims[2] <= 32767;
+}
+
+std::string variableText(const VarImage& v, const ModuleImage& m) {
     std::string s = symbol(NameImage{v.hasName, v.name}) + " " + typeName(v.type);
     if (v.kind != 2) s += " " + kindName(v.kind);
+    if (symbolicReference(v)) {
+        const std::vector<NameImage> procs = procNames(m);
+        s += " target=" + procedureText(procs, v.dims[1]) + " receiver=" + procedureText(procs, v.dims[2]) +
+             " param=" + std::to_string(v.dims[3]);
+        if (v.flags != 0x13) {
+            char buf[16];
+            std::snprintf(buf, sizeof buf, " flags=0x%02x", v.flags);
+            s += buf;
+        }
+        return s;
+    }
     bool data = v.withData();
     if (data && !v.dims.empty()) {
         s += " dims=";
@@ -903,7 +1000,7 @@ void printProc(std::string& out, const ProcImage& p, const ModuleImage& m) {
                        std::to_string(e.byValue) + " " + std::to_string(e.sizeMode) + " " + std::to_string(e.size1) +
                        " " + std::to_string(e.size2) + "\n";
         }
-        for (const VarImage& v : p.vars) out += "    var " + variableText(v) + "\n";
+        for (const VarImage& v : p.vars) out += "    var " + variableText(v, m) + "\n";
         out += "  endproc\n";
         return;
     }
@@ -916,9 +1013,9 @@ void printProc(std::string& out, const ProcImage& p, const ModuleImage& m) {
     if (static_cast<std::size_t>(p.varCount) != natural || p.varCount < 0) out += " vars=" + std::to_string(p.varCount);
     out += "\n";
     std::size_t next = 0;
-    if (p.argCount >= 0 && !p.vars.empty()) out += "    var " + variableText(p.vars[next++]) + "\n";
+    if (p.argCount >= 0 && !p.vars.empty()) out += "    var " + variableText(p.vars[next++], m) + "\n";
     for (const NameImage& n : p.paramNames) out += "    param " + symbol(n) + "\n";
-    for (; next < p.vars.size(); ++next) out += "    var " + variableText(p.vars[next]) + "\n";
+    for (; next < p.vars.size(); ++next) out += "    var " + variableText(p.vars[next], m) + "\n";
     if (p.stackSize != computedStackSize(p.body)) out += "    stack " + std::to_string(p.stackSize) + "\n";
     if (p.indexStackSize != computedIndexStackSize(p.body))
         out += "    indexstack " + std::to_string(p.indexStackSize) + "\n";
@@ -969,6 +1066,17 @@ std::string printListing(const ProgramImage& program) {
     }
     if (program.codeMode != 0) out += "codemode " + std::to_string(program.codeMode) + "\n";
     if (!program.inputFile.empty()) out += "input " + quoted(program.inputFile) + "\n";
+    for (const auto& [name, body] : {std::pair{"report", &program.report}, std::pair{"draft", &program.draft}}) {
+        if (body->empty()) continue;
+        std::vector<std::string> paragraphs;
+        if (plainParagraphs(*body, paragraphs)) {
+            out += name;
+            for (const std::string& p : paragraphs) out += " " + quoted(p);
+            out += "\n";
+        } else {
+            out += std::string(name) + "body " + hex(*body) + "\n";
+        }
+    }
     for (std::size_t k = 0; k < program.modules.size(); ++k) {
         const ModuleImage& m = program.modules[k];
         out += k == 0 ? std::string("program\n") : "module " + (isIdentifier(m.name) ? m.name : quoted(m.name)) + "\n";
@@ -980,7 +1088,7 @@ std::string printListing(const ProgramImage& program) {
             out += "end\n";
             continue;
         }
-        for (const VarImage& g : m.globals) out += "  global " + variableText(g) + "\n";
+        for (const VarImage& g : m.globals) out += "  global " + variableText(g, m) + "\n";
         std::vector<NameImage> mainVars = m.procs.empty() ? std::vector<NameImage>{} : variableNames(m.procs[0]);
         for (std::int16_t s : m.shared) {
             bool named = s >= 0 && static_cast<std::size_t>(s) < mainVars.size() && mainVars[static_cast<std::size_t>(s)].present &&

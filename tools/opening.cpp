@@ -1,11 +1,12 @@
 #include "tools/opening.h"
 
+#include "app/docfile.h"
 #include "core/stream.h"
 #include "interp/moduletree.h"
 
 namespace tools {
 
-OpenedFile readProgramFile(qProgramTree& tree) {
+OpenedFile readProgramFile(qProgramTree& tree, const qString& programFolder) {
     OpenedFile opened;
     qFileStream in(tree.programPath.c_str(), 'r');
     opened.header.setDefaults();
@@ -13,9 +14,33 @@ OpenedFile readProgramFile(qProgramTree& tree) {
     opened.headerRead = opened.fileOpened && opened.header.read(in) == 1;
     if (!opened.headerRead) return opened;
     const qProgFileHeader& h = opened.header;
+    if (h.isDocumentOnly()) {
+        opened.reportOffset = in.tell();
+        opened.failureBits = docfile::readDocumentBody(in, opened.document, programFolder);
+        opened.bodiesEnd = in.tell();
+        if (opened.failureBits) opened.failure = docfile::kReadError;
+        return opened;
+    }
     if (h.version > 1600) in.readString(opened.inputFile);
+    docfile::ProgramDocuments documents;
+    opened.failureBits = docfile::readProgramDocuments(in, documents, programFolder);
+    if (opened.failureBits) {
+        opened.failure = docfile::kReadError;
+        return opened;
+    }
+    opened.report = std::move(documents.report);
+    opened.draft = std::move(documents.draft);
+    opened.reportOffset = documents.reportOffset;
+    opened.draftOffset = documents.draftOffset;
+    opened.bodiesEnd = documents.end;
     qProgramLayout layout{h.version, h.flags, h.codeMode, h.moduleListOffset, h.codeOffset, h.subVersionTag};
     opened.bodyRead = tree.readModules(in, layout) == 1;
+    if (!opened.bodyRead) {
+        opened.failureBits |= docfile::kProgramBodyFailed;
+        opened.failure = docfile::kReadError;
+        opened.report.reset();
+        opened.draft.reset();
+    }
     return opened;
 }
 

@@ -1,11 +1,15 @@
 // Opening a program file as the program window opens one, for the tools,
-// the tests and the fuzz target: the header, the input-file name and the
-// module side of the body (the Report and Draft bodies are passed over
-// through the header's offsets).
+// the tests and the fuzz target: the header, the input-file name, the Report
+// and Draft documents and the module side of the body. A document file
+// (header flag 0x20) holds one document body instead.
 #pragma once
+
+#include <cstdint>
+#include <memory>
 
 #include "app/progfileheader.h"
 #include "core/qstring.h"
+#include "document/body/docmodel.h"
 
 class qProgramTree;
 
@@ -16,12 +20,28 @@ struct OpenedFile {
     qString inputFile;  // as stored; files of version 1600 or less have none
     bool fileOpened = false;
     bool headerRead = false;
+    // The documents were read (both of a program, or the one of a document
+    // file); null on failure.
+    std::unique_ptr<qDocModel> report;
+    std::unique_ptr<qDocModel> draft;
+    std::unique_ptr<qDocModel> document;
+    // Where the document bodies lie in the file (a program's Report starts
+    // at reportOffset, its Draft at draftOffset and ends at bodiesEnd; a
+    // document file's body runs from reportOffset to bodiesEnd).
+    std::uint32_t reportOffset = 0;
+    std::uint32_t draftOffset = 0;
+    std::uint32_t bodiesEnd = 0;
     // The module lists and code sections were read; the program's code may
     // still be missing (tree.code()), as when the window opens it.
     bool bodyRead = false;
+    // The window's open failure: its bits (0x40 a program body, 0x80 a
+    // document body) and its text ("Read error.").
+    std::uint32_t failureBits = 0;
+    qString failure;
 };
 
-// Reads the file that tree.programPath names into tree.
-OpenedFile readProgramFile(qProgramTree& tree);
+// Reads the file that tree.programPath names into tree; documents look for
+// "Default.sty" in programFolder (the executable's folder by default).
+OpenedFile readProgramFile(qProgramTree& tree, const qString& programFolder = qDocModel::defaultProgramFolder());
 
 }  // namespace tools

@@ -15,6 +15,8 @@
 #include "interp/module.h"
 #include "interp/moduletree.h"
 #include "interp/optable.h"
+#include "kit/filenames.h"
+#include "tools/bytewriter.h"
 #include "tools/opening.h"
 #include "values/var.h"
 
@@ -22,49 +24,28 @@ namespace tools {
 
 namespace {
 
-class ByteWriter {
-public:
-    Bytes bytes;
-    void u8(std::uint8_t v) { bytes.push_back(v); }
-    void i16(std::int16_t v) { raw(&v, 2); }
-    void u16(std::uint16_t v) { raw(&v, 2); }
-    void i32(std::int32_t v) { raw(&v, 4); }
-    void u32(std::uint32_t v) { raw(&v, 4); }
-    void f64(double v) { raw(&v, 8); }
-    void raw(const void* p, std::size_t n) {
-        const auto* b = static_cast<const std::uint8_t*>(p);
-        bytes.insert(bytes.end(), b, b + n);
+// A name of a compiled module: i16 length counting the 0; 0 = none.
+void writeName(ByteWriter& w, const NameImage& n) {
+    if (!n.present) {
+        w.i16(0);
+        return;
     }
-    void append(const Bytes& b) { bytes.insert(bytes.end(), b.begin(), b.end()); }
-    // A string of the program file: u16 length, the bytes, a 0.
-    void string(const std::string& s) {
-        u16(static_cast<std::uint16_t>(s.size()));
-        raw(s.data(), s.size());
-        u8(0);
-    }
-    // A name of a compiled module: i16 length counting the 0; 0 = none.
-    void name(const NameImage& n) {
-        if (!n.present) {
-            i16(0);
-            return;
-        }
-        i16(static_cast<std::int16_t>(n.text.size() + 1));
-        raw(n.text.data(), n.text.size());
-        u8(0);
-    }
-};
+    w.i16(static_cast<std::int16_t>(n.text.size() + 1));
+    w.raw(n.text.data(), n.text.size());
+    w.u8(0);
+}
 
 constexpr std::size_t headerBytes = 72;
 
 void writeProc(ByteWriter& w, const ProcImage& p) {
     w.u8(static_cast<std::uint8_t>(p.kind | (p.stub ? 0x80 : 0)));
     if (!p.stub) {
-        w.name(p.name);
+        writeName(w, p.name);
         w.i16(p.argCount);
         if (p.kind != 15 && p.argCount >= 0) w.raw(p.argTypes.data(), p.argTypes.size());
         w.i16(p.varCount);
         if (p.kind == 15) {
-            w.name(p.alias);
+            writeName(w, p.alias);
             for (const DescImage& d : p.descs) {
                 w.u8(d.cType);
                 w.u8(d.dims);
@@ -88,7 +69,7 @@ void writeProc(ByteWriter& w, const ProcImage& p) {
         } else if (p.kind == 13) {
             std::size_t next = 0;
             if (p.argCount >= 0 && !p.vars.empty()) w.append(variableBytes(p.vars[next++]));
-            for (const NameImage& n : p.paramNames) w.name(n);
+            for (const NameImage& n : p.paramNames) writeName(w, n);
             for (; next < p.vars.size(); ++next) w.append(variableBytes(p.vars[next]));
             w.i16(p.stackSize);
             w.i16(p.indexStackSize);
@@ -288,7 +269,7 @@ Bytes emptyDocumentBody() {
 
 Bytes variableBytes(const VarImage& v) {
     ByteWriter w;
-    w.name(NameImage{v.hasName, v.name});
+    writeName(w, NameImage{v.hasName, v.name});
     w.u8(v.flags);
     w.u8(v.kind);
     w.u8(v.type);
@@ -319,7 +300,7 @@ Bytes moduleBodyBytes(const ModuleImage& m) {
         w.i32(r.value);
     }
     w.i16(static_cast<std::int16_t>(m.dllCountOverride.value_or(static_cast<std::int32_t>(m.dlls.size()))));
-    for (const NameImage& n : m.dlls) w.name(n);
+    for (const NameImage& n : m.dlls) writeName(w, n);
     w.append(m.rawAfter);
     return w.bytes;
 }
@@ -340,9 +321,8 @@ std::optional<Bytes> bodyBytes(const ProgramImage& p, std::uint32_t& listOffset,
             }
     ByteWriter body;
     body.string(p.inputFile);
-    Bytes doc = emptyDocumentBody();
-    body.append(doc);
-    body.append(doc);
+    body.append(documentBytes(p.report));
+    body.append(documentBytes(p.draft));
     listOffset = static_cast<std::uint32_t>(headerBytes + body.bytes.size());
     writeModuleList(body, p.modules[0]);
     codeOffset = static_cast<std::uint32_t>(headerBytes + body.bytes.size());
@@ -386,7 +366,7 @@ std::optional<Bytes> programFileBytes(const ProgramImage& p, std::string& error)
     std::filesystem::path path = std::filesystem::temp_directory_path() /
                                  ("pelmor_asm_" + std::to_string(std::random_device{}()) + "_" +
                                   std::to_string(++serial) + ".cvx");
-    if (!writeProgramFile(p, path.string(), error)) return std::nullopt;
+    if (!writeProgramFile(p, kit::nameFromFileSystem(path.string()), error)) return std::nullopt;
     std::ifstream in(path, std::ios::binary);
     Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     in.close();
@@ -412,6 +392,25 @@ std::optional<ProgramImage> readProgramImage(const std::string& path, std::strin
     p.flags = header.flags;
     p.codeMode = header.codeMode;
     p.inputFile = opened.inputFile;
+    if (opened.failureBits) {
+        error = "the documents cannot be read";
+        return std::nullopt;
+    }
+    // The document bodies as the file holds them.
+    {
+        qFileStream in(path.c_str(), 'r');
+        auto take = [&](std::uint32_t from, std::uint32_t to) {
+            Bytes b(to > from ? to - from : 0);
+            in.seek(from).readBytes(b.data(), static_cast<std::uint32_t>(b.size()));
+            return b == emptyDocumentBody() ? Bytes{} : b;
+        };
+        p.report = take(opened.reportOffset, opened.draftOffset);
+        p.draft = take(opened.draftOffset, opened.bodiesEnd);
+        if (in.error()) {
+            error = "the documents cannot be read";
+            return std::nullopt;
+        }
+    }
     if (!opened.bodyRead) {
         error = "the module list cannot be read";
         return std::nullopt;

@@ -107,6 +107,9 @@ struct ProgramImage {
     std::uint32_t flags = 0x47;
     std::uint32_t codeMode = 0;
     std::string inputFile;
+    // The Report and Draft document bodies; empty for the empty body.
+    Bytes report;
+    Bytes draft;
     // modules[0] is the program; the others are the imported modules'
     // sections, written depth first in the order the imports meet them.
     std::vector<ModuleImage> modules;
@@ -117,6 +120,11 @@ struct ProgramImage {
 // with its defaults and the "nothing follows" flag, then empty style, font
 // and colour tables.
 Bytes emptyDocumentBody();
+// The bytes of a document of the image: its body, or the empty body.
+inline const Bytes& documentBytes(const Bytes& body) {
+    static const Bytes empty = emptyDocumentBody();
+    return body.empty() ? empty : body;
+}
 
 // The stream form of a variable record.
 Bytes variableBytes(const VarImage& v);

@@ -2,12 +2,14 @@
 
 #include <sstream>
 
+#include "interp/dllbind.h"
 #include "interp/executor.h"
 #include "interp/function.h"
 #include "interp/module.h"
 #include "interp/moduletree.h"
 #include "interp/output.h"
 #include "kit/application.h"
+#include "kit/message.h"
 #include "tools/opening.h"
 #include "values/qdata.h"
 #include "values/streamnumber.h"
@@ -54,9 +56,18 @@ RunReport runProgramFile(const std::string& path, int maxSlices) {
         report.failure = treemessages::noCode;
         return report;
     }
+    // The runner stands for the program window, which binds the program's
+    // user libraries when it links. Headless, the boxes binding shows are
+    // collected into the failure instead.
+    const qExModule::DllBinder previous = qExModule::dllBinder;
+    qExModule::dllBinder = &bindUserLibraries;
     qString message;
-    if (!tree.linkForRun(message)) {
-        report.failure = message;
+    kit::ScriptedAnswerer boxes;
+    const bool linked = tree.linkForRun(message);
+    qExModule::dllBinder = previous;
+    if (!linked) {
+        for (const kit::ShownMessage& box : boxes.shown()) report.failure += box.text + "\n";
+        report.failure += message;
         return report;
     }
 

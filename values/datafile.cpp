@@ -4,7 +4,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <locale>
-#include <system_error>
+
+#include "kit/filenames.h"
 
 #include "core/workpath.h"
 
@@ -53,15 +54,14 @@ void qDataFile::clear() {
 
 int qDataFile::exists() const {
     if (fileName_.empty()) return 0;
-    std::error_code ec;
-    return fs::exists(fs::path(resolvedPath()), ec) ? 1 : 0;
+    return kit::fileExists(resolvedPath()) ? 1 : 0;
 }
 
 int qDataFile::remove() {
     close();
     const qString path = resolvedPath();
     // Deleting a data file never removes a folder of the same name.
-    const int removed = !fileName_.empty() && !isExistingFolder(path) && std::remove(path.c_str()) == 0;
+    const int removed = !fileName_.empty() && !isExistingFolder(path) && kit::removeFile(path);
     fileName_.clear();
     return removed;
 }

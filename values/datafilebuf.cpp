@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "kit/filenames.h"
+
 namespace {
 
 const qDataFileBuf::pos_type kBadPosition = qDataFileBuf::pos_type(qDataFileBuf::off_type(-1));
@@ -38,22 +40,22 @@ bool qDataFileBuf::open(const char* path, OpenMode mode, bool binary) {
     std::FILE* f = nullptr;
     switch (mode) {
         case OpenMode::keep:
-            f = std::fopen(path, "r+b");
+            f = kit::openFile(path, "r+b");
             if (!f) {
                 // "a" creates a missing file without emptying an existing one
                 // (which may have appeared meanwhile); the update mode that
                 // follows then shares one position for reading and writing.
-                if (std::FILE* created = std::fopen(path, "ab")) {
+                if (std::FILE* created = kit::openFile(path, "ab")) {
                     std::fclose(created);
-                    f = std::fopen(path, "r+b");
+                    f = kit::openFile(path, "r+b");
                 }
             }
             break;
         case OpenMode::truncate:
-            f = std::fopen(path, "w+b");
+            f = kit::openFile(path, "w+b");
             break;
         case OpenMode::readOnly:
-            f = std::fopen(path, "rb");
+            f = kit::openFile(path, "rb");
             break;
     }
     if (!f) return false;

@@ -46,8 +46,26 @@ bool qExStack::refuse(int* err) {
 
 void qExStack::destroy(qVar* v) { delete v; }
 
+bool qExStack::grow(int capacity) {
+    if (capacity <= capacity_) return true;
+    qVar** larger = heap::allocArray<qVar*>(static_cast<std::size_t>(capacity));
+    if (!larger) return false;
+    for (int i = 0; i <= top_; ++i) larger[i] = entries_[i];
+    heap::free(entries_);
+    entries_ = larger;
+    capacity_ = capacity;
+    return true;
+}
+
 void qExStack::popN(int count) {
     for (int i = 0; i < count && top_ >= 0; ++i) pop();
+}
+
+qVar* qExStack::exchange(int k, qVar* v) {
+    if (k < 0 || top_ - k < 0) return nullptr;
+    qVar* old = entries_[top_ - k];
+    entries_[top_ - k] = v;
+    return old;
 }
 
 int qExStack::pooledCount(int type) const {

@@ -45,17 +45,26 @@ public:
         return true;
     }
 
+    // Makes room for `capacity` entries in all, keeping the entries; false
+    // (and the stack as it was) when the room cannot be had. A smaller
+    // capacity than the present one changes nothing.
+    bool grow(int capacity);
+
     // Removes the top entry: a temporary that is a defined scalar of type 3,
     // 5 or 7 goes into that type's pool while it has room (without the
-    // display name it may carry), any other temporary is destroyed; a table record is only removed. An empty
-    // stack stays as it is. (Defined inline at the end of values/var.h,
-    // where the record is known.)
+    // display name it may carry), any other temporary is destroyed (so is
+    // one still marked as converted for a library call); a table record is
+    // only removed. An empty stack stays as it is. (Defined inline at the
+    // end of values/var.h, where the record is known.)
     inline void pop();
     // Pops up to count entries, stopping at the empty stack.
     void popN(int count);
-    // Put the record in place of the top entry (of the one below it), which
-    // the caller has taken over; the stack keeps its height, which must be
-    // at least one (two).
+    // Puts v in place of the entry k places below the top and hands the old
+    // entry to the caller; null (and nothing changed) when there is none.
+    qVar* exchange(int k, qVar* v);
+    // Put the record in place of the top entry (of the one below it, of the
+    // one k places below it), which the caller has taken over; the stack
+    // holds more entries than the place counts.
     [[gnu::always_inline]] void replaceTop(qVar* v) { entries_[top_] = v; }
     [[gnu::always_inline]] void replaceBelowTop(qVar* v) { entries_[top_ - 1] = v; }
     [[gnu::always_inline]] void replaceAt(int k, qVar* v) { entries_[top_ - k] = v; }

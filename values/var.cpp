@@ -72,11 +72,8 @@ qVar::~qVar() {
 }
 
 void qVar::releaseFunctionReference() {
-    // Word 2 is read only when the record has it: a short reference record
-    // owns no call-back.
-    if (dims && dimCount > kRefOwnsStubWord && dims[kRefOwnsStubWord] != 0 && dims[kRefEntryWord] != 0 &&
-        releaseCallbackStub)
-        releaseCallbackStub(dims[kRefEntryWord]);
+    if (dims && dimCount > kRefEntryWord && dims[kRefEntryWord] != 0 && releaseCallbackStub)
+        releaseCallbackStub(dims[kRefEntryWord], this);
     heap::free(dims);
     dims = nullptr;
 }
@@ -86,7 +83,7 @@ void qVar::clearFields() {
     kind = KIND_UNSET;
     type = 0;
     dimCount = 0;
-    reserved = 0;
+    conversionMark = 0;
     name = nullptr;
     displayName = nullptr;
     dims = nullptr;
@@ -252,9 +249,6 @@ void qVar::copyFrom(const qVar* source, int* err) {
             valueerror::store(err, valueerror::kMemoryAllocationFailed);
             return;
         }
-        // A copied function reference names the same entry but does not own
-        // the call-back behind it: only the original releases it.
-        if (type == kTypeFunctionRef && dimCount > kRefOwnsStubWord) dims[kRefOwnsStubWord] = 0;
     }
     if (source->value)
         value = source->value->cloneDeep(dims, static_cast<std::uint32_t>(dimCount > 0 ? dimCount : 0), type, err);

@@ -61,16 +61,20 @@ public:
     // beyond it they store 28 "Variable capacity exceeded".
     static constexpr std::uint32_t kMaxElements = 536870880u;
 
-    // Function-reference words (type 16) that this record interprets.
-    static constexpr int kRefEntryWord = 0;  // entry handed to a user library; 0 when not linked
-    static constexpr int kRefOwnsStubWord = 2;  // non-zero: the entry is a generated call-back owned here
+    // Function-reference words (type 16): the entry handed to a user
+    // library (0 when not linked; meaningful only in the running program,
+    // so never stored), then the words the program file gives (the target
+    // procedure, the receiving library procedure, the parameter position).
+    static constexpr int kRefEntryWord = 0;
 
     // --- fields ------------------------------------------------------------------------
     std::uint8_t flags = 0;
     std::uint8_t kind = KIND_UNSET;
     std::uint8_t type = 0;      // type code (values/typecodes.h); 0 = not yet typed
     std::int8_t dimCount = 0;   // 0 scalar, 1 vector, up to 8
-    std::uint8_t reserved = 0;  // always 0
+    // 0, except while a user-library call holds the storage converted in
+    // place to a narrower C type: then that type's code (1 to 7).
+    std::uint8_t conversionMark = 0;
     char* name = nullptr;       // owned, NUL-terminated; temporaries have none
     const char* displayName = nullptr;  // borrowed; names the variable in error messages when set
     std::uint32_t* dims = nullptr;      // dimCount extents (owned); type 16: the reference words
@@ -83,10 +87,12 @@ public:
     static void* operator new[](std::size_t) = delete;
     static void operator delete[](void*) = delete;
 
-    // The interpreter installs this to release a generated call-back (named
-    // by the entry word of a function reference that owns it) when the
-    // record is destroyed; null: nothing to release.
-    using StubReleaser = void (*)(std::uint32_t entryWord);
+    // The interpreter installs this to release a generated call-back named
+    // by a function reference's entry word when the record holding it goes
+    // or its words are replaced; the interpreter releases only a call-back
+    // that `holder` owns (a copy of a reference names the same entry but
+    // does not own it). Null: nothing to release.
+    using StubReleaser = void (*)(std::uint32_t entryWord, const qVar* holder);
     static StubReleaser releaseCallbackStub;
 
     // --- construction --------------------------------------------------------------------

@@ -201,10 +201,9 @@ bool readRecord(qVar& var, Stream& stream) {
             if (stream.error()) return false;
         }
         if (type == kTypeFunctionRef) {
-            // A loaded reference never carries an entry, nor owns a call-back:
-            // the interpreter fills both in when it links the program.
-            words[qVar::kRefEntryWord] = 0;
-            if (dimCount > qVar::kRefOwnsStubWord) words[qVar::kRefOwnsStubWord] = 0;
+            // A loaded reference never carries an entry: the interpreter
+            // makes one when it links the program.
+            if (dimCount > qVar::kRefEntryWord) words[qVar::kRefEntryWord] = 0;
         } else {
             const std::uint64_t least = leastStorageBytes(type, dimCount, words);
             if (least == 0 || !hasBytes(stream, least)) return fail(stream);
@@ -234,13 +233,11 @@ bool readRecord(qVar& var, Stream& stream) {
 
     // The record was read whole: what the variable held before goes.
     heap::free(var.name);
-    if (var.type == kTypeFunctionRef) {
-        // Frees the reference words (and releases an owned call-back) as the
-        // destructor would.
-        qVar old(kTypeFunctionRef);
-        old.dimCount = var.dimCount;
-        old.dims = var.dims;
-        var.dims = nullptr;
+    if (var.type == kTypeFunctionRef && var.dims && var.dimCount > qVar::kRefEntryWord) {
+        // The call-back the record's entry names goes, as when the record is
+        // destroyed; the words are freed below.
+        if (var.dims[qVar::kRefEntryWord] != 0 && qVar::releaseCallbackStub)
+            qVar::releaseCallbackStub(var.dims[qVar::kRefEntryWord], &var);
     }
     if (var.value) {
         var.value->release(var.dims);

@@ -1,12 +1,22 @@
 // The executable's entry point.
-#include <cstdio>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <string>
+
+#include "kit/filenames.h"
 
 int main(int argc, char** argv) {
     std::printf("Pelmor %s\n", "0.1");
     if (argc > 1) {
-        std::FILE* f = std::fopen(argv[1], "rb");
+        // The command line is UTF-8; names inside the system are Windows-1252.
+        bool exact = false;
+        const std::string name = kit::nameFromFileSystem(argv[1], &exact);
+        if (!exact) {
+            std::fprintf(stderr, "Pelmor: cannot open %s: the name has characters outside Windows-1252\n", argv[1]);
+            return 1;
+        }
+        std::FILE* f = kit::openFile(name, "rb");
         if (!f) {
             std::fprintf(stderr, "Pelmor: cannot open %s: %s\n", argv[1], std::strerror(errno));
             return 1;

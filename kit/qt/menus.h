@@ -2,6 +2,7 @@
 #pragma once
 
 class QMenu;
+class QMenuBar;
 
 namespace kit {
 class Menu;
@@ -10,5 +11,9 @@ class Menu;
 namespace kit::qt {
 
 QMenu* qmenuOf(Menu& menu);
+
+// Shows the menu's items (its pull-downs) in a menu bar, and keeps them
+// there as the menu changes.
+void showMenuBar(Menu& menu, QMenuBar* bar);
 
 }  // namespace kit::qt

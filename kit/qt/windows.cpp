@@ -1,34 +1,163 @@
 #include "kit/qt/windows.h"
 
-#include <QPointer>
-#include <QWidget>
+#include <QApplication>
+#include <QEvent>
+#include <QResizeEvent>
 
-#include <unordered_map>
+#include <algorithm>
+
+#include "kit/application.h"
 
 namespace kit::qt {
 
 namespace {
 
-std::unordered_map<Window*, QPointer<QWidget>>& bindings() {
-    static std::unordered_map<Window*, QPointer<QWidget>> map;
-    return map;
-}
+// Hears the events of a kit window's widgets and hands them to its handlers.
+class Bridge : public QObject {
+public:
+    explicit Bridge(Window& owner) : owner_(&owner) {}
+
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (!owner_) return false;
+        Window::State& s = owner_->state();
+        const bool onWidget = watched == s.widget.data();
+        const bool onClient = watched == s.client.data();
+        switch (e->type()) {
+            case QEvent::Resize:
+                if (onClient) {
+                    const QSize size = static_cast<QResizeEvent*>(e)->size();
+                    layoutChildren(*owner_);
+                    WindowDispatch::sizeChanged(*owner_, size.width(), size.height());
+                }
+                break;
+            case QEvent::Move:
+                if (onWidget) WindowDispatch::moved(*owner_);
+                break;
+            case QEvent::FocusIn:
+            case QEvent::FocusOut:
+                if (onWidget || onClient) WindowDispatch::focusChanged(*owner_, e->type() == QEvent::FocusIn);
+                break;
+            case QEvent::Close:
+                if (onWidget) return close(e);
+                break;
+            case QEvent::Show:
+                if (onWidget && s.placePending) {
+                    s.placePending = false;
+                    owner_->move(s.pendingPlace);
+                }
+                break;
+            case QEvent::ShowToParent:
+            case QEvent::HideToParent:
+                // A strip that shows or hides changes what its siblings get.
+                if (onWidget && s.parent) layoutChildren(*s.parent);
+                break;
+            default:
+                break;
+        }
+        return false;
+    }
+
+private:
+    bool close(QEvent* e) {
+        std::shared_ptr<bool> alive = owner_->state().alive;
+        const bool accepted = WindowDispatch::closeRequested(*owner_);
+        if (!*alive) {
+            // The handler deleted the window; its widget is on its way out.
+            e->ignore();
+            return true;
+        }
+        if (!accepted) {
+            e->ignore();
+            return true;
+        }
+        if (owner_->state().closed) {
+            owner_->state().closed();
+            e->ignore();
+            return true;
+        }
+        return false;  // the widget hides as usual
+    }
+
+    Window* owner_;
+};
 
 }  // namespace
 
-void bindWidget(Window* window, QWidget* widget) {
-    if (!window) return;
-    if (widget) {
-        bindings()[window] = widget;
-    } else {
-        bindings().erase(window);
+void attach(Window& window, QWidget* widget, QWidget* client, Window* parent) {
+    Window::State& s = window.state();
+    s.owner = &window;
+    s.widget = widget;
+    s.client = client ? client : widget;
+    s.parent = parent;
+    auto* bridge = new Bridge(window);
+    bridge->setParent(widget);
+    s.bridge = bridge;
+    widget->installEventFilter(bridge);
+    if (s.client != widget) s.client->installEventFilter(bridge);
+    widget->setProperty("kitWindow", QVariant::fromValue(static_cast<void*>(&window)));
+    if (s.client != widget) s.client->setProperty("kitWindow", QVariant::fromValue(static_cast<void*>(&window)));
+    if (parent) {
+        parent->state().children.push_back(&window);
+        widget->hide();
     }
 }
 
-QWidget* widgetOf(Window* window) {
-    if (!window) return nullptr;
-    auto it = bindings().find(window);
-    return it == bindings().end() ? nullptr : it->second.data();
+void layoutChildren(Window& window) {
+    Window::State& s = window.state();
+    if (!s.client) return;
+    QRect free = s.client->rect();
+    auto visible = [](Window* c) { return c->state().widget && !c->state().widget->isHidden(); };
+    for (Window* c : s.children) {
+        if (!visible(c)) continue;
+        const Placement& p = c->state().placement;
+        const int h = std::min(std::max(p.size, 0), std::max(free.height(), 0));
+        if (p.kind == Placement::Kind::top) {
+            c->state().widget->setGeometry(free.left(), free.top(), free.width(), h);
+            free.setTop(free.top() + h);
+        } else if (p.kind == Placement::Kind::bottom) {
+            c->state().widget->setGeometry(free.left(), free.bottom() + 1 - h, free.width(), h);
+            free.setBottom(free.bottom() - h);
+        }
+    }
+    for (Window* c : s.children) {
+        if (!visible(c)) continue;
+        const Placement& p = c->state().placement;
+        if (p.kind == Placement::Kind::fill) {
+            c->state().widget->setGeometry(free.left(), free.top(), std::max(free.width(), 0),
+                                           std::max(free.height(), 0));
+        } else if (p.kind == Placement::Kind::rect) {
+            c->state().widget->setGeometry(p.rect.left, p.rect.top, p.rect.width(), p.rect.height());
+        }
+    }
+}
+
+QWidget* widgetOf(Window* window) { return window ? window->state().widget.data() : nullptr; }
+
+QWidget* ownerWidget(Window* owner) {
+    if (!widgetOf(owner)) {
+        Application* app = Application::instance();
+        owner = app ? app->mainFrame() : nullptr;
+    }
+    QWidget* w = widgetOf(owner);
+    return w ? w->window() : nullptr;
+}
+
+Window* windowOf(const QWidget* widget) {
+    for (const QWidget* w = widget; w; w = w->parentWidget()) {
+        const QVariant v = w->property("kitWindow");
+        if (v.isValid()) return static_cast<Window*>(v.value<void*>());
+    }
+    return nullptr;
+}
+
+void disposeWidget(QWidget* widget) {
+    if (!widget) return;
+    if (deliveryDepth() == 0) {
+        delete widget;
+        return;
+    }
+    widget->hide();
+    widget->deleteLater();
 }
 
 }  // namespace kit::qt

@@ -1,20 +1,108 @@
-// Kit-internal: the Qt widget behind a kit window handle. Each kit window
-// binds its widget when it is created; the binding is guarded, so a widget
-// that is destroyed reads as no widget rather than a dangling one.
+// Kit-internal: the Qt widgets behind a kit window, the sizer that places a
+// window's children, and the dispatch of Qt events to the kit's handlers.
 #pragma once
 
-class QWidget;
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "kit/window.h"
 
 namespace kit {
-class Window;
-}
 
-namespace kit::qt {
+struct Placement {
+    enum class Kind { free, rect, top, bottom, fill };
+    Kind kind = Kind::free;
+    Rect rect;
+    int size = 0;
+};
 
-// Binds (or, with a null widget, unbinds) the widget of a window.
-void bindWidget(Window* window, QWidget* widget);
+struct Window::State {
+    Window* owner = nullptr;
+    // The window itself, and the widget whose area is the client area (the
+    // same widget for most windows; the central widget of a frame, the
+    // viewport of a pane).
+    QPointer<QWidget> widget;
+    QPointer<QWidget> client;
+    Window* parent = nullptr;
+    std::vector<Window*> children;  // in the order they were made
+    Placement placement;
+    // Cleared when the kit object goes: queued calls check it.
+    std::shared_ptr<bool> alive = std::make_shared<bool>(true);
+    // What an accepted close does beyond the default (an MDI child drops
+    // its platform window).
+    std::function<void()> closed;
+    // What a command does that the window's handler did not take (the
+    // frame passes it to its active MDI child).
+    std::function<bool(int, int)> defaultCommand;
+    // A top-level window under a kit modal loop reads as disabled.
+    bool blockable = false;
+    // A top-level window moved before it first showed: its frame is known
+    // only then, and the window is placed again by its frame.
+    bool placePending = false;
+    Rect pendingPlace;
+    QObject* bridge = nullptr;
+};
 
-// The widget of a window; null for a null, unbound or destroyed one.
+struct WindowDispatch {
+    static void sizeChanged(Window& w, int width, int height) { w.sizeChanged(width, height); }
+    static void moved(Window& w) { w.moved(); }
+    static void focusChanged(Window& w, bool gained) { w.focusChanged(gained); }
+    static void captureLost(Window& w) { w.captureLost(); }
+    static bool closeRequested(Window& w) { return w.closeRequested(); }
+};
+
+namespace qt {
+
+// Binds a kit window to its widgets, right after they were made: the window
+// hears their events, a child joins its parent's sizer (hidden until shown).
+void attach(Window& window, QWidget* widget, QWidget* client, Window* parent);
+
+// Places the children of a window by their placements.
+void layoutChildren(Window& window);
+
+// The widget of a window; null for a null or destroyed one.
 QWidget* widgetOf(Window* window);
 
-}  // namespace kit::qt
+// The window that owns a box or dialog: the top-level window of `owner`,
+// else of the main frame; null when neither has a window.
+QWidget* ownerWidget(Window* owner);
+
+// The kit window a widget belongs to: the window whose widget or client is
+// the widget or its nearest ancestor; null when none.
+Window* windowOf(const QWidget* widget);
+
+// Deletes a widget that is going away with its kit window: at once when no
+// event is being delivered, else when control is back in the event loop
+// (hidden and out of the way until then).
+void disposeWidget(QWidget* widget);
+
+// Events delivered right now (QApplication::notify depth).
+int deliveryDepth();
+
+// Kit modal loops in progress (message boxes, popup menus, dialogs): the
+// main frame reads as disabled and accelerators are not translated.
+int modalDepth();
+
+// A kit modal loop: takes the mouse capture away, counts the modal depth and,
+// for message boxes and popup menus, holds the idle passes.
+class ModalScope {
+public:
+    explicit ModalScope(bool holdIdle);
+    ~ModalScope();
+    ModalScope(const ModalScope&) = delete;
+    ModalScope& operator=(const ModalScope&) = delete;
+
+private:
+    bool holdIdle_;
+};
+
+// The capture ends without its holder releasing it: the holder is told.
+void loseCapture();
+
+}  // namespace qt
+
+}  // namespace kit

@@ -1,6 +1,7 @@
-// Writes the seeds of the DIB and metafile fuzz targets, made by the kit's
-// own writers, so the seeds follow the writers as they change:
-//   fuzz_seeds FOLDER   writes FOLDER/dib/* and FOLDER/wmf/*
+// Writes the seeds of the DIB, metafile, document-body and style-sheet fuzz
+// targets, made by the system's own writers, so the seeds follow the
+// writers as they change:
+//   fuzz_seeds FOLDER   writes FOLDER/dib/*, wmf/*, docbody/* and stylesheet/*
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -11,6 +12,11 @@
 #include "kit/dib.h"
 #include "kit/wmf.h"
 #include "kit/wmf_writer.h"
+#include "document/format/colortable.h"
+#include "document/format/fonttable.h"
+#include "document/format/styletable.h"
+#include "tools/bodybuilder.h"
+#include "tools/progimage.h"
 
 namespace {
 
@@ -106,6 +112,29 @@ void wmfSeeds() {
     save("empty.wmf", kit::WmfWriter().bytes());
 }
 
+void docbodySeeds() {
+    save("empty.body", tools::emptyDocumentBody());
+    save("plain.body", tools::bodyBytes(tools::plainBody({"A paragraph", "and another"})));
+    save("long.body", tools::bodyBytes(tools::longFormBody()));
+}
+
+void stylesheetSeeds() {
+    qFontTable fonts;
+    for (const char* f : {"Times New Roman", "Arial", "Garamond"}) fonts.addFont(f, -1);
+    qColorTable colors;
+    for (int i = 0; i < 5; ++i) colors.setEntry(i, static_cast<std::uint8_t>(50 * i), 10, 20);
+    qStyleTable styles;
+    setBuiltInStyles(styles);
+    styles.style(4).para.tabs.addTab(1, 25, 0.1f);
+    styles.style(5).chars.font = 2;
+    styles.style(6).chars.color = 4;
+    const std::string path = (folder / "built-in.sty").string();
+    if (!styles.saveStyleFile(path, fonts, colors)) {
+        std::fprintf(stderr, "fuzz_seeds: cannot write %s\n", path.c_str());
+        std::exit(1);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -113,13 +142,14 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: fuzz_seeds FOLDER\n");
         return 2;
     }
-    for (const char* kind : {"dib", "wmf"}) {
-        folder = std::filesystem::path(argv[1]) / kind;
+    const struct {
+        const char* kind;
+        void (*make)();
+    } kinds[] = {{"dib", dibSeeds}, {"wmf", wmfSeeds}, {"docbody", docbodySeeds}, {"stylesheet", stylesheetSeeds}};
+    for (const auto& k : kinds) {
+        folder = std::filesystem::path(argv[1]) / k.kind;
         std::filesystem::create_directories(folder);
-        if (std::string(kind) == "dib")
-            dibSeeds();
-        else
-            wmfSeeds();
+        k.make();
     }
     return 0;
 }

@@ -41,7 +41,6 @@ TEST(ExecutorErrors, ExitResultsOfLibraryCodes) {
     } cases[] = {{40, -10000}, {-5, -10004}, {36, -36}};
     for (const Case& c : cases) {
         qExecutor ex(nullptr, nullptr, nullptr);
-        qExecutor::dllErrorTextGlobal = nullptr;
         ex.errorCode = c.code;
         ex.stopOnError = 0;
         int status = 7;
@@ -70,6 +69,12 @@ TEST(ExecutorState, ConstantsAndDefaults) {
     EXPECT_DOUBLE_EQ(ex.zeroThreshold, 1e-15);
     EXPECT_EQ(ex.latchedLine, -1);
     EXPECT_EQ(ex.advance, 1);
+    // Nested while a library call is in progress (or a call-back frame runs).
+    EXPECT_FALSE(ex.isInNestedRun());
+    ex.dllCallDepth = 1;
+    EXPECT_TRUE(ex.isInNestedRun());
+    ex.dllCallDepth = 0;
+    EXPECT_EQ(ex.dll.scratchTop, qDllCallState::scratchBytes);
 }
 
 // A real scalar or vector temporary.

@@ -77,7 +77,7 @@ inline Bytes opList(std::initializer_list<Op> ops, std::vector<std::vector<Op>> 
     return out.b;
 }
 
-constexpr int END_BODY = 0x00, PUSH_VAR = 0x0d, RETURN = 0x3e, RETURN_VALUE = 0x3d, END_RUN = 0x10c;
+constexpr int END_BODY = 0x00, PUSH_VAR = 0x0d, RETURN = 0x3e, RETURN_VALUE = 0x3d, END_RUN = 0x10c, FIND_ROOT = 0xdf;
 
 // A main body with these variables and ops.
 inline Bytes mainBody(std::vector<const char*> vars, std::initializer_list<Op> ops = {{END_BODY, 0}}) {

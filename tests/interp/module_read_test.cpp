@@ -28,7 +28,7 @@ Bytes dllProcedure() {
     desc(5, 0, 1);   // 4
     desc(8, 0, 1);   // 8
     desc(9, 0, 1);   // 16
-    desc(8, 1, 0);   // an array without a fixed size: a pointer, 4
+    desc(8, 1, 0);   // an array without a fixed size: a pointer, 8
     desc(12, 0, 0);  // structure closes
     desc(11, 0, 1, 0, 5);
     // The call-back: a result, a marker pair around one member, one more.
@@ -48,12 +48,12 @@ TEST(ModuleRead, LibraryProcedureLayout) {
     const qExFunction& f = *m->procs[1];
     ASSERT_TRUE(f.isDll());
     // The closing marker carries the structure's size: 1 + 2 + 4 + 8 + 16
-    // + 4, members added without alignment.
-    EXPECT_EQ(f.dllParams[8].size1, 35u);
+    // + 8 (a pointer), members added without alignment.
+    EXPECT_EQ(f.dllParams[8].size1, 39u);
     EXPECT_EQ(f.dllParams[8].storedSize1, 0u);
     // Only the closing marker pushes (an address); the members and the
-    // opening marker push nothing; the call-back travels as a scalar.
-    const std::uint8_t expected[] = {8, 0, 0, 0, 0, 0, 0, 0, 10, 11};
+    // opening marker push nothing; the call-back travels as its address.
+    const std::uint8_t expected[] = {8, 0, 0, 0, 0, 0, 0, 0, 10, 10};
     for (int i = 0; i < 10; ++i) EXPECT_EQ(f.dllFunc.typeCodes[i], expected[i]) << i;
     // Five entries less the result and two markers.
     EXPECT_EQ(f.dllParams[9].callback->paramCount, 2);
@@ -228,24 +228,37 @@ TEST(ModuleVerify, OperandsLabelsAndEndings) {
     };
     const VerifyCase cases[] = {
         {"in range", one({{PUSH_VAR, 1}, {0x0c, 0}, {0x3c, 1}, {0x36, 0}, {RETURN, 0}}, {}, {0}), nullptr},
-        {"variable", one({{PUSH_VAR, 2}, {RETURN, 0}}), "procedure 1 \"f\", op 0: PUSH_VAR names variable 2 of 2"},
+        {"variable", one({{PUSH_VAR, 2}, {RETURN, 0}}),
+         "procedure 1 \"f\", op 0: PUSH_VAR names variable 2 of 2 in the procedure's own table"},
+        {"beyond every table", one({{PUSH_VAR, 3}, {RETURN, 0}}), "procedure 1 \"f\", op 0: PUSH_VAR names variable 3 of 2"},
         {"main table", one({{0x2f, 0}, {PUSH_VAR, 2}, {RETURN, 0}}), nullptr},
         {"back to frame", one({{0x2f, 0}, {0x30, 0}, {PUSH_VAR, 2}, {RETURN, 0}}),
-         "procedure 1 \"f\", op 2: PUSH_VAR names variable 2 of 2"},
+         "procedure 1 \"f\", op 2: PUSH_VAR names variable 2 of 2 in the procedure's own table"},
         {"global", one({{0x0c, 1}, {RETURN, 0}}), "procedure 1 \"f\", op 0: PUSH_GLOBAL names global 1 of 1"},
         {"procedure", one({{0x3c, 2}, {RETURN, 0}}), "procedure 1 \"f\", op 0: CALL names procedure 2 of 2"},
         {"label", one({{0x36, 0}, {RETURN, 0}}), "procedure 1 \"f\", op 0: JUMP names label 0 of 0"},
         {"expression", one({{0xdf, 0}, {RETURN, 0}}), "procedure 1 \"f\", op 0: FIND_ROOT names expression 0 of 0"},
         {"index frame", one({{0x34, 9}, {RETURN, 0}}), "procedure 1 \"f\", op 0: PUSH_INDEX_FRAME names index count 9 of 9"},
         {"negative count", one({{0x1e, -1}, {RETURN, 0}}), "procedure 1 \"f\", op 0: BUILD_VECTOR has a negative count"},
-        {"gap code", one({{0x3b, 0}, {RETURN, 0}}), "procedure 1 \"f\", op 0: op code 59 has no action"},
-        {"beyond the table", one({{0x114, 0}, {RETURN, 0}}), "procedure 1 \"f\", op 0: op code 276 has no action"},
+        // Codes without an action store 35 when they run: no reason to refuse.
+        {"gap code", one({{0x3b, 0}, {RETURN, 0}}), nullptr},
+        {"beyond the table", one({{0x114, 0}, {RETURN, 0}}), nullptr},
         {"open end", one({{PUSH_VAR, 0}}), "procedure 1 \"f\": body does not end in END_BODY or RETURN"},
-        {"expression end", one({{RETURN, 0}}, {{{0x8d, 0}}}),
+        {"expression end", one({{FIND_ROOT, 0}, {RETURN, 0}}, {{{0x8d, 0}}}),
          "procedure 1 \"f\", expression 0: expression does not end in END_RUN"},
-        {"expression operand", one({{RETURN, 0}}, {{{PUSH_VAR, 5}, {END_RUN, 0}}}),
+        {"expression operand", one({{FIND_ROOT, 0}, {RETURN, 0}}, {{{PUSH_VAR, 5}, {END_RUN, 0}}}),
          "procedure 1 \"f\", expression 0, op 0: PUSH_VAR names variable 5 of 2"},
-        {"expression ok", one({{RETURN, 0}}, {{{0x8d, 0}, {END_RUN, 0}}}), nullptr},
+        // An expression runs on the table of the op that evaluates it.
+        {"expression on the frame's table", one({{FIND_ROOT, 0}, {RETURN, 0}}, {{{PUSH_VAR, 2}, {END_RUN, 0}}}),
+         "procedure 1 \"f\", expression 0, op 0: PUSH_VAR names variable 2 of 2 in the procedure's own table"},
+        {"expression on the main table", one({{0x2f, 0}, {FIND_ROOT, 0}, {RETURN, 0}}, {{{PUSH_VAR, 2}, {END_RUN, 0}}}),
+         nullptr},
+        {"expression ok", one({{FIND_ROOT, 0}, {RETURN, 0}}, {{{0x8d, 0}, {END_RUN, 0}}}), nullptr},
+        // An expression that no op evaluates never runs; its operands must
+        // still name something (a variable of the larger table).
+        {"expression never evaluated", one({{RETURN, 0}}, {{{0x8d, 0}}}), nullptr},
+        {"unevaluated operand", one({{RETURN, 0}}, {{{PUSH_VAR, 3}, {END_RUN, 0}}}),
+         "procedure 1 \"f\", expression 0, op 0: PUSH_VAR names variable 3 of 3"},
     };
     for (const VerifyCase& c : cases) {
         std::unique_ptr<qExModule> m(readModule(moduleBody({{mainBody({"a", "b", "c"}), c.proc}, {var("g")}})));

@@ -7,6 +7,7 @@
 #include "interp/function.h"
 #include "interp/module.h"
 #include "interp/optable.h"
+#include "values/var.h"
 
 namespace {
 
@@ -61,6 +62,8 @@ std::string canonicalListing() {
                "    var one real const = 1\n"
                "    var big real = 1.0000000000000002\n"
                "    var - real flags=0x07\n"
+               "    var fr function target=f receiver=cfun param=2\n"
+               "    var fq function target=#99 receiver=MAIN param=0 flags=0x17\n"
                "L0:\n") +
            everyOp() +
            "    op 59 0\n"
@@ -118,6 +121,7 @@ std::string canonicalListing() {
 
 TEST(AsmRoundTrip, ListingFileListingIsTheSameText) {
     std::string listing = canonicalListing();
+    corpus::keepListing(listing);
     std::string path = asmtest::tempPath("roundtrip.cvx");
     std::string error;
     ASSERT_TRUE(tools::assembleListing(listing, path, error)) << error;
@@ -152,7 +156,16 @@ TEST(AsmRoundTrip, TheFileHoldsWhatTheListingSays) {
     EXPECT_EQ(*block->at(271), (qExOp{59, 0}));
     EXPECT_EQ(*block->at(272), (qExOp{1000, -4}));
     EXPECT_EQ(main.opList.expressionCount(), 1);
-    EXPECT_EQ(main.varCount, 4);
+    EXPECT_EQ(main.varCount, 6);
+    // A function reference: the entry (not stored), the target, the
+    // receiving library procedure and the parameter position.
+    const qVar* fr = main.vars[4];
+    ASSERT_EQ(fr->dimCount, 4);
+    EXPECT_EQ(fr->dims[0], 0u);
+    EXPECT_EQ(fr->dims[1], 1u);
+    EXPECT_EQ(fr->dims[2], 7u);
+    EXPECT_EQ(fr->dims[3], 2u);
+    EXPECT_EQ(main.vars[5]->dims[1], 99u);
 
     // Procedure f: a result, two parameters, one local; the labels as
     // declared (L0 is the second definition).
@@ -238,6 +251,12 @@ TEST(AsmListing, ErrorsNameTheirLine) {
         {"program\n  proc MAIN main\n    END_BODY\n  endproc\n  dllproc d args=1\n    desc 8 0 1 0 0\n"
          "    var d real\n  endproc\nend\n",
          5, "library procedure d needs 2 descriptors (the result first)"},
+        {"program\n  proc MAIN main\n    var f real target=MAIN receiver=MAIN param=1\n  endproc\nend\n", 3,
+         "only a function variable names a target, receiver and parameter"},
+        {"program\n  proc MAIN main\n    var f function target=MAIN param=1\n  endproc\nend\n", 3,
+         "a function reference names its target and its receiver"},
+        {"program\n  proc MAIN main\n    var f function target=MAIN receiver=nobody\n    END_BODY\n  endproc\nend\n",
+         3, "no procedure named \"nobody\""},
     };
     for (const Case& c : cases) {
         tools::ListingError error;

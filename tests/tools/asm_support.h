@@ -10,6 +10,7 @@
 #include <string>
 
 #include "app/progfileheader.h"
+#include "tests/tools/corpus.h"
 #include "core/stream.h"
 #include "interp/moduletree.h"
 #include "tools/listing.h"
@@ -24,6 +25,7 @@ inline std::string tempPath(const std::string& name) {
 }
 
 inline tools::Bytes assemble(const std::string& listing) {
+    corpus::keepListing(listing);
     tools::ListingError error;
     auto image = tools::parseListing(listing, error);
     EXPECT_TRUE(image) << error.text();

@@ -161,7 +161,8 @@ TEST(ModuleTree, RawFormsReachTheReader) {
         {"intact", "  proc MAIN main\n    END_BODY\n  endproc\n", true},
         {"no procedures counted", "  count procs=0\n  proc MAIN main\n    END_BODY\n  endproc\n", false},
         {"a negative route count", "  count routes=-1\n  proc MAIN main\n    END_BODY\n  endproc\n", false},
-        {"a gap code", "  proc MAIN main\n    op 59 0\n    END_BODY\n  endproc\n", false},
+        // It stores 35 when it runs; the verifier lets it pass.
+        {"a gap code", "  proc MAIN main\n    op 59 0\n    END_BODY\n  endproc\n", true},
         {"bytes after a record", "  proc MAIN main\n    END_BODY\n    raw ff\n  endproc\n", false},
         {"a stack of 0", "  proc MAIN main\n    stack 0\n    END_BODY\n  endproc\n", false},
     };
@@ -174,27 +175,30 @@ TEST(ModuleTree, RawFormsReachTheReader) {
 }
 
 TEST(ModuleTree, AModuleThatFailsVerificationIsRefusedByName) {
+    // A refused module is a damaged file: the opening fails and says which
+    // module and why, never that the program has no code.
     std::string path = opened("damaged.cvx",
                               "program\n  import Lib \"lib.cvp\"\n  proc MAIN main\n    END_BODY\n  endproc\n"
                               "  ref Lib.h args=0 vars=1\nend\n"
                               "module Lib\n  proc MAIN main\n    END_BODY\n  endproc\n  proc h args=0 types=real\n"
                               "    var h real\n    PUSH_VAR #5\n    RETURN\n  endproc\nend\n");
     asmtest::Opened o(path);
-    ASSERT_TRUE(o.bodyRead);
+    EXPECT_FALSE(o.bodyRead);
     ASSERT_EQ(o.tree.problems.size(), 1u);
     EXPECT_EQ(o.tree.problems[0], "Module \"Lib\" is damaged: procedure 1 \"h\", op 0: PUSH_VAR names variable 5 of 1");
+    EXPECT_EQ(o.tree.failureText, "Unable to open damaged.cvx: Module \"Lib\" is damaged: procedure 1 \"h\", op 0: "
+                                  "PUSH_VAR names variable 5 of 1\n[  40]   ");
     EXPECT_EQ(o.tree.rootList().modules[0]->exModule(), nullptr);
-    qString message;
-    EXPECT_FALSE(o.tree.linkForRun(message));
-    EXPECT_EQ(message, "Missing functions - cannot run program   ");
 
     // The program's own code is named by its file.
     std::string own = opened("own.cvx", "program\n  proc MAIN main\n    JUMP #0\n    END_BODY\n  endproc\nend\n");
     asmtest::Opened p(own);
-    ASSERT_TRUE(p.bodyRead);
+    EXPECT_FALSE(p.bodyRead);
     EXPECT_EQ(p.tree.code(), nullptr);
     ASSERT_EQ(p.tree.problems.size(), 1u);
     EXPECT_EQ(p.tree.problems[0], "Module \"own.cvx\" is damaged: procedure 0 \"MAIN\", op 0: JUMP names label 0 of 0");
+    EXPECT_EQ(p.tree.failureText, "Unable to open own.cvx: Module \"own.cvx\" is damaged: procedure 0 \"MAIN\", op 0: "
+                                  "JUMP names label 0 of 0\n[  40]   ");
 }
 
 TEST(ModuleTree, AModuleWhoseCodeGoesAwayUnbindsTheProgramFromIt) {

@@ -303,10 +303,12 @@ inline std::string expandOps(const std::string& ops) {
 // one by ASSIGN) run first, up to a PAUSE of their own, after which every
 // variable's change marks are cleared. The program's working directory is
 // "./" unless one is given.
+// `expressions` are the inline expressions of the main body, as listing
+// lines ("  expr NAME" and its ops), which the ops may name.
 class Row {
 public:
     Row(const std::string& declarations, const std::string& ops, const std::string& setup = "",
-        const std::string& workDir = "")
+        const std::string& workDir = "", const std::string& expressions = "")
         : program_("program\n"
                    "  proc MAIN main\n" +
                    declarations +
@@ -314,7 +316,8 @@ public:
                    expandOps(ops) +
                    "    PAUSE\n"
                    "    STATEMENT_LINE 1\n"
-                   "    END_BODY\n"
+                   "    END_BODY\n" +
+                   expressions +
                    "  endproc\n"
                    "end\n") {
         if (!program_.linked()) return;
@@ -420,16 +423,18 @@ struct Bad {
     std::vector<std::string> stays;
 };
 
-inline void runGood(const std::string& declarations, const std::vector<Good>& good, const std::string& setup = "") {
+inline void runGood(const std::string& declarations, const std::vector<Good>& good, const std::string& setup = "",
+                    const std::string& expressions = "") {
     for (const Good& g : good) {
-        Row row(declarations, g.ops, setup);
+        Row row(declarations, g.ops, setup, "", expressions);
         expectResult(row, g.want, g.tol, g.ops);
     }
 }
 
-inline void runBad(const std::string& declarations, const std::vector<Bad>& bad, const std::string& setup = "") {
+inline void runBad(const std::string& declarations, const std::vector<Bad>& bad, const std::string& setup = "",
+                   const std::string& expressions = "") {
     for (const Bad& b : bad) {
-        Row row(declarations, b.ops, setup);
+        Row row(declarations, b.ops, setup, "", expressions);
         expectFailure(row, b.code, b.name, b.stays, b.ops);
     }
 }

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -15,33 +14,33 @@
 #include "interp/module.h"
 #include "interp/moduletree.h"
 #include "interp/output.h"
+#include "kit/clock.h"
+#include "tests/tools/corpus.h"
 #include "tools/listing.h"
 #include "tools/opening.h"
 #include "values/qdata.h"
 
 namespace runtest {
 
-// With PELMOR_KEEP_LISTINGS naming a folder, every listing a test runs is
-// also kept there, named after the test, so that scripts/compare_runs.sh can
-// run all of them through the headless runner and compare two builds.
-inline void keepListing(const std::string& listing) {
-    const char* keep = std::getenv("PELMOR_KEEP_LISTINGS");
-    if (!keep || !*keep) return;
-    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string stem = test ? std::string(test->test_suite_name()) + "." + test->name() : "outside";
-    for (char& c : stem)
-        if (c == '/') c = '_';
-    static int counter = 0;
-    const std::filesystem::path path =
-        std::filesystem::path(keep) / (stem + "." + std::to_string(++counter) + ".lst");
-    std::ofstream(path, std::ios::binary) << listing;
-}
+// A clock that moves on by `step` each time it is read (a test's
+// "stepping" clock): time slices and nested slices end as soon as the step
+// exceeds them, and sleeping moves it by the time slept.
+class SteppingClock final : public kit::Clock {
+public:
+    explicit SteppingClock(kit::Millis step) : step_(step) {}
+    kit::Millis now() const override { return now_ += step_; }
+    void sleep(kit::Millis ms) override { now_ += ms; }
+
+private:
+    kit::Millis step_;
+    mutable kit::Millis now_ = 0;
+};
 
 inline std::string writeProgram(const std::string& name, const std::string& listing) {
-    keepListing(listing);
     std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) / "pelmor_executor_tests";
     std::filesystem::create_directories(dir);
     const std::string path = (dir / name).string();
+    corpus::keepListing(listing);
     std::string error;
     EXPECT_TRUE(tools::assembleListing(listing, path, error)) << error;
     return path;
@@ -65,6 +64,7 @@ public:
     }
 
     qExecutor& ex() { return *ex_; }
+    qProgramTree& tree() { return tree_; }
     bool linked() const { return linked_; }
     const std::string& text() const { return text_.text(); }
 

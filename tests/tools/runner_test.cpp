@@ -1,7 +1,9 @@
 // The headless runner: a program file in, its output, final status and
 // main-body variables out.
+#include "kit/message.h"
 #include "tests/tools/run_support.h"
 #include "tools/runner.h"
+#include "tools/scripted_user.h"
 
 namespace {
 
@@ -45,6 +47,75 @@ TEST(Runner, RefusesWhatCannotBeRun) {
     const tools::RunReport unlinked = tools::runProgramFile(path);
     EXPECT_FALSE(unlinked.ran);
     EXPECT_EQ(unlinked.failure, "Missing functions - cannot run program   ");
+}
+
+TEST(Runner, TheCommandLineGivesTheAnswersInOrderAndTheProgramLast) {
+    tools::RunCommandLine line;
+    std::string error;
+    ASSERT_TRUE(tools::parseRunCommandLine({"--pick", "2", "--answer", "caf\xC3\xA9.txt", "--stats", "--cancel",
+                                            "--pick", "0", "--answer", "", "prog.cvx"},
+                                           line, error))
+        << error;
+    EXPECT_TRUE(line.stats);
+    EXPECT_EQ(line.program, "prog.cvx");
+    EXPECT_EQ(line.answers.picks, (std::vector<int>{2, 0}));
+    // Texts become Windows-1252.
+    EXPECT_EQ(line.answers.dialogs,
+              (std::vector<std::optional<std::string>>{"caf\xE9.txt", std::nullopt, std::string()}));
+
+    const std::vector<std::string> bad[] = {
+        {}, {"--stats"}, {"--pick"}, {"--pick", "x", "p.cvx"}, {"--pick", "-1", "p.cvx"}, {"--answer"},
+        {"--reply", "p.cvx"}, {"p.cvx", "--cancel"}, {"a.cvx", "b.cvx"},
+    };
+    for (const std::vector<std::string>& args : bad) {
+        error.clear();
+        EXPECT_FALSE(tools::parseRunCommandLine(args, line, error)) << args.size();
+        EXPECT_FALSE(error.empty());
+    }
+}
+
+// A program that asks twice through a menu and three times through a file
+// dialog, and once with a message box.
+std::string askingProgram() {
+    std::string ops = "    STATEMENT_LINE 0\n";
+    for (const char* var : {"m1", "m2"})
+        ops += "    PUSH_VAR x\n    PUSH_VAR x\n    PUSH_VAR a\n    PUSH_VAR b\n    BUILD_VECTOR 2\n"
+               "    MENU_CHOICE\n    ASSIGN " + std::string(var) + "\n";
+    ops += "    PUSH_VAR d\n    PUSH_VAR p\n    BUILD_VECTOR 2\n    BUILD_FROM_ROWS 1\n    ASSIGN filters\n";
+    for (const char* var : {"f1", "f2", "f3"})
+        ops += "    PUSH_VAR a\n    PUSH_VAR name\n    PUSH_VAR filters\n    FILE_SAVE_DIALOG\n    ASSIGN " +
+               std::string(var) + "\n";
+    ops += "    PUSH_VAR a\n    PUSH_VAR b\n    ASK_YES_NO 1\n    ASSIGN yes\n";
+    return "program\n  proc MAIN main\n    var m1 real\n    var m2 real\n    var f1 string\n    var f2 string\n"
+           "    var f3 string\n    var yes real\n    var x real const = 5\n    var a string const = \"alpha\"\n"
+           "    var b string const = \"beta\"\n    var d string const = \"Text\"\n"
+           "    var p string const = \"*.txt\"\n    var name string const = \"out.txt\"\n    var filters string\n" +
+           ops + "    STATEMENT_LINE 1\n    END_BODY\n  endproc\nend\n";
+}
+
+TEST(Runner, TheScriptedUserAnswersMenusAndDialogsInTurnAndRefusesTheRest) {
+    const std::string path = runtest::writeProgram("runner_asks.cvx", askingProgram());
+    const std::string folder = path.substr(0, path.find_last_of('/') + 1);
+    struct Case {
+        tools::UserAnswers answers;
+        std::vector<std::string> variables;
+    } cases[] = {
+        // Relative names are taken in the folder the dialog opened in, the
+        // program's own.
+        {{{2, 1}, {"/data/one.txt", std::nullopt, "two.txt"}},
+         {"m1 = 2", "m2 = 1", "f1 = /data/one.txt", "f2 = ", "f3 = " + folder + "two.txt", "yes = 0"}},
+        // Nothing answered: the menus are dismissed, the dialogs cancelled.
+        {{}, {"m1 = 0", "m2 = 0", "f1 = ", "f2 = ", "f3 = ", "yes = 0"}},
+        {{{0, 9}, {std::string()}}, {"m1 = 0", "m2 = 0", "f1 = ", "f2 = ", "f3 = ", "yes = 0"}},
+    };
+    for (const Case& c : cases) {
+        tools::ScriptedUser user(c.answers);
+        const tools::RunReport report = tools::runProgramFile(path);
+        ASSERT_TRUE(report.ran) << report.failure;
+        EXPECT_EQ(report.finalStatus, "End of program");
+        std::vector<std::string> asked(report.variables.begin(), report.variables.begin() + 6);
+        EXPECT_EQ(asked, c.variables);
+    }
 }
 
 }  // namespace

@@ -293,27 +293,31 @@ TEST(VarRecord, ConversionsDoNothingAfterAStoppingError) {
 
 int releasedStubs = 0;
 std::uint32_t lastStub = 0;
+const qVar* lastHolder = nullptr;
 
-TEST(VarRecord, FunctionReferenceReleasesOnlyACallBackItOwns) {
-    qVar::releaseCallbackStub = [](std::uint32_t entry) {
+TEST(VarRecord, FunctionReferenceHandsItsEntryToTheReleaserWithItself) {
+    qVar::releaseCallbackStub = [](std::uint32_t entry, const qVar* holder) {
         ++releasedStubs;
         lastStub = entry;
+        lastHolder = holder;
     };
     struct Case {
         int count;
         std::uint32_t entry;
-        std::uint32_t owns;
         int released;
     };
-    const Case cases[] = {{3, 41, 1, 1}, {3, 41, 0, 0}, {3, 0, 1, 0}, {2, 41, 1, 0}};
+    // Any reference that names an entry offers it; deciding which call-back
+    // the holder owns is the releaser's. No entry, nothing offered.
+    const Case cases[] = {{4, 41, 1}, {1, 41, 1}, {4, 0, 0}};
     for (const Case& c : cases) {
         releasedStubs = 0;
+        const qVar* made = nullptr;
         {
             VarPtr ref(new qVar(kTypeFunctionRef));
+            made = ref.get();
             ref->dimCount = static_cast<std::int8_t>(c.count);
-            ref->dims = heap::allocArray<std::uint32_t>(3);
+            ref->dims = heap::allocArray<std::uint32_t>(4);
             ref->dims[0] = c.entry;
-            ref->dims[2] = c.owns;
             // A release of the value keeps the reference words.
             ref->releaseValue();
             EXPECT_NE(ref->dims, nullptr);
@@ -321,7 +325,29 @@ TEST(VarRecord, FunctionReferenceReleasesOnlyACallBackItOwns) {
         EXPECT_EQ(releasedStubs, c.released);
         if (c.released) {
             EXPECT_EQ(lastStub, 41u);
+            EXPECT_EQ(lastHolder, made);
         }
+    }
+
+    // A copy keeps every word (it names the same entry); destroying it
+    // offers the entry as the copy's.
+    VarPtr original(new qVar(kTypeFunctionRef));
+    original->dimCount = 4;
+    original->dims = heap::allocArray<std::uint32_t>(4);
+    const std::uint32_t words[4] = {41, 3, 2, 1};
+    std::memcpy(original->dims, words, sizeof words);
+    original->flags = qVar::VAR_WITH_DATA;
+    int err = 0;
+    {
+        VarPtr copy(new qVar);
+        copy->copyFrom(original.get(), &err);
+        ASSERT_NE(copy->dims, nullptr);
+        EXPECT_EQ(std::memcmp(copy->dims, words, sizeof words), 0);
+        releasedStubs = 0;
+        const qVar* held = copy.get();
+        copy.reset();
+        EXPECT_EQ(releasedStubs, 1);
+        EXPECT_EQ(lastHolder, held);
     }
     qVar::releaseCallbackStub = nullptr;
 }
@@ -371,6 +397,33 @@ TEST(OperandStack, PopRecyclesScalarTemporariesAndKeepsTableRecords) {
     EXPECT_EQ(recycled->displayName, nullptr);
     EXPECT_EQ(stack.takePooled(kTypeReal), nullptr);
     delete recycled;
+}
+
+TEST(OperandStack, GrowingKeepsTheEntriesAndMakesRoom) {
+    qExStack stack(2, 1);
+    int err = 0;
+    VarPtr a = real(1), b = real(2), c = real(3);
+    for (qVar* v : {a.get(), b.get(), c.get()}) v->flags = qVar::VAR_IN_TABLE;
+    ASSERT_TRUE(stack.push(a.get(), &err));
+    ASSERT_TRUE(stack.push(b.get(), &err));
+    EXPECT_FALSE(stack.push(c.get(), &err));
+    err = 0;
+    // A smaller room changes nothing.
+    EXPECT_TRUE(stack.grow(1));
+    EXPECT_EQ(stack.capacity(), 2);
+    ASSERT_TRUE(stack.grow(5));
+    EXPECT_EQ(stack.capacity(), 5);
+    EXPECT_EQ(stack.below(0), b.get());
+    EXPECT_EQ(stack.below(1), a.get());
+    EXPECT_TRUE(stack.push(c.get(), &err));
+    EXPECT_EQ(err, 0);
+    // Without memory the stack stays as it was.
+    heap::failAfter(0);
+    EXPECT_FALSE(stack.grow(100));
+    heap::clearFailure();
+    EXPECT_EQ(stack.capacity(), 5);
+    EXPECT_EQ(stack.below(2), a.get());
+    stack.popN(3);
 }
 
 }  // namespace

@@ -170,7 +170,8 @@ TEST_F(VarStream, FunctionReferenceNeverStoresOrLoadsAnEntryWord) {
     EXPECT_EQ(fileBytes(ref), expected);
     EXPECT_EQ(ref.tapeSize(), expected.size());
 
-    // Stored entry and call-back words from elsewhere are dropped on loading.
+    // A stored entry word from elsewhere is dropped on loading; the
+    // receiving procedure (word 2) is the program's and stays.
     Bytes foreign = expected;
     foreign[6] = 0x78;
     foreign[9] = 0x12;
@@ -181,7 +182,7 @@ TEST_F(VarStream, FunctionReferenceNeverStoresOrLoadsAnEntryWord) {
         ASSERT_NE(back.dims, nullptr);
         EXPECT_EQ(back.dims[0], 0u);
         EXPECT_EQ(back.dims[1], 7u);
-        EXPECT_EQ(back.dims[2], 0u);
+        EXPECT_EQ(back.dims[2], 1u);
         EXPECT_EQ(back.dims[3], 9u);
         EXPECT_EQ(back.value, nullptr);
     }

@@ -3,6 +3,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "kit/filenames.h"
 #include "tools/listing.h"
 
 int main(int argc, char** argv) {
@@ -18,7 +19,7 @@ int main(int argc, char** argv) {
     std::stringstream text;
     text << in.rdbuf();
     std::string error;
-    if (!tools::assembleListing(text.str(), argv[2], error)) {
+    if (!tools::assembleListing(text.str(), kit::nameFromFileSystem(argv[2]), error)) {
         std::fprintf(stderr, "cvasm: %s: %s\n", argv[1], error.c_str());
         return 1;
     }

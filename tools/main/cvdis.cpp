@@ -1,6 +1,7 @@
 // cvdis PROGRAM: prints the listing of a program file.
 #include <cstdio>
 
+#include "kit/filenames.h"
 #include "tools/listing.h"
 
 int main(int argc, char** argv) {
@@ -9,7 +10,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::string error;
-    auto listing = tools::disassembleFile(argv[1], error);
+    auto listing = tools::disassembleFile(kit::nameFromFileSystem(argv[1]), error);
     if (!listing) {
         std::fprintf(stderr, "cvdis: %s: %s\n", argv[1], error.c_str());
         return 1;

@@ -1,31 +1,35 @@
-// cvrun [--stats] PROGRAM: runs a program file headless and prints its
-// output, the final status and the main body's variables. With --stats the
-// ops executed, the run time and the op-dispatch rate go to stderr.
+// cvrun [--stats] [ANSWERS] PROGRAM: runs a program file headless and
+// prints its output, the final status and the main body's variables. With
+// --stats the ops executed, the run time and the op-dispatch rate go to
+// stderr. The answers stand in for the user (tools/scripted_user.h):
+// --pick N for a popup menu, --answer TEXT and --cancel for a dialog.
 #include <chrono>
 #include <cstdio>
-#include <cstring>
+#include <string>
+#include <vector>
 
-#include "kit/message.h"
 #include "kit/testing.h"
 #include "tools/runner.h"
+#include "tools/scripted_user.h"
 
 int main(int argc, char** argv) {
-    const bool stats = argc == 3 && std::strcmp(argv[1], "--stats") == 0;
-    if (argc != 2 && !stats) {
-        std::fprintf(stderr, "usage: cvrun [--stats] PROGRAM\n");
+    tools::RunCommandLine line;
+    std::string error;
+    if (!tools::parseRunCommandLine(std::vector<std::string>(argv + 1, argv + argc), line, error)) {
+        std::fprintf(stderr, "cvrun: %s\nusage: cvrun [--stats] [--pick N] [--answer TEXT] [--cancel] ... PROGRAM\n",
+                     error.c_str());
         return 2;
     }
-    const char* program = argv[argc - 1];
     int kitArgc = 1;
     // Offscreen platform, private home and the application object.
     kit::TestEnvironment environment(kitArgc, argv);
-    // Nobody is there to answer: every box and dialog is refused.
-    kit::ScriptedAnswerer refuseAll({}, kit::answer::cancel);
+    // Nobody is at the screen: the answers given stand in for the user.
+    tools::ScriptedUser user(line.answers);
     const auto start = std::chrono::steady_clock::now();
-    const tools::RunReport report = tools::runProgramFile(program);
+    const tools::RunReport report = tools::runProgramFile(line.program);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::fputs(tools::formatReport(report).c_str(), stdout);
-    if (stats)
+    if (line.stats)
         std::fprintf(stderr, "ops %llu  seconds %.3f  ops/s %.4g  slices %d\n",
                      static_cast<unsigned long long>(report.ops), seconds,
                      seconds > 0 ? static_cast<double>(report.ops) / seconds : 0.0, report.slices);

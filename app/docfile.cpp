@@ -1,0 +1,54 @@
+#include "app/docfile.h"
+
+#include "app/progfileheader.h"
+#include "core/stream.h"
+#include "document/body/docmodel.h"
+
+namespace docfile {
+
+namespace {
+
+// A new document read from the stream; null when it cannot be made or read.
+std::unique_ptr<qDocModel> readOne(qFileStream& in, const qString& folder, bool draft) {
+    if (in.error()) return nullptr;
+    auto doc = std::make_unique<qDocModel>(folder);
+    if (doc->getCreateStatus() != 0) return nullptr;
+    if (draft) doc->makeDraft();
+    if (!doc->readBody(in) || in.error()) return nullptr;
+    return doc;
+}
+
+}  // namespace
+
+std::uint32_t readProgramDocuments(qFileStream& in, ProgramDocuments& documents, const qString& programFolder) {
+    documents = ProgramDocuments{};
+    documents.reportOffset = in.tell();
+    auto report = readOne(in, programFolder, false);
+    documents.draftOffset = in.tell();
+    auto draft = report ? readOne(in, programFolder, true) : nullptr;
+    documents.end = in.tell();
+    if (!report || !draft) {
+        documents = ProgramDocuments{};
+        return kProgramBodyFailed;
+    }
+    documents.report = std::move(report);
+    documents.draft = std::move(draft);
+    return 0;
+}
+
+std::uint32_t readDocumentBody(qFileStream& in, std::unique_ptr<qDocModel>& document, const qString& programFolder) {
+    document = readOne(in, programFolder, false);
+    if (!document) return kDocumentBodyFailed;
+    document->setDocumentOnly();
+    return 0;
+}
+
+int writeDocumentFile(qFileStream& out, qDocModel& document) {
+    qProgFileHeader header;
+    header.setDefaults();
+    header.flags = kDocumentFileFlags;
+    if (!header.write(out)) return 0;
+    return document.writeBody(out);
+}
+
+}  // namespace docfile

@@ -1,0 +1,80 @@
+// A listing assembled beside the benchmark's user library, linked with the
+// libraries bound, and run by an executor to its end: the program side of
+// the library-call and call-back benchmarks.
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "interp/dllbind.h"
+#include "interp/executor.h"
+#include "interp/function.h"
+#include "interp/module.h"
+#include "interp/moduletree.h"
+#include "interp/output.h"
+#include "kit/message.h"
+#include "tools/listing.h"
+#include "tools/opening.h"
+#include "values/qdata.h"
+
+namespace benchprogram {
+
+inline const std::string libraryFile = std::string(PELMOR_BENCH_USERLIB) + "/libbench.so";
+
+class Program {
+public:
+    // `name` is the program file's name in the benchmark's folder, where
+    // "bench.dll" finds libbench.so. On failure the state is told why and
+    // ok() is false.
+    Program(benchmark::State& state, const std::string& listing, const std::string& name)
+        : folder_(std::filesystem::temp_directory_path() / "pelmor_bench_programs") {
+        std::filesystem::create_directories(folder_);
+        std::filesystem::copy_file(libraryFile, folder_ / "libbench.so",
+                                   std::filesystem::copy_options::overwrite_existing);
+        const std::string path = (folder_ / name).string();
+        std::string error;
+        if (!tools::assembleListing(listing, path, error)) {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+        qExModule::dllBinder = &bindUserLibraries;
+        kit::ScriptedAnswerer boxes;
+        tree_ = std::make_unique<qProgramTree>(path);
+        qString message;
+        if (!tools::readProgramFile(*tree_).bodyRead || !tree_->code() || !tree_->linkForRun(message)) {
+            state.SkipWithError("the program does not link");
+            return;
+        }
+        ok_ = true;
+    }
+
+    bool ok() const { return ok_; }
+    qExecutor& ex() { return ex_; }
+
+    // Runs the program from its start to its end; false on an error.
+    bool run() {
+        ex_.init(tree_->code(), folder_.string());
+        int status = 0, r = 0;
+        do {
+            r = ex_.run(0, &status);
+        } while (r == 0 && status != qExecutor::statusEnd);
+        return r == 0;
+    }
+
+    double real(const char* name) {
+        const qVar* v = tree_->code()->mainBody()->variableByName(name, false);
+        return v && v->value ? static_cast<double>(v->value->getReal()) : 0.0;
+    }
+
+private:
+    std::filesystem::path folder_;
+    std::unique_ptr<qProgramTree> tree_;
+    qTextOutput draft_;
+    qExecutor ex_{&draft_, nullptr, nullptr};
+    bool ok_ = false;
+};
+
+}  // namespace benchprogram

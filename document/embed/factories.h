@@ -1,0 +1,29 @@
+// The object classes by type letter: the one table through which document
+// bodies and tapes turn a stored letter into an object. Until an object
+// class is built, its letter makes a kept record (keptobject.h), which keeps
+// the stored bytes and writes them back; the class's own Part registers its
+// maker here when it lands.
+#pragma once
+
+class qDocInfo;
+class qObject;
+
+// Builds an empty object of a class for the owner, ready to read its record
+// (a graph, image, table or variable text without its initial settings);
+// null when the object cannot be allocated.
+using qObjectMaker = qObject* (*)(qDocInfo* owner);
+
+struct qObjectFactory {
+    char letter;
+    qObjectMaker make;
+};
+
+// The letters in the order the readers compare them: variable text, table,
+// graph, image, picture, equation.
+inline constexpr char kObjectLetters[6] = {'X', 'T', 'G', 'I', 'P', 'E'};
+
+// The maker of a letter; null for a letter that names no class.
+qObjectMaker objectMaker(char letter);
+// Replaces the maker of one of the six letters (false for any other
+// letter); null puts the kept record back.
+bool setObjectMaker(char letter, qObjectMaker make);

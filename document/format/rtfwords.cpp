@@ -1,0 +1,27 @@
+#include "document/format/rtfwords.h"
+
+#include <charconv>
+#include <cmath>
+
+#include "core/saturate.h"
+
+namespace rtf {
+
+std::int32_t twips(double mm) {
+    return truncateSaturated<std::int32_t>(std::floor(mm * 56.69291338582678 + 0.5));
+}
+
+void word(std::ostream& out, std::string_view w) { out.write(w.data(), static_cast<std::streamsize>(w.size())); }
+
+void number(std::ostream& out, long long n) {
+    char buffer[24];
+    auto result = std::to_chars(buffer, buffer + sizeof buffer, n);
+    out.write(buffer, result.ptr - buffer);
+}
+
+void word(std::ostream& out, std::string_view w, long long n) {
+    word(out, w);
+    number(out, n);
+}
+
+}  // namespace rtf

@@ -1,0 +1,20 @@
+// Small writers of RTF text shared by the document's RTF forms: control
+// words with decimal numbers (always in the "C" form, whatever the stream's
+// locale or flags), and millimetres as twips.
+#pragma once
+
+#include <cstdint>
+#include <ostream>
+#include <string_view>
+
+namespace rtf {
+
+// floor(mm x 1440 / 25.4 + 0.5), held within i32 (NaN gives 0).
+std::int32_t twips(double mm);
+
+void word(std::ostream& out, std::string_view w);
+// The word and the number right after it ("\fs24").
+void word(std::ostream& out, std::string_view w, long long n);
+void number(std::ostream& out, long long n);
+
+}  // namespace rtf

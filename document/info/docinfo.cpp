@@ -1,0 +1,143 @@
+#include "document/info/docinfo.h"
+
+#include <cmath>
+
+#include "core/saturate.h"
+#include "document/format/facelookup.h"
+#include "kit/display.h"
+#include "kit/font.h"
+#include "kit/raster_display.h"
+
+qDocInfo::qDocInfo() {
+    colorTable.setMaximum(qColorTable::kDefaultMaximum);
+    fontTable.setMaximum(qFontTable::kDefaultMaximum);
+    screenFonts.setDisplay(appFaceList());
+    printerFonts.setDisplay(appFaceList());
+}
+
+qDocInfo::~qDocInfo() = default;
+
+void qDocInfo::setScreenDpi(int dpiX, int dpiY) {
+    pxPerMmX = dpiX / 25.4;
+    pxPerMmY = dpiY / 25.4;
+    deviceYScale = pxPerMmY;
+}
+
+void qDocInfo::setPrinterDpi(int dpiX, int dpiY) {
+    printerXScale = dpiX / 25.4;
+    printerYScale = dpiY / 25.4;
+}
+
+namespace {
+
+std::int32_t pixelFloor(double v) { return truncateSaturated<std::int32_t>(std::floor(v)); }
+
+}  // namespace
+
+qPxPoint qDocInfo::mmToPx(qMmPoint p) const {
+    return {viewLeft + pixelFloor((p.x - scrollOffsetX) * pxPerMmX), viewTop + pixelFloor((p.y - scrollOffsetY) * pxPerMmY)};
+}
+
+qPxRect qDocInfo::rectToPx(const qMmRect& r) const {
+    const qPxPoint a = mmToPx({r.x0, r.y0});
+    const qPxPoint b = mmToPx({r.x1, r.y1});
+    return {a.x, a.y, b.x, b.y};
+}
+
+qMmPoint qDocInfo::pxToMm(qPxPoint p) const {
+    return {(p.x + 0.5 - viewLeft) / pxPerMmX + scrollOffsetX, (p.y + 0.5 - viewTop) / pxPerMmY + scrollOffsetY};
+}
+
+double qDocInfo::snapToDevice(double mm) const {
+    if (!(deviceYScale > 0)) return mm;
+    return std::trunc(std::ceil(mm * 0.9999 * deviceYScale)) / deviceYScale;
+}
+
+std::unique_ptr<kit::Font> qDocInfo::createFont(const qObjectFontSpec& spec, int angle, bool forPrinter) const {
+    kit::FontRequest request;
+    request.face = fontTable.itemOf(spec.font < 0 ? 0 : spec.font).face;
+    const double scale = forPrinter ? printerYScale : pxPerMmY;
+    const int height = spec.size < 1 ? 0 : truncateSaturated<int>(std::floor(spec.size * kMmPerPoint * scale + 0.5));
+    request.height = -height;
+    request.weight = (spec.style & 1) ? 700 : 400;
+    request.italic = (spec.style & 2) != 0;
+    request.underline = (spec.style & 4) != 0;
+    request.escapement = angle;
+    const kit::FaceDescription face = kit::describeFace(request.face);
+    request.charSet = face.charSet;
+    request.pitchAndFamily = face.pitch | face.family;
+    return kit::Font::create(request);
+}
+
+void qDocInfo::reset() {
+    fontTable.rebindFaces();
+    screenFonts.setDisplay(appFaceList());
+    printerFonts.setDisplay(appFaceList());
+}
+
+kit::Display* qDocInfo::screen() {
+    if (screenDisplay) return screenDisplay;
+    if (!ownScreen_) ownScreen_ = kit::RasterDisplay::screenInfo();
+    return ownScreen_.get();
+}
+
+kit::Display* qDocInfo::printer() {
+    if (printerDisplay) return printerDisplay;
+    if (!ownPrinter_) ownPrinter_ = kit::RasterDisplay::referencePrinter();
+    printerDisplay = secondDisplay = ownPrinter_.get();
+    return printerDisplay;
+}
+
+kit::Display* qDocInfo::target() { return drawDisplay ? drawDisplay : screen(); }
+
+int qDocInfo::faceIdOf(int fontIndex) const {
+    const int id = fontTable.itemOf(fontIndex < 0 ? 0 : fontIndex).faceId;
+    return id >= 0 ? id : fontTable.itemOf(0).faceId;
+}
+
+namespace {
+
+int pixelHeight(int sizePt, double scale) {
+    return sizePt < 1 ? 0 : truncateSaturated<int>(std::floor(sizePt * qDocInfo::kMmPerPoint * scale + 0.5));
+}
+
+}  // namespace
+
+int qDocInfo::selectFont(int fontIndex, int sizePt, std::uint8_t styleBits) {
+    kit::Display* second = secondDisplay ? secondDisplay : (printerDisplay ? nullptr : printer());
+    if (!second) return selectScreenFont(fontIndex, sizePt, styleBits);
+    const int height = pixelHeight(sizePt, printerYScale);
+    const bool differs = fontIndex != printerFont || height != printerHeight_ || styleBits != printerStyle_;
+    kit::Font* font = printerFonts.getFont(static_cast<std::int16_t>(faceIdOf(fontIndex)),
+                                           static_cast<std::int16_t>(height), styleBits, 0);
+    if (!font) return 0;
+    second->replaceFont(font);
+    printerFont = fontIndex;
+    printerHeight_ = height;
+    printerStyle_ = styleBits;
+    currentTextSize = static_cast<std::int16_t>(sizePt);
+    return differs ? 1 : 0;
+}
+
+int qDocInfo::selectScreenFont(int fontIndex, int sizePt, std::uint8_t styleBits) {
+    const int height = pixelHeight(sizePt, pxPerMmY);
+    if (fontIndex == currentFont && height == currentHeight && styleBits == currentStyle) return 0;
+    kit::Display* display = screen();
+    kit::Font* font = screenFonts.getFont(static_cast<std::int16_t>(faceIdOf(fontIndex)),
+                                          static_cast<std::int16_t>(height), styleBits, 0);
+    if (!font) {
+        if (currentFont < 0) return 0;
+        display->replaceFont(kit::stockFont(kit::stock::deviceDefaultFont, display->dpiY()));
+        currentFont = -1;
+        currentHeight = 0;
+        currentStyle = 0;
+        return 1;
+    }
+    display->replaceFont(font);
+    currentFont = fontIndex;
+    currentHeight = height;
+    currentSize = sizePt;
+    currentStyle = styleBits;
+    currentTextSize = static_cast<std::int16_t>(sizePt);
+    return 1;
+}

@@ -1,0 +1,94 @@
+#include "kit/filedialog.h"
+
+#include <QFileDialog>
+
+#include <stdexcept>
+
+#include "kit/application.h"
+#include "kit/message.h"
+#include "kit/qt/text.h"
+#include "kit/qt/windows.h"
+#include "kit/text_codec.h"
+
+namespace kit {
+
+namespace {
+
+// The filter as the dialog lists it: the description, with its patterns in
+// parentheses when the description does not show them already.
+QString filterText(const FileFilter& f) {
+    QString patterns = qt::toQString(f.pattern);
+    patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
+    const QString description = qt::toQString(f.description);
+    if (description.endsWith(QLatin1Char(')')) && description.contains(QLatin1Char('(') + patterns + QLatin1Char(')')))
+        return description;
+    return description + QStringLiteral(" (") + patterns + QLatin1Char(')');
+}
+
+
+FileChoice run(bool save, const FileDialogRequest& request) {
+    qt::loseCapture();
+    if (ScriptedFileChooser* scripted = ScriptedFileChooser::innermost()) return scripted->answer(save, request);
+    if (unscriptedMessagesRefused())
+        throw std::logic_error("file dialog without a script: \"" + request.title + "\"");
+
+    QFileDialog dialog(qt::ownerWidget(request.parent), qt::toQString(request.title));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    if (save) dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    QStringList filters;
+    for (const FileFilter& f : request.filters) filters << filterText(f);
+    if (!filters.isEmpty()) dialog.setNameFilters(filters);
+    QString extension = qt::toQString(request.defaultExtension);
+    if (extension.startsWith(QLatin1Char('.'))) extension.remove(0, 1);
+    dialog.setDefaultSuffix(extension);
+
+    QString proposed = qt::toQString(request.initialName);
+    QString folder, name = proposed;
+    if (const qsizetype slash = proposed.lastIndexOf(QLatin1Char('/')); slash >= 0) {
+        folder = proposed.left(slash + 1);
+        name = proposed.mid(slash + 1);
+    }
+    if (!folder.isEmpty()) dialog.setDirectory(folder);
+    int filterIndex = request.initialFilter >= 0 && request.initialFilter < filters.size() ? request.initialFilter : 0;
+
+    for (;;) {
+        if (!filters.isEmpty()) dialog.selectNameFilter(filters[filterIndex]);
+        if (!name.isEmpty()) dialog.selectFile(name);
+        int answer = 0;
+        {
+            // The idle passes go on under a file dialog.
+            qt::ModalScope modal(false);
+            dialog.setWindowModality(Qt::ApplicationModal);
+            answer = dialog.exec();
+        }
+        if (answer != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return FileChoice{};
+        const QString chosen = dialog.selectedFiles().first();
+        filterIndex = std::max<int>(static_cast<int>(filters.indexOf(dialog.selectedNameFilter())), 0);
+        const std::string path = qt::fromQString(chosen);
+        if (qt::toQString(path) == chosen) return FileChoice{true, path, filterIndex};
+        // The system keeps names as Windows-1252: this one cannot be kept.
+        const std::string message = "The name\n" + path +
+                                    "\nhas characters outside the Windows-1252 set and cannot be used.\n"
+                                    "Please choose another name.";
+        showMessage(message.c_str(), request.title.c_str(), mb::ok | mb::iconExclamation);
+        const qsizetype slash = chosen.lastIndexOf(QLatin1Char('/'));
+        dialog.setDirectory(chosen.left(slash + 1));
+        name.clear();
+    }
+}
+
+}  // namespace
+
+FileChoice openFileDialog(const FileDialogRequest& request) { return run(false, request); }
+
+FileChoice saveFileDialog(const FileDialogRequest& request) { return run(true, request); }
+
+FileChoice ScriptedFileChooser::answer(bool save, const FileDialogRequest& request) {
+    shown_.push_back(ShownFileDialog{save, request});
+    if (answer_) return answer_(save, request);
+    return next_ < choices_.size() ? choices_[next_++] : FileChoice{};
+}
+
+}  // namespace kit

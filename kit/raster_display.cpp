@@ -1,0 +1,77 @@
+#include "kit/raster_display.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+#include <cmath>
+
+#include "kit/qt/raster_display.h"
+#include "kit/qt/raster_surface.h"
+#include "kit/syscolors.h"
+
+namespace kit {
+
+namespace {
+
+std::unique_ptr<Display> (*screenInfoMaker)() = nullptr;
+
+Extent screenSize() {
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QSize s = screen->size();
+        return Extent{s.width(), s.height()};
+    }
+    return Extent{800, 600};
+}
+
+}  // namespace
+
+int screenDpi() {
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const int dpi = static_cast<int>(std::lround(screen->logicalDotsPerInchY()));
+        if (dpi > 0) return dpi;
+    }
+    return 96;
+}
+
+RasterDisplay::RasterDisplay(int kind, std::shared_ptr<Bitmap::State> pixels)
+    : SurfaceDisplay(kind, screenDpi(), screenDpi(),
+                     std::make_unique<qt::RasterSurface>(pixels, pixels ? Extent{} : screenSize())) {}
+
+RasterDisplay::RasterDisplay(int kind, int dpi, Extent size)
+    : SurfaceDisplay(kind, dpi, dpi, std::make_unique<qt::RasterSurface>(nullptr, size)) {}
+
+RasterDisplay::RasterDisplay(Bitmap& bitmap) : RasterDisplay(displaykind::bitmap, bitmap.sharedState()) {}
+
+RasterDisplay::~RasterDisplay() = default;
+
+std::unique_ptr<Display> RasterDisplay::screenInfo() {
+    if (screenInfoMaker) return screenInfoMaker();
+    return std::unique_ptr<Display>(new RasterDisplay(displaykind::window, nullptr));
+}
+
+std::unique_ptr<Display> RasterDisplay::referencePrinter() {
+    return std::unique_ptr<Display>(new RasterDisplay(displaykind::printer, 600, Extent{4961, 7016}));
+}
+
+void RasterDisplay::setScreenInfoMakerForTesting(std::unique_ptr<Display> (*maker)()) { screenInfoMaker = maker; }
+
+std::string RasterDisplay::logName() const {
+    const Extent s = size();
+    const char* name = kind() == displaykind::window ? "window " : kind() == displaykind::printer ? "printer " : "bitmap ";
+    return std::string(name) + std::to_string(s.cx) + "x" +
+           std::to_string(s.cy);
+}
+
+namespace qt {
+
+std::unique_ptr<RasterDisplay> makeWindowDisplay(std::shared_ptr<Bitmap::State> pixels) {
+    if (!pixels) pixels = std::make_shared<Bitmap::State>();
+    std::unique_ptr<RasterDisplay> display(new RasterDisplay(displaykind::window, std::move(pixels)));
+    const Color window = sysColor(syscolor::window);
+    display->setInitialColors(sysColor(syscolor::windowText), window, Brush::solid(window));
+    return display;
+}
+
+}  // namespace qt
+
+}  // namespace kit

@@ -1,0 +1,56 @@
+// The user of a headless run: the answers that cvrun takes from its command
+// line stand in for the person at the screen. Each kind of question takes
+// its answers in the order the program asks:
+// - popup menus (a menu choice): the picked item's number from 1, or 0,
+//   which dismisses the menu;
+// - dialogs (the open and save file dialogs): a text, which the dialog
+//   takes as typed, or a cancel. A relative file name is taken in the
+//   folder the dialog opened in; an empty one cancels a file dialog.
+// Nobody is there for the rest: a menu without a pick left is dismissed, a
+// dialog without an answer left is cancelled, and every message box is
+// answered Cancel.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tools {
+
+struct UserAnswers {
+    std::vector<int> picks;
+    std::vector<std::optional<std::string>> dialogs;  // none: a cancel
+};
+
+// The command line of cvrun: the options (--stats and the answers), then
+// the program file, whose name comes last.
+//   --pick N       the next popup menu picks its item N (0: dismissed)
+//   --answer TEXT  the next dialog is answered with TEXT
+//   --cancel       the next dialog is cancelled
+// Texts (and the program's name) are converted from the command line's
+// UTF-8 to the Windows-1252 of the system.
+struct RunCommandLine {
+    bool stats = false;
+    std::string program;
+    UserAnswers answers;
+};
+
+// False with `error` set when the line does not read.
+bool parseRunCommandLine(const std::vector<std::string>& args, RunCommandLine& line, std::string& error);
+
+// While one lives, the kit's popup menus, file dialogs and message boxes
+// are answered from `answers` as described above.
+class ScriptedUser {
+public:
+    explicit ScriptedUser(UserAnswers answers);
+    ~ScriptedUser();
+    ScriptedUser(const ScriptedUser&) = delete;
+    ScriptedUser& operator=(const ScriptedUser&) = delete;
+
+private:
+    struct State;
+    std::unique_ptr<State> d_;
+};
+
+}  // namespace tools
