@@ -3,6 +3,7 @@
 // whose routine this executor does not have yet keep the primary template,
 // which stores 35 "Internal error" and so ends the run.
 #include <cmath>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -22,6 +23,7 @@
 #include "values/qbool.h"
 #include "values/qdata.h"
 #include "values/qreal.h"
+#include "values/realarray.h"
 #include "values/str.h"
 #include "values/typecodes.h"
 

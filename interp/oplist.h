@@ -171,6 +171,9 @@ public:
     // The next op when it lies in the current block (else null), and the
     // step over it.
     const qExOp* nextInBlock() const { return next_ < end_ ? next_ : nullptr; }
+    // The op after n (an op that nextInBlock answered, or one after it) when
+    // it lies in the current block, else null.
+    const qExOp* afterInBlock(const qExOp* n) const { return n + 1 < end_ ? n + 1 : nullptr; }
     void skipInBlock() { ++next_; }
     // Continues at label k; false (and the iterator unmoved) when the list
     // has no label k.

@@ -9,7 +9,7 @@
 #
 # writes OUT/NAME.txt per listing; `diff -r OUT1 OUT2` then shows every
 # program whose run differs. The listings of the test suite are collected
-# by running the tools tests with PELMOR_KEEP_LISTINGS=FOLDER.
+# by running the tools tests with PELMOR_LISTING_CORPUS=FOLDER.
 set -eu
 [ $# -ge 3 ] || { echo "usage: compare_runs.sh BUILD OUT LISTING_OR_FOLDER..." >&2; exit 2; }
 build=$(cd "$1" && pwd)

@@ -264,7 +264,7 @@ private:
 
 [[gnu::always_inline]] inline void qExStack::recycle(qVar* v) {
     const int index = poolIndex(v->type);
-    if (index >= 0 && v->dimCount == 0 && v->value && pools_[index].count < poolCapacity_) {
+    if (index >= 0 && v->dimCount == 0 && v->value && v->conversionMark == 0 && pools_[index].count < poolCapacity_) {
         // A pooled record becomes some later result: the name it carried
         // (a function's, for a result) is no longer its own.
         v->displayName = nullptr;

@@ -95,6 +95,36 @@ TEST(FastPaths, GiveTheGeneralPathsResultsAndErrorWords) {
                  "    STATEMENT_LINE 2\n    PUSH_GLOBAL two\n    PUSH_INDEX_FRAME 1\n    PUSH_INDEXED v\n"
                  "    PUSH_GLOBAL a\n    ADD\n    ASSIGN s\n"),
          "result 0 status 3 |  | r = 9 16 51 | s = 9 | v = 1 2 7"},
+        {"elements of a vector read, written, grown, counted from 0, and a NaN element",
+         program("    var v real\n    var r real\n    var s real\n    var t real\n",
+                 "    STATEMENT_LINE 0\n    PUSH_GLOBAL one\n    PUSH_GLOBAL two\n    PUSH_GLOBAL a\n    BUILD_VECTOR 3\n"
+                 "    ASSIGN v\n    PUSH_GLOBAL zero\n    ASSIGN r\n    PUSH_GLOBAL zero\n    ASSIGN s\n"
+                 "    STATEMENT_LINE 1\n    PUSH_GLOBAL two\n    PUSH_INDEX_FRAME 1\n    PUSH_INDEXED v\n"
+                 "    PUSH_GLOBAL two\n    PUSH_GLOBAL one\n    ADD\n    PUSH_INDEX_FRAME 1\n    PUSH_INDEXED v\n"
+                 "    ADD\n    ASSIGN r\n"
+                 "    STATEMENT_LINE 2\n    PUSH_GLOBAL one\n    PUSH_INDEX_FRAME 1\n    PUSH_VAR r\n    ASSIGN_SUBARRAY v\n"
+                 "    STATEMENT_LINE 3\n    PUSH_GLOBAL four\n    PUSH_INDEX_FRAME 1\n    PUSH_GLOBAL a\n"
+                 "    ASSIGN_SUBARRAY v\n"
+                 "    STATEMENT_LINE 4\n    SET_INDEX_BASE 0\n    PUSH_GLOBAL one\n    PUSH_INDEX_FRAME 1\n"
+                 "    PUSH_INDEXED v\n    ASSIGN s\n    SET_INDEX_BASE 1\n"
+                 "    STATEMENT_LINE 5\n    PUSH_GLOBAL two\n    PUSH_INDEX_FRAME 1\n    PUSH_GLOBAL nan\n"
+                 "    ASSIGN_SUBARRAY v\n    PUSH_GLOBAL two\n    PUSH_INDEX_FRAME 1\n    PUSH_INDEXED v\n"
+                 "    PUSH_GLOBAL one\n    ADD\n    ASSIGN t\n",
+                 "  global four real const = 4\n"),
+         "result 0 status 3 |  | r = 9 | s = 2 | t = nan | v = 9 nan 7 7"},
+        {"an element at a fraction",
+         program("    var v real\n    var r real\n",
+                 "    STATEMENT_LINE 0\n    PUSH_GLOBAL one\n    PUSH_GLOBAL two\n    BUILD_VECTOR 2\n    ASSIGN v\n"
+                 "    STATEMENT_LINE 1\n    PUSH_GLOBAL half\n    PUSH_INDEX_FRAME 1\n    PUSH_INDEXED v\n    ASSIGN r\n"
+                 "    STATEMENT_LINE 2\n"),
+         "result -14 status 1 | Error at line 2: Index not integer (half)    |  | r = undefined | v = 1 2"},
+        {"an element past the end, read and written",
+         program("    var v real\n    var r real\n",
+                 "    STATEMENT_LINE 0\n    PUSH_GLOBAL one\n    PUSH_GLOBAL two\n    BUILD_VECTOR 2\n    ASSIGN v\n"
+                 "    STATEMENT_LINE 1\n    PUSH_GLOBAL a\n    PUSH_INDEX_FRAME 1\n    PUSH_GLOBAL two\n    ASSIGN_SUBARRAY v\n"
+                 "    STATEMENT_LINE 2\n    PUSH_GLOBAL big\n    PUSH_INDEX_FRAME 1\n    PUSH_INDEXED v\n    ASSIGN r\n"
+                 "    STATEMENT_LINE 3\n"),
+         "result -15 status 1 | Error at line 3: Index out of range (big)    |  | r = undefined | v = 1 2 0 0 0 0 2"},
         {"an overflowing product stops the run at the end of its statement",
          program("    var r real\n    var s real\n",
                  "    STATEMENT_LINE 0\n    PUSH_GLOBAL a\n    PUSH_GLOBAL zero\n    ADD\n    ASSIGN s\n"
