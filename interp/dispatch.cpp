@@ -926,7 +926,16 @@ bool qExecutorHasAction(int code) {
     }
 }
 
-__attribute__((optimize("no-crossjumping"))) int qExecutor::run(int lineReportMode, int* status) {
+// GCC merges the dispatch at the end of every fast path into one indirect
+// jump, which the processor then predicts from the one place for all ops;
+// kept apart, each op's jump predicts the op that usually follows it.
+#if defined(__GNUC__) && !defined(__clang__)
+#define PELMOR_KEEP_DISPATCH_TAILS __attribute__((optimize("no-crossjumping")))
+#else
+#define PELMOR_KEEP_DISPATCH_TAILS
+#endif
+
+PELMOR_KEEP_DISPATCH_TAILS int qExecutor::run(int lineReportMode, int* status) {
     *status = lineReportMode;
     lineReportMode_ = lineReportMode;
     if (!opList) {
