@@ -6,16 +6,20 @@
 # start and exit included, so that all columns pay for the same things. The
 # runner's time inside the run (cvrun --stats) and the time a Python script
 # reports for its work (after its imports) are given beside. Install the
-# twins' interpreters with scripts/deps.sh bench. Needs a Release build
-# without sanitizers:
+# twins' interpreters with scripts/deps.sh bench. With BEFORE naming a
+# second build folder, that build's runner is timed too, its runs taking
+# turns with the first build's (so that a change of the machine's load
+# falls on both), and the table gives its median and the speed-up. Needs a
+# Release build without sanitizers:
 #   cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DPELMOR_TESTS=OFF
 #   cmake --build build/release --target cvasm cvrun
-# Usage: [RUNS=n] scripts/bench_runner.sh [build folder] [program name ...]
+# Usage: [RUNS=n] [BEFORE=folder] scripts/bench_runner.sh [build folder] [program name ...]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build/release}
 [ $# -gt 0 ] && shift
 runs=${RUNS:-5}
+before=${BEFORE:-}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 if [ $# -gt 0 ]; then
@@ -41,13 +45,23 @@ wall() {
 
 echo "load: $(cut -d' ' -f1-3 /proc/loadavg), $runs runs each, medians in seconds"
 echo
-echo "| program | runner | runner, in the run | Lua 5.4 | runner / Lua | Python | Python, its work |"
-echo "|---|---|---|---|---|---|---|"
+if [ -n "$before" ]; then
+    echo "| program | runner before | runner | speed-up | runner, in the run | Lua 5.4 | runner / Lua | Python | Python, its work |"
+    echo "|---|---|---|---|---|---|---|---|---|"
+else
+    echo "| program | runner | runner, in the run | Lua 5.4 | runner / Lua | Python | Python, its work |"
+    echo "|---|---|---|---|---|---|---|"
+fi
 for name in $names; do
     "$build/cvasm" "$root/bench/programs/$name.lst" "$work/$name.cvx"
     : > "$work/whole"
     : > "$work/inside"
+    : > "$work/before"
     for run in $(seq "$runs"); do
+        if [ -n "$before" ]; then
+            "$before/cvasm" "$root/bench/programs/$name.lst" "$work/$name.before.cvx"
+            wall "$before/cvrun" "$work/$name.before.cvx" >> "$work/before"
+        fi
         wall "$build/cvrun" --stats "$work/$name.cvx" >> "$work/whole"
         sed -n 's/.*seconds \([0-9.]*\).*/\1/p' "$work/stderr" >> "$work/inside"
     done
@@ -76,5 +90,11 @@ for name in $names; do
         pyCell=$(median < "$work/py")
         pyWork=$(median < "$work/pywork")
     fi
-    echo "| $name | $runner | $inside | $luaCell | $ratio | $pyCell | $pyWork |"
+    if [ -n "$before" ]; then
+        was=$(median < "$work/before")
+        gain=$(awk -v a="$was" -v b="$runner" 'BEGIN {printf "%.1f", a / b}')
+        echo "| $name | $was | $runner | $gain | $inside | $luaCell | $ratio | $pyCell | $pyWork |"
+    else
+        echo "| $name | $runner | $inside | $luaCell | $ratio | $pyCell | $pyWork |"
+    fi
 done

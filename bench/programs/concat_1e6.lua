@@ -1,4 +1,4 @@
-local n, grow = 1000000, 900000
+local n, grow = 1000000, 990000
 local a, b, c = "abcdefghij", "klmnopqrst", "x"
 local i, t, u = 0, "", ""
 while i < n do
