@@ -7,12 +7,12 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "core/stream.h"
 #include "document/body/docmodel.h"
+#include "tools/bodybuilder.h"
 
 namespace {
 
@@ -38,17 +38,9 @@ const std::string& bodyFile() {
         doc.readBody(in);
     }
     std::remove(empty.c_str());
-    std::mt19937 rng(1);
-    const char* words[] = {"alpha", "beta", "gamma", "delta", "x", "0.125", "1e-3", "value", "result", "of"};
     int line = doc.mainTextStart();
-    for (int p = 0; p < kParagraphs; ++p) {
-        std::string text;
-        text += std::string("\x01\x21\0", 3);
-        while (text.size() < 400) text += std::string(words[rng() % 10]) + ' ';
-        text += std::string("\x03\x19\0", 3) + "bold" + std::string("\x03\xFF\0", 3);
-        text += std::string("\x09\x60\x20\x20\x21\0", 6) + "page " + std::string("\x1A\0", 2);
+    for (const std::string& text : tools::thousandPageParagraphs())
         doc.insertParagraphAfter(line++, text.data(), static_cast<int>(text.size()));
-    }
     qFileStream out(path.c_str(), 'w');
     doc.writeBody(out);
     out.close();

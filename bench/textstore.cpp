@@ -13,32 +13,14 @@
 #include <string>
 #include <vector>
 
+#include "bench/text_file.h"
 #include "core/stream.h"
 #include "text/textstream.h"
 
 namespace {
 
-constexpr int fileLines = 200000;
-
-const std::string& textFile() {
-    static std::string path;
-    if (!path.empty()) return path;
-    path = "/tmp/pelmor-bench-text-" + std::to_string(::getpid()) + ".txt";
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    std::mt19937 rng(1);
-    const char* words[] = {"alpha", "beta", "gamma", "delta", "x", "0.125", "1e-3", "value", "\xe9t\xe9"};
-    for (int i = 0; i < fileLines; ++i) {
-        std::string line;
-        // About 50 characters a line: 10 MB in all.
-        std::size_t want = 20 + rng() % 60;
-        while (line.size() < want) line += std::string(words[rng() % 9]) + ' ';
-        line += "\r\n";
-        std::fwrite(line.data(), 1, line.size(), f);
-    }
-    std::fclose(f);
-    std::atexit([] { std::remove(path.c_str()); });
-    return path;
-}
+using benchtext::fileLines;
+using benchtext::textFile;
 
 std::size_t heapInUse() { return mallinfo2().uordblks; }
 

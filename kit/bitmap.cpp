@@ -56,6 +56,8 @@ bool bmpPixelsComplete(const unsigned char* b, std::size_t count) {
 
 Bitmap::Bitmap() : d_(std::make_shared<State>()) {}
 
+Bitmap::Bitmap(std::shared_ptr<State> shared) : d_(shared ? std::move(shared) : std::make_shared<State>()) {}
+
 Bitmap::Bitmap(int width, int height, std::uint32_t fill) : Bitmap() {
     if (width <= 0 || height <= 0) return;
     QImage image(width, height, QImage::Format_ARGB32);
@@ -161,20 +163,23 @@ bool Bitmap::save(const std::string& fileName) const {
     return d_->image.save(QString::fromUtf16(name.data(), static_cast<qsizetype>(name.size())));
 }
 
-std::vector<std::uint8_t> Bitmap::monochromeBits() const {
+MonoRows Bitmap::monochromeBits() const {
     const QImage& image = d_->image;
-    if (image.isNull()) return {};
-    const std::size_t stride = (static_cast<std::size_t>(image.width()) + 31) / 32 * 4;
-    // Every bit starts set: the padding past the width reads as white, so
-    // code that inverts the bits to find ink finds none there.
-    std::vector<std::uint8_t> bits(stride * static_cast<std::size_t>(image.height()), 0xFF);
+    MonoRows rows;
+    if (image.isNull()) return rows;
+    rows.width = image.width();
+    rows.height = image.height();
+    const std::size_t stride = MonoRows::stride(image.width());
+    // Every bit starts set: the padding past the width reads as white.
+    std::vector<std::uint8_t>& bits = rows.bits;
+    bits.assign(stride * static_cast<std::size_t>(image.height()), 0xFF);
     for (int y = 0; y < image.height(); ++y) {
         const QRgb* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
         std::uint8_t* out = bits.data() + stride * static_cast<std::size_t>(y);
         for (int x = 0; x < image.width(); ++x)
             if (qt::nearestMono(qt::overWhite(row[x])) == 0) out[x >> 3] &= static_cast<std::uint8_t>(~(0x80u >> (x & 7)));
     }
-    return bits;
+    return rows;
 }
 
 }  // namespace kit

@@ -14,6 +14,20 @@
 
 namespace kit {
 
+// The pixels of a monochrome bitmap as bits: rows top-down, each starting on
+// a 32-bit boundary (stride(width) bytes); in a row the first pixel is the
+// most significant bit of the first byte; bit 1 is white and bit 0 black.
+// The padding bits past the width are 1, so code that inverts the bits to
+// find ink finds none there. The same form goes in and out of 1-bit DIBs
+// (kit/dib.h).
+struct MonoRows {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> bits;  // height x stride(width) bytes
+
+    static std::size_t stride(int width) { return (static_cast<std::size_t>(width) + 31) / 32 * 4; }
+};
+
 // What GetObject tells of a bitmap: its size, the bytes of one row in a
 // word-aligned layout, one plane and its bits per pixel.
 struct BitmapInfo {
@@ -77,14 +91,14 @@ public:
     // bitmap is empty or the file cannot be written.
     bool save(const std::string& fileName) const;
 
-    // The pixels as monochrome bits: rows top-down, each starting on a
-    // 32-bit boundary ((width + 31) / 32 * 4 bytes), the first pixel of a
-    // row in the most significant bit of its first byte, 1 for white and 0
-    // for black; the padding bits past the width are 1. The pixels of a
-    // colour bitmap give the nearer of the two.
-    std::vector<std::uint8_t> monochromeBits() const;
+    // The pixels as monochrome rows (white and black; the pixels of a
+    // colour bitmap give the nearer of the two). Empty for an empty bitmap.
+    MonoRows monochromeBits() const;
 
     struct State;
+    // Kit-internal: a bitmap sharing the pixels of a display or another
+    // bitmap (null: an empty bitmap).
+    explicit Bitmap(std::shared_ptr<State> shared);
     State& state() const { return *d_; }
     // Kit-internal: the pixels, shared with the displays drawing into them.
     const std::shared_ptr<State>& sharedState() const { return d_; }

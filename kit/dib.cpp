@@ -307,7 +307,8 @@ bool readDib(const DibBytes& dib, MonoRows* out, std::string* why) {
     MonoRows rows;
     rows.width = layout.width;
     rows.height = layout.height;
-    rows.bits.assign(stride * static_cast<std::size_t>(layout.height), 0);
+    // The padding past the width is white, as in every kit's monochrome rows.
+    rows.bits.assign(stride * static_cast<std::size_t>(layout.height), 0xFF);
     const std::size_t used = (static_cast<std::size_t>(layout.width) + 7) / 8;
     const std::uint8_t lastMask = static_cast<std::uint8_t>(0xFF00 >> (((layout.width - 1) & 7) + 1));
     for (int r = 0; r < layout.height; ++r) {
@@ -316,7 +317,7 @@ bool readDib(const DibBytes& dib, MonoRows* out, std::string* why) {
         std::uint8_t* dst = rows.bits.data() + static_cast<std::size_t>(y) * stride;
         for (std::size_t i = 0; i < used; ++i)
             dst[i] = static_cast<std::uint8_t>((src[i] & whereSet) | (~src[i] & whereClear));
-        dst[used - 1] &= lastMask;
+        dst[used - 1] |= static_cast<std::uint8_t>(~lastMask);
     }
     *out = std::move(rows);
     return true;
@@ -424,6 +425,46 @@ bool writeDib(const MonoRows& rows, DibParts* out, std::string* why, bool topDow
         std::memcpy(dib.bits.data() + static_cast<std::size_t>(topDown ? y : rows.height - 1 - y) * stride,
                     rows.bits.data() + static_cast<std::size_t>(y) * stride, stride);
     *out = std::move(dib);
+    return true;
+}
+
+bool getDIBits(const Bitmap& bitmap, DibParts* out, std::string* why) {
+    if (bitmap.isEmpty()) return fail(why, "an empty bitmap has no DIB");
+    if (bitmap.isMonochrome()) return writeDib(bitmap.monochromeBits(), out, why);
+    return writeDib(bitmap, bitmap.bitsPerPixel(), out, why);
+}
+
+bool setDIBits(Bitmap& bitmap, int startScan, int scanLines, const DibBytes& dib, std::string* why) {
+    DibLayout layout;
+    if (!readDibLayout(dib.info, dib.infoSize, &layout, why)) return false;
+    if (startScan < 0 || scanLines < 0) return fail(why, "the scan lines to set are negative");
+    if (!dib.bits || static_cast<std::uint64_t>(scanLines) * layout.stride > dib.bitsSize)
+        return fail(why, "the bitmap's bits are cut short: " + num(static_cast<std::uint64_t>(scanLines)) +
+                             " scan lines need " + num(static_cast<std::uint64_t>(scanLines) * layout.stride) +
+                             " bytes, " + num(dib.bitsSize) + " are there");
+    QImage& image = qt::imageOf(bitmap);
+    if (image.isNull()) return fail(why, "the bitmap to set is empty");
+    if (image.format() != QImage::Format_ARGB32 && image.format() != QImage::Format_RGB32)
+        image = image.convertToFormat(QImage::Format_ARGB32);
+    const bool mono = bitmap.isMonochrome();
+    std::uint32_t palette[256];
+    readPalette(layout, dib.info, palette);
+    const Field fields[3] = {Field(layout.masks[0] ? layout.masks[0] : 1), Field(layout.masks[1] ? layout.masks[1] : 1),
+                             Field(layout.masks[2] ? layout.masks[2] : 1)};
+    std::vector<QRgb> row(static_cast<std::size_t>(layout.width));
+    const int width = std::min(layout.width, image.width());
+    const int last = static_cast<int>(std::min<std::int64_t>(std::int64_t{startScan} + scanLines, layout.height));
+    int set = 0;
+    for (int scan = startScan; scan < last; ++scan) {
+        const int y = layout.topDown ? scan : layout.height - 1 - scan;
+        if (y >= image.height()) continue;
+        decodeRow(layout, dib.bits + static_cast<std::size_t>(scan - startScan) * layout.stride, palette, fields,
+                  row.data());
+        QRgb* out = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < width; ++x) out[x] = mono ? 0xFF000000u | qt::nearestMono(row[x] & 0xFFFFFFu) : row[x];
+        ++set;
+    }
+    if (set == 0) return fail(why, "none of the DIB's scan lines fits the bitmap");
     return true;
 }
 

@@ -26,21 +26,10 @@
 #include <string>
 #include <vector>
 
+#include "kit/bitmap.h"
+
 namespace kit {
 
-class Bitmap;
-
-// The pixels of a monochrome (1-bit) bitmap as the kit's drawing keeps them:
-// rows top-down; in a row the first pixel is the most significant bit of the
-// first byte; a row takes stride(width) bytes, a whole number of 32-bit
-// words; bit 1 is white and bit 0 black.
-struct MonoRows {
-    int width = 0;
-    int height = 0;
-    std::vector<std::uint8_t> bits;  // height x stride(width) bytes
-
-    static std::size_t stride(int width) { return (static_cast<std::size_t>(width) + 31) / 32 * 4; }
-};
 
 // Limits of what is read (each way, and in all).
 inline constexpr std::int32_t kDibMaxSide = 32767;
@@ -123,6 +112,21 @@ struct DibParts {
 bool writeDib(const Bitmap& bitmap, int b, DibParts* out, std::string* why, bool topDown = false);
 // Writes monochrome rows as a 1-bit DIB, colour table black, white.
 bool writeDib(const MonoRows& rows, DibParts* out, std::string* why, bool topDown = false);
+
+// GetDIBits: a bitmap as a DIB at its own depth, bottom-up: a monochrome
+// bitmap at 1 bit per pixel (colour table black, white), any other at its
+// bits per pixel as dibBitCountFor says (32 for the kit's 32-bit bitmaps).
+// False, with the reason, for an empty bitmap.
+bool getDIBits(const Bitmap& bitmap, DibParts* out, std::string* why);
+// SetDIBits: puts `scanLines` scan lines of a DIB into `bitmap`, the first
+// of them scan line `startScan`. Scan lines count as the DIB stores them:
+// from the bottom row of a bottom-up DIB, from the top of a top-down one; the
+// bits hold only the lines given. The header is checked and the bits must
+// hold the lines before anything is read; lines outside the DIB's height are
+// left out, and of each line the part that fits the bitmap is set (on a
+// monochrome bitmap the nearer of black and white). False, with the reason,
+// when the DIB is refused or nothing of it fits.
+bool setDIBits(Bitmap& bitmap, int startScan, int scanLines, const DibBytes& dib, std::string* why);
 
 // The packed form of a written DIB: the info up to the end of its colour
 // table (the unused entry of 24 and 32 bits left out), then the bits.

@@ -69,10 +69,18 @@ const Font* stockFont(int id, int dpi) {
     return slot.get();
 }
 
-Display::Display(int kind, int dpiX, int dpiY) : kind_(kind), dpiX_(dpiX > 0 ? dpiX : 96), dpiY_(dpiY > 0 ? dpiY : 96) {
+Display::Display(int kind, int dpiX, int dpiY) : kind_(kind) { resetDevice(dpiX, dpiY); }
+
+void Display::resetDevice(int dpiX, int dpiY) {
+    dpiX_ = dpiX > 0 ? dpiX : 96;
+    dpiY_ = dpiY > 0 ? dpiY : 96;
+    state_ = State{};
     state_.pens.push_back(Pen::stock(stock::blackPen));
     state_.brushes.push_back(Brush::stock(stock::whiteBrush));
     state_.fonts.push_back(stockFont(stock::deviceDefaultFont, dpiY_));
+    saved_.clear();
+    updateRect_.reset();
+    clipChanged();
 }
 
 Display::~Display() = default;

@@ -250,6 +250,11 @@ protected:
     // The colours a device starts in (not a change of state: nothing is
     // recorded).
     void setInitialColors(Color text, Color background, const Brush& backgroundBrush);
+    // The display is on another device (another printer): its resolution,
+    // and all state as a new device's (the default tools for that
+    // resolution, the default colours and modes, no clip, the default
+    // mapping, no saved states, the whole device to paint).
+    void resetDevice(int dpiX, int dpiY);
     // Counts the changes of the clip (restoring a state included), so a
     // device can tell when its own clip is out of date.
     std::uint64_t clipSerial() const { return clipSerial_; }
@@ -286,8 +291,8 @@ private:
     void clipChanged();
 
     int kind_;
-    int dpiX_;
-    int dpiY_;
+    int dpiX_ = 96;
+    int dpiY_ = 96;
     int locks_ = 0;
     std::optional<Rect> updateRect_;
     State state_;

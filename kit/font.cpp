@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <new>
 
 #include "kit/qt/font_face.h"
@@ -70,8 +71,9 @@ std::unique_ptr<Font> Font::create(const FontRequest& request) {
     case family::modern: font.setStyleHint(QFont::TypeWriter); break;
     default: break;
     }
-    if (request.height < 0) font.setPixelSize(-request.height);
-    else if (request.height > 0) font.setPixelSize(pixelSizeForCell(font, request.height));
+    if (request.height < 0)
+        font.setPixelSize(std::min(-static_cast<std::int64_t>(request.height), std::int64_t{kMaxFontPixels}));
+    else if (request.height > 0) font.setPixelSize(pixelSizeForCell(font, std::min(request.height, kMaxFontPixels)));
     else font.setPixelSize(std::max(1, QFontInfo(QGuiApplication::font()).pixelSize()));
     font.setWeight(static_cast<QFont::Weight>(std::clamp(request.weight == 0 ? 400 : request.weight, 1, 1000)));
     font.setItalic(request.italic);

@@ -30,6 +30,11 @@ constexpr int swiss = 0x20;
 constexpr int modern = 0x30;
 }  // namespace family
 
+// The tallest font made, in pixels (its character height, or its cell for
+// a positive request height): a taller request is made at this height, as
+// the font engines compute no metrics past it.
+inline constexpr int kMaxFontPixels = 16384;
+
 struct FontRequest {
     std::string face;  // single-byte Windows-1252 text
     int height = 0;

@@ -133,8 +133,15 @@ void refuseUnscriptedMessages(bool refuse) { refuseUnscripted = refuse; }
 
 bool unscriptedMessagesRefused() { return refuseUnscripted; }
 
+namespace {
+int beepsSounded = 0;
+}
+
 void beep() {
+    ++beepsSounded;
     if (qobject_cast<QApplication*>(QCoreApplication::instance())) QApplication::beep();
 }
+
+int beepCount() { return beepsSounded; }
 
 }  // namespace kit

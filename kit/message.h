@@ -88,5 +88,7 @@ bool unscriptedMessagesRefused();
 
 // Sounds the default system beep.
 void beep();
+// The beeps sounded since the program started, for tests.
+int beepCount();
 
 }  // namespace kit

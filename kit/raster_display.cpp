@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "kit/qt/raster_display.h"
+#include "kit/printer.h"
 #include "kit/qt/raster_surface.h"
 #include "kit/syscolors.h"
 
@@ -14,6 +15,7 @@ namespace kit {
 namespace {
 
 std::unique_ptr<Display> (*screenInfoMaker)() = nullptr;
+std::unique_ptr<Display> (*referencePrinterMaker)() = nullptr;
 
 Extent screenSize() {
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
@@ -46,20 +48,25 @@ RasterDisplay::~RasterDisplay() = default;
 
 std::unique_ptr<Display> RasterDisplay::screenInfo() {
     if (screenInfoMaker) return screenInfoMaker();
-    return std::unique_ptr<Display>(new RasterDisplay(displaykind::window, nullptr));
-}
-
-std::unique_ptr<Display> RasterDisplay::referencePrinter() {
-    return std::unique_ptr<Display>(new RasterDisplay(displaykind::printer, 600, Extent{4961, 7016}));
+    return std::unique_ptr<Display>(new RasterDisplay(displaykind::window, screenDpi(), screenSize()));
 }
 
 void RasterDisplay::setScreenInfoMakerForTesting(std::unique_ptr<Display> (*maker)()) { screenInfoMaker = maker; }
 
+std::unique_ptr<Display> RasterDisplay::referencePrinter() {
+    if (referencePrinterMaker) return referencePrinterMaker();
+    return std::unique_ptr<Display>(new RasterDisplay(displaykind::printer, kReferencePrinterDpi,
+                                                      paperPixels(paper::a4, kReferencePrinterDpi)));
+}
+
+void RasterDisplay::setReferencePrinterMakerForTesting(std::unique_ptr<Display> (*maker)()) {
+    referencePrinterMaker = maker;
+}
+
 std::string RasterDisplay::logName() const {
     const Extent s = size();
     const char* name = kind() == displaykind::window ? "window " : kind() == displaykind::printer ? "printer " : "bitmap ";
-    return std::string(name) + std::to_string(s.cx) + "x" +
-           std::to_string(s.cy);
+    return std::string(name) + std::to_string(s.cx) + "x" + std::to_string(s.cy);
 }
 
 namespace qt {

@@ -37,14 +37,17 @@ public:
     static std::unique_ptr<Display> screenInfo();
     static void setScreenInfoMakerForTesting(std::unique_ptr<Display> (*maker)());
     // The reference printer that documents lay out on when no printer is
-    // installed: kind 3 at 600 dots per inch, an A4 page (4961 x 7016 dots);
-    // it measures text and draws nothing.
+    // installed: kind 3 at 600 dots per inch, an A4 page (4961 x 7016 dots),
+    // the reference printer of kit/printer.h as it measures; it draws
+    // nothing. Tests may set a maker of their own, as for screenInfo().
     static std::unique_ptr<Display> referencePrinter();
+    static void setReferencePrinterMakerForTesting(std::unique_ptr<Display> (*maker)());
 
     std::string logName() const override;
 
 private:
     RasterDisplay(int kind, std::shared_ptr<Bitmap::State> pixels);
+    // A display that measures only: no pixels, a device of `size`.
     RasterDisplay(int kind, int dpi, Extent size);
     friend std::unique_ptr<RasterDisplay> qt::makeWindowDisplay(std::shared_ptr<Bitmap::State> pixels);
 };

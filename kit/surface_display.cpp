@@ -184,7 +184,8 @@ const qt::FontFace& SurfaceDisplay::deviceFace() const {
     const Font& font = *currentFont();
     if (mapMode() == mapmode::text) return qt::faceOf(font);
     const int height = font.request().height;
-    const int device = height < 0 ? -heightToDevice(-height) : heightToDevice(height);
+    const int magnitude = height == INT32_MIN ? INT32_MAX : std::abs(height);
+    const int device = height < 0 ? -heightToDevice(magnitude) : heightToDevice(magnitude);
     if (device == height || (height != 0 && device == 0)) return qt::faceOf(font);
     if (!scaledFont_ || scaledHeight_ != device || !(scaledFor_ == font.request())) {
         FontRequest request = font.request();

@@ -55,7 +55,7 @@ enum class WmfShape : std::uint8_t {
     X(RestoreDC,               0x0127,  1, WmfShape::fixed,       0, false, true)  \
     X(InvertRegion,            0x012A,  1, WmfShape::fixed,       1, false, false) \
     X(PaintRegion,             0x012B,  1, WmfShape::fixed,       1, false, false) \
-    X(SelectClipRegion,        0x012C,  1, WmfShape::fixed,       1, false, false) \
+    X(SelectClipRegion,        0x012C,  1, WmfShape::fixed,       1, false, true)  \
     X(SelectObject,            0x012D,  1, WmfShape::fixed,       1, false, true)  \
     X(SetTextAlign,            0x012E,  1, WmfShape::fixed,       0, false, true)  \
     X(ResizePalette,           0x0139,  1, WmfShape::fixed,       0, false, false) \
@@ -99,7 +99,7 @@ enum class WmfShape : std::uint8_t {
     X(RoundRect,               0x061C,  6, WmfShape::fixed,       0, false, true)  \
     X(PatBlt,                  0x061D,  6, WmfShape::fixed,       0, false, true)  \
     X(Escape,                  0x0626,  2, WmfShape::escape,      0, false, false) \
-    X(CreateRegion,            0x06FF, 11, WmfShape::fixed,       0, true,  false) \
+    X(CreateRegion,            0x06FF, 11, WmfShape::fixed,       0, true,  true)  \
     X(Arc,                     0x0817,  8, WmfShape::fixed,       0, false, true)  \
     X(Pie,                     0x081A,  8, WmfShape::fixed,       0, false, true)  \
     X(Chord,                   0x0830,  8, WmfShape::fixed,       0, false, true)  \

@@ -61,10 +61,19 @@ int WmfWriter::takeSlot() {
     return slot;
 }
 
-void WmfWriter::record(std::uint16_t function, std::initializer_list<std::uint16_t> params) {
+int WmfWriter::record(std::uint16_t function, std::initializer_list<std::uint16_t> params) {
+    return record(function, params, {});
+}
+
+int WmfWriter::record(std::uint16_t function, std::initializer_list<std::uint16_t> params,
+                      const std::vector<std::uint8_t>& data) {
     begin(function);
     for (std::uint16_t p : params) word(p);
+    records_.insert(records_.end(), data.begin(), data.end());
+    if (data.size() % 2) records_.push_back(0);
     end();
+    const WmfRecordInfo* info = wmfRecordInfo(function);
+    return info && info->creates ? takeSlot() : -1;
 }
 
 void WmfWriter::setMapMode(int mode) { record(code(WmfFunction::SetMapMode), {static_cast<std::uint16_t>(mode)}); }
@@ -111,6 +120,14 @@ void WmfWriter::setWindowExt(std::int32_t width, std::int32_t height) {
     pointRecord(code(WmfFunction::SetWindowExt), width, height);
 }
 
+void WmfWriter::setViewportOrg(std::int32_t x, std::int32_t y) {
+    pointRecord(code(WmfFunction::SetViewportOrg), x, y);
+}
+
+void WmfWriter::setViewportExt(std::int32_t width, std::int32_t height) {
+    pointRecord(code(WmfFunction::SetViewportExt), width, height);
+}
+
 void WmfWriter::saveDC() { record(code(WmfFunction::SaveDC), {}); }
 
 void WmfWriter::restoreDC(int saved) {
@@ -154,6 +171,59 @@ int WmfWriter::createFont(const WmfFont& font) {
     text(face);
     end();
     return takeSlot();
+}
+
+bool WmfWriter::createRegion(const std::vector<WmfRect>& bands, int* slot) {
+    // The scans: one per band, its rectangles' left and right edges.
+    struct Scan {
+        std::int32_t top, bottom;
+        std::vector<std::int32_t> edges;
+    };
+    std::vector<Scan> scans;
+    WmfRect bounds{0, 0, 0, 0};
+    for (const WmfRect& r : bands) {
+        if (scans.empty() || scans.back().top != r.top || scans.back().bottom != r.bottom)
+            scans.push_back(Scan{r.top, r.bottom, {}});
+        scans.back().edges.push_back(r.left);
+        scans.back().edges.push_back(r.right);
+        if (&r == &bands.front()) bounds = r;
+        bounds.left = std::min(bounds.left, r.left);
+        bounds.top = std::min(bounds.top, r.top);
+        bounds.right = std::max(bounds.right, r.right);
+        bounds.bottom = std::max(bounds.bottom, r.bottom);
+    }
+    std::size_t words = 11, widest = 0;
+    for (const Scan& scan : scans) {
+        if (scan.edges.size() > kMaxCount) return false;
+        words += 4 + scan.edges.size();
+        widest = std::max(widest, scan.edges.size());
+    }
+    if (scans.size() > kMaxCount || 2 * words > kMaxCount) return false;
+    begin(code(WmfFunction::CreateRegion));
+    word(0);  // next in chain
+    word(6);  // object type: region
+    le::append32(records_, 0);
+    word(static_cast<std::uint16_t>(2 * words));  // bytes of the region
+    word(static_cast<std::uint16_t>(scans.size()));
+    word(static_cast<std::uint16_t>(widest));
+    coordinate(bounds.left);
+    coordinate(bounds.top);
+    coordinate(bounds.right);
+    coordinate(bounds.bottom);
+    for (const Scan& scan : scans) {
+        word(static_cast<std::uint16_t>(scan.edges.size()));
+        coordinate(scan.top);
+        coordinate(scan.bottom);
+        for (std::int32_t x : scan.edges) coordinate(x);
+        word(static_cast<std::uint16_t>(scan.edges.size()));
+    }
+    end();
+    *slot = takeSlot();
+    return true;
+}
+
+void WmfWriter::selectClipRegion(int slot) {
+    record(code(WmfFunction::SelectClipRegion), {static_cast<std::uint16_t>(slot)});
 }
 
 void WmfWriter::selectObject(int slot) {

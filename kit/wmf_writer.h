@@ -48,12 +48,18 @@ public:
     WmfWriter();
 
     // Any record, parameters as given (the forms the typed calls below do not
-    // cover).
-    void record(std::uint16_t function, std::initializer_list<std::uint16_t> params);
+    // cover). A record that creates an object (wmf_records.h) takes its slot,
+    // which is answered; -1 for other records.
+    int record(std::uint16_t function, std::initializer_list<std::uint16_t> params);
+    // The same with bytes after the parameters (a DIB), padded to a word.
+    int record(std::uint16_t function, std::initializer_list<std::uint16_t> params,
+               const std::vector<std::uint8_t>& data);
 
     void setMapMode(int mode);
     void setWindowOrg(std::int32_t x, std::int32_t y);
     void setWindowExt(std::int32_t width, std::int32_t height);
+    void setViewportOrg(std::int32_t x, std::int32_t y);
+    void setViewportExt(std::int32_t width, std::int32_t height);
     void saveDC();
     void restoreDC(int saved = -1);
 
@@ -62,6 +68,13 @@ public:
     // Brush: style (BS_SOLID 0, BS_NULL 1, BS_HATCHED 2), colour, hatch (0 to 5).
     int createBrush(int style, std::uint32_t rgb, int hatch);
     int createFont(const WmfFont& font);
+    // A region of rectangles in bands (rectangles of one band share their
+    // top and bottom, bands go downward, rectangles in a band rightward),
+    // as the clip regions of SelectClipRegion. False, writing nothing, for
+    // a region a record cannot hold; the slot is answered in *slot.
+    bool createRegion(const std::vector<WmfRect>& bands, int* slot);
+    // Makes a region object the clip.
+    void selectClipRegion(int slot);
     void selectObject(int slot);
     void deleteObject(int slot);
 

@@ -2,10 +2,11 @@
 # Fuzzes the readers of outside bytes for a while (60 seconds in all unless
 # a number of seconds is given, shared between the targets): the program-file
 # reader, the DIB and metafile readers, the line store's readers, the
-# document-body reader and the style-sheet reader. Builds the clang fuzz
-# build (installing what is missing), makes each target's seeds afresh
-# (program listings assembled; DIBs, metafiles, document bodies and style
-# sheets written by the system's own writers; the DIB fixtures of the tests)
+# document-body reader, the style-sheet reader and the paragraph layout (any
+# paragraph broken, hit-tested and drawn). Builds the clang fuzz build
+# (installing what is missing), makes each target's seeds afresh (program
+# listings assembled; DIBs, metafiles, document bodies, style sheets and
+# paragraphs written by the system's own writers; the DIB fixtures of the tests)
 # and runs the fuzzer on them. Exits non-zero
 # when a target finds a crash, a leak or a hang; its reproducer (named after
 # the target: programfile-crash-*, dib-leak-*, ...) is kept in
@@ -31,7 +32,7 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
       -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
       "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -g1" \
       -DPELMOR_FUZZ=ON -DPELMOR_TESTS=OFF -DPELMOR_BENCH=OFF > /dev/null
-targets=(programfile dib wmf textstore docbody stylesheet)
+targets=(programfile dib wmf textstore docbody stylesheet layout)
 cmake --build "$build" -j "$jobs" --target cvasm fuzz_seeds "${targets[@]/#/fuzz_}"
 
 # The seeds are made on every run, so no binary file is kept in the sources

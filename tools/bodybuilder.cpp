@@ -1,6 +1,7 @@
 #include "tools/bodybuilder.h"
 
 #include <cstring>
+#include <random>
 
 #include "document/encoding/codes.h"
 #include "document/encoding/numbers.h"
@@ -148,6 +149,21 @@ std::vector<FormatImage> builtInStyles() {
     styles[2] = style({0x05, 0, 4, 0, 0}, {1, 10, 0, 0, 0x1A});
     styles[3] = style({0x01, 0, 0, 0, 0}, {1, 10, 0, 0, 0x2A});
     return styles;
+}
+
+std::vector<std::string> thousandPageParagraphs() {
+    std::vector<std::string> out;
+    std::mt19937 rng(1);
+    const char* words[] = {"alpha", "beta", "gamma", "delta", "x", "0.125", "1e-3", "value", "result", "of"};
+    for (int p = 0; p < 7500; ++p) {
+        std::string text;
+        text += std::string("\x01\x21\0", 3);
+        while (text.size() < 400) text += std::string(words[rng() % 10]) + ' ';
+        text += std::string("\x03\x19\0", 3) + "bold" + std::string("\x03\xFF\0", 3);
+        text += std::string("\x09\x60\x20\x20\x21\0", 6) + "page " + std::string("\x1A\0", 2);
+        out.push_back(std::move(text));
+    }
+    return out;
 }
 
 BodyImage plainBody(const std::vector<std::string>& paragraphs) {

@@ -67,6 +67,11 @@ BodyImage plainBody(const std::vector<std::string>& paragraphs);
 // The main-text paragraphs of a plain body; false when the body is no
 // plain body (any byte differs from what plainBody makes of them).
 bool plainParagraphs(const Bytes& body, std::vector<std::string>& paragraphs);
+// The main text of a 1,000-page document for the benchmarks: 7,500
+// paragraphs of about 420 bytes (six lines of 70 characters, about 7.5
+// paragraphs a page), each with attribute codes, a tab and a page-number
+// field.
+std::vector<std::string> thousandPageParagraphs();
 // Styles with tabs, a face that is not installed, more than three colours,
 // all seven lists with every in-text code, and objects of all six letters
 // anchored by codes 21 and 22.

@@ -67,13 +67,14 @@ std::int32_t lineStartPx(const qParaAttrBase& a, const qDocInfo& info, std::int3
     const double W = info.paperWidth;
     const double L = info.margins[0];
     const double R = info.margins[2];
-    auto toPx = [&](double x) {
-        return truncateSaturated<std::int32_t>(std::floor((x - info.scrollOffsetX) * info.pxPerMmX)) + info.viewLeft;
+    // Lengths from files may be anything: the pixel is held within i32.
+    auto toPx = [&](double x) -> long double {
+        return std::floor((x - info.scrollOffsetX) * info.pxPerMmX) + static_cast<long double>(info.viewLeft);
     };
     switch (a.alignment) {
-        case 1: return toPx(((a.leftIndent - R) + (W - a.rightIndent) + L) * 0.5) - widthPx / 2;
-        case 2: return toPx(W - a.rightIndent - R) - widthPx;
-        default: return toPx(L + a.leftIndent + (line == 0 ? a.firstIndent : 0.0));
+        case 1: return truncateSaturated<std::int32_t>(toPx(((a.leftIndent - R) + (W - a.rightIndent) + L) * 0.5) - widthPx / 2);
+        case 2: return truncateSaturated<std::int32_t>(toPx(W - a.rightIndent - R) - widthPx);
+        default: return truncateSaturated<std::int32_t>(toPx(L + a.leftIndent + (line == 0 ? a.firstIndent : 0.0)));
     }
 }
 

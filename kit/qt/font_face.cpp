@@ -66,7 +66,7 @@ const FontFace& faceOf(const Font& font) {
     }
 
     TextMetrics& m = face->metrics;
-    const int requested = font.request().height;
+    const int requested = std::min(font.request().height, kMaxFontPixels);
     if (requested > 0 && ascent + descent > 0) {
         // A cell height was asked for: the cell is exactly that.
         m.height = requested;

@@ -9,22 +9,13 @@
 #include <cstring>
 
 #include "kit/qt/font_face.h"
+#include "kit/qt/glyph_run.h"
+#include "kit/qt/hatches.h"
 #include "kit/qt/region.h"
 
 namespace kit::qt {
 
 namespace {
-
-// The hatches, one byte per row of the 8 x 8 cell, the leftmost pixel in the
-// most significant bit; every line passes through the pixel at the origin.
-constexpr std::uint8_t kHatches[6][8] = {
-    {0xFF, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00},  // horizontal
-    {0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80},  // vertical
-    {0x80, 0x40, 0x20, 0x10, 0x08, 0x04, 0x02, 0x01},  // falling to the right
-    {0x80, 0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40},  // rising to the right
-    {0xFF, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80},  // cross
-    {0x80, 0x41, 0x22, 0x14, 0x08, 0x14, 0x22, 0x41},  // diagonal cross
-};
 
 constexpr QRgb opaque(Color c) { return 0xFF000000u | (c & 0xFFFFFFu); }
 
@@ -192,17 +183,7 @@ void RasterSurface::invert(const Rect& rect) {
 void RasterSurface::text(const TextRun& run) {
     if (!hasDevice() || !run.face || run.count <= 0 || !run.face->raw.isValid()) return;
     const FontFace& face = *run.face;
-    QList<quint32> glyphs(run.count);
-    QList<QPointF> positions(run.count);
-    const qreal baseline = face.metrics.ascent;
-    for (int i = 0; i < run.count; ++i) {
-        glyphs[i] = face.glyphs[run.bytes[i]];
-        positions[i] = QPointF(run.offsets[i], baseline);
-    }
-    QGlyphRun glyphRun;
-    glyphRun.setRawFont(face.raw);
-    glyphRun.setGlyphIndexes(glyphs);
-    glyphRun.setPositions(positions);
+    const QGlyphRun glyphRun = glyphRunOf(run);
 
     QPainter painter(&pixels_->image);
     if (clipped_) painter.setClipRegion(clip_);

@@ -1,15 +1,23 @@
-// Writes the seeds of the DIB, metafile, document-body and style-sheet fuzz
-// targets, made by the system's own writers, so the seeds follow the
-// writers as they change:
-//   fuzz_seeds FOLDER   writes FOLDER/dib/*, wmf/*, docbody/* and stylesheet/*
+// Writes the seeds of the DIB, metafile, document-body, style-sheet and
+// layout fuzz targets, made by the system's own writers (for metafiles the
+// record writer and the metafile display), so the seeds follow the writers
+// as they change:
+//   fuzz_seeds FOLDER   writes FOLDER/dib/*, wmf/*, docbody/*, stylesheet/*
+//                       and layout/*
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "kit/application.h"
 #include "kit/bitmap.h"
 #include "kit/dib.h"
+#include "kit/font.h"
+#include "kit/metafile_display.h"
+#include "kit/raster_display.h"
+#include "kit/region.h"
 #include "kit/wmf.h"
 #include "kit/wmf_writer.h"
 #include "document/format/colortable.h"
@@ -97,6 +105,51 @@ std::vector<std::uint8_t> scene() {
     return w.bytes();
 }
 
+// A picture drawn through the metafile display: every kind of call it
+// records.
+kit::Metafile displayScene() {
+    auto screen = kit::RasterDisplay::screenInfo();
+    kit::MetafileDisplay m(*screen);
+    m.setFrame({0, 0, 2540, 1905});
+    m.setMapMode(kit::mapmode::anisotropic);
+    m.setWindowOrg(0, 0);
+    m.setWindowExt(96, 72);
+    m.pushPen(kit::Pen::solid(0x0000C0, 2));
+    m.pushBrush(kit::Brush::hatched(kit::hatch::diagonalCross, 0xC00000));
+    m.setBackgroundColor(0xFFFF00);
+    m.rectangle(2, 2, 40, 30);
+    m.saveState();
+    m.replaceBrush(kit::Brush::solid(0x00FF00));
+    m.ellipse(44, 2, 90, 30);
+    m.setPolyFillMode(kit::polyfill::winding);
+    m.polygon(std::vector<kit::Point>{{10, 60}, {20, 34}, {30, 60}, {6, 44}, {34, 44}});
+    m.restoreState();
+    m.popPen();
+    m.moveTo(2, 66);
+    m.lineTo(90, 66);
+    m.fillRect({50, 34, 70, 50}, kit::Brush::solid(0x4080C0));
+    m.patBlt(60, 40, 20, 20, kit::rop::dstInvert);
+    kit::FontRequest request;
+    request.face = "Arial";
+    request.height = -10;
+    request.escapement = 450;
+    std::unique_ptr<kit::Font> font = kit::Font::create(request);
+    m.pushFont(font.get());
+    m.setBackgroundMode(kit::bkmode::transparent);
+    m.textOut(40, 60, "Pelmor \x80");
+    m.popFont();
+    kit::Bitmap picture = kit::Bitmap::compatible(3, 2);
+    picture.setPixel(1, 1, 0xFF0000);
+    m.stretchBlt(72, 50, 12, 8, *m.createBitmapDisplay(picture), 0, 0, 3, 2);
+    const kit::Region region = kit::Region(kit::Rect{0, 0, 20, 20}).united(kit::Region(kit::Rect{10, 10, 40, 30}));
+    m.selectClipRegion(&region);
+    m.intersectClipRect(0, 0, 30, 30);
+    m.popBrush();
+    m.rectangle(0, 0, 96, 72);
+    m.selectClipRegion(nullptr);
+    return m.close();
+}
+
 void wmfSeeds() {
     const std::vector<std::uint8_t> bytes = scene();
     kit::Metafile m;
@@ -110,6 +163,14 @@ void wmfSeeds() {
     save("scene.wmf", bytes);
     save("scene-placeable.wmf", placeable);
     save("empty.wmf", kit::WmfWriter().bytes());
+    const kit::Metafile drawn = displayScene();
+    std::vector<std::uint8_t> drawnPlaceable;
+    if (!kit::writePlaceable(drawn, &drawnPlaceable, &why)) {
+        std::fprintf(stderr, "fuzz_seeds: %s\n", why.c_str());
+        std::exit(1);
+    }
+    save("display-scene.wmf", drawn.bytes);
+    save("display-scene-placeable.wmf", drawnPlaceable);
 }
 
 void docbodySeeds() {
@@ -135,9 +196,26 @@ void stylesheetSeeds() {
     }
 }
 
+// Each paragraph of the long-form document behind the layout target's
+// header: justified, a room of 1900 dots, 12 points, stops at 10 mm (left)
+// and 60 mm (right).
+void layoutSeeds() {
+    const tools::BodyImage body = tools::longFormBody();
+    int n = 0;
+    for (const auto& list : body.lists)
+        for (const tools::ParagraphImage& p : list) {
+            std::vector<std::uint8_t> seed = {3 | 4, 100, 12, 2, 0, 20, 2, 120};
+            seed.insert(seed.end(), p.text.begin(), p.text.end());
+            save("paragraph-" + std::to_string(n++), seed);
+        }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Fonts are measured and made by the platform's font system.
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    kit::Application app(argc, argv);
     if (argc != 2) {
         std::fprintf(stderr, "usage: fuzz_seeds FOLDER\n");
         return 2;
@@ -145,7 +223,8 @@ int main(int argc, char** argv) {
     const struct {
         const char* kind;
         void (*make)();
-    } kinds[] = {{"dib", dibSeeds}, {"wmf", wmfSeeds}, {"docbody", docbodySeeds}, {"stylesheet", stylesheetSeeds}};
+    } kinds[] = {{"dib", dibSeeds}, {"wmf", wmfSeeds}, {"docbody", docbodySeeds}, {"stylesheet", stylesheetSeeds},
+                  {"layout", layoutSeeds}};
     for (const auto& k : kinds) {
         folder = std::filesystem::path(argv[1]) / k.kind;
         std::filesystem::create_directories(folder);

@@ -1,15 +1,20 @@
 // libFuzzer target: any bytes, read as a metafile and as a placeable
 // metafile file. A metafile that passes the check is walked record by
-// record, every parameter read as the player reads them and every embedded
-// DIB decoded; written again as a placeable file it must read back the same.
+// record, every parameter read and every embedded DIB decoded, and played
+// onto a bitmap display twice: as a picture in a place and under the
+// display's own mapping; written again as a placeable file it must read back
+// the same.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "kit/application.h"
 #include "kit/bitmap.h"
 #include "kit/dib.h"
+#include "kit/raster_display.h"
 #include "kit/wmf.h"
+#include "kit/wmf_player.h"
 #include "kit/wmf_records.h"
 
 namespace {
@@ -55,11 +60,25 @@ std::uint32_t walk(const kit::Metafile& m) {
     return sum;
 }
 
+// A metafile that passed the check plays; its records stay inside the
+// display's clip and its state does not outlive the play.
+void play(const kit::Metafile& m) {
+    kit::Bitmap bitmap = kit::Bitmap::compatible(64, 48);
+    kit::RasterDisplay display(bitmap);
+    display.intersectClipRect(0, 0, 60, 44);
+    if (!kit::drawMetafile(display, m, {2, 2, 62, 46}, nullptr)) std::abort();
+    if (!kit::playMetafile(display, m, nullptr)) std::abort();
+    if (display.mapMode() != kit::mapmode::text || display.clipBox().right != 60) std::abort();
+    std::uint32_t c = 0;
+    if (!bitmap.pixel(63, 47, &c) || c != 0) std::abort();  // outside the clip
+}
+
 void readAsMetafile(const std::vector<std::uint8_t>& bytes) {
     kit::Metafile m;
     std::string why;
     if (!kit::metafileFromBits(bytes.data(), bytes.size(), 8, 1000, 1000, &m, &why)) return;
     walk(m);
+    play(m);
     std::vector<std::uint8_t> file;
     if (!kit::writePlaceable(m, &file, &why)) return;
     kit::Metafile again;
@@ -67,6 +86,13 @@ void readAsMetafile(const std::vector<std::uint8_t>& bytes) {
 }
 
 }  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    // Fonts and text need the platform's font system, headless.
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    static kit::Application app(*argc, *argv);
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     // A copy of exactly the input's length, so a read past it is caught.
@@ -77,6 +103,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (kit::readPlaceable(bytes.data(), bytes.size(), &m, &why)) {
         if (m.xExt < 1 || m.yExt < 1) std::abort();
         walk(m);
+        play(m);
     }
     return 0;
 }

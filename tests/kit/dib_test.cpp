@@ -234,7 +234,13 @@ TEST(Dib, WrittenDibsReadBackAtEveryDepthAndDirection) {
         ASSERT_TRUE(kit::writeDib(rows, &dib, &why, topDown));
         ASSERT_TRUE(kit::readDib(dib.bytes(), &read, &why)) << why;
         EXPECT_EQ(read.width, 33);
-        EXPECT_EQ(read.bits, rows.bits);
+        // The same bits, the padding past the width read as white.
+        Bytes padded = rows.bits;
+        for (std::size_t row = 0; row < 3; ++row) {
+            padded[row * 8 + 4] |= 0x7F;
+            for (std::size_t i = 5; i < 8; ++i) padded[row * 8 + i] = 0xFF;
+        }
+        EXPECT_EQ(read.bits, padded);
         kit::Bitmap colour;
         ASSERT_TRUE(kit::readDib(dib.bytes(), &colour, &why));
         std::uint32_t p = 0;
@@ -257,7 +263,7 @@ TEST(Dib, MonochromeReadingFollowsTheColourTable) {
     for (int i = 0; i < 3; ++i) std::swap(dib.info[40 + i], dib.info[44 + i]);
     kit::MonoRows read;
     ASSERT_TRUE(kit::readDib(dib.bytes(), &read, &why));
-    EXPECT_EQ(read.bits, (Bytes{0x40, 0, 0, 0}));  // padding bits cleared
+    EXPECT_EQ(read.bits, (Bytes{0x5F, 0xFF, 0xFF, 0xFF}));  // padding bits white
 
     kit::DibParts colour;
     ASSERT_TRUE(kit::writeDib(testPicture(15), 24, &colour, &why));
@@ -444,6 +450,68 @@ TEST(Dib, OurBmpFilesAreReadByImageMagick) {
             expectPixels(picture, l, "identify of " + std::to_string(c.b) + (topDown ? " top-down" : ""));
             std::remove(path.c_str());
         }
+}
+
+// GetDIBits gives a bitmap's DIB at its own depth, with the picture record's
+// header sizes; SetDIBits puts the lines of a DIB back into a bitmap.
+TEST(Dib, GetAndSetDIBitsCarryABitmapsPixels) {
+    const kit::Bitmap picture = testPicture(15);
+    kit::DibParts dib;
+    std::string why;
+    ASSERT_TRUE(kit::getDIBits(picture, &dib, &why)) << why;
+    EXPECT_EQ(dib.info.size(), 44u);  // 32 bits per pixel: one table entry
+    EXPECT_EQ(kit::le::u16(&dib.info[14]), 32);
+    EXPECT_EQ(kit::le::u32(&dib.info[20]), 5u * 4 * 3);
+    EXPECT_EQ(dib.bits.size(), 60u);
+
+    kit::Bitmap back = kit::Bitmap::compatible(5, 3);
+    ASSERT_TRUE(kit::setDIBits(back, 0, 3, dib.bytes(), &why)) << why;
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 5; ++x) {
+            std::uint32_t a = 0, b = 0;
+            picture.pixel(x, y, &a);
+            back.pixel(x, y, &b);
+            EXPECT_EQ(a, b) << x << "," << y;
+        }
+
+    // Scan lines 1 and 2 of the bottom-up DIB are rows 1 and 0; the bits
+    // hold only those lines.
+    kit::Bitmap part = kit::Bitmap::compatible(5, 3);
+    const std::size_t stride = 20;
+    kit::DibBytes lines = dib.bytes();
+    lines.bits += stride;
+    lines.bitsSize = 2 * stride;
+    ASSERT_TRUE(kit::setDIBits(part, 1, 2, lines, &why)) << why;
+    std::uint32_t c = 1;
+    part.pixel(2, 2, &c);
+    EXPECT_EQ(c, 0u) << "row 2 (scan line 0) was not given";
+    std::uint32_t expected = 0;
+    picture.pixel(2, 0, &expected);
+    part.pixel(2, 0, &c);
+    EXPECT_EQ(c, expected);
+
+    // Bits shorter than the lines need, and a damaged header: refused,
+    // the bitmap unchanged.
+    lines.bitsSize = 2 * stride - 1;
+    EXPECT_FALSE(kit::setDIBits(part, 1, 2, lines, &why));
+    EXPECT_NE(why.find("cut short"), std::string::npos) << why;
+    Bytes info = dib.info;
+    kit::le::put16(&info[14], 7);
+    EXPECT_FALSE(kit::setDIBits(part, 0, 3, {info.data(), info.size(), dib.bits.data(), dib.bits.size()}, &why));
+    part.pixel(2, 2, &c);
+    EXPECT_EQ(c, 0u);
+
+    // A monochrome bitmap goes at 1 bit, colour table black and white, and
+    // comes back into a monochrome bitmap as black and white.
+    kit::Bitmap mono = kit::Bitmap::monochrome(9, 2);
+    mono.setPixel(3, 1, 0xFFFFFF);
+    ASSERT_TRUE(kit::getDIBits(mono, &dib, &why)) << why;
+    EXPECT_EQ(dib.info.size(), 48u);
+    EXPECT_EQ(Bytes(dib.info.begin() + 40, dib.info.end()), (Bytes{0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0}));
+    kit::Bitmap monoBack = kit::Bitmap::monochrome(9, 2);
+    ASSERT_TRUE(kit::setDIBits(monoBack, 0, 2, dib.bytes(), &why)) << why;
+    EXPECT_EQ(monoBack.monochromeBits().bits, mono.monochromeBits().bits);
+    EXPECT_FALSE(kit::getDIBits(kit::Bitmap(), &dib, &why));
 }
 
 }  // namespace

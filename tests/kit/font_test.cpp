@@ -4,9 +4,13 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <string>
 
+#include "kit/bitmap.h"
 #include "kit/facelist.h"
+#include "kit/raster_display.h"
+#include "test_fonts.h"
 
 namespace {
 
@@ -103,6 +107,38 @@ TEST(Font, HeightsFollowTheCharacterAndCellRules) {
     kit::failFontCreationForTesting(true);
     EXPECT_EQ(kit::Font::create(request), nullptr);
     kit::failFontCreationForTesting(false);
+}
+
+// Heights past what the font engines measure (a metafile from elsewhere can
+// ask for any) are made at the tallest height: metrics stay whole and the
+// text still draws.
+TEST(Font, HeightsPastTheLimitAreMadeAtTheLimit) {
+    kit::Bitmap bitmap = kit::Bitmap::compatible(20, 20);
+    kit::RasterDisplay display(bitmap);
+    for (int height : {-kit::kMaxFontPixels - 1, -2817000, INT32_MIN, kit::kMaxFontPixels + 1, INT32_MAX}) {
+        kit::FontRequest request;
+        request.face = "Times New Roman";
+        request.height = height;
+        const auto font = kit::Font::create(request);
+        ASSERT_NE(font, nullptr) << height;
+        EXPECT_LE(font->pixelSize(), kit::kMaxFontPixels) << height;
+        display.pushFont(font.get());
+        const kit::TextMetrics m = display.textMetrics();
+        EXPECT_GT(m.ascent, 0) << height;
+        EXPECT_GT(m.descent, 0) << height;
+        EXPECT_LE(m.height, kit::kMaxFontPixels * 12 / 10) << height;
+        EXPECT_GT(display.textExtent("ab").cx, 0) << height;
+        EXPECT_TRUE(display.textOut(0, 0, "ab"));
+        display.popFont();
+    }
+    // Mapped, a font grows on the device up to the same limit.
+    display.setMapMode(kit::mapmode::anisotropic);
+    display.setWindowExt(1, 1);
+    display.setViewportExt(30000, 30000);
+    const auto tall = makeFont("Times New Roman", -20);
+    display.pushFont(tall.get());
+    EXPECT_TRUE(display.textOut(0, 0, "ab"));
+    EXPECT_GT(display.textMetrics().height, 0);
 }
 
 }  // namespace

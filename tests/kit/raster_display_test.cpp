@@ -295,7 +295,10 @@ TEST(RasterDisplay, MonochromeBitmapsKeepBlackAndWhiteAndExportTheirBits) {
     std::uint32_t p = 0;
     mono.pixel(0, 0, &p);
     EXPECT_EQ(p, kWhite);
-    const std::vector<std::uint8_t> bits = mono.monochromeBits();
+    const kit::MonoRows rows = mono.monochromeBits();
+    EXPECT_EQ(rows.width, mono.width());
+    EXPECT_EQ(rows.height, mono.height());
+    const std::vector<std::uint8_t>& bits = rows.bits;
     // row 0: pixels 1 and 2 black; row 1: pixels 33 and 34 black; each row 8 bytes
     std::vector<std::uint8_t> expected(16, 0xFF);
     expected[0] = 0x9F;

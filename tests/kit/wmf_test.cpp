@@ -10,6 +10,8 @@
 
 #include "kit/bitmap.h"
 #include "byte_files.h"
+#include "wmf_bytes.h"
+#include "wmf2svg_scene.h"
 #include "kit/dib.h"
 #include "kit/le_bytes.h"
 #include "kit/wmf.h"
@@ -19,38 +21,6 @@
 namespace {
 
 using namespace testbytes;
-
-Bytes concat(std::initializer_list<Bytes> parts) {
-    Bytes out;
-    for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
-    return out;
-}
-
-// A header of a metafile of `words` words, `objects` objects and largest
-// record `largest`.
-Bytes header(std::uint32_t words, std::uint16_t objects, std::uint32_t largest) {
-    Bytes h(18, 0);
-    kit::le::put16(&h[0], 1);
-    kit::le::put16(&h[2], 9);
-    kit::le::put16(&h[4], 0x0300);
-    kit::le::put32(&h[6], words);
-    kit::le::put16(&h[10], objects);
-    kit::le::put32(&h[12], largest);
-    return h;
-}
-
-const Bytes kEof = {3, 0, 0, 0, 0, 0};
-
-// Bytes as hexadecimal text, so a failed comparison shows where they differ.
-std::string hex(const Bytes& bytes) {
-    std::string out;
-    char two[4];
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        std::snprintf(two, sizeof two, i % 16 == 15 ? "%02x\n" : "%02x ", bytes[i]);
-        out += two;
-    }
-    return out;
-}
 
 TEST(WmfWriter, HeaderAndRecordsAreWrittenByteForByte) {
     kit::WmfWriter w;
@@ -214,8 +184,10 @@ TEST(Wmf, WrittenMetafilesPassTheCheckAndWalkRecordByRecord) {
 TEST(Wmf, RecordTableHasOneEntryPerFunction) {
     EXPECT_EQ(kit::wmfRecordInfo(0x041B)->name, std::string("Rectangle"));
     EXPECT_EQ(kit::wmfRecordInfo(0x0B41)->minParams, 10);
-    EXPECT_TRUE(kit::wmfRecordInfo(0x06FF)->creates);  // regions take a slot though not played
-    EXPECT_FALSE(kit::wmfRecordInfo(0x06FF)->played);
+    EXPECT_TRUE(kit::wmfRecordInfo(0x00F7)->creates);  // palettes take a slot though not played
+    EXPECT_FALSE(kit::wmfRecordInfo(0x00F7)->played);
+    EXPECT_TRUE(kit::wmfRecordInfo(0x06FF)->creates);  // regions are played as clips
+    EXPECT_TRUE(kit::wmfRecordInfo(0x06FF)->played);
     EXPECT_EQ(kit::wmfRecordInfo(0x0999), nullptr);
 }
 
@@ -422,78 +394,9 @@ TEST(Wmf, PlaceableWritingRoundTripsThroughAFile) {
     EXPECT_NE(why.find("too narrow"), std::string::npos) << why;
 }
 
-double attribute(const std::string& element, const std::string& name) {
-    std::smatch m;
-    if (!std::regex_search(element, m, std::regex("[ \\t\\n]" + name + "=\"([-0-9.]+)"))) return -1e9;
-    return std::stod(m[1]);
-}
-
-// The first element of a kind in an SVG text (its start tag up to the end of
-// its attributes), empty when there is none.
-std::string element(const std::string& svg, const std::string& tag) {
-    const std::size_t at = svg.find("<" + tag + " ");
-    if (at == std::string::npos) return {};
-    return svg.substr(at, svg.find('>', at) - at);
-}
-
 // libwmf's wmf2svg reads a metafile we wrote, with and without the placeable
 // header: every shape, text and the bitmap come out, each where the scene put
-// it relative to the others (the picture may be moved and scaled as a whole).
-TEST(Wmf, Wmf2svgReadsOurMetafiles) {
-    const char* wmf2svg = "/usr/bin/wmf2svg";
-    if (!haveTool(wmf2svg)) GTEST_SKIP() << wmf2svg << " is missing (Debian package libwmf-bin)";
-    const kit::Metafile m = sceneMetafile();
-    Bytes placeable;
-    std::string why;
-    ASSERT_TRUE(kit::writePlaceable(m, &placeable, &why)) << why;
-    for (bool withHeader : {true, false}) {
-        const std::string what = withHeader ? "placeable" : "plain";
-        const std::string path = tempPath("scene-" + what + ".wmf");
-        writeFile(path, withHeader ? placeable : m.bytes);
-        const std::string svgPath = path + ".svg";
-        const std::string out = run(std::string(wmf2svg) + " --inline -o " + svgPath + " " + path + " 2>&1");
-        EXPECT_EQ(out.find("(failed)"), std::string::npos) << out;
-        std::ifstream in(svgPath);
-        const std::string svg((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        std::remove(path.c_str());
-        std::remove(svgPath.c_str());
-
-        // The rectangle (20, 20)-(120, 80) fixes the map from the scene to the picture.
-        const std::string rect = element(svg, "rect");
-        ASSERT_FALSE(rect.empty()) << what << svg;
-        EXPECT_NE(rect.find("fill:green"), std::string::npos) << what << rect;
-        const double sx = attribute(rect, "width") / 100, sy = attribute(rect, "height") / 60;
-        const double x0 = attribute(rect, "x") - 20 * sx, y0 = attribute(rect, "y") - 20 * sy;
-        auto expectAt = [&](double x, double y, double lx, double ly, const std::string& shape) {
-            EXPECT_NEAR((x - x0) / sx, lx, 1.5) << what << " " << shape << "\n" << svg;
-            EXPECT_NEAR((y - y0) / sy, ly, 1.5) << what << " " << shape << "\n" << svg;
-        };
-        const std::string ellipse = element(svg, "ellipse");
-        expectAt(attribute(ellipse, "cx"), attribute(ellipse, "cy"), 250, 50, "ellipse");
-        EXPECT_NEAR(attribute(ellipse, "rx") / sx, 50, 1.5) << what;
-        EXPECT_NE(ellipse.find("fill:red"), std::string::npos) << what << ellipse;
-        std::smatch pts;
-        const std::string polygon = element(svg, "polygon");
-        ASSERT_TRUE(std::regex_search(polygon, pts, std::regex("points=\"([-0-9.]+),([-0-9.]+)\\s+([-0-9.]+),([-0-9.]+)\\s+([-0-9.]+),([-0-9.]+)")))
-            << what << polygon;
-        expectAt(std::stod(pts[1]), std::stod(pts[2]), 20, 200, "polygon");
-        expectAt(std::stod(pts[5]), std::stod(pts[6]), 70, 120, "polygon apex");
-        const std::string line = element(svg, "line");
-        expectAt(attribute(line, "x1"), attribute(line, "y1"), 150, 150, "line start");
-        expectAt(attribute(line, "x2"), attribute(line, "y2"), 380, 150, "line end");
-        const std::string image = element(svg, "image");
-        expectAt(attribute(image, "x"), attribute(image, "y"), 150, 250, "bitmap");
-        // Texts: drawn at the given left edge, their baselines below the given top.
-        for (const auto& [text, top] : {std::pair<std::string, double>{"Pelmor", 200}, {"scene", 240}}) {
-            std::smatch t;
-            ASSERT_TRUE(std::regex_search(svg, t, std::regex("matrix\\([-0-9. ]+ ([-0-9.]+) ([-0-9.]+)\\)\"\\s*>" + text + "<")))
-                << what << " " << text << "\n" << svg;
-            EXPECT_NEAR((std::stod(t[1]) - x0) / sx, 200, 1.5) << what << " " << text;
-            const double baseline = (std::stod(t[2]) - y0) / sy;
-            EXPECT_GT(baseline, top + 10) << what << " " << text;
-            EXPECT_LT(baseline, top + 30) << what << " " << text;
-        }
-    }
-}
+// it relative to the others.
+TEST(Wmf, Wmf2svgReadsOurMetafiles) { expectSceneThroughWmf2svg(sceneMetafile()); }
 
 }  // namespace

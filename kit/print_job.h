@@ -1,0 +1,81 @@
+// Print jobs: a document printed page by page on a printer display. The job
+// calls the view's print operations in the order the views expect: the
+// set-up once, then for each page the page operation for each band of the
+// page, then the step to the next page, until the view says no page is
+// left. A band here is the whole printable page; the printer display's
+// update rectangle tells it to the view.
+//
+// The job can run at once (run()) or a page at a time (start() prints the
+// first page, each printNextPage() one more), as an application prints one
+// page per idle pass under a status box whose Cancel aborts the job.
+//
+// On the reference printer the job writes a PDF file, the file the caller
+// names, replaced only when the job ends well; an aborted or failed job
+// leaves no file (and an older file of that name as it was).
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace kit {
+
+class Display;
+class PrinterDisplay;
+
+// What prints: a view's three print operations.
+class Printable {
+public:
+    virtual ~Printable() = default;
+    // Before the first page; false ends the job.
+    virtual bool printSetup(Display& printer) = 0;
+    // Prints the part of the current page inside the printer's update
+    // rectangle; false ends the job.
+    virtual bool printPage(Display& printer) = 0;
+    // Moves on to the next page; false when there is none.
+    virtual bool nextPage() = 0;
+};
+
+class PrintJob {
+public:
+    // The printer and the view must outlive the job.
+    PrintJob(PrinterDisplay& printer, Printable& view);
+    // A job still printing is aborted.
+    ~PrintJob();
+    PrintJob(const PrintJob&) = delete;
+    PrintJob& operator=(const PrintJob&) = delete;
+
+    // The document's title (the print queue's name for it, the PDF's title).
+    void setTitle(std::string_view title);
+    // The file the job writes, in Windows-1252: needed on the reference
+    // printer; a real printer prints into it instead of on paper when it is
+    // given.
+    void setOutputFile(std::string_view fileName);
+
+    // Opens the document, calls the view's set-up and prints the first page.
+    // False, with error() telling why, when the document cannot be opened,
+    // another job has the printer, or the view refused.
+    bool start();
+    // Steps to the next page and prints it; when there is no next page the
+    // job ends (end()). False once the job has ended, failed or was aborted.
+    bool printNextPage();
+    // Closes the document: the file is written, the job sent. False, with
+    // error(), when that fails (no file is left then).
+    bool end();
+    // Drops the document: nothing is printed, no file is written.
+    void abort();
+    // start(), every page, end().
+    bool run();
+
+    // The page being printed, from 1; 0 before the job starts.
+    int pageNumber() const;
+    bool isPrinting() const;
+    const std::string& error() const;
+
+    struct State;
+
+private:
+    std::unique_ptr<State> d_;
+};
+
+}  // namespace kit
