@@ -5,11 +5,13 @@
 # medians: each cell is the median of RUNS whole-process runs (default 5),
 # start and exit included, so that all columns pay for the same things. The
 # runner's time inside the run (cvrun --stats) and the time a Python script
-# reports for its work (after its imports) are given beside. Install the
+# reports for its work (after its imports) are given beside, and the
+# runner's time in the run against Lua's whole run. Install the
 # twins' interpreters with scripts/deps.sh bench. With BEFORE naming a
 # second build folder, that build's runner is timed too, its runs taking
 # turns with the first build's (so that a change of the machine's load
-# falls on both), and the table gives its median and the speed-up. Needs a
+# falls on both), and the table gives its medians (whole and in the run)
+# and the speed-ups. Needs a
 # Release build without sanitizers:
 #   cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DPELMOR_TESTS=OFF
 #   cmake --build build/release --target cvasm cvrun
@@ -46,21 +48,23 @@ wall() {
 echo "load: $(cut -d' ' -f1-3 /proc/loadavg), $runs runs each, medians in seconds"
 echo
 if [ -n "$before" ]; then
-    echo "| program | runner before | runner | speed-up | runner, in the run | Lua 5.4 | runner / Lua | Python | Python, its work |"
-    echo "|---|---|---|---|---|---|---|---|---|"
+    echo "| program | runner before | runner | speed-up | before, in the run | runner, in the run | speed-up in the run | Lua 5.4 | runner / Lua | runner in the run / Lua | Python | Python, its work |"
+    echo "|---|---|---|---|---|---|---|---|---|---|---|---|"
 else
-    echo "| program | runner | runner, in the run | Lua 5.4 | runner / Lua | Python | Python, its work |"
-    echo "|---|---|---|---|---|---|---|"
+    echo "| program | runner | runner, in the run | Lua 5.4 | runner / Lua | runner in the run / Lua | Python | Python, its work |"
+    echo "|---|---|---|---|---|---|---|---|"
 fi
 for name in $names; do
     "$build/cvasm" "$root/bench/programs/$name.lst" "$work/$name.cvx"
     : > "$work/whole"
     : > "$work/inside"
     : > "$work/before"
+    : > "$work/beforeInside"
     for run in $(seq "$runs"); do
         if [ -n "$before" ]; then
             "$before/cvasm" "$root/bench/programs/$name.lst" "$work/$name.before.cvx"
-            wall "$before/cvrun" "$work/$name.before.cvx" >> "$work/before"
+            wall "$before/cvrun" --stats "$work/$name.before.cvx" >> "$work/before"
+            sed -n 's/.*seconds \([0-9.]*\).*/\1/p' "$work/stderr" >> "$work/beforeInside"
         fi
         wall "$build/cvrun" --stats "$work/$name.cvx" >> "$work/whole"
         sed -n 's/.*seconds \([0-9.]*\).*/\1/p' "$work/stderr" >> "$work/inside"
@@ -69,11 +73,13 @@ for name in $names; do
     inside=$(median < "$work/inside")
     luaCell=-
     ratio=-
+    insideRatio=-
     if [ -f "$root/bench/programs/$name.lua" ] && [ -n "$lua" ]; then
         : > "$work/lua"
         for run in $(seq "$runs"); do wall "$lua" "$root/bench/programs/$name.lua" >> "$work/lua"; done
         luaCell=$(median < "$work/lua")
         ratio=$(awk -v a="$runner" -v b="$luaCell" 'BEGIN {printf "%.1f", a / b}')
+        insideRatio=$(awk -v a="$inside" -v b="$luaCell" 'BEGIN {printf "%.1f", a / b}')
     fi
     pyCell=-
     pyWork=-
@@ -92,9 +98,11 @@ for name in $names; do
     fi
     if [ -n "$before" ]; then
         was=$(median < "$work/before")
+        wasInside=$(median < "$work/beforeInside")
         gain=$(awk -v a="$was" -v b="$runner" 'BEGIN {printf "%.1f", a / b}')
-        echo "| $name | $was | $runner | $gain | $inside | $luaCell | $ratio | $pyCell | $pyWork |"
+        insideGain=$(awk -v a="$wasInside" -v b="$inside" 'BEGIN {printf "%.1f", a / b}')
+        echo "| $name | $was | $runner | $gain | $wasInside | $inside | $insideGain | $luaCell | $ratio | $insideRatio | $pyCell | $pyWork |"
     else
-        echo "| $name | $runner | $inside | $luaCell | $ratio | $pyCell | $pyWork |"
+        echo "| $name | $runner | $inside | $luaCell | $ratio | $insideRatio | $pyCell | $pyWork |"
     fi
 done
