@@ -5,7 +5,7 @@
 # main-body variables) and the number of ops it executed. Each program runs
 # in a folder of its own, so files one writes are not seen by another.
 #
-#   compare_runs.sh BUILD OUT LISTING_OR_FOLDER...
+#   [JOBS=n] compare_runs.sh BUILD OUT LISTING_OR_FOLDER...
 #
 # writes OUT/NAME.txt per listing; `diff -r OUT1 OUT2` then shows every
 # program whose run differs. The listings of the test suite are collected
@@ -26,8 +26,8 @@ done > "$work/list"
 
 export QT_QPA_PLATFORM=offscreen
 export build out work
-# Four at a time; a program that runs longer than a minute is recorded as such.
-tr '\n' '\0' < "$work/list" | xargs -0 -n 1 -P 4 sh -c '
+# JOBS at a time (default 4); a program that runs longer than a minute is recorded as such.
+tr '\n' '\0' < "$work/list" | xargs -0 -n 1 -P "${JOBS:-4}" sh -c '
     listing=$1
     name=$(basename "$listing" .lst)
     dir=$(mktemp -d "$work/run.XXXXXX")
