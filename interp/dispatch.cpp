@@ -19,6 +19,7 @@
 #include "interp/module.h"
 #include "interp/optable.h"
 #include "interp/output.h"
+#include "interp/programinput.h"
 #include "kit/message.h"
 #include "values/qbool.h"
 #include "values/qdata.h"
@@ -807,11 +808,13 @@ ACT(FILE_POSITION) {
 }
 ACT(FILE_EXISTS) { pushFileFlag(d, &qVar::dataFileExists); }
 // The run loop leaves the operand check to this op because a negative
-// operand means the program's input text, which this executor does not
-// read yet: that case stays an internal error rather than a made-up answer.
+// operand means the program's input text.
 ACT(END_OF_FILE) {
     if (d.ex.operand < 0) {
-        d.ex.errorCode = 35;
+        pushFileAnswer(d, 3, [&](qData* v) {
+            const char b = builtins::inputAtEnd(d.ex) ? 1 : 0;
+            v->setBool(&b);
+        });
         return;
     }
     if (d.variablePresent()) pushFileFlag(d, &qVar::dataFileAtEnd);
@@ -865,6 +868,7 @@ ACT(STOP_STATUS_8) {
 
 #include "interp/act_elementary.inc"
 #include "interp/act_system.inc"
+#include "interp/act_input.inc"
 #include "interp/act_fit.inc"
 #include "interp/act_matrix.inc"
 #include "interp/act_string.inc"
@@ -938,6 +942,9 @@ bool qExecutorHasAction(int code) {
 PELMOR_KEEP_DISPATCH_TAILS int qExecutor::run(int lineReportMode, int* status) {
     *status = lineReportMode;
     lineReportMode_ = lineReportMode;
+    // Between slices the windows' own code ran (painting, the input view,
+    // the event loop of a nested run): the flags it left are no program's.
+    fpu::clearStatus();
     if (!opList) {
         errorCode = 35;
         return errorExit(status);

@@ -9,11 +9,11 @@
 #include "interp/module.h"
 #include "values/qdata.h"
 
-qExecutor::qExecutor(qOutputTarget* draftTarget, qOutputTarget* reportTarget, void* ownerField) {
+qExecutor::qExecutor(qOutputTarget* draftTarget, qOutputTarget* reportTarget, qInputText** inputView) {
     resetSettings();
     draft = draftTarget;
     report = reportTarget;
-    owner = ownerField;
+    owner = inputView;
     buildConstants();
     ok = errorCode == 0 ? 1 : 0;
 }

@@ -16,6 +16,7 @@
 class qExFunction;
 class qExModule;
 class qExOpList;
+class qInputText;
 class qOutputTarget;
 class qBackFunc;
 struct qDllCallWork;
@@ -46,7 +47,9 @@ public:
     // milliseconds.
     static constexpr int sliceMs = 62;
 
-    qExecutor(qOutputTarget* draft, qOutputTarget* report, void* owner);
+    // The program window's Draft and Report, and the address of its pointer
+    // to the input-file view (null, or a null pointer: no input text).
+    qExecutor(qOutputTarget* draft, qOutputTarget* report, qInputText** inputView);
     ~qExecutor();
     qExecutor(const qExecutor&) = delete;
     qExecutor& operator=(const qExecutor&) = delete;
@@ -110,7 +113,11 @@ public:
     qExModule* mainModule = nullptr;
     qOutputTarget* draft = nullptr;
     qOutputTarget* report = nullptr;
-    void* owner = nullptr;
+    // The address of the program window's input-file view pointer, read at
+    // each input op: the view may come and go between runs.
+    qInputText** owner = nullptr;
+    // The program's input text, or null when the window has none.
+    qInputText* inputText() const { return owner ? *owner : nullptr; }
     qExModule* module = nullptr;
     qFrame* frame = nullptr;
     qExOpList* opList = nullptr;

@@ -24,6 +24,9 @@ public:
     virtual void insertText(const char* text, std::size_t length) = 0;
     // Empties the document (the Clear Draft op).
     virtual void clearAll() {}
+    // Repaints the document's window at once, as after the input dialog
+    // closed, so that the area it covered shows again before the run goes on.
+    virtual void updateWindow() {}
     // A graph of `count` traces: trace i is tables[0..3][i]; a table of
     // `count` columns: column i is tables[0..1][i].
     virtual void insertGraph(qVar* const (*tables)[maxTraces], int count) {

@@ -10,6 +10,7 @@
 
 #include "kit/qt/bitmaps.h"
 #include "kit/qt/text.h"
+#include "kit/text_codec.h"
 
 namespace kit {
 
@@ -91,11 +92,14 @@ bool Clipboard::setText(std::string_view text) {
 
 bool Clipboard::hasText() const { return has(textType); }
 
-bool Clipboard::text(std::string& text) const {
+bool Clipboard::text(std::string& text, char unmapped) const {
     std::string utf8;
     text.clear();
     if (!get(textType, utf8)) return false;
-    text = qt::fromQString(QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())));
+    const QString unicode = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+    text = fromUtf16(std::u16string_view(reinterpret_cast<const char16_t*>(unicode.utf16()),
+                                         static_cast<std::size_t>(unicode.size())),
+                     unmapped);
     return true;
 }
 

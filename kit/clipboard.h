@@ -31,8 +31,8 @@ public:
     bool setText(std::string_view text);
     bool hasText() const;
     // False (and `text` empty) when the clipboard holds no text. Characters
-    // outside Windows-1252 read as '?'.
-    bool text(std::string& text) const;
+    // outside Windows-1252 read as `unmapped`.
+    bool text(std::string& text, char unmapped = '?') const;
 
     bool setData(std::string_view formatName, std::string_view bytes);
     bool hasData(std::string_view formatName) const;

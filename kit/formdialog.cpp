@@ -602,14 +602,22 @@ int ScriptedDialogs::run(FormDialog& dialog) {
     // A dialog takes the mouse capture away, scripted or not.
     qt::loseCapture();
     const std::string caption = dialog.title();
-    if (next_ >= scripts_.size()) throw std::logic_error("modal dialog \"" + caption + "\" beyond its scripts");
-    const std::vector<DialogStep>& steps = scripts_[next_++];
-    ShownDialog shown{caption, {}};
-    for (const auto& [id, c] : dialog.form().controls)
-        if (id > 0 && c.kind != Kind::bitmap && c.kind != Kind::line) shown.texts[id] = dialog.controlText(id);
-    shown_.push_back(std::move(shown));
+    if (!answer_ && next_ >= scripts_.size())
+        throw std::logic_error("modal dialog \"" + caption + "\" beyond its scripts");
+    ShownDialog shown{caption, {}, {}};
+    for (const auto& [id, c] : dialog.form().controls) {
+        if (id <= 0 || c.kind == Kind::bitmap || c.kind == Kind::line) continue;
+        shown.texts[id] = dialog.controlText(id);
+        if (c.kind == Kind::edit && c.widget) {
+            const auto* edit = static_cast<const QLineEdit*>(c.widget.data());
+            const int from = edit->hasSelectedText() ? edit->selectionStart() : edit->cursorPosition();
+            shown.selections[id] = {from, from + static_cast<int>(edit->selectedText().size())};
+        }
+    }
+    shown_.push_back(shown);
 
     FormDispatch::setRunning(dialog, true);
+    const std::vector<DialogStep> steps = answer_ ? answer_(shown) : scripts_[next_++];
     for (const DialogStep& step : steps) {
         for (const auto& [id, text] : step.texts) {
             const FormDialog::Form::Control* c = dialog.form().find(id);

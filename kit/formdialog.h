@@ -20,6 +20,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "kit/nesting.h"
@@ -166,11 +167,13 @@ struct DialogStep {
     int button = 1;
 };
 
-// A dialog as the test double saw it when it ran: its caption and the text
-// of every control (edit lines with their values, labels of buttons).
+// A dialog as the test double saw it when it ran: its caption, the text of
+// every control (edit lines with their values, labels of buttons) and the
+// selected characters of each edit line (from, to; from = to: none).
 struct ShownDialog {
     std::string caption;
     std::map<int, std::string> texts;
+    std::map<int, std::pair<int, int>> selections;
 };
 
 // While one lives, modal runs show nothing: each run takes the next script
@@ -179,6 +182,12 @@ struct ShownDialog {
 // throws std::logic_error. They nest; the innermost is used.
 class ScriptedDialogs : public Nested<ScriptedDialogs> {
 public:
+    // The steps of each run come from a function, called with what the
+    // dialog shows while it counts as open (it was recorded first).
+    using Answer = std::function<std::vector<DialogStep>(const ShownDialog& shown)>;
+
+    ScriptedDialogs() = default;
+    explicit ScriptedDialogs(Answer answer) : answer_(std::move(answer)) {}
 
     void push(std::vector<DialogStep> steps) { scripts_.push_back(std::move(steps)); }
     void push(DialogStep step) { scripts_.push_back({std::move(step)}); }
@@ -189,6 +198,7 @@ public:
 private:
     std::vector<std::vector<DialogStep>> scripts_;
     std::size_t next_ = 0;
+    Answer answer_;
     std::vector<ShownDialog> shown_;
 };
 

@@ -64,6 +64,9 @@ public:
         setFocusPolicy(Qt::NoFocus);
         setFrameShape(QFrame::NoFrame);
         viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+        // Every move over the pane is reported, with or without a button
+        // down, as the window system reports them (pointer shapes follow it).
+        viewport()->setMouseTracking(true);
         setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         watch(horizontalScrollBar(), ScrollAxis::horizontal);

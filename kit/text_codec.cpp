@@ -41,18 +41,19 @@ std::u16string toUtf16(std::string_view text1252) {
     return out;
 }
 
-std::string fromUtf16(std::u16string_view text) {
+std::string fromUtf16(std::u16string_view text, char unmapped) {
     std::string out;
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
         char16_t u = text[i];
         if (isHighSurrogate(u) && i + 1 < text.size() && isLowSurrogate(text[i + 1])) {
             ++i;  // a character beyond the BMP: no byte for it
-            out.push_back('?');
+            out.push_back(unmapped);
         } else if (isHighSurrogate(u) || isLowSurrogate(u)) {
-            out.push_back('?');
+            out.push_back(unmapped);
         } else {
-            out.push_back(static_cast<char>(byteOf1252(u)));
+            const unsigned char b = byteOf1252(u);
+            out.push_back(b == '?' && u != u'?' ? unmapped : static_cast<char>(b));
         }
     }
     return out;

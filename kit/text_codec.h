@@ -19,8 +19,9 @@ unsigned char byteOf1252(char32_t codePoint);
 
 std::u16string toUtf16(std::string_view text1252);
 
-// A character outside the code page becomes one '?'; a surrogate pair counts
-// as one character, and a lone surrogate becomes '?' as well.
-std::string fromUtf16(std::u16string_view text);
+// A character outside the code page becomes one `unmapped` ('?' unless
+// given); a surrogate pair counts as one character, and a lone surrogate
+// becomes `unmapped` as well.
+std::string fromUtf16(std::u16string_view text, char unmapped = '?');
 
 }  // namespace kit

@@ -5,6 +5,7 @@
 
 #include "document/encoding/codes.h"
 #include "document/encoding/numbers.h"
+#include "document/layout/pieces.h"
 #include "tools/progimage.h"
 
 namespace tools {
@@ -164,6 +165,16 @@ std::vector<std::string> thousandPageParagraphs() {
         out.push_back(std::move(text));
     }
     return out;
+}
+
+std::string textOnly(const std::string& paragraph) {
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(paragraph.data());
+    const auto len = static_cast<std::int32_t>(paragraph.size());
+    std::string chars;
+    doclayout::PieceScanner scanner(bytes, len, 0, len, true);
+    for (doclayout::Piece p = scanner.next(); p.kind != doclayout::PieceKind::end; p = scanner.next())
+        if (p.kind == doclayout::PieceKind::text) chars.append(paragraph, p.start, p.end - p.start);
+    return chars;
 }
 
 BodyImage plainBody(const std::vector<std::string>& paragraphs) {

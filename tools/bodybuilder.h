@@ -72,6 +72,9 @@ bool plainParagraphs(const Bytes& body, std::vector<std::string>& paragraphs);
 // paragraphs a page), each with attribute codes, a tab and a page-number
 // field.
 std::vector<std::string> thousandPageParagraphs();
+// A paragraph's characters without its codes (for laying the same text out
+// with other engines).
+std::string textOnly(const std::string& paragraph);
 // Styles with tabs, a face that is not installed, more than three colours,
 // all seven lists with every in-text code, and objects of all six letters
 // anchored by codes 21 and 22.

@@ -1,5 +1,6 @@
 #include "tools/runner.h"
 
+#include <memory>
 #include <sstream>
 
 #include "interp/dllbind.h"
@@ -10,6 +11,8 @@
 #include "interp/output.h"
 #include "kit/application.h"
 #include "kit/message.h"
+#include "core/workpath.h"
+#include "tools/inputview.h"
 #include "tools/opening.h"
 #include "values/qdata.h"
 #include "values/streamnumber.h"
@@ -40,7 +43,7 @@ std::string folderOf(const std::string& path) {
 
 }  // namespace
 
-RunReport runProgramFile(const std::string& path, int maxSlices) {
+RunReport runProgramFile(const std::string& path, int maxSlices, const std::string& inputFile) {
     RunReport report;
     qProgramTree tree(path);
     const OpenedFile opened = readProgramFile(tree);
@@ -71,8 +74,23 @@ RunReport runProgramFile(const std::string& path, int maxSlices) {
         return report;
     }
 
+    // The input-file view, as the program window holds one.
+    std::unique_ptr<InputView> input;
+    const std::string named = inputFile.empty() && !opened.inputFile.empty()
+                                  ? resolveProgramPath(opened.inputFile, folderOf(path))
+                                  : inputFile;
+    if (!named.empty()) {
+        input = std::make_unique<InputView>();
+        if (!input->load(named) && !inputFile.empty()) {
+            report.failure = "Cannot read the input file " + inputFile;
+            return report;
+        }
+        input->editor().setEditable(0);
+    }
+    qInputText* noInput = nullptr;
+
     qTextOutput draft;
-    qExecutor ex(&draft, nullptr, nullptr);
+    qExecutor ex(&draft, nullptr, input ? input->pointer() : &noInput);
     ex.init(tree.code(), folderOf(path));
     report.ran = true;
 
@@ -106,6 +124,7 @@ RunReport runProgramFile(const std::string& path, int maxSlices) {
         while (!done) slice();
     }
 
+    if (input) input->editor().setEditable(1);
     report.output = draft.text();
     report.ops = ex.opCount;
     if (qExFunction* body = tree.code()->mainBody())

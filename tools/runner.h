@@ -29,7 +29,13 @@ struct RunReport {
 // Runs the program. Slices are run from an idle task of the application
 // when one exists (else directly, one after another). A run that is still
 // going after maxSlices slices (when positive) is stopped and reported so.
-RunReport runProgramFile(const std::string& path, int maxSlices = 0);
+//
+// The program reads its input from a real input-file view holding
+// `inputFile` (a failure when it cannot be read), else the input file the
+// program names (resolved in the program's folder as data-file names are;
+// an empty view when it cannot be read); a program that names none gets no
+// input view. The view is rewound and read-only for the run.
+RunReport runProgramFile(const std::string& path, int maxSlices = 0, const std::string& inputFile = {});
 
 // The report as cvrun prints it: the output text, then the final status,
 // then the variables, one per line.

@@ -4,6 +4,7 @@
 
 #include "kit/filedialog.h"
 #include "kit/filenames.h"
+#include "kit/formdialog.h"
 #include "kit/menu.h"
 #include "kit/message.h"
 
@@ -34,6 +35,12 @@ bool parseRunCommandLine(const std::vector<std::string>& args, RunCommandLine& l
             line.stats = true;
         } else if (option == "--cancel") {
             line.answers.dialogs.emplace_back(std::nullopt);
+        } else if (option == "--input") {
+            if (i + 1 >= args.size()) {
+                error = option + " needs a file";
+                return false;
+            }
+            line.inputFile = kit::nameFromFileSystem(args[++i]);
         } else if (option == "--pick" || option == "--answer") {
             if (i + 1 >= args.size()) {
                 error = option + " needs a value";
@@ -72,7 +79,8 @@ struct ScriptedUser::State {
         : answers(std::move(a)),
           boxes({}, kit::answer::cancel),
           popups(picks(answers.picks)),
-          files([this](bool, const kit::FileDialogRequest& request) { return nextFile(request); }) {}
+          files([this](bool, const kit::FileDialogRequest& request) { return nextFile(request); }),
+          forms([this](const kit::ShownDialog& shown) { return nextForm(shown); }) {}
 
     static std::vector<int> picks(const std::vector<int>& numbers) {
         std::vector<int> ids;
@@ -90,11 +98,26 @@ struct ScriptedUser::State {
         return kit::FileChoice{true, path, request.initialFilter};
     }
 
+    // A form dialog (the input dialog) takes the text into its first edit
+    // line and is confirmed; a cancel, or no answer left, presses Cancel.
+    std::vector<kit::DialogStep> nextForm(const kit::ShownDialog& shown) {
+        constexpr int okButton = 1, cancelButton = 2;
+        if (nextDialog >= answers.dialogs.size() || !answers.dialogs[nextDialog]) {
+            ++nextDialog;
+            return {kit::DialogStep{{}, {}, cancelButton}};
+        }
+        kit::DialogStep typed{{}, {}, okButton};
+        if (!shown.selections.empty()) typed.texts[shown.selections.begin()->first] = *answers.dialogs[nextDialog];
+        ++nextDialog;
+        return {typed};
+    }
+
     UserAnswers answers;
     std::size_t nextDialog = 0;
     kit::ScriptedAnswerer boxes;
     kit::ScriptedPopups popups;
     kit::ScriptedFileChooser files;
+    kit::ScriptedDialogs forms;
 };
 
 ScriptedUser::ScriptedUser(UserAnswers answers) : d_(std::make_unique<State>(std::move(answers))) {}

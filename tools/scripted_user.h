@@ -3,9 +3,10 @@
 // its answers in the order the program asks:
 // - popup menus (a menu choice): the picked item's number from 1, or 0,
 //   which dismisses the menu;
-// - dialogs (the open and save file dialogs): a text, which the dialog
-//   takes as typed, or a cancel. A relative file name is taken in the
-//   folder the dialog opened in; an empty one cancels a file dialog.
+// - dialogs (the open and save file dialogs, the input dialog): a text,
+//   which the dialog takes as typed, or a cancel. A relative file name is
+//   taken in the folder the dialog opened in; an empty one cancels a file
+//   dialog. The input dialog takes the text as typed and is confirmed.
 // Nobody is there for the rest: a menu without a pick left is dismissed, a
 // dialog without an answer left is cancelled, and every message box is
 // answered Cancel.
@@ -23,8 +24,10 @@ struct UserAnswers {
     std::vector<std::optional<std::string>> dialogs;  // none: a cancel
 };
 
-// The command line of cvrun: the options (--stats and the answers), then
-// the program file, whose name comes last.
+// The command line of cvrun: the options (--stats, --input and the
+// answers), then the program file, whose name comes last.
+//   --input FILE   the program reads its input from FILE (in place of the
+//                  input file it names)
 //   --pick N       the next popup menu picks its item N (0: dismissed)
 //   --answer TEXT  the next dialog is answered with TEXT
 //   --cancel       the next dialog is cancelled
@@ -33,6 +36,7 @@ struct UserAnswers {
 struct RunCommandLine {
     bool stats = false;
     std::string program;
+    std::string inputFile;
     UserAnswers answers;
 };
 

@@ -100,9 +100,11 @@ int qLineInputReader::skipTo(StartsToken startsToken) {
         }
         if (startsToken(s, column_)) return 1;
         if (isLetter(s[column_])) {
-            // A word is skipped whole, so "x2" does not yield 2.
+            // A word is skipped whole, so "x2" does not yield 2, and with it
+            // the character that ends it on its line: "x-5" yields 5.
             ++column_;
             while (column_ < s.size() && (isLetter(s[column_]) || isDigit(s[column_]))) ++column_;
+            if (column_ < s.size()) ++column_;
         } else {
             ++column_;
         }
@@ -134,9 +136,9 @@ void qLineInputReader::readNumber(double* out) {
             break;
         }
     }
+    endOfInput_ = i == start;
     if (i == start) {
         *out = 0.0;
-        endOfInput_ = true;
         return;
     }
     *out = convertNumber(s.substr(start, i - start));
@@ -168,7 +170,7 @@ void qLineInputReader::readWord(qString* out) {
     std::size_t end = start;
     while (end < s.size() && !isBlank(s[end])) ++end;
     out->assign(s.substr(start, end - start));
-    if (end == start) endOfInput_ = true;
+    endOfInput_ = end == start;
     column_ = static_cast<std::uint32_t>(std::max<std::size_t>(end, column_));
 }
 
@@ -181,6 +183,25 @@ void qLineInputReader::readRestOfLine(qString* out) {
     std::string_view s = currentLine();
     std::size_t start = std::min<std::size_t>(column_, s.size());
     out->assign(s.substr(start));
-    if (out->empty() && !s.empty()) endOfInput_ = true;
+    endOfInput_ = out->empty() && !s.empty();
     nextInputLine();
+}
+
+void qLineInputReader::seekInput(std::int32_t line, std::int32_t column) {
+    const std::uint32_t count = lineCount();
+    const std::uint32_t wanted = line < 0 ? 0 : static_cast<std::uint32_t>(line);
+    if (wanted >= count) {
+        line_ = count;
+        column_ = 0;
+        return;
+    }
+    line_ = wanted;
+    column_ = column < 0 ? 0 : static_cast<std::uint32_t>(column);
+    if (column_ > lineText(line_).size()) nextInputLine();
+}
+
+bool qLineInputReader::inputAtEnd() const {
+    const std::uint32_t count = lineCount();
+    if (line_ >= count) return true;
+    return line_ + 1 == count && column_ >= lineText(line_).size();
 }

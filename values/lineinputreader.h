@@ -1,15 +1,17 @@
 // The rules of the run-time input reader over any line store: the input-file
 // view (or a test's text) says how many lines it has and what each holds;
 // this class keeps the read position and the end-of-input flag and does all
-// the scanning, so every reader scans alike.
+// the scanning, so every reader scans alike. It reads the lines where they
+// are, with no copy and no token buffer of its own.
 #pragma once
 
 #include <cstdint>
 #include <string_view>
 
 #include "values/inputreader.h"
+#include "values/inputtext.h"
 
-class qLineInputReader : public qInputReader {
+class qLineInputReader : public qInputReader, public qInputText {
 public:
     int skipToNumber() override;
     int skipToDigit() override;
@@ -23,6 +25,12 @@ public:
 
     // A run starts: the first line's start, the flag clear.
     void rewind();
+
+    qInputReader& inputReader() override { return *this; }
+    void rewindInput() override { rewind(); }
+    void seekInput(std::int32_t line, std::int32_t column) override;
+    bool inputAtEnd() const override;
+    bool atLineEnd() const override { return pastLastLine() || column_ >= currentLine().size(); }
 
     // The read position: line lineCount() means past the last line.
     std::uint32_t readLine() const { return line_; }

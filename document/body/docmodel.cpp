@@ -120,7 +120,7 @@ int qDocModel::readBody(qFileStream& in) {
     if (ok) reconcileAfterLoad();
     opManager_->resumeRecording();
     if (!ok) return 0;
-    caretParagraph = mainTextStart();
+    setCaretParagraph(mainTextStart());
     relayoutAll(true);
     queueCaretIntoView();
     return 1;
@@ -290,7 +290,7 @@ void qDocModel::makeDraft() {
 }
 
 void qDocModel::applyDocumentOptions() {
-    const qReservedColors r = reservedColors(documentOptions().colors, false);
+    const qReservedColors r = reservedColors(documentOptions().colors);
     docInfo.colorTable.setEntry(0, r.text.red, r.text.green, r.text.blue);
     docInfo.colorTable.setEntry(1, r.background.red, r.background.green, r.background.blue);
     docInfo.colorTable.setEntry(2, r.grey.red, r.grey.green, r.grey.blue);

@@ -104,7 +104,8 @@ public:
     // Style 0 becomes Courier New 10 points; the document is a Draft.
     void makeDraft();
     void setDocumentOnly() { isDocumentOnly = true; }
-    // Colours 0-2 from the options (no inversion); objects are told.
+    // Colours 0-2 from the options (a background equal to the text colour
+    // inverted, as a new document has it); objects are told.
     void applyDocumentOptions();
 
     // --- the editor's steps (hooks, nothing here) ---------------------------------
@@ -122,6 +123,8 @@ public:
     virtual void repaintAll() {}
     // Reads the printer's geometry and scales; here the reference printer.
     virtual int readPrinterGeometry();
+    // The caret to the start of a paragraph (after a body was read).
+    virtual void setCaretParagraph(std::int32_t paragraph) { caretParagraph = paragraph; }
 
     // --- state ----------------------------------------------------------------------
     qDocInfo docInfo;

@@ -13,6 +13,7 @@ struct qPageEntry {
     std::int32_t firstParagraph = 0;
     std::int32_t firstLine = 0;
     double top = 0;
+    double textBottom = 0;  // y of the bottom of the page's last line of main text
     std::uint8_t widowMoved = 0;
     std::uint8_t orphanMoved = 0;
     std::uint8_t paragraphMoved = 0;

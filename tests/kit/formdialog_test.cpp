@@ -264,7 +264,25 @@ TEST_F(Dialogs, TheInputDialogShowsItsPromptAndSelectedTextAndReturnsWhatWasType
         EXPECT_EQ(second.text(), "");
         EXPECT_EQ(dialogs.shown()[0].caption, "Value of x");
         EXPECT_EQ(dialogs.shown()[0].texts.at(101), "3.5");
+        EXPECT_EQ(dialogs.shown()[0].selections.at(101), (std::pair<int, int>{0, 3}));
         EXPECT_EQ(dialogs.shown()[1].caption, "Value of y");
+        EXPECT_EQ(dialogs.shown()[1].selections.at(101), (std::pair<int, int>{0, 0}));
+    }
+    {
+        // Answers from a function, asked while the dialog counts as open;
+        // a text longer than the edit line takes is cut as typing would.
+        std::vector<bool> openWhenAsked;
+        kit::InputDialog* asked = nullptr;
+        kit::ScriptedDialogs dialogs([&](const kit::ShownDialog& shown) {
+            openWhenAsked.push_back(asked && asked->isRunning());
+            return std::vector<kit::DialogStep>{kit::DialogStep{{{101, shown.caption + std::string(300, 'x')}}, {}, 1}};
+        });
+        kit::InputDialog dialog(nullptr, "P", "");
+        asked = &dialog;
+        EXPECT_TRUE(dialog.run());
+        EXPECT_EQ(dialog.text(), "P" + std::string(255, 'x'));
+        EXPECT_EQ(openWhenAsked, std::vector<bool>{true});
+        EXPECT_EQ(dialogs.shown().size(), 1u);
     }
     // For real: the initial text is selected, so typing replaces it.
     kit::Application& app = *kit::Application::instance();

@@ -1,4 +1,4 @@
-// A text editor in a shown MDI child with the keyboard focus, driven the
+// An editor in a shown MDI child with the keyboard focus, driven the
 // way a user drives it: posted keys, characters and mouse events through the
 // kit, then the event queue settled. Scripts are written in a small
 // language (see run()).
@@ -76,7 +76,9 @@ public:
     }
 };
 
-class EditorTest : public kittest::FrameTest {
+// The fixture for any editor class E; newEditor makes it.
+template <class E>
+class EditorTestOf : public kittest::FrameTest {
 protected:
     // The pane's size inside its MDI child.
     static constexpr int paneWidth = 400;
@@ -96,9 +98,11 @@ protected:
         kittest::FrameTest::TearDown();
     }
 
+    virtual std::unique_ptr<E> newEditor(kit::Window& parent, int maxLines, int maxLineLength) = 0;
+
     void makeEditor(int maxLines, int maxLineLength) {
         editor.reset();
-        editor = std::make_unique<LoggingEditor>(*child, maxLines, maxLineLength);
+        editor = newEditor(*child, maxLines, maxLineLength);
         ASSERT_EQ(editor->status(), 0u);
         editor->placeAt({0, 0, paneWidth, paneHeight});
         editor->show();
@@ -213,8 +217,15 @@ protected:
 
     kit::Application& app = *kit::Application::instance();
     std::unique_ptr<kit::ChildWindow> child;
-    std::unique_ptr<LoggingEditor> editor;
+    std::unique_ptr<E> editor;
     int beeps0 = 0;
+};
+
+class EditorTest : public EditorTestOf<LoggingEditor> {
+protected:
+    std::unique_ptr<LoggingEditor> newEditor(kit::Window& parent, int maxLines, int maxLineLength) override {
+        return std::make_unique<LoggingEditor>(parent, maxLines, maxLineLength);
+    }
 };
 
 }  // namespace edtest

@@ -53,18 +53,19 @@ TEST(Runner, TheCommandLineGivesTheAnswersInOrderAndTheProgramLast) {
     tools::RunCommandLine line;
     std::string error;
     ASSERT_TRUE(tools::parseRunCommandLine({"--pick", "2", "--answer", "caf\xC3\xA9.txt", "--stats", "--cancel",
-                                            "--pick", "0", "--answer", "", "prog.cvx"},
+                                            "--input", "d\xC3\xA9.txt", "--pick", "0", "--answer", "", "prog.cvx"},
                                            line, error))
         << error;
     EXPECT_TRUE(line.stats);
     EXPECT_EQ(line.program, "prog.cvx");
+    EXPECT_EQ(line.inputFile, "d\xE9.txt");
     EXPECT_EQ(line.answers.picks, (std::vector<int>{2, 0}));
     // Texts become Windows-1252.
     EXPECT_EQ(line.answers.dialogs,
               (std::vector<std::optional<std::string>>{"caf\xE9.txt", std::nullopt, std::string()}));
 
     const std::vector<std::string> bad[] = {
-        {}, {"--stats"}, {"--pick"}, {"--pick", "x", "p.cvx"}, {"--pick", "-1", "p.cvx"}, {"--answer"},
+        {}, {"--stats"}, {"--pick"}, {"--pick", "x", "p.cvx"}, {"--pick", "-1", "p.cvx"}, {"--answer"}, {"--input"},
         {"--reply", "p.cvx"}, {"p.cvx", "--cancel"}, {"a.cvx", "b.cvx"},
     };
     for (const std::vector<std::string>& args : bad) {
@@ -115,6 +116,39 @@ TEST(Runner, TheScriptedUserAnswersMenusAndDialogsInTurnAndRefusesTheRest) {
         EXPECT_EQ(report.finalStatus, "End of program");
         std::vector<std::string> asked(report.variables.begin(), report.variables.begin() + 6);
         EXPECT_EQ(asked, c.variables);
+    }
+}
+
+TEST(Runner, TheInputDialogTakesItsAnswersFromTheSameList) {
+    // A file dialog, then two input dialogs.
+    const std::string path = runtest::writeProgram(
+        "runner_input.cvx",
+        "program\n  proc MAIN main\n    var f string\n    var v real\n    var s string\n"
+        "    var a string const = \"alpha\"\n    var name string const = \"out.txt\"\n"
+        "    var d string const = \"Text\"\n    var p string const = \"*.txt\"\n    var filters string\n"
+        "    var pv string const = \"Numbers\"\n    var ps string const = \"Name\"\n    STATEMENT_LINE 0\n"
+        "    PUSH_VAR d\n    PUSH_VAR p\n    BUILD_VECTOR 2\n    BUILD_FROM_ROWS 1\n    ASSIGN filters\n"
+        "    PUSH_VAR a\n    PUSH_VAR name\n    PUSH_VAR filters\n    FILE_OPEN_DIALOG\n    ASSIGN f\n"
+        "    PUSH_VAR pv\n    PUSH_VAR v\n    PUSH_VAR ps\n    PUSH_VAR s\n    INPUT_DIALOG 2\n"
+        "    STATEMENT_LINE 1\n    END_BODY\n  endproc\nend\n");
+    {
+        tools::ScriptedUser user({{}, {"/x/in.txt", "1 2.5 -3", "caf\xe9 au lait"}});
+        const tools::RunReport report = tools::runProgramFile(path);
+        ASSERT_TRUE(report.ran) << report.failure;
+        EXPECT_EQ(report.finalStatus, "End of program");
+        EXPECT_EQ(std::vector<std::string>(report.variables.begin(), report.variables.begin() + 3),
+                  (std::vector<std::string>{"f = /x/in.txt", "v = 1 2.5 -3", "s = caf\xe9 au lait"}));
+    }
+    // A cancel, or no answer left, stops the program with a user break; the
+    // first target keeps its answer.
+    for (const tools::UserAnswers& answers :
+         {tools::UserAnswers{{}, {std::nullopt, "7", std::nullopt}}, tools::UserAnswers{{}, {std::nullopt, "7"}}}) {
+        tools::ScriptedUser user(answers);
+        const tools::RunReport report = tools::runProgramFile(path);
+        ASSERT_TRUE(report.ran) << report.failure;
+        EXPECT_EQ(report.finalStatus, "User Break   ");
+        EXPECT_EQ(report.variables[1], "v = 7");
+        EXPECT_EQ(report.variables[2], "s = undefined");
     }
 }
 

@@ -198,7 +198,7 @@ TEST(VerifierPaths, TheIssuesProgramRunsThroughTheRunner) {
 
 TEST(VerifierPaths, EndOfFileWithANegativeOperandLoads) {
     // A negative operand asks whether the program's input text is at its
-    // end; until the executor reads input text the op stores 35.
+    // end; without an input text the op stores 10 naming "Input".
     for (const char* operand : {"#-1", "#-2", "#-32768"}) {
         runtest::Program p("program\n  proc MAIN main\n    var done bool\n    STATEMENT_LINE 0\n    END_OF_FILE " +
                                std::string(operand) + "\n    ASSIGN done\n    STATEMENT_LINE 1\n    END_BODY\n"
@@ -206,7 +206,8 @@ TEST(VerifierPaths, EndOfFileWithANegativeOperandLoads) {
                            nullptr, "eof.cvx");
         ASSERT_TRUE(p.linked()) << operand;
         int status = -1;
-        EXPECT_EQ(p.runToEnd(&status), -35) << operand;
+        EXPECT_EQ(p.runToEnd(&status), -10) << operand;
+        EXPECT_STREQ(p.ex().errorName, "Input");
         EXPECT_EQ(p.ex().variableRangeFaults, 0u) << operand;
     }
 }

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -28,7 +30,9 @@ TEST(InputReader, NumbersAreFoundAndReadByTheTokenRules) {
         {"-.5", {-0.5}},
         {"+.25 .5", {0.25, 0.5}},
         {"x=3.5", {3.5}},
-        {"abc-5", {-5}},          // the word is skipped whole, the sign stays
+        {"abc-5", {5}},           // the word is skipped whole with the character ending it
+        {"abc\n-5", {-5}},        // a line end ends the word: the sign stays
+        {"x = -5", {-5}},
         {"x2 7", {7}},            // so is a word with digits in it
         {"--5 +-6", {-5, -6}},    // a sign without a digit after it is skipped
         {"- 5", {5}},
@@ -81,7 +85,8 @@ TEST(InputReader, DigitsAreFoundOneCharacterAtATime) {
 }
 
 // Scripts of reader calls on one text, with what each call gives and the
-// end-of-input flag after it (the flag is sticky).
+// end-of-input flag after it: a number, a word and the rest of a line set or
+// clear it, a character only sets it, the moves leave it.
 enum class Op { Word, Rest, Char, Blanks, BlanksAcrossLines, NextLine, ReadNumber };
 
 struct Step {
@@ -129,6 +134,19 @@ TEST(InputReader, WordsLinesCharactersAndTheEndOfInputFlag) {
          {{Op::ReadNumber, "", 12, false},
           {Op::Blanks, "", 0, false},
           {Op::ReadNumber, "", 0, true}}},  // nothing taken at "x"
+        {"a failed read, then good ones", "x 7\nab\n\nlast",
+         {{Op::ReadNumber, "", 0, true},
+          {Op::Char, "x", 0, true},  // a character leaves the flag set
+          {Op::Blanks, "", 0, true},
+          {Op::ReadNumber, "", 7, false},
+          {Op::Word, "", 0, true},  // at the line end
+          {Op::NextLine, "", 0, true},
+          {Op::Word, "ab", 0, false},
+          {Op::Rest, "", 0, true},  // nothing left of "ab"
+          {Op::Rest, "", 0, false},  // the empty line
+          {Op::Char, "l", 0, false},
+          {Op::Rest, "ast", 0, false},
+          {Op::Char, "0", 0, true}}},  // past the last line
     };
     for (const Script& s : scripts) {
         SCOPED_TRACE(s.name);
@@ -151,6 +169,119 @@ TEST(InputReader, WordsLinesCharactersAndTheEndOfInputFlag) {
             EXPECT_EQ(in.endOfInput(), step.endOfInput);
         }
     }
+}
+
+// The position of the reader as (line, column).
+std::pair<std::uint32_t, std::uint32_t> at(const qTextInput& in) { return {in.readLine(), in.readColumn()}; }
+using Position = std::pair<std::uint32_t, std::uint32_t>;
+
+TEST(InputReader, NumberStartsAndTokensStopWhereTheRulesSay) {
+    struct Skip { const char* text; int found; Position stop; };
+    const Skip skips[] = {
+        {"abc 12", 1, {0, 4}},
+        {"x-5", 1, {0, 2}},
+        {".5", 1, {0, 0}},
+        {"-.5", 1, {0, 0}},  // the sign stays with the number
+        {"no digits\nat all", 0, {2, 0}},
+        {"word\n\n+3", 1, {2, 0}},
+    };
+    for (const Skip& c : skips) {
+        SCOPED_TRACE(c.text);
+        qTextInput in(c.text);
+        EXPECT_EQ(in.skipToNumber(), c.found);
+        EXPECT_EQ(at(in), c.stop);
+        EXPECT_EQ(in.endOfInput(), c.found == 0);
+    }
+    struct Read { const char* text; double value; std::uint32_t stop; bool ended; };
+    const Read reads[] = {
+        {"1.5e-3x", 0.0015, 6, false},
+        {"1.2.3", 1.2, 3, false},
+        {"-", 0.0, 1, false},  // a lone sign is a token worth 0
+        {"-.5", -0.5, 3, false},
+        {"e5", 0.0, 2, false},  // an exponent without a mantissa converts to 0
+        {"x", 0.0, 0, true},
+        {"", 0.0, 0, true},
+    };
+    for (const Read& c : reads) {
+        SCOPED_TRACE(c.text);
+        qTextInput in(c.text);
+        double x = -1.0;
+        in.readNumber(&x);
+        EXPECT_EQ(x, c.value);
+        EXPECT_EQ(in.readColumn(), c.stop);
+        EXPECT_EQ(in.endOfInput(), c.ended);
+    }
+}
+
+TEST(InputReader, SeekClampsThePositionAndAtEndTellsTheEndOfTheText) {
+    // Lines: "first", "", "0123456789", "last".
+    struct Case { std::int32_t line, column; Position to; bool atEnd; };
+    const Case cases[] = {
+        {2, 100, {3, 0}, false},  // beyond the line: the next line's start
+        {2, 10, {2, 10}, false},  // at the line's end
+        {2, 3, {2, 3}, false},
+        {-5, -7, {0, 0}, false},
+        {1, 1, {2, 0}, false},
+        {3, 4, {3, 4}, true},    // the last line's end
+        {3, 99, {4, 0}, true},
+        {4, 0, {4, 0}, true},
+        {2147483647, 5, {4, 0}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.line << ", " << c.column);
+        qTextInput in("first\n\n0123456789\nlast");
+        qInputText& text = in;
+        text.seekInput(c.line, c.column);
+        EXPECT_EQ(at(in), c.to);
+        EXPECT_EQ(text.inputAtEnd(), c.atEnd);
+        EXPECT_FALSE(in.endOfInput());
+    }
+    // The seek keeps the flag; a rewind clears it.
+    qTextInput in("1");
+    qInputText& text = in;
+    EXPECT_EQ(in.skipToNumber(), 1);
+    EXPECT_FALSE(text.inputAtEnd());
+    double x = 0;
+    in.readNumber(&x);
+    EXPECT_TRUE(text.inputAtEnd());
+    EXPECT_EQ(in.skipToNumber(), 0);
+    text.seekInput(0, 0);
+    EXPECT_TRUE(in.endOfInput());
+    EXPECT_EQ(&text.inputReader(), static_cast<qInputReader*>(&in));
+    text.rewindInput();
+    EXPECT_FALSE(in.endOfInput());
+    // A text of one empty line is at its end wherever the seek goes.
+    qTextInput one("");
+    EXPECT_TRUE(one.inputAtEnd());
+    one.seekInput(-1, 3);
+    EXPECT_EQ(at(one), (Position{1, 0}));
+    EXPECT_TRUE(one.inputAtEnd());
+}
+
+TEST(InputReader, TokensOfTheLongestLineReadWhole) {
+    // A line of the input text holds up to 32667 characters, and so may one
+    // word, number or rest of a line.
+    constexpr std::size_t longest = 32667;
+    const std::string word(longest, 'w');
+    std::string number = "2.5";
+    number.append(longest - number.size(), '0');
+    const std::string text = word + "\n" + number + "\n  " + std::string(longest - 2, 'r');
+    qTextInput in(text);
+    qString got;
+    in.readWord(&got);
+    EXPECT_EQ(got.size(), longest);
+    EXPECT_EQ(got, word);
+    EXPECT_FALSE(in.endOfInput());
+    ASSERT_EQ(in.skipToNumber(), 1);
+    double x = 0;
+    in.readNumber(&x);
+    EXPECT_EQ(x, 2.5);
+    EXPECT_EQ(at(in), (Position{1, longest}));
+    in.nextInputLine();
+    in.readRestOfLine(&got);
+    EXPECT_EQ(got.size(), longest);
+    EXPECT_EQ(got.substr(0, 3), "  r");
+    EXPECT_FALSE(in.endOfInput());
 }
 
 TEST(InputReader, RewindStartsAgainWithTheFlagClear) {

@@ -1,4 +1,4 @@
-// cvrun [--stats] [ANSWERS] PROGRAM: runs a program file headless and
+// cvrun [--stats] [--input FILE] [ANSWERS] PROGRAM: runs a program file headless and
 // prints its output, the final status and the main body's variables. With
 // --stats the ops executed, the run time and the op-dispatch rate go to
 // stderr. The answers stand in for the user (tools/scripted_user.h):
@@ -16,7 +16,7 @@ int main(int argc, char** argv) {
     tools::RunCommandLine line;
     std::string error;
     if (!tools::parseRunCommandLine(std::vector<std::string>(argv + 1, argv + argc), line, error)) {
-        std::fprintf(stderr, "cvrun: %s\nusage: cvrun [--stats] [--pick N] [--answer TEXT] [--cancel] ... PROGRAM\n",
+        std::fprintf(stderr, "cvrun: %s\nusage: cvrun [--stats] [--input FILE] [--pick N] [--answer TEXT] [--cancel] ... PROGRAM\n",
                      error.c_str());
         return 2;
     }
@@ -26,7 +26,7 @@ int main(int argc, char** argv) {
     // Nobody is at the screen: the answers given stand in for the user.
     tools::ScriptedUser user(line.answers);
     const auto start = std::chrono::steady_clock::now();
-    const tools::RunReport report = tools::runProgramFile(line.program);
+    const tools::RunReport report = tools::runProgramFile(line.program, 0, line.inputFile);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::fputs(tools::formatReport(report).c_str(), stdout);
     if (line.stats)

@@ -20,23 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "document/layout/pieces.h"
 #include "tools/bodybuilder.h"
-
-namespace {
-
-// The characters of a paragraph, without its codes.
-QString stripped(const std::string& text) {
-    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
-    const auto len = static_cast<std::int32_t>(text.size());
-    std::string chars;
-    doclayout::PieceScanner scanner(bytes, len, 0, len, true);
-    for (doclayout::Piece p = scanner.next(); p.kind != doclayout::PieceKind::end; p = scanner.next())
-        if (p.kind == doclayout::PieceKind::text) chars.append(text, p.start, p.end - p.start);
-    return QString::fromLatin1(chars.data(), static_cast<int>(chars.size()));
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
     if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
@@ -49,7 +33,10 @@ int main(int argc, char** argv) {
     std::printf("Times New Roman is drawn with %s\n", QFontInfo(font).family().toUtf8().constData());
 
     std::vector<QString> texts;
-    for (const std::string& t : tools::thousandPageParagraphs()) texts.push_back(stripped(t));
+    for (const std::string& t : tools::thousandPageParagraphs()) {
+        const std::string chars = tools::textOnly(t);
+        texts.push_back(QString::fromLatin1(chars.data(), static_cast<int>(chars.size())));
+    }
 
     const double width = 3460, pageHeight = 5816;
     QTextOption option;

@@ -1,0 +1,18 @@
+// Where a document editor reports to the application's status bar: the
+// message item (the caret's area and field, the paginating message), the
+// page item and the application-wide insert mode. The program window
+// implements it; an editor without a sink reports nothing.
+#pragma once
+
+class qDocStatusSink {
+public:
+    virtual ~qDocStatusSink() = default;
+    // The message item's text.
+    virtual void setMessage(const char* text) = 0;
+    // The page item: page (from 1) of count.
+    virtual void showPage(int page, int count) = 0;
+    // The application-wide insert (1) or overwrite (0) mode, which the
+    // Insert key toggles; the sink shows it.
+    virtual int insertMode() = 0;
+    virtual void setInsertMode(int on) = 0;
+};

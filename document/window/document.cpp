@@ -1,0 +1,191 @@
+#include "document/window/document.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+
+#include "core/memcheck.h"
+#include "core/messages.h"
+#include "document/embed/object.h"
+#include "kit/menu.h"
+#include "kit/message.h"
+#include "text/searchdialogs.h"
+#include "text/searchstate.h"
+
+qDocument::qDocument(kit::Window& parent, qDocHost* host, const qString& programFolder)
+    : qDocEditor(parent, programFolder), host_(host) {}
+
+qDocument::~qDocument() = default;
+
+bool qDocument::hasCopyableSelection() {
+    return !selectionEmpty() || (caret.selectedObject && caret.selectedObject->isSelected());
+}
+
+bool qDocument::refusedForMemory() {
+    if (!refuseWhenMemoryVeryLow(memoryVeryLowEditorText, messageCaption, kit::mb::ok | kit::mb::iconHand,
+                                 host_ ? host_->dialogOwner() : nullptr))
+        return false;
+    // The whole-page button shows the view's real state again.
+    if (qDocBar* bar = host_ ? host_->bar() : nullptr) {
+        bar->pressButton(docbar::wholePage, docInfo.wholePageView == 0);
+        bar->pressButton(docbar::wholePage, docInfo.wholePageView != 0);
+    }
+    return true;
+}
+
+int qDocument::onCommand(int id) {
+    switch (id) {
+        case doccmd::copy:
+        case doccmd::find:
+        case doccmd::findAgain:
+        case doccmd::goToPage:
+        case doccmd::ruler:
+        case doccmd::margins:
+        case doccmd::wholePage:
+            if (refusedForMemory()) return 1;
+            break;
+        default: break;
+    }
+    qDocBar* bar = host_ ? host_->bar() : nullptr;
+    switch (id) {
+        case doccmd::copy: copyToClipboard(); return 1;
+        case doccmd::selectAll: selectAll(); return 1;
+        case doccmd::find: find(); return 1;
+        case doccmd::findAgain: findAgain(); return 1;
+        case doccmd::goToTop: goToDocumentStart(); return 1;
+        case doccmd::goToEnd: goToDocumentEnd(); return 1;
+        case doccmd::goToPage: goToPage(); return 1;
+        case doccmd::ruler: setRulerShown(!rulerShown); return 1;
+        case doccmd::margins: requestMarginsView(!marginsView); return 1;
+        case doccmd::wholePage:
+            if (bar) bar->pressButton(docbar::wholePage, docInfo.wholePageView != 0);
+            requestWholePageView(docInfo.wholePageView == 0);
+            return 1;
+        case doccmd::specialChars:
+            if (bar) bar->pressButton(docbar::specialChars, docInfo.showSpecialChars != 0);
+            requestSpecialChars(docInfo.showSpecialChars == 0);
+            return 1;
+        case doccmd::inch: setUnitsInch(true); return 1;
+        case doccmd::centimeters: setUnitsInch(false); return 1;
+        default: return 0;
+    }
+}
+
+int qDocument::updateMenus() {
+    kit::Menu* menu = host_ ? host_->menu() : nullptr;
+    if (!menu) return 0;
+    const bool i = windowInteractive != 0;
+    for (int id : {doccmd::print, doccmd::saveReportAs, doccmd::saveDraftAs, doccmd::selectAll})
+        menu->enableItem(id, i);
+    menu->enableItem(doccmd::copy, i && hasCopyableSelection());
+    for (int id = doccmd::ruler; id <= doccmd::centimeters; ++id)
+        if (menu->hasItem(id)) menu->enableItem(id, i);
+    menu->checkItem(doccmd::ruler, rulerShown);
+    menu->checkItem(doccmd::margins, marginsView);
+    menu->checkItem(doccmd::wholePage, docInfo.wholePageView != 0);
+    menu->checkItem(doccmd::specialChars, docInfo.showSpecialChars != 0);
+    menu->checkItem(doccmd::inch, docInfo.unitsInch != 0);
+    menu->checkItem(doccmd::centimeters, docInfo.unitsInch == 0);
+    return 0;
+}
+
+// --- find and go to page ---------------------------------------------------------------------------
+
+void qDocument::find() {
+    qFindDlg dialog(host_ ? host_->dialogOwner() : nullptr, {});
+    updateWindow();
+    if (dialog.result() == 1 && !searchState().findText.empty()) findAgain();
+}
+
+void qDocument::findAgain() {
+    qSearchState& s = searchState();
+    if (s.findText.empty()) {
+        qFindDlg dialog(host_ ? host_->dialogOwner() : nullptr, {});
+        if (dialog.result() != 1 || s.findText.empty()) return;
+    }
+    // A text pasted with a line break is searched up to the break.
+    if (const std::size_t lf = s.findText.find('\n'); lf != qString::npos) s.findText.resize(lf);
+    const bool up = s.findDirection == searchdir::up;
+    if (findAndSelect(s.findText.c_str(), s.findWholeWord != 0, s.findMatchCase != 0, up, nullptr)) return;
+    const qString text = "String '" + s.findText + "' not found" + "\n(searching" + (up ? " up)" : " down)  ");
+    qIMessage(text.c_str(), "Find", host_ ? host_->dialogOwner() : nullptr);
+}
+
+void qDocument::goToPage() {
+    qGotoPageDlg dialog(host_ ? host_->dialogOwner() : nullptr, {});
+    if (dialog.result() != 1) return;
+    // Read as the C library reads a number: what is none reads as 0.
+    const long long page = static_cast<long long>(goToNumber(dialog.text())) - 1;
+    qDocEditor::goToPage(static_cast<int>(std::max<long long>(page, INT32_MIN)));
+}
+
+// --- bar states --------------------------------------------------------------------------------------
+
+void qDocument::selectionChanged() {
+    if (qDocBar* bar = host_ ? host_->bar() : nullptr) bar->enableButton(docbar::copy, hasCopyableSelection());
+}
+
+void qDocument::refreshBarStates() {
+    qDocBar* bar = host_ ? host_->bar() : nullptr;
+    if (!bar) return;
+    bar->enableButton(docbar::copy, hasCopyableSelection());
+    bar->pressButton(docbar::specialChars, docInfo.showSpecialChars != 0);
+    bar->pressButton(docbar::wholePage, docInfo.wholePageView != 0);
+}
+
+void qDocument::enableBarButtons() {
+    qDocBar* bar = host_ ? host_->bar() : nullptr;
+    if (!bar) return;
+    if (!windowInteractive) {
+        for (int b : {docbar::print, docbar::copy, docbar::find, docbar::findAgain}) bar->enableButton(b, false);
+    } else {
+        for (int b : {docbar::print, docbar::find, docbar::findAgain}) bar->enableButton(b, true);
+    }
+}
+
+void qDocument::refreshBar() {
+    enableBarButtons();
+    if (qDocBar* bar = host_ ? host_->bar() : nullptr)
+        for (int b : {docbar::save, docbar::find, docbar::findAgain}) bar->enableButton(b, true);
+    if (windowInteractive && host_ && !host_->isActiveView(*this)) updateAllIndicators();
+}
+
+void qDocument::applySpecialChars(bool on) {
+    qDocEditor::applySpecialChars(on);
+    if (qDocBar* bar = host_ ? host_->bar() : nullptr) bar->pressButton(docbar::specialChars, on);
+}
+
+void qDocument::applyWholePage(bool on) {
+    qDocEditor::applyWholePage(on);
+    if (qDocBar* bar = host_ ? host_->bar() : nullptr) bar->pressButton(docbar::wholePage, on);
+}
+
+// --- focus, activation, interaction --------------------------------------------------------------------
+
+int qDocument::handleFocus(bool gained) {
+    if (gained) {
+        refreshBar();
+        if (host_) host_->setActiveView(*this);
+        refreshBarStates();
+        if (host_) host_->activateChild();
+    }
+    return qDocEditor::handleFocus(gained);
+}
+
+void qDocument::handleActivation(const kit::Activation& activation) {
+    if (activation.active) {
+        if (!hasFocus && exists()) setFocus();
+        refreshBar();
+        if (host_) host_->setActiveView(*this);
+    }
+    qDocEditor::handleActivation(activation);
+}
+
+void qDocument::setInteractive(bool on) {
+    windowInteractive = on ? 1 : 0;
+    setCaretEnabled(on);
+    if (hasFocus) {
+        enableBarButtons();
+        if (on) updateAllIndicators();
+    }
+}

@@ -1,0 +1,109 @@
+// The document window: the document editor as a program window holds its
+// Report and Draft (and stand-alone documents). It adds the commands the
+// program window routes to its active view (Copy, Select All, Find, Find
+// Again, Go to Top, Go to End, Go to Page, the view switches and the
+// units), the states of their menu items and program-bar buttons, and the
+// refusal of the commands that allocate much while memory is very low.
+// Documents are never typed into.
+//
+// The program window stands behind two small interfaces: qDocBar, the
+// program bar's buttons, and qDocHost, the menu, the dialogs' owner and the
+// notice of the active view.
+#pragma once
+
+#include <cstdint>
+
+#include "core/qstring.h"
+#include "document/editor/doceditor.h"
+
+class qDocument;
+namespace kit {
+class Menu;
+}
+
+// Program-bar buttons by index.
+namespace docbar {
+constexpr int save = 1, print = 2, copy = 6, find = 8, findAgain = 9, specialChars = 15, wholePage = 16;
+}  // namespace docbar
+
+// Command ids of the document window.
+namespace doccmd {
+constexpr int saveReportAs = 8133, saveDraftAs = 8134, print = 8136;
+constexpr int copy = 8204, selectAll = 8209;
+constexpr int find = 8301, findAgain = 8302, goToTop = 8305, goToEnd = 8306, goToPage = 8308;
+constexpr int ruler = 8508, margins = 8509, wholePage = 8510, specialChars = 8511;
+constexpr int inch = 8513, centimeters = 8514;
+}  // namespace doccmd
+
+class qDocBar {
+public:
+    virtual ~qDocBar() = default;
+    virtual void enableButton(int index, bool on) = 0;
+    virtual void pressButton(int index, bool down) = 0;
+};
+
+class qDocHost {
+public:
+    virtual ~qDocHost() = default;
+    // The application's menu (null: none).
+    virtual kit::Menu* menu() = 0;
+    // The program bar (null: none).
+    virtual qDocBar* bar() = 0;
+    // The owner of the document's dialogs and message boxes.
+    virtual kit::Window* dialogOwner() = 0;
+    virtual bool isActiveView(const qDocument& document) = 0;
+    // The document is now the program window's active view (the menus
+    // become the documents' ones).
+    virtual void setActiveView(qDocument& document) = 0;
+    // The program window's MDI child is activated.
+    virtual void activateChild() = 0;
+};
+
+class qDocument : public qDocEditor {
+public:
+    qDocument(kit::Window& parent, qDocHost* host, const qString& programFolder = defaultProgramFolder());
+    ~qDocument() override;
+
+    // 1 when the command was handled, 0 when it is not the document's.
+    int onCommand(int id);
+    // Sets the menu items' states; answers 0.
+    int updateMenus();
+    // The program window: 0 while a program runs in it.
+    void setInteractive(bool on);
+
+    void find();
+    void findAgain();
+    void goToPage();
+
+    void selectionChanged() override;
+    void refreshBarStates();
+    void enableBarButtons();
+    void refreshBar();
+
+    // The clipboard copy of the selection (the document's own format, text
+    // and pictures) is the document clipboard's; it overrides this.
+    virtual void copyToClipboard() {}
+
+    // The view switches, wherever they come from, leave the bar's two-state
+    // buttons showing the view's state.
+    void applySpecialChars(bool on) override;
+    void applyWholePage(bool on) override;
+
+    int handleFocus(bool gained) override;
+    void handleActivation(const kit::Activation& activation) override;
+    void activate() override { qPane::activate(); }
+    void deactivate() override { qPane::deactivate(); }
+
+    // The name in the print job's title; empty at construction.
+    qString documentName;
+    // The program window's interaction switch (1 at construction).
+    std::int32_t windowInteractive = 1;
+
+private:
+    bool hasCopyableSelection();
+    // The guard of the commands that allocate much: true (the command is
+    // over) when memory is very low.
+    bool refusedForMemory();
+
+    qDocHost* host_ = nullptr;
+};

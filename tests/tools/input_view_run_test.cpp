@@ -1,0 +1,236 @@
+// Programs reading a real input-file view end to end: the listing
+// assembled, linked and run by the executor against a qEditor offscreen
+// that loaded an input file written with CR LF line ends (one line of bytes
+// 128-255), and the same programs through the headless runner (cvrun's
+// --input, and the input file a program names).
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "core/stream.h"
+#include "kit/formdialog.h"
+#include "kit/mdi.h"
+#include "kit/message.h"
+#include "tests/kit/window_fixture.h"
+#include "tests/text/editor_host_fake.h"
+#include "tests/tools/run_support.h"
+#include "tools/runner.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path folder() { return fs::path(::testing::TempDir()) / "pelmor_executor_tests"; }
+
+// Eight lines with CR LF: numbers, a column table, a line of high bytes, a
+// line to skip, an empty line, and two numbers.
+const std::string inputBytes =
+    "3.5 1 2 3\r\n1 10\r\n2\r\n3\r\ncaf\xe9 \xc0\xff\x80 end\r\nskip me\r\n\r\n7 8\r\n";
+
+std::string writeInput(const std::string& name) {
+    fs::create_directories(folder());
+    const std::string path = (folder() / name).string();
+    std::ofstream(path, std::ios::binary) << inputBytes;
+    return path;
+}
+
+// One statement per step of the reading; the last one runs out of input.
+std::string readingProgram(const std::string& inputName = "") {
+    std::string ops;
+    int line = 0;
+    const auto statement = [&](const std::string& body) {
+        ops += "    STATEMENT_LINE " + std::to_string(line++) + "\n" + body;
+    };
+    statement("    PUSH_VAR zero\n    PUSH_VAR zero\n    PUSH_VAR zero\n    BUILD_VECTOR 3\n    ASSIGN v\n"
+              "    PUSH_VAR v\n    ASSIGN v2\n    PUSH_VAR v\n    ASSIGN w\n    PUSH_VAR zero\n    ASSIGN n\n"
+              "    PUSH_VAR zero\n    ASSIGN s\n"
+              "    PUSH_VAR a\n    PUSH_VAR v\n    SET_LIST_COUNT 2\n    INPUT_READ_NUMBER\n");
+    statement("    PUSH_NULL\n    INPUT_READ_LINE\n");
+    statement("    PUSH_VAR v2\n    PUSH_VAR s\n    SET_LIST_COUNT 2\n    INPUT_READ_VALUES\n");
+    statement("    PUSH_VAR t\n    INPUT_READ_LINE\n    PUSH_NULL\n    INPUT_READ_LINE\n    PUSH_VAR e\n"
+              "    INPUT_READ_LINE\n");
+    statement("    PUSH_VAR one\n    PUSH_VAR one\n    INPUT_SET_POSITION\n    PUSH_VAR first\n    SET_LIST_COUNT 1\n"
+              "    INPUT_READ_NUMBER\n    PUSH_VAR one\n    PUSH_VAR one\n    INPUT_SET_POSITION\n");
+    ops += "top:\n";
+    statement("    END_OF_FILE #-1\n    JUMP_IF_TRUE counted\n    PUSH_NULL\n    INPUT_READ_LINE\n    PUSH_VAR one\n"
+              "    ADD_STORE n\n    JUMP top\ncounted:\n");
+    statement("    PUSH_VAR eight\n    PUSH_VAR one\n    INPUT_SET_POSITION\n    PUSH_VAR w\n    SET_LIST_COUNT 1\n"
+              "    INPUT_READ_NUMBER\n");
+    statement("");
+    return (inputName.empty() ? std::string() : "input \"" + inputName + "\"\n") +
+           "program\n  proc MAIN main\n    var a real\n    var v real\n    var v2 real\n    var s real\n"
+           "    var t string\n    var e string\n    var first real\n    var n real\n    var w real\n"
+           "    var zero real const = 0\n    var one real const = 1\n    var eight real const = 8\n" +
+           ops + "    END_BODY\n  endproc\nend\n";
+}
+
+// What the run leaves: the error of the last statement and every variable.
+const std::string expectedReport =
+    "Error at line 7: File Read error (w)   \n"
+    "a = 3.5\nv = 1 2 3\nv2 = 1 2 3\ns = 10\nt = caf\xe9 \xc0\xff\x80 end\ne = \nfirst = 3.5\nn = 8\n"
+    "w = 7 8 0\nzero = 0\none = 1\neight = 8\n";
+
+class InputViewRun : public kittest::FrameTest {
+protected:
+    void SetUp() override {
+        kittest::FrameTest::SetUp();
+        child = std::make_unique<kit::ChildWindow>(*frame);
+        child->move(10, 10, 400, 300);
+        child->show(kit::showcmd::normal);
+        view = std::make_unique<qEditor>(*child, host);
+        view->placeToFill();
+        view->show();
+        kittest::settle();
+        qFileStream in(writeInput("view_input.txt").c_str(), 't');
+        ASSERT_EQ(view->loadText(in), 1);
+        pointer = view.get();
+    }
+    void TearDown() override {
+        view.reset();
+        child.reset();
+        kittest::FrameTest::TearDown();
+    }
+    // A run as the program window starts one: the view rewound and
+    // read-only, the executor holding the window's view pointer.
+    void start(runtest::Program& p) {
+        view->rewindInput();
+        view->setEditable(0);
+        p.ex().owner = &pointer;
+    }
+    std::string variable(runtest::Program& p, const char* name) {
+        qVar* v = p.mainVar(name);
+        if (!v || !v->value) return "undefined";
+        std::ostringstream out;
+        int width = 0;
+        const double none = 0;
+        v->formatToStream(out, &width, &none);
+        std::string s = out.str();
+        while (!s.empty() && s.back() == ' ') s.pop_back();
+        return s;
+    }
+
+    RecordingHost host;
+    std::unique_ptr<kit::ChildWindow> child;
+    std::unique_ptr<qEditor> view;
+    qInputText* pointer = nullptr;
+};
+
+TEST_F(InputViewRun, TheInputOpsReadTheViewsText) {
+    EXPECT_EQ(view->lineCount(), 8);
+    runtest::Program p(readingProgram());
+    ASSERT_TRUE(p.linked());
+    start(p);
+    int status = -1;
+    EXPECT_EQ(p.runToEnd(&status), -12);
+    EXPECT_EQ(p.ex().errorMessage(12), "Error at line 7: File Read error (w)   ");
+    EXPECT_EQ(variable(p, "a"), "3.5");
+    EXPECT_EQ(variable(p, "v"), "1 2 3");
+    EXPECT_EQ(variable(p, "v2"), "1 2 3");
+    EXPECT_EQ(variable(p, "s"), "10");
+    EXPECT_EQ(p.mainVar("t")->value->getString(), "caf\xe9 \xc0\xff\x80 end");
+    EXPECT_EQ(p.mainVar("e")->value->getString(), "");
+    EXPECT_EQ(variable(p, "first"), "3.5");
+    EXPECT_EQ(variable(p, "n"), "8");
+    EXPECT_EQ(variable(p, "w"), "7 8 0");  // what was read before the input ran out stays
+    // The reading moved the read position, never the text or the caret.
+    EXPECT_TRUE(view->inputAtEnd());
+    EXPECT_EQ(view->lineCount(), 8);
+    int line, col;
+    view->getCaretPosition(line, col);
+    EXPECT_EQ(line, 0);
+    EXPECT_EQ(col, 0);
+    EXPECT_FALSE(view->isModified());
+}
+
+TEST_F(InputViewRun, TheSameThroughTheRunner) {
+    const std::string program = runtest::writeProgram("view_reading.cvx", readingProgram());
+    const tools::RunReport given = tools::runProgramFile(program, 0, writeInput("view_given.txt"));
+    ASSERT_TRUE(given.ran) << given.failure;
+    EXPECT_EQ(tools::formatReport(given), expectedReport);
+    // The input file the program names, in its folder.
+    writeInput("view_named.txt");
+    const tools::RunReport named =
+        tools::runProgramFile(runtest::writeProgram("view_named.cvx", readingProgram("view_named.txt")));
+    ASSERT_TRUE(named.ran) << named.failure;
+    EXPECT_EQ(tools::formatReport(named), expectedReport);
+    // --input wins over the named file; a named file that is missing leaves
+    // an empty view; a --input that is missing is refused.
+    const tools::RunReport missing =
+        tools::runProgramFile(runtest::writeProgram("view_missing.cvx", readingProgram("no_such_input.txt")));
+    ASSERT_TRUE(missing.ran) << missing.failure;
+    EXPECT_EQ(missing.finalStatus, "Error at line 1: File Read error (a)   ");
+    const tools::RunReport overridden = tools::runProgramFile(
+        runtest::writeProgram("view_overridden.cvx", readingProgram("no_such_input.txt")), 0, writeInput("view_given.txt"));
+    ASSERT_TRUE(overridden.ran) << overridden.failure;
+    EXPECT_EQ(tools::formatReport(overridden), expectedReport);
+    const tools::RunReport refused = tools::runProgramFile(program, 0, (folder() / "no_such_input.txt").string());
+    EXPECT_FALSE(refused.ran);
+    EXPECT_EQ(refused.failure, "Cannot read the input file " + (folder() / "no_such_input.txt").string());
+    // No input file at all: no input view.
+    const tools::RunReport none = tools::runProgramFile(program);
+    ASSERT_TRUE(none.ran);
+    EXPECT_EQ(none.finalStatus, "Error at line 1: File Open error (Input)   ");
+}
+
+TEST_F(InputViewRun, ReadValuesStopsQuietlyWhenTheTextEnds) {
+    const std::string path = (folder() / "view_two_lines.txt").string();
+    std::ofstream(path, std::ios::binary) << "1 10\r\n2\r\n";
+    view->clearAll();
+    qFileStream in(path.c_str(), 't');
+    ASSERT_EQ(view->loadText(in), 1);
+    runtest::Program p("program\n  proc MAIN main\n    var v real\n    var s real\n    var nine real const = 9\n"
+                       "    STATEMENT_LINE 0\n    PUSH_VAR nine\n    PUSH_VAR nine\n    PUSH_VAR nine\n"
+                       "    BUILD_VECTOR 3\n    ASSIGN v\n    PUSH_VAR nine\n    ASSIGN s\n    PUSH_VAR v\n"
+                       "    PUSH_VAR s\n    SET_LIST_COUNT 2\n    INPUT_READ_VALUES\n    STATEMENT_LINE 1\n    END_BODY\n"
+                       "  endproc\nend\n");
+    start(p);
+    int status = -1;
+    EXPECT_EQ(p.runToEnd(&status), 0);
+    EXPECT_EQ(variable(p, "v"), "1 2 9");
+    EXPECT_EQ(variable(p, "s"), "10");
+}
+
+TEST_F(InputViewRun, SetPositionWantsWholeNumbers) {
+    runtest::Program p("program\n  proc MAIN main\n    var x real\n    var one real const = 1\n"
+                       "    var half real const = 2.5\n    STATEMENT_LINE 0\n    PUSH_VAR one\n    PUSH_VAR one\n"
+                       "    INPUT_SET_POSITION\n    PUSH_VAR x\n    SET_LIST_COUNT 1\n    INPUT_READ_NUMBER\n"
+                       "    STATEMENT_LINE 1\n    PUSH_VAR half\n    PUSH_VAR one\n    INPUT_SET_POSITION\n"
+                       "    STATEMENT_LINE 2\n    END_BODY\n  endproc\nend\n");
+    start(p);
+    view->seekInput(7, 0);
+    int status = -1;
+    EXPECT_EQ(p.runToEnd(&status), -11);
+    EXPECT_EQ(p.ex().errorMessage(11), "Error at line 2: File Position error (half)   ");
+    EXPECT_EQ(variable(p, "x"), "3.5");
+    EXPECT_EQ(view->inputLine(), 0);
+    EXPECT_EQ(view->inputCol(), 3);
+}
+
+TEST_F(InputViewRun, TypingIntoTheViewDuringARunBeepsAndChangesNothing) {
+    // A program that pauses: the user types meanwhile.
+    runtest::Program p("program\n  proc MAIN main\n    var x real\n    STATEMENT_LINE 0\n    PAUSE\n"
+                       "    STATEMENT_LINE 1\n    PUSH_VAR x\n    SET_LIST_COUNT 1\n    INPUT_READ_NUMBER\n"
+                       "    STATEMENT_LINE 2\n    END_BODY\n  endproc\nend\n");
+    start(p);
+    view->setFocus();
+    kittest::settle();
+    kit::Application& app = *kit::Application::instance();
+    app.runIdlePasses(1);
+    const int beeps = kit::beepCount();
+    int status = -1;
+    ASSERT_EQ(p.slice(&status), 0);
+    ASSERT_EQ(status, qExecutor::statusPause);
+    app.postKeyForTesting(0, 0, "9");
+    for (int key : {kit::vk::back, kit::vk::enter, kit::vk::del}) app.postKeyForTesting(key);
+    kittest::settle();
+    EXPECT_EQ(kit::beepCount() - beeps, 3);  // the Delete key is refused quietly
+    EXPECT_EQ(p.runToEnd(&status), 0);
+    EXPECT_EQ(variable(p, "x"), "3.5");
+    view->setEditable(1);
+    EXPECT_EQ(view->lineCount(), 8);
+    EXPECT_EQ(view->lineLength(0), 9);
+    EXPECT_FALSE(view->isModified());
+}
+
+}  // namespace

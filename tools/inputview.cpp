@@ -1,0 +1,36 @@
+#include "tools/inputview.h"
+
+#include "core/stream.h"
+#include "kit/mdi.h"
+
+namespace tools {
+
+InputView::InputView()
+    : frame_(std::make_unique<kit::FrameWindow>("Input")), child_(std::make_unique<kit::ChildWindow>(*frame_)) {
+    frame_->move(0, 0, 640, 480);
+    frame_->show(kit::showcmd::normal);
+    child_->show(kit::showcmd::maximised);
+    editor_ = std::make_unique<qEditor>(*child_, host_, 0, 0);
+    editor_->placeToFill();
+    editor_->show();
+    text_ = editor_.get();
+}
+
+InputView::~InputView() {
+    text_ = nullptr;
+    editor_.reset();
+    child_.reset();
+    frame_.reset();
+}
+
+bool InputView::load(const std::string& path) {
+    qEditor& e = *editor_;
+    e.clearAll();
+    qFileStream in(path.c_str(), 't');
+    const bool loaded = in.isOpen() && e.loadText(in) != 0;
+    if (!loaded) e.clearAll();
+    e.rewindInput();
+    return loaded;
+}
+
+}  // namespace tools
