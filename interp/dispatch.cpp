@@ -950,7 +950,7 @@ PELMOR_KEEP_DISPATCH_TAILS int qExecutor::run(int lineReportMode, int* status) {
         return errorExit(status);
     }
     qDispatch d{*this, status};
-    // Whatever ran since the last call may have left flags in the status.
+    // The status was cleared above; the first arithmetic op still reads it.
     fpStatusClean_ = false;
     // The ops fetched here are counted in a register and added on the way out.
     struct Count {
