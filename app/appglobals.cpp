@@ -3,10 +3,11 @@
 #include <new>
 #include <string>
 
-#include "app/bars.h"
 #include "app/bases.h"
 #include "app/commands.h"
 #include "app/options.h"
+#include "app/progbar.h"
+#include "app/statusbar.h"
 #include "core/numtext.h"
 #include "core/settings.h"
 #include "document/format/facelookup.h"
@@ -15,6 +16,7 @@
 #include "kit/application.h"
 #include "kit/facelist.h"
 #include "kit/menu.h"
+#include "text/blockdisp.h"
 
 qPelInfo* theSettings = nullptr;
 qDate* theDate = nullptr;
@@ -82,8 +84,8 @@ std::uint32_t createAppGlobals(qMDIAppFrame& frame) {
     theWindowMenu = (failing & appbits::menus) ? nullptr : &frame.windowMenu();
     theHelpMenu = make<kit::Menu>(appbits::menus);
     theMenuBar = make<kit::Menu>(appbits::menus);
-    theProgBar = make<qProgBar>(appbits::bars);
-    theStatusBar = make<qProgStatusBar>(appbits::bars);
+    theProgBar = make<qProgBar>(appbits::bars, frame);
+    theStatusBar = make<qProgStatusBar>(appbits::bars, frame);
     failing = 0;
 
     std::uint32_t result = appbits::base;
@@ -116,14 +118,27 @@ std::uint32_t createAppGlobals(qMDIAppFrame& frame) {
     buildFontNameList();
     buildFontSizeList();
     initNumberLimits();
+    theDesktopOptions->load(*theSettings);
+    theEditorOptions->load(*theSettings);
+    theDocumentOptions->load(*theSettings);
+    if (theStatusBar) theStatusBar->setMenuHints(theMenuBar, commandHint);
     return 0;
 }
 
 void destroyAppGlobals() {
-    if (theSettings) theSettings->save();
+    if (theSettings) {
+        // The file is written anew from the start; each group then appends
+        // its line, so the file ends with desktop, editor and document.
+        theSettings->save();
+        if (theDesktopOptions) theDesktopOptions->save(*theSettings);
+        if (theEditorOptions) theEditorOptions->save(*theSettings);
+        if (theDocumentOptions) theDocumentOptions->save(*theSettings);
+    }
     theFontSizeList.clear();
     drop(theSettings);
     drop(theDate);
+    // The status bar stops following the menus before they go.
+    if (theStatusBar) theStatusBar->setMenuHints(nullptr, nullptr);
     // The menu bar goes before the pull-downs it holds, once the frame has
     // let it go.
     if (globalsFrame && theMenuBar && globalsFrame->menuBar() == theMenuBar) globalsFrame->setMenuBar(nullptr);
@@ -143,6 +158,7 @@ void destroyAppGlobals() {
     drop(theDesktopOptions);
     if (theFontNameList) setAppFaceList(nullptr);
     drop(theFontNameList);
+    destroyBlockDisp();
     theStyleNameList.clear();
     theStyleCount = 0;
     theAccelerators.clear();

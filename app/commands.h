@@ -77,6 +77,18 @@ constexpr int helpSearch = 9602;
 constexpr int about = 9603;
 }  // namespace cmd
 
+// A command's button on the program bar: its slot (the bar lays its
+// buttons out left to right by slot; the button's index on the bar is its
+// rank in that order), its kind, its size and its tool tip. Slot 0: the
+// command has no button.
+struct qBarPlace {
+    int slot = 0;
+    int kind = 0;  // 1 push, 2 two-state
+    int width = 0;
+    int height = 0;
+    const char* tip = nullptr;
+};
+
 // One row of the table: a command item, a separator (id 0, no text) or the
 // title of a sub-menu (id 0, with its text; the rows of that sub-menu
 // follow under their own menu id).
@@ -87,6 +99,7 @@ struct qCommandInfo {
     const char* label; // the shortcut shown after a tab, or ""
     const char* keys;  // the accelerators, "Ctrl+Shift+Z, Alt+Shift+Backspace", or ""
     const char* hint;  // the status bar's hint, or ""
+    qBarPlace bar{};   // the program bar's button, if any
 };
 
 // The whole table, in menu order.

@@ -4,7 +4,8 @@
 #include <string>
 
 #include "app/appglobals.h"
-#include "app/bars.h"
+#include "app/progbar.h"
+#include "app/statusbar.h"
 #include "app/bases.h"
 #include "app/inputeditor.h"
 #include "document/encoding/codes.h"
@@ -35,7 +36,7 @@ void Host::enableButton(int index, bool on) {
     if (!theProgBar) return;
     // Printing is not part of this build: its button stays off whatever
     // the document's state.
-    theProgBar->enableButton(index, on && index != docbar::print);
+    theProgBar->enableButton(index, on && index != bar::print);
 }
 
 void Host::pressButton(int index, bool down) {
@@ -45,7 +46,7 @@ void Host::pressButton(int index, bool down) {
 void Host::setMessage(const char* text) {
     if (!theStatusBar) return;
     if (text && *text)
-        theStatusBar->setMessage(std::string(text));
+        theStatusBar->setMessage(text);
     else
         theStatusBar->clearMessage();
 }

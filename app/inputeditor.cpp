@@ -3,9 +3,10 @@
 #include <cstdio>
 
 #include "app/appglobals.h"
-#include "app/bars.h"
 #include "app/bases.h"
 #include "app/options.h"
+#include "app/progbar.h"
+#include "app/statusbar.h"
 #include "core/stream.h"
 #include "kit/menu.h"
 

@@ -4,11 +4,13 @@
 #include <cstdio>
 
 #include "app/appglobals.h"
-#include "app/bars.h"
 #include "app/commands.h"
 #include "app/options.h"
+#include "app/pictures.h"
+#include "app/progbar.h"
 #include "app/program.h"
 #include "app/splash.h"
+#include "app/statusbar.h"
 #include "core/memcheck.h"
 #include "core/settings.h"
 #include "kit/application.h"
@@ -40,6 +42,7 @@ qMain::qMain(const std::string& commandLine) : qMDIAppFrame(title) {
 void qMain::startUp() {
     // The splash shows while everything is made and the programs open
     // beneath it; a one-shot timer takes it away a second after it came.
+    registerAppPictures();
     splash_ = std::make_unique<qLogoDlg>(this);
     splashTimer_ = kit::startTimer(
         splashMs,
@@ -354,10 +357,10 @@ bool qMain::command(int id, int notification) {
         case cmd::helpSearch:
             help_.search();
             return true;
-        case cmd::about:
-            kit::showMessage("Pelmor 0.1\nThe desktop executor of Corvane programs.", "About Pelmor",
-                             kit::mb::ok | kit::mb::iconInformation);
+        case cmd::about: {
+            qAboutDlg about(this);
             return true;
+        }
         default:
             return false;
     }
@@ -429,7 +432,7 @@ void qMain::fontsChanged() {
 }
 
 void qMain::colorsChanged() {
-    if (theDocumentOptions) theDocumentOptions->apply(true);
+    if (theDocumentOptions) theDocumentOptions->apply();
     for (qProgram* p : programs_) p->applyColorOptions();
     if (theProgBar) theProgBar->updateSysColors();
     if (theStatusBar) theStatusBar->updateSysColors();

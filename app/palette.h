@@ -5,15 +5,25 @@
 
 #include <cstdint>
 
+struct qPaletteEntry {
+    std::uint32_t color;
+    const char* name;  // as the colour choosers list it
+};
+
+// Entry i - 1 is palette index i.
+extern const qPaletteEntry theColorPalette[16];
+
 class qColorPalette {
 public:
+    static constexpr int paletteSize = 16;
     static constexpr int customIndex = 17;
 
     // The palette's colour at 1..16 (black for other indexes).
     static std::uint32_t paletteColor(int index);
 
-    // 1 to 16 for the first palette entry of the colour; otherwise the
-    // colour becomes the custom colour and the answer is 17.
+    // 1 to 16 for the first palette entry of the colour (its fourth byte
+    // is not compared); otherwise the colour becomes the custom colour and
+    // the answer is 17.
     int indexOf(std::uint32_t color);
     // The automatic colour below 1, the palette's at 1..16, the custom
     // colour above.

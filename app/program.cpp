@@ -3,10 +3,11 @@
 #include <cstdio>
 
 #include "app/appglobals.h"
-#include "app/bars.h"
 #include "app/commands.h"
 #include "app/mainframe.h"
+#include "app/progbar.h"
 #include "app/progfile.h"
+#include "app/statusbar.h"
 #include "app/views.h"
 #include "core/settings.h"
 #include "core/workpath.h"

@@ -2,9 +2,10 @@
 // commands that the frame passes to the active window, the refusals while a
 // program runs, the menu states and the close check.
 #include "app/appglobals.h"
-#include "app/bars.h"
 #include "app/commands.h"
+#include "app/progbar.h"
 #include "app/program.h"
+#include "app/statusbar.h"
 #include "app/views.h"
 #include "core/memcheck.h"
 #include "interp/executor.h"

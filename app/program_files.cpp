@@ -4,10 +4,11 @@
 #include <cctype>
 
 #include "app/appglobals.h"
-#include "app/bars.h"
 #include "app/commands.h"
+#include "app/progbar.h"
 #include "app/program.h"
 #include "app/safesave.h"
+#include "app/statusbar.h"
 #include "app/views.h"
 #include "core/settings.h"
 #include "core/stream.h"

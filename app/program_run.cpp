@@ -4,8 +4,9 @@
 #include <cstdio>
 
 #include "app/appglobals.h"
-#include "app/bars.h"
+#include "app/progbar.h"
 #include "app/program.h"
+#include "app/statusbar.h"
 #include "app/views.h"
 #include "interp/dllbind.h"
 #include "interp/executor.h"

@@ -1,5 +1,7 @@
 // Calls, argument binding, returns, the end of a body and the statement
 // boundaries of the run loop.
+#include <cstring>
+
 #include "core/matherr.h"
 #include "interp/executor.h"
 #include "interp/function.h"
@@ -7,6 +9,8 @@
 #include "interp/oplist.h"
 #include "interp/optable.h"
 #include "kit/clock.h"
+#include "values/qdata.h"
+#include "values/typecodes.h"
 
 static void clearErrorWords(qExecutor& ex) {
     mathcall::mathErrorFlag = 0;
@@ -45,11 +49,20 @@ int qExecutor::statementBoundary(int* status, bool yieldPoint) {
         }
         if (callbackYieldDue) return 0;
     }
-    const std::uint32_t now = kit::nowMs();
     if (deadline == 0) {
-        deadline = now + sliceMs;
-    } else if (static_cast<std::int32_t>(now - deadline) >= 0) {
+        deadline = kit::nowMs() + sliceMs;
+        sliceEnd_.arm(deadline);
+        return 1;
+    }
+    // A deadline set without being watched is watched from here on.
+    if (!sliceEnd_.armed() || sliceEnd_.at() != deadline) sliceEnd_.arm(deadline);
+    // The clock is read only once the deadline is near (or to see whether
+    // it is, at the sampled boundaries); whether it has been reached is
+    // decided by that reading, as at every boundary.
+    sliceEnd_.checkNear();
+    if (sliceEnd_.near() && static_cast<std::int32_t>(kit::nowMs() - deadline) >= 0) {
         deadline = 0;
+        sliceEnd_.disarm();
         yieldDue = 1;
         if (inCallbackFrame()) callbackYieldDue = 1;
     }
@@ -82,8 +95,10 @@ int qExecutor::callProcedure(int k, int* status, bool* leaveRun) {
         p = m->procs[k];
     }
     if (p->isDll()) {
-        // The calling frame's module stays current.
+        // The calling frame's module stays current. The library's code may
+        // leave floating-point flags behind.
         callDll(p);
+        fpStatusClean_ = false;
         return 0;
     }
     qFrame* f = activate(m, k, p);
@@ -119,6 +134,18 @@ qFrame* qExecutor::activate(qExModule* m, int k, qExFunction* p) {
     return f;
 }
 
+// The copy that clone() makes of a real scalar, made in a pooled record of
+// the stack instead of new ones; null when the pool has none.
+static qVar* pooledCopy(qExStack& stack, const qVar* v) {
+    if (v->type != kTypeReal || v->dimCount != 0 || !v->value || v->dims) return nullptr;
+    const void* from = v->value->getStorage();
+    qVar* copy = from ? stack.takePooled(kTypeReal) : nullptr;
+    if (!copy) return nullptr;
+    std::memcpy(copy->value->getStorage(), from, sizeof(double));
+    copy->kind = qVar::KIND_PLAIN;
+    return copy;
+}
+
 void qExecutor::bindArguments(int k) {
     qFrame* c = frame->caller;
     const char* procName = frame->proc->hasName ? frame->proc->name.c_str() : nullptr;
@@ -133,7 +160,8 @@ void qExecutor::bindArguments(int k) {
         if (v && v->kind == qVar::KIND_CONSTANT) {
             // A named constant is passed as a copy, so the procedure cannot
             // change it.
-            qVar* copy = v->clone(&errorCode);
+            qVar* copy = pooledCopy(*c->stack, v);
+            if (!copy) copy = v->clone(&errorCode);
             if (v->isTemporary()) delete v;
             if (!copy) return;
             v = copy;
@@ -176,6 +204,13 @@ int qExecutor::returnFromFunction(int* status, bool* leaveRun) {
             }
         }
     }
+    return leaveFunction(r, status, leaveRun);
+}
+
+int qExecutor::leaveFunction(qVar* result, int* status, bool* leaveRun) {
+    (void)status;
+    qFrame* f = frame;
+    qFrame* c = f->caller;
     const int mark = f->callbackMark;
     f->reset();
     f->caller = nullptr;
@@ -187,7 +222,7 @@ int qExecutor::returnFromFunction(int* status, bool* leaveRun) {
     }
     module = c->module;
     selectFrame(c);
-    if (r && !stack->push(r, &errorCode)) delete r;
+    if (result && !stack->push(result, &errorCode)) delete result;
     if (mark < 0) {
         *leaveRun = true;
         return 0;

@@ -3,8 +3,11 @@
 // whose routine this executor does not have yet keep the primary template,
 // which stores 35 "Internal error" and so ends the run.
 #include <cmath>
+#include <cstddef>
 #include <cstdlib>
+#include <cstring>
 #include <string>
+#include <typeinfo>
 
 #include "core/fpstatus.h"
 #include "core/matherr.h"
@@ -18,7 +21,12 @@
 #include "interp/output.h"
 #include "interp/programinput.h"
 #include "kit/message.h"
+#include "values/qbool.h"
 #include "values/qdata.h"
+#include "values/qreal.h"
+#include "values/realarray.h"
+#include "values/str.h"
+#include "values/typecodes.h"
 
 // The context of one action: the executor, the status word of run() and the
 // flag by which an action makes run() return its answer.
@@ -27,6 +35,8 @@ struct qDispatch {
     int* status;
     bool leave = false;
     int result = 0;
+    // Ops fetched by a fast path beside the run loop's own fetch.
+    std::uint64_t fused = 0;
 
     void answer(int r) {
         leave = true;
@@ -158,6 +168,9 @@ struct qDispatch {
         ex.stack->pop();
     }
     void pushSetting(qVar* v) { ex.push(v); }
+    bool fpClean() const { return ex.fpStatusClean_; }
+    void setFpClean() { ex.fpStatusClean_ = true; }
+    void setFpDoubtful() { ex.fpStatusClean_ = false; }
 };
 
 namespace {
@@ -864,13 +877,21 @@ ACT(STOP_STATUS_8) {
 #include "interp/act_numeric.inc"
 #undef ACT
 
-// The floating-point column of the table, applied after each action.
+#include "interp/fastpaths.inc"
+
+// The floating-point column of the table, applied after each action; then
+// whether the status may hold a code flag.
 template <int Code>
-inline void afterAction(qExecutor& ex) {
+inline void afterAction(qDispatch& d) {
+    qExecutor& ex = d.ex;
     constexpr std::uint8_t fp = opTable[Code].fp;
     if constexpr ((fp & opFp::mathError) != 0) mathcall::copyMathError(&ex.errorCode);
     if constexpr ((fp & opFp::check) != 0) ex.checkFpuStatus();
     if constexpr ((fp & opFp::clear) != 0) fpu::clearStatus();
+    if constexpr ((fp & (opFp::check | opFp::clear)) != 0)
+        d.setFpClean();
+    else if constexpr (!keepsFpStatus(Code))
+        d.setFpDoubtful();
 }
 
 template <int Code>
@@ -909,7 +930,16 @@ bool qExecutorHasAction(int code) {
     }
 }
 
-int qExecutor::run(int lineReportMode, int* status) {
+// GCC merges the dispatch at the end of every fast path into one indirect
+// jump, which the processor then predicts from the one place for all ops;
+// kept apart, each op's jump predicts the op that usually follows it.
+#if defined(__GNUC__) && !defined(__clang__)
+#define PELMOR_KEEP_DISPATCH_TAILS __attribute__((optimize("no-crossjumping")))
+#else
+#define PELMOR_KEEP_DISPATCH_TAILS
+#endif
+
+PELMOR_KEEP_DISPATCH_TAILS int qExecutor::run(int lineReportMode, int* status) {
     *status = lineReportMode;
     lineReportMode_ = lineReportMode;
     // Between slices the windows' own code ran (painting, the input view,
@@ -920,46 +950,82 @@ int qExecutor::run(int lineReportMode, int* status) {
         return errorExit(status);
     }
     qDispatch d{*this, status};
-    for (;;) {
-        const int c = errorCode;
-        if (c != 0) {
-            if (c >= 33 || c < 0) {
-                // A nested run unwinds its own frames and reports the code.
-                if (nestedRuns > 0) return c > 0 ? -c : c - 9999;
-                return errorExit(status);
-            }
-            latchPending();
+    // The status was cleared above; the first arithmetic op still reads it.
+    fpStatusClean_ = false;
+    // The ops fetched here are counted in a register and added on the way out.
+    struct Count {
+        std::uint64_t& total;
+        const std::uint64_t& fused;
+        std::uint64_t n = 0;
+        ~Count() { total += n + fused; }
+    } fetched{opCount, d.fused};
+    // One label per op code, threaded: each action goes on to the next op
+    // itself. The loop head checks the error word before every fetch (an
+    // error is latched at once) and fetches only when `advance` says so. A
+    // fast path that did its op and left the word empty fetches the next op
+    // at once (fast paths never change `advance`). The fast paths are tried
+    // through their own table while they are on and the error word is empty;
+    // the general table skips them.
+#define PELMOR_LABEL(code_, name_, operand_, patterns_, marks_) &&general_##code_,
+#define PELMOR_FAST_LABEL(code_, name_, operand_, patterns_, marks_) \
+    Fast<code_>::exists ? &&fast_##code_ : &&general_##code_,
+#define PELMOR_LABEL_GAP(code_) &&gap,
+    static const void* const generalActions[] = {PELMOR_OPS(PELMOR_LABEL, PELMOR_LABEL_GAP)};
+    static const void* const fastActions[] = {PELMOR_OPS(PELMOR_FAST_LABEL, PELMOR_LABEL_GAP)};
+#undef PELMOR_LABEL
+#undef PELMOR_FAST_LABEL
+#undef PELMOR_LABEL_GAP
+    constexpr unsigned actionCount = sizeof generalActions / sizeof generalActions[0];
+    const void* const* const actions = fastPaths ? fastActions : generalActions;
+top:
+    if (const int c = errorCode; c != 0) {
+        if (c >= 33 || c < 0) {
+            // A nested run unwinds its own frames and reports the code.
+            if (nestedRuns > 0) return c > 0 ? -c : c - 9999;
+            return errorExit(status);
         }
-        if (advance) {
-            const qExOp o = opList->fetch();
-            op = o.code;
-            operand = o.operand;
-            ++opCount;
-        }
-        switch (op) {
+        latchPending();
+    }
+    if (advance) {
+        const qExOp o = opList->fetch();
+        op = o.code;
+        operand = o.operand;
+        ++fetched.n;
+    }
+    if (static_cast<std::uint16_t>(op) >= actionCount) goto gap;
+    goto* (errorCode == 0 ? actions : generalActions)[static_cast<std::uint16_t>(op)];
+gap:
+    errorCode = 35;
+    goto top;
 #define PELMOR_CASE(code_, name_, operand_, patterns_, marks_) \
-    case code_:                                                \
-        if constexpr (opTable[code_].operand == qOperandKind::variable && code_ != static_cast<int>(qOp::PUSH_VAR) && \
-                      code_ != static_cast<int>(qOp::END_OF_FILE)) \
-            if (!d.variablePresent()) break;                   \
-        beforeAction<code_>();                                 \
-        Act<code_>::run(d);                                    \
-        afterAction<code_>(*this);                             \
-        break;
-#define PELMOR_CASE_GAP(code_) \
-    case code_:                \
-        errorCode = 35;        \
-        break;
-            PELMOR_OPS(PELMOR_CASE, PELMOR_CASE_GAP)
+fast_##code_:                                                  \
+    if constexpr (Fast<code_>::exists) {                       \
+        if (Fast<code_>::run(d)) {                             \
+            if (errorCode != 0) goto top;                      \
+            /* The next op, fetched and dispatched from here: each fast  \
+               op has its own jump, which predicts better than one. */   \
+            const qExOp o = opList->fetch();                   \
+            op = o.code;                                       \
+            operand = o.operand;                               \
+            ++fetched.n;                                       \
+            if (static_cast<std::uint16_t>(op) >= actionCount) goto gap; \
+            goto* actions[static_cast<std::uint16_t>(op)];     \
+        }                                                      \
+    }                                                          \
+general_##code_:                                               \
+    if constexpr (opTable[code_].operand == qOperandKind::variable && code_ != static_cast<int>(qOp::PUSH_VAR) && \
+                  code_ != static_cast<int>(qOp::END_OF_FILE)) \
+        if (!d.variablePresent()) goto top;                    \
+    beforeAction<code_>();                                     \
+    Act<code_>::run(d);                                        \
+    afterAction<code_>(d);                                     \
+    if (d.leave) {                                             \
+        d.leave = false;                                       \
+        return d.result;                                       \
+    }                                                          \
+    goto top;
+#define PELMOR_CASE_GAP(code_)
+    PELMOR_OPS(PELMOR_CASE, PELMOR_CASE_GAP)
 #undef PELMOR_CASE
 #undef PELMOR_CASE_GAP
-            default:
-                errorCode = 35;
-                break;
-        }
-        if (d.leave) {
-            d.leave = false;
-            return d.result;
-        }
-    }
 }

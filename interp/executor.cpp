@@ -1,6 +1,5 @@
 #include "interp/executor.h"
 
-#include <cfenv>
 #include <cstdio>
 
 #include "core/errors.h"
@@ -50,6 +49,7 @@ void qExecutor::resetSettings() {
     latchedName = nullptr;
     latchedOwner = nullptr;
     deadline = 0;
+    sliceEnd_.disarm();
     waitStart = waitLength = 0;
     waitTicksPerSecond = 1000;
     menuChoice = 0;
@@ -145,14 +145,7 @@ std::string qExecutor::errorMessage(int code) const {
     return text + "   ";
 }
 
-unsigned qExecutor::checkFpuStatus() {
-    // Clearing the status costs far more than reading it, and most ops
-    // raise nothing that counts: clear only when an error flag is set. The
-    // inexact and underflow flags, which nearly every computation raises,
-    // are ignored and may stay set.
-    if (std::fetestexcept(FE_OVERFLOW | FE_DIVBYZERO | FE_INVALID) == 0) return 0;
-    return static_cast<unsigned>(fpu::checkFpuStatus(&errorCode));
-}
+unsigned qExecutor::takeFpuStatus() { return static_cast<unsigned>(fpu::checkFpuStatus(&errorCode)); }
 
 int qExecutor::errorExit(int* status) {
     if (!frame) unwindFrames();

@@ -6,8 +6,10 @@
 
 #include <cstdint>
 
+#include "core/fpstatus.h"
 #include "interp/dllcall.h"
 #include "interp/frames.h"
+#include "kit/clock.h"
 #include "values/runsettings.h"
 #include "values/var.h"
 
@@ -70,7 +72,11 @@ public:
     const char* errorTextOf(int code) const { return errorText(code, dllErrorText); }
     static bool isFatalError(int code) { return code >= 33; }
     static bool isDllError(int code) { return code > 9999; }
-    unsigned checkFpuStatus();
+    // Reads the floating-point status after an operation and turns a raised
+    // overflow, division by zero or invalid flag into its code (stored when
+    // the error word is empty) and clears the status; answers the code
+    // taken. Flags that give no code are left alone.
+    unsigned checkFpuStatus() { return fpu::codeFlagRaised() ? takeFpuStatus() : 0; }
 
     // The program window's message for a pause or end at an error:
     // "Error at line " (or "Fatal Error at line ", "DLL Error at line "),
@@ -132,6 +138,10 @@ public:
     std::uint64_t opCount = 0;
     // Ops refused for naming a variable outside the selected table.
     std::uint32_t variableRangeFaults = 0;
+    // The arithmetic, comparison, assignment and jump ops compute real
+    // scalars on a fast path of their own; tests turn it off to compare it
+    // with the general path, which computes the same.
+    bool fastPaths = true;
 
     qVar constTrue, constFalse, constPi, constE, constLargest, errorValue, menuChoiceValue;
 
@@ -172,6 +182,15 @@ public:
     qVar* newTemp(int type);
     int errorExit(int* status);
     int statementBoundary(int* status, bool yieldPoint);
+    // A statement boundary at which nothing is due: no latched error, no
+    // yield, the deadline watched and not near yet (an unwatched one counts
+    // as near); one boundary in `sampleEvery` is not quiet either, so that
+    // the clock is sampled in case the deadline's watcher is late.
+    bool boundaryIsQuiet() {
+        return latchedCode == 0 && yieldDue == 0 && !sliceEnd_.near() && sliceEnd_.at() == deadline && deadline != 0 &&
+               (++quietBoundaries_ & (sampleEvery - 1)) != 0;
+    }
+    static constexpr std::uint32_t sampleEvery = 256;
     void latchPending();
     int callProcedure(int k, int* status, bool* returned);
     // The frame for a call of procedure k of m (record p): its first
@@ -180,6 +199,9 @@ public:
     qFrame* activate(qExModule* m, int k, qExFunction* p);
     void bindArguments(int k);
     int returnFromFunction(int* status, bool* leaveRun);
+    // The second half of a return: the frame ends and its caller becomes
+    // current, with the result record (or none) pushed on its stack.
+    int leaveFunction(qVar* result, int* status, bool* leaveRun);
     int endBody(int* status, bool* leaveRun);
     // BREAK_LINE: status 4; a LINE op that follows is taken at once and its
     // line becomes the frame's. Answers 0, or minus a latched code that
@@ -238,7 +260,15 @@ public:
 
 private:
     void buildConstants();
-    int dispatch(int* status, bool* leaveRun);
+    unsigned takeFpuStatus();
+
+    // The end of the current slice, watched for the clock in use: the
+    // statement boundaries read the clock only once it is near.
+    kit::Deadline sliceEnd_;
+    std::uint32_t quietBoundaries_ = 0;
+    // The floating-point status holds no flag that stands for a code, as
+    // far as the run loop knows (see interp/fastpaths.inc).
+    bool fpStatusClean_ = false;
 
     // The loop of a nested run: runs slices until `done` answers true, an
     // error (its code) or an interrupt (32).

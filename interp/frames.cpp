@@ -5,25 +5,8 @@
 #include "values/typecodes.h"
 #include "values/var.h"
 
-qVar* detachTop(qExStack& stack) {
-    qVar* v = stack.top();
-    if (stack.empty()) return nullptr;
-    // pop() recycles temporaries; marking the record as owned for the moment
-    // makes it only remove the entry.
-    const std::uint8_t flags = v ? v->flags : 0;
-    if (v) v->flags |= qVar::VAR_IN_TABLE;
-    stack.pop();
-    if (v) v->flags = flags;
-    return v;
-}
-
 void recycleTemp(qExStack& stack, qVar* v) {
-    if (v == nullptr || !v->isTemporary()) return;
-    int err = 0;
-    if (stack.push(v, &err))
-        stack.pop();
-    else
-        delete v;
+    if (v && v->isTemporary()) stack.recycle(v);
 }
 
 qIndexStack::qIndexStack(int capacity) {
@@ -192,23 +175,31 @@ qFrame* qFrame::copyOf(qFrame& t) {
 }
 
 void qFrame::reset() {
+    // The stacks first: an entry left on them may be an argument, which is
+    // still a table record here and so is only removed.
+    if (stack) {
+        if (indexStack) indexStack->clear(*stack);
+        stack->popN(stack->topIndex() + 1);
+    }
     const int n = argCount();
+    // Owned arguments came from the caller's stack: its pools take them
+    // back, as they would have taken them had the call not bound them.
+    qExStack* home = caller ? caller->stack : stack;
     for (int i = 1; i <= n; ++i) {
         qVar*& v = vars[i];
         if (!v) continue;
+        v->displayName = savedNames[static_cast<std::size_t>(i)];
         if (ownedArgs[static_cast<std::size_t>(i)]) {
-            delete v;
-        } else {
-            v->displayName = savedNames[static_cast<std::size_t>(i)];
+            v->flags &= static_cast<std::uint8_t>(~qVar::VAR_IN_TABLE);
+            if (home)
+                home->recycle(v);
+            else
+                delete v;
         }
         // A template keeps no binding between calls either.
         v = nullptr;
         ownedArgs[static_cast<std::size_t>(i)] = 0;
         savedNames[static_cast<std::size_t>(i)] = nullptr;
-    }
-    if (stack) {
-        if (indexStack) indexStack->clear(*stack);
-        stack->popN(stack->topIndex() + 1);
     }
     if (opList) opList->rewind();
     lineReportFlag = 1;

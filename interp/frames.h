@@ -47,7 +47,7 @@ private:
 // are left alone.
 void recycleTemp(qExStack& stack, qVar* v);
 // Removes the top entry without recycling it; the caller takes it over.
-qVar* detachTop(qExStack& stack);
+inline qVar* detachTop(qExStack& stack) { return stack.empty() ? nullptr : stack.detachTopEntry(); }
 
 struct qFrame {
     qExFunction* proc = nullptr;
@@ -86,8 +86,10 @@ struct qFrame {
     // are kept, so that deep recursion does not allocate on every call).
     static void release(qFrame* copy);
 
-    // Ends an activation: owned arguments deleted, borrowed ones get their
-    // names back, stacks emptied, op list rewound.
+    // Ends an activation: borrowed arguments get their names back, owned
+    // ones (temporaries the caller passed) go to the caller's pools when
+    // they are pooled scalars and are deleted otherwise, stacks emptied, op
+    // list rewound.
     void reset();
 
 private:

@@ -95,11 +95,11 @@ void qExOpList::release() {
         }
         heap::free(labels_);
     }
-    body_ = first_ = current_ = nullptr;
+    body_ = first_ = nullptr;
+    standAt(nullptr, 0);
     labels_ = nullptr;
     expressions_ = nullptr;
     labelCount_ = expressionCount_ = 0;
-    index_ = 0;
     owns_ = true;
 }
 
@@ -191,8 +191,7 @@ qExOp qExOpList::fetchAcrossBlocks() {
     if (!current_) return endOfBody;
     for (qExOpArray* b = current_->next_; b; b = b->next_) {
         if (b->count_ > 0) {
-            current_ = b;
-            index_ = 1;
+            standAt(b, 1);
             return b->ops_[0];
         }
     }
@@ -203,7 +202,7 @@ qExOp qExOpList::fetchAcrossBlocks() {
 
 qExOp qExOpList::peekOp() const {
     if (!current_) return endOfBody;
-    if (index_ < current_->count_) return current_->ops_[index_];
+    if (next_ < end_) return *next_;
     for (const qExOpArray* b = current_->next_; b; b = b->next_)
         if (b->count_ > 0) return b->ops_[0];
     return endOfBody;
@@ -211,22 +210,15 @@ qExOp qExOpList::peekOp() const {
 
 bool qExOpList::exhausted() const {
     if (!current_) return true;
-    if (index_ < current_->count_) return false;
+    if (next_ < end_) return false;
     for (const qExOpArray* b = current_->next_; b; b = b->next_)
         if (b->count_ > 0) return false;
     return true;
 }
 
-bool qExOpList::jump(int label) {
-    if (label < 0 || label >= labelCount_) return false;
-    current_ = labels_[label].block;
-    index_ = labels_[label].index;
-    return true;
-}
-
 bool qExOpList::enterExpression(int k) {
     if (k < 0 || k >= expressionCount_) return false;
-    first_ = current_ = expressions_[k].head();
-    index_ = 0;
+    first_ = expressions_[k].head();
+    standAt(first_, 0);
     return true;
 }

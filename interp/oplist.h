@@ -163,18 +163,26 @@ public:
 
     // --- the iterator ---------------------------------------------------
     qExOp fetch() {
-        if (current_ && index_ < current_->count_) return current_->ops_[index_++];
+        if (next_ < end_) return *next_++;
         return fetchAcrossBlocks();
     }
     // The op the next fetch would return; the iterator does not move.
     qExOp peekOp() const;
+    // The next op when it lies in the current block (else null), and the
+    // step over it.
+    const qExOp* nextInBlock() const { return next_ < end_ ? next_ : nullptr; }
+    // The op after n (an op that nextInBlock answered, or one after it) when
+    // it lies in the current block, else null.
+    const qExOp* afterInBlock(const qExOp* n) const { return n + 1 < end_ ? n + 1 : nullptr; }
+    void skipInBlock() { ++next_; }
     // Continues at label k; false (and the iterator unmoved) when the list
     // has no label k.
-    bool jump(int label);
-    void rewind() {
-        current_ = first_;
-        index_ = 0;
+    [[gnu::always_inline]] bool jump(int label) {
+        if (label < 0 || label >= labelCount_) return false;
+        standAt(labels_[label].block, labels_[label].index);
+        return true;
     }
+    void rewind() { standAt(first_, 0); }
     // True when no op is left to fetch.
     bool exhausted() const;
 
@@ -183,11 +191,12 @@ public:
     // beforehand and restores it afterwards. False (nothing changed) when
     // there is no expression k.
     bool enterExpression(int k);
-    qExOpPosition position() const { return {first_, current_, index_}; }
+    qExOpPosition position() const {
+        return {first_, current_, static_cast<std::int16_t>(current_ ? next_ - current_->ops_ : 0)};
+    }
     void setPosition(const qExOpPosition& p) {
         first_ = p.first;
-        current_ = p.current;
-        index_ = p.index;
+        standAt(p.current, p.index);
     }
 
     // --- contents, for the tools that write and list op lists -----------
@@ -204,6 +213,12 @@ private:
     bool readContent(qFileStream& in);
     qExOp fetchAcrossBlocks();
     void release();
+    // The iterator stands before op `index` of the block (null: nowhere).
+    void standAt(qExOpArray* block, int index) {
+        current_ = block;
+        next_ = block ? block->ops_ + index : nullptr;
+        end_ = block ? block->ops_ + block->count_ : nullptr;
+    }
 
     // The end-of-body answer of a finished iterator.
     static constexpr qExOp endOfBody{0, 0};
@@ -212,11 +227,14 @@ private:
     // which an expression run redirects for a while.
     qExOpArray* body_ = nullptr;
     qExOpArray* first_ = nullptr;
+    // The iterator: the block it stands in and, within it, the next op and
+    // the end of the block's ops (both null when it stands nowhere).
     qExOpArray* current_ = nullptr;
+    const qExOp* next_ = nullptr;
+    const qExOp* end_ = nullptr;
     qExLabel* labels_ = nullptr;
     qExExp* expressions_ = nullptr;
     std::int32_t labelCount_ = 0;
     std::int32_t expressionCount_ = 0;
-    std::int16_t index_ = 0;
     bool owns_ = true;
 };

@@ -1,8 +1,15 @@
 #include "kit/clock.h"
 
+#include <csignal>
 #include <chrono>
+#include <cstring>
 #include <ctime>
+#include <mutex>
 #include <thread>
+#include <vector>
+
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace kit {
 
@@ -26,7 +33,144 @@ SystemWallClock& systemWallClock() {
 
 WallClock* currentWall = nullptr;
 
+// --- deadlines of the system clock ---------------------------------------------------------
+//
+// A deadline of the system clock is called near by a timer of the system
+// that sends a real-time signal to the thread that armed it; the handler
+// only sets the deadline's flag. A signal reaches its thread before that
+// thread runs on, so the flag is up in time however the threads are
+// scheduled (a watcher thread could wake late on a busy machine). The
+// handler is installed with SA_RESTART, so that the system calls it
+// interrupts go on.
+//
+// The flag a timer sets outlives its deadline: a signal may still be under
+// way when a deadline goes, so flags are never freed, only handed to the
+// next deadline (which at worst starts near and reads the clock).
+
+std::mutex flagsMutex;
+std::vector<std::atomic<bool>*>* spareFlags = nullptr;
+
+std::atomic<bool>* takeFlag() {
+    std::lock_guard<std::mutex> lock(flagsMutex);
+    if (spareFlags && !spareFlags->empty()) {
+        std::atomic<bool>* f = spareFlags->back();
+        spareFlags->pop_back();
+        f->store(true, std::memory_order_relaxed);
+        return f;
+    }
+    return new std::atomic<bool>(true);
+}
+
+void giveFlag(std::atomic<bool>* f) {
+    std::lock_guard<std::mutex> lock(flagsMutex);
+    if (!spareFlags) spareFlags = new std::vector<std::atomic<bool>*>;
+    spareFlags->push_back(f);
+}
+
+int deadlineSignal() { return SIGRTMIN + 4; }
+
+void raiseNear(int, siginfo_t* info, void*) {
+    if (info && info->si_code == SI_TIMER && info->si_value.sival_ptr)
+        static_cast<std::atomic<bool>*>(info->si_value.sival_ptr)->store(true, std::memory_order_relaxed);
+}
+
+// Installs the handler once; false when the signal cannot reach this thread.
+bool signalReady() {
+    static const bool installed = [] {
+        struct sigaction action;
+        std::memset(&action, 0, sizeof action);
+        action.sa_sigaction = raiseNear;
+        action.sa_flags = SA_SIGINFO | SA_RESTART;
+        sigemptyset(&action.sa_mask);
+        return sigaction(deadlineSignal(), &action, nullptr) == 0;
+    }();
+    if (!installed) return false;
+    sigset_t blocked;
+    return pthread_sigmask(SIG_BLOCK, nullptr, &blocked) == 0 && sigismember(&blocked, deadlineSignal()) == 0;
+}
+
+static_assert(sizeof(timer_t) <= sizeof(void*), "a timer handle fits the deadline's slot");
+
 }  // namespace
+
+void Clock::watch(Deadline& d) { d.setNear(); }
+
+void SystemClock::watch(Deadline& d) {
+    // The moment `lead` before the deadline as an instant of CLOCK_MONOTONIC
+    // (steady_clock's clock), from the reading now, so that the wrap of the
+    // millisecond count is no matter.
+    const auto elapsed =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - processStart);
+    const auto now = static_cast<Millis>(static_cast<std::uint64_t>(elapsed.count()));
+    const auto ahead = static_cast<std::int32_t>(d.at() - now) - static_cast<std::int32_t>(Deadline::lead);
+    if (ahead <= 0 || !signalReady()) {
+        d.setNear();
+        return;
+    }
+    if (!d.timer_) {
+        sigevent event;
+        std::memset(&event, 0, sizeof event);
+        event.sigev_notify = SIGEV_THREAD_ID;
+        event.sigev_signo = deadlineSignal();
+        event.sigev_value.sival_ptr = d.near_;
+        event._sigev_un._tid = static_cast<pid_t>(syscall(SYS_gettid));
+        timer_t id;
+        if (timer_create(CLOCK_MONOTONIC, &event, &id) != 0) {
+            d.setNear();
+            return;
+        }
+        std::memcpy(&d.timer_, &id, sizeof id);
+    }
+    const auto due = (processStart + elapsed + std::chrono::milliseconds(ahead)).time_since_epoch();
+    itimerspec when;
+    std::memset(&when, 0, sizeof when);
+    when.it_value.tv_sec = static_cast<time_t>(std::chrono::duration_cast<std::chrono::seconds>(due).count());
+    when.it_value.tv_nsec = static_cast<long>((due - std::chrono::duration_cast<std::chrono::seconds>(due)).count());
+    timer_t id;
+    std::memcpy(&id, &d.timer_, sizeof id);
+    if (timer_settime(id, TIMER_ABSTIME, &when, nullptr) != 0) d.setNear();
+}
+
+void SystemClock::unwatch(Deadline& d) {
+    if (!d.timer_) return;
+    timer_t id;
+    std::memcpy(&id, &d.timer_, sizeof id);
+    itimerspec off;
+    std::memset(&off, 0, sizeof off);
+    timer_settime(id, 0, &off, nullptr);
+}
+
+Deadline::Deadline() : near_(takeFlag()) {}
+
+Deadline::~Deadline() {
+    disarm();
+    if (timer_) {
+        timer_t id;
+        std::memcpy(&id, &timer_, sizeof id);
+        timer_delete(id);
+    }
+    giveFlag(near_);
+}
+
+void Deadline::arm(Millis at) {
+    disarm();
+    at_ = at;
+    clock_ = &clock();
+    near_->store(false, std::memory_order_relaxed);
+    clock_->watch(*this);
+}
+
+void Deadline::disarm() {
+    if (clock_) clock_->unwatch(*this);
+    clock_ = nullptr;
+    near_->store(true, std::memory_order_relaxed);
+}
+
+void Deadline::checkNear() {
+    if (clock_ && !near() && static_cast<std::int32_t>(nowMs() - (at_ - lead)) >= 0) setNear();
+}
+
+bool Deadline::reached() const { return armed() && near() && static_cast<std::int32_t>(nowMs() - at_) >= 0; }
 
 Millis SystemClock::now() const {
     auto elapsed = std::chrono::steady_clock::now() - processStart;

@@ -3,9 +3,12 @@
 // hand instead of sleeping.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 namespace kit {
+
+class Deadline;
 
 // Milliseconds as a 32-bit count, like the tick count the system's timing
 // arithmetic was written for: it wraps after about 49.7 days, so intervals
@@ -19,6 +22,11 @@ public:
     virtual Millis now() const = 0;
     // Waits until `ms` milliseconds of this clock have passed.
     virtual void sleep(Millis ms) = 0;
+    // Begins and ends watching a deadline of this clock (see Deadline). A
+    // clock without a watcher calls the deadline near at once, so that its
+    // holder reads the clock at every test.
+    virtual void watch(Deadline& d);
+    virtual void unwatch(Deadline& d) {}
 };
 
 // Monotonic milliseconds since the process started (steady_clock).
@@ -26,6 +34,10 @@ class SystemClock final : public Clock {
 public:
     Millis now() const override;
     void sleep(Millis ms) override;
+    // A timer of the system calls the deadline near a little before its
+    // moment (see Deadline).
+    void watch(Deadline& d) override;
+    void unwatch(Deadline& d) override;
 };
 
 // A clock that stands still until a test moves it; sleeping on it moves it
@@ -55,6 +67,50 @@ bool usingSystemClock();
 // The time and the wait of the clock in use.
 inline Millis nowMs() { return clock().now(); }
 inline void sleepMs(Millis ms) { clock().sleep(ms); }
+
+// A moment of the clock in use that a loop waits for without reading the
+// clock at every step. The loop tests near(), one load, and reads the clock
+// only once near() answers true, so that reached() answers exactly what a
+// clock read would. The system clock calls a deadline near `lead`
+// milliseconds before its moment, through a timer that interrupts the
+// thread that armed it (which must be the thread that tests it); any other
+// clock calls a deadline near at once. checkNear() samples the clock, for a
+// loop that wants to be safe should the timer fail it.
+class Deadline {
+public:
+    static constexpr Millis lead = 1;
+
+    Deadline();
+    ~Deadline();
+    Deadline(const Deadline&) = delete;
+    Deadline& operator=(const Deadline&) = delete;
+
+    // Watches for the moment `at`, a reading of the clock in use; an earlier
+    // arming ends first.
+    void arm(Millis at);
+    // Stops watching. A deadline that is not armed counts as near, so that
+    // a loop that tests near() goes to its clock and finds it unarmed.
+    void disarm();
+    bool armed() const { return clock_ != nullptr; }
+    Millis at() const { return at_; }
+
+    bool near() const { return near_->load(std::memory_order_relaxed); }
+    // Reads the clock and calls the deadline near when the moment is `lead`
+    // or less away.
+    void checkNear();
+    // The clock in use has reached the moment (compared across the wrap).
+    bool reached() const;
+
+    // For the clocks' watchers: the moment is near.
+    void setNear() { near_->store(true, std::memory_order_relaxed); }
+
+private:
+    friend class SystemClock;
+    std::atomic<bool>* near_;  // outlives the deadline (see kit/clock.cpp)
+    Millis at_ = 0;
+    Clock* clock_ = nullptr;
+    void* timer_ = nullptr;  // the system clock's timer, made on first use
+};
 
 // Uses a clock for the lifetime of the guard, then restores the previous one.
 class ScopedClock {

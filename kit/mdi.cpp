@@ -52,14 +52,14 @@ public:
     ~MdiClient() override { destroyWindow(); }
 };
 
-bool iconFromResource(QWidget* widget, int id) {
+}  // namespace
+
+bool qt::iconFromResource(QWidget* widget, int id) {
     std::unique_ptr<Bitmap> bitmap = loadBitmapResource(id);
     if (!bitmap || !widget) return false;
     widget->setWindowIcon(QIcon(QPixmap::fromImage(bitmap->state().image)));
     return true;
 }
-
-}  // namespace
 
 struct FrameDispatch {
     static void fontsChanged(FrameWindow& f) { f.fontsChanged(); }
@@ -226,7 +226,7 @@ FrameWindow::~FrameWindow() {
     destroyWindow();
 }
 
-bool FrameWindow::setIcon(int bitmapResourceId) { return iconFromResource(state().widget, bitmapResourceId); }
+bool FrameWindow::setIcon(int bitmapResourceId) { return qt::iconFromResource(state().widget, bitmapResourceId); }
 
 void FrameWindow::show(int showCommand) {
     QWidget* w = state().widget;
@@ -368,7 +368,7 @@ void ChildWindow::dropWindow() {
     if (frame_) frame_->mdi().refreshList();
 }
 
-bool ChildWindow::setIcon(int bitmapResourceId) { return iconFromResource(state().widget, bitmapResourceId); }
+bool ChildWindow::setIcon(int bitmapResourceId) { return qt::iconFromResource(state().widget, bitmapResourceId); }
 
 void ChildWindow::show(int showCommand) {
     auto* sub = static_cast<QMdiSubWindow*>(state().widget.data());

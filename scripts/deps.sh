@@ -8,6 +8,8 @@
 #                   data under tests/data with the scripts in tools/numref/
 #                   and for the Python sides of the benchmarks (the tests
 #                   themselves never need them)
+#   deps.sh bench   that, and Lua 5.4 besides numpy and scipy: the twins of
+#                   the benchmark programs (scripts/bench_runner.sh)
 set -euo pipefail
 
 packages=(
@@ -26,11 +28,14 @@ fuzz_packages=(clang libclang-rt-14-dev)
 
 numref_packages=(python3-numpy python3-scipy)
 
+bench_packages=(lua5.4 "${numref_packages[@]}")
+
 case "${1:-}" in
   "") ;;
   fuzz) packages+=("${fuzz_packages[@]}") ;;
   numref) packages+=("${numref_packages[@]}") ;;
-  *) echo "usage: deps.sh [fuzz|numref]" >&2; exit 2 ;;
+  bench) packages+=("${bench_packages[@]}") ;;
+  *) echo "usage: deps.sh [fuzz|numref|bench]" >&2; exit 2 ;;
 esac
 
 missing=()

@@ -37,23 +37,14 @@ qExStack::~qExStack() {
     }
 }
 
-int qExStack::poolIndex(int type) {
-    switch (type) {
-        case kTypeBool: return 0;
-        case kTypeReal: return 1;
-        case kTypeComplex: return 2;
-        default: return -1;
-    }
+static_assert(kTypeBool == 3 && kTypeReal == 5 && kTypeComplex == 7, "the pool numbers of qExStack::poolIndex");
+
+bool qExStack::refuse(int* err) {
+    valueerror::store(err, errStack);
+    return false;
 }
 
-bool qExStack::push(qVar* v, int* err) {
-    if (top_ + 1 >= capacity_) {
-        valueerror::store(err, errStack);
-        return false;
-    }
-    entries_[++top_] = v;
-    return true;
-}
+void qExStack::destroy(qVar* v) { delete v; }
 
 bool qExStack::grow(int capacity) {
     if (capacity <= capacity_) return true;
@@ -66,19 +57,6 @@ bool qExStack::grow(int capacity) {
     return true;
 }
 
-void qExStack::pop() {
-    if (top_ < 0) return;
-    qVar* v = entries_[top_];
-    entries_[top_--] = nullptr;
-    if (!v || !v->isTemporary()) return;
-    const int index = poolIndex(v->type);
-    if (index >= 0 && v->dimCount == 0 && v->value && v->conversionMark == 0 && pools_[index].count < poolCapacity_) {
-        pools_[index].items[pools_[index].count++] = v;
-        return;
-    }
-    delete v;
-}
-
 void qExStack::popN(int count) {
     for (int i = 0; i < count && top_ >= 0; ++i) pop();
 }
@@ -88,15 +66,6 @@ qVar* qExStack::exchange(int k, qVar* v) {
     qVar* old = entries_[top_ - k];
     entries_[top_ - k] = v;
     return old;
-}
-
-qVar* qExStack::takePooled(int type) {
-    const int index = poolIndex(type);
-    if (index < 0 || pools_[index].count == 0) return nullptr;
-    Pool& pool = pools_[index];
-    qVar* v = pool.items[--pool.count];
-    pool.items[pool.count] = nullptr;
-    return v;
 }
 
 int qExStack::pooledCount(int type) const {

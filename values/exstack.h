@@ -28,14 +28,22 @@ public:
     int topIndex() const { return top_; }
     int capacity() const { return capacity_; }
     bool empty() const { return top_ < 0; }
+    [[gnu::always_inline]] bool full() const { return top_ + 1 >= capacity_; }
 
     // The top entry, and the entry k places below it (k = 0 is the top); any
     // position below the bottom reads as the empty slot, null.
     qVar* top() const { return below(0); }
     qVar* below(int k) const { return (k >= 0 && top_ - k >= 0) ? entries_[top_ - k] : nullptr; }
+    // The same without the test, for a caller that knows the stack holds
+    // more than k entries.
+    [[gnu::always_inline]] qVar* at(int k) const { return entries_[top_ - k]; }
 
     // Puts v on top; a full stack stores 37 and leaves v with the caller.
-    bool push(qVar* v, int* err);
+    [[gnu::always_inline]] bool push(qVar* v, int* err) {
+        if (top_ + 1 >= capacity_) return refuse(err);
+        entries_[++top_] = v;
+        return true;
+    }
 
     // Makes room for `capacity` entries in all, keeping the entries; false
     // (and the stack as it was) when the room cannot be had. A smaller
@@ -43,29 +51,63 @@ public:
     bool grow(int capacity);
 
     // Removes the top entry: a temporary that is a defined scalar of type 3,
-    // 5 or 7 goes into that type's pool while it has room, any other
-    // temporary is destroyed (so is one still marked as converted for a
-    // library call); a table record is only removed. An empty stack stays as
-    // it is.
-    void pop();
+    // 5 or 7 goes into that type's pool while it has room (without the
+    // display name it may carry), any other temporary is destroyed (so is
+    // one still marked as converted for a library call); a table record is
+    // only removed. An empty stack stays as it is. (Defined inline at the
+    // end of values/var.h, where the record is known.)
+    inline void pop();
     // Pops up to count entries, stopping at the empty stack.
     void popN(int count);
     // Puts v in place of the entry k places below the top and hands the old
     // entry to the caller; null (and nothing changed) when there is none.
     qVar* exchange(int k, qVar* v);
+    // Put the record in place of the top entry (of the one below it, of the
+    // one k places below it), which the caller has taken over; the stack
+    // holds more entries than the place counts.
+    [[gnu::always_inline]] void replaceTop(qVar* v) { entries_[top_] = v; }
+    [[gnu::always_inline]] void replaceBelowTop(qVar* v) { entries_[top_ - 1] = v; }
+    [[gnu::always_inline]] void replaceAt(int k, qVar* v) { entries_[top_ - k] = v; }
+    // Removes the top entry without recycling it; the caller takes it over.
+    // The stack must not be empty.
+    [[gnu::always_inline]] qVar* detachTopEntry() {
+        qVar* v = entries_[top_];
+        entries_[top_--] = nullptr;
+        return v;
+    }
 
     // A recycled defined scalar temporary of the type (3, 5 or 7), taken out
     // of its pool; null when the pool is empty or the type has none. The
     // record keeps the old value, which the caller overwrites.
-    qVar* takePooled(int type);
+    [[gnu::always_inline]] qVar* takePooled(int type) {
+        const int index = poolIndex(type);
+        if (index < 0 || pools_[index].count == 0) return nullptr;
+        Pool& pool = pools_[index];
+        qVar* v = pool.items[--pool.count];
+        pool.items[pool.count] = nullptr;
+        return v;
+    }
     int pooledCount(int type) const;
+    [[gnu::always_inline]] bool hasPooled(int type) const { return pools_[poolIndex(type)].count > 0; }
+    // The record takePooled would answer, left in the pool (null: none).
+    [[gnu::always_inline]] qVar* nextPooled(int type) const {
+        const Pool& pool = pools_[poolIndex(type)];
+        return pool.count > 0 ? pool.items[pool.count - 1] : nullptr;
+    }
+    // Gives a temporary to its pool, or destroys it when it cannot be
+    // pooled or the pool is full. (Defined inline at the end of
+    // values/var.h.)
+    inline void recycle(qVar* v);
 
 private:
     struct Pool {
         qVar** items = nullptr;
         int count = 0;
     };
-    static int poolIndex(int type);
+    // Types 3, 5 and 7 (boolean, real, complex) have pools 0, 1 and 2.
+    [[gnu::always_inline]] static int poolIndex(int type) { return type == 3 ? 0 : type == 5 ? 1 : type == 7 ? 2 : -1; }
+    static bool refuse(int* err);
+    static void destroy(qVar* v);
 
     qVar** entries_ = nullptr;
     int top_ = -1;

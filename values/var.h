@@ -261,3 +261,22 @@ private:
     // Frees the function-reference words and the call-back they own.
     void releaseFunctionReference();
 };
+
+[[gnu::always_inline]] inline void qExStack::recycle(qVar* v) {
+    const int index = poolIndex(v->type);
+    if (index >= 0 && v->dimCount == 0 && v->value && v->conversionMark == 0 && pools_[index].count < poolCapacity_) {
+        // A pooled record becomes some later result: the name it carried
+        // (a function's, for a result) is no longer its own.
+        v->displayName = nullptr;
+        pools_[index].items[pools_[index].count++] = v;
+        return;
+    }
+    destroy(v);
+}
+
+[[gnu::always_inline]] inline void qExStack::pop() {
+    if (top_ < 0) return;
+    qVar* v = entries_[top_];
+    entries_[top_--] = nullptr;
+    if (v && v->isTemporary()) recycle(v);
+}

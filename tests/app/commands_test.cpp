@@ -228,7 +228,7 @@ TEST(Options, DefaultsAndTheFrameRectangle) {
 
     qEditorOptions editor;
     EXPECT_EQ(editor.valid, 1);
-    EXPECT_STREQ(editor.faceName, "Default");
+    EXPECT_EQ(editor.faceName, "Default");
     EXPECT_EQ(editor.size, 10);
     EXPECT_EQ(editor.regularFont, editor.boldFont);
     EXPECT_GT(editor.charHeight, 0);

@@ -14,12 +14,13 @@
 #include <vector>
 
 #include "app/appglobals.h"
-#include "app/bars.h"
 #include "app/commands.h"
+#include "app/docview.h"
 #include "app/inputeditor.h"
 #include "app/mainframe.h"
+#include "app/progbar.h"
 #include "app/program.h"
-#include "app/docview.h"
+#include "app/statusbar.h"
 #include "app/views.h"
 #include "document/body/docmodel.h"
 #include "interp/executor.h"
@@ -94,18 +95,23 @@ inline std::string sumProgram(int n, bool print) {
                            "    JUMP top\ndone:\n    STATEMENT_LINE 3\n");
 }
 
-// The real document view with two seams for run-control tests: a test can
-// make it answer busy, and it counts the urgent flags it was given.
+// The real document view with seams for tests: a test can make it answer
+// busy, and it counts the urgent flags and the commands it was given.
 class ProbeView final : public qDocumentView {
 public:
     using qDocumentView::qDocumentView;
     bool isBusy() override { return forceBusy || qDocumentView::isBusy(); }
+    bool onCommand(int id) override {
+        ++commandCount;
+        return qDocumentView::onCommand(id);
+    }
     void setUrgent() override {
         ++urgentCount;
         qDocumentView::setUrgent();
     }
     bool forceBusy = false;
     int urgentCount = 0;
+    int commandCount = 0;
 };
 
 class ProbeViews final : public qDocumentViews {

@@ -2,6 +2,7 @@
 // their order, the splash kept on top by a timer while the frame works
 // beneath it, the frame's placement; the help window; the bars' switches.
 #include "app/options.h"
+#include "app/pictures.h"
 #include "app/splash.h"
 #include "core/settings.h"
 #include "kit/filedialog.h"
@@ -132,10 +133,11 @@ TEST_F(StartUp, TheSplashStaysASecondAboveTheReadyFrame) {
     qLogoDlg* splash = frame->splash();
     ASSERT_NE(splash, nullptr);
     EXPECT_TRUE(splash->isVisible());
-    // No picture yet: a blank 300 x 200 window in the screen's middle.
+    // The splash picture in the screen's middle.
     const kit::Size screen = kit::screenSize();
-    EXPECT_EQ(splash->windowRect(), (kit::Rect{(screen.width - 300) / 2, (screen.height - 200) / 2,
-                                               (screen.width - 300) / 2 + 300, (screen.height - 200) / 2 + 200}));
+    const int w = kSplashWidth, h = kSplashHeight;
+    EXPECT_EQ(splash->windowRect(),
+              (kit::Rect{(screen.width - w) / 2, (screen.height - h) / 2, (screen.width - w) / 2 + w, (screen.height - h) / 2 + h}));
     // Beneath it the frame is up and the program open.
     EXPECT_TRUE(frame->isVisible());
     EXPECT_EQ(frame->programCount(), 1);

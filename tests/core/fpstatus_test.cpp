@@ -66,3 +66,27 @@ TEST(FpuStatus, CheckStoresOnlyIntoAnEmptyErrorWord) {
     EXPECT_EQ(fpu::checkFpuStatus(&word), 0);
     EXPECT_EQ(word, 4);
 }
+
+// The inline test of the run loop: only the flags that stand for a code
+// count, from either unit, and nothing is cleared.
+TEST(FpuStatus, CodeFlagRaisedSeesCodeFlagsOfBothUnitsAndClearsNothing) {
+    fpu::clearStatus();
+    EXPECT_FALSE(fpu::codeFlagRaised());
+    std::feraiseexcept(FE_INEXACT | FE_UNDERFLOW);
+    EXPECT_FALSE(fpu::codeFlagRaised());
+    EXPECT_NE(std::fetestexcept(FE_INEXACT), 0);
+
+    volatile double big = 1e308;
+    volatile double overflowed = big * 10.0;  // SSE
+    (void)overflowed;
+    EXPECT_TRUE(fpu::codeFlagRaised());
+    EXPECT_TRUE(fpu::codeFlagRaised());
+    EXPECT_EQ(fpu::takeStatusCode(), 1);
+    EXPECT_FALSE(fpu::codeFlagRaised());
+
+    volatile long double zero = 0.0L;
+    volatile long double quotient = 1.0L / zero;  // x87
+    (void)quotient;
+    EXPECT_TRUE(fpu::codeFlagRaised());
+    EXPECT_EQ(fpu::takeStatusCode(), 2);
+}

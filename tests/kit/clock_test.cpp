@@ -47,6 +47,49 @@ TEST(Clock, TheSystemClockNeverGoesBack) {
     }
 }
 
+// A deadline of a clock without a watcher is near at once, so that its
+// holder reads the clock at every test; reached() follows that clock.
+TEST(Deadline, OfAManualClockIsNearAtOnceAndReachedByTheClock) {
+    kit::ManualClock manual(0xFFFFFFF0u);
+    kit::ScopedClock use(manual);
+    kit::Deadline d;
+    EXPECT_FALSE(d.armed());
+    EXPECT_TRUE(d.near());  // unarmed counts as near
+    d.arm(manual.now() + 62);
+    EXPECT_TRUE(d.armed());
+    EXPECT_TRUE(d.near());
+    EXPECT_FALSE(d.reached());
+    manual.advance(61);
+    EXPECT_FALSE(d.reached());
+    manual.advance(1);  // across the wrap of the count
+    EXPECT_TRUE(d.reached());
+    d.disarm();
+    EXPECT_FALSE(d.armed());
+    EXPECT_FALSE(d.reached());
+}
+
+// The system clock's timer calls a deadline near shortly before its
+// moment: not for a moment an hour away, at once for one already passed.
+TEST(Deadline, OfTheSystemClockIsNearOnlyWhenItsMomentIsClose) {
+    kit::Deadline later;
+    later.arm(kit::nowMs() + 3600 * 1000);
+    EXPECT_TRUE(later.armed());
+    EXPECT_FALSE(later.near());
+    EXPECT_FALSE(later.reached());
+    later.checkNear();
+    EXPECT_FALSE(later.near());
+    later.disarm();
+    EXPECT_TRUE(later.near());
+
+    kit::Deadline passed;
+    passed.arm(kit::nowMs() - 5);
+    EXPECT_TRUE(passed.near());
+    EXPECT_TRUE(passed.reached());
+    // Arming again moves the moment.
+    passed.arm(kit::nowMs() + 3600 * 1000);
+    EXPECT_FALSE(passed.near());
+}
+
 TEST(WallClock, AManualWallClockFixesTheMoment) {
     const kit::WallSeconds real = kit::wallSeconds();
     // 2020-01-01 or later: the system clock, not a default.

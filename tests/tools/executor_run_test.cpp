@@ -329,6 +329,31 @@ TEST(ExecutorRun, YieldPointReportsItsOwnStatus) {
     EXPECT_EQ(status, qExecutor::statusYieldPoint);
 }
 
+// With the real clock a loop that never ends still yields, and the slice
+// ends within a statement of its deadline: each pass reads the program
+// clock and counts the passes that began 62 ms or more after the first
+// reading, which is no earlier than the moment the deadline was set. The
+// boundary that finds the deadline reached lets one more statement run, and
+// the statement before it may have read the clock just after the deadline:
+// at most two such passes.
+TEST(ExecutorRun, ALongLoopYieldsWithTheRealClockWithinAStatementOfTheDeadline) {
+    runtest::Program p(
+        "program\n  global zero real const = 0\n  global one real const = 1\n  global span real const = 62\n"
+        "  proc MAIN main\n    var k real\n    var t0 real\n    var t real\n    var late real\n"
+        "    STATEMENT_LINE 0\n    CLOCK\n    ASSIGN t0\n    PUSH_GLOBAL zero\n    ASSIGN late\n"
+        "    PUSH_GLOBAL zero\n    ASSIGN k\n"
+        "top:\n    STATEMENT_LINE 1\n    CLOCK\n    ASSIGN t\n    PUSH_VAR t\n    PUSH_VAR t0\n    SUB\n"
+        "    PUSH_GLOBAL span\n    CMP_GE\n    JUMP_IF_FALSE early\n    PUSH_GLOBAL one\n    ADD_STORE late\n"
+        "early:\n    PUSH_GLOBAL one\n    ADD_STORE k\n    JUMP top\n    END_BODY\n  endproc\nend\n");
+    int status = -1;
+    ASSERT_EQ(p.slice(&status), 0);
+    // A slice over at a line boundary, not the end of the program.
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(p.ex().deadline, 0u);
+    EXPECT_GT(p.real("k"), 0);
+    EXPECT_LE(p.real("late"), 2);
+}
+
 // fib(n) by the doubly recursive definition.
 std::string fibProgram(int n) {
     return "program\n"

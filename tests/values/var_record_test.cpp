@@ -373,6 +373,9 @@ TEST(OperandStack, PopRecyclesScalarTemporariesAndKeepsTableRecords) {
     qVar* scalar = real(2).release();
     qVar* second = real(3).release();
     qVar* vector = realVector({1, 2}).release();
+    // A result names its function while it is on the stack; pooled, it is
+    // some later result and names nothing.
+    second->displayName = "f";
     ASSERT_TRUE(stack.push(table.get(), &err));
     ASSERT_TRUE(stack.push(scalar, &err));
     ASSERT_TRUE(stack.push(second, &err));
@@ -391,6 +394,7 @@ TEST(OperandStack, PopRecyclesScalarTemporariesAndKeepsTableRecords) {
     EXPECT_EQ(table->value->getReal(), 1);
     qVar* recycled = stack.takePooled(kTypeReal);
     EXPECT_EQ(recycled, second);
+    EXPECT_EQ(recycled->displayName, nullptr);
     EXPECT_EQ(stack.takePooled(kTypeReal), nullptr);
     delete recycled;
 }
