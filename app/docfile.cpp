@@ -9,10 +9,10 @@ namespace docfile {
 namespace {
 
 // A new document read from the stream; null when it cannot be made or read.
-std::unique_ptr<qDocModel> readOne(qFileStream& in, const qString& folder, bool draft) {
+std::unique_ptr<qDocModel> readOne(qFileStream& in, const qString& folder, bool draft, const ModelMaker& makeModel) {
     if (in.error()) return nullptr;
-    auto doc = std::make_unique<qDocModel>(folder);
-    if (doc->getCreateStatus() != 0) return nullptr;
+    std::unique_ptr<qDocModel> doc = makeModel ? makeModel(folder) : std::make_unique<qDocModel>(folder);
+    if (!doc || doc->getCreateStatus() != 0) return nullptr;
     if (draft) doc->makeDraft();
     if (!doc->readBody(in) || in.error()) return nullptr;
     return doc;
@@ -20,12 +20,13 @@ std::unique_ptr<qDocModel> readOne(qFileStream& in, const qString& folder, bool 
 
 }  // namespace
 
-std::uint32_t readProgramDocuments(qFileStream& in, ProgramDocuments& documents, const qString& programFolder) {
+std::uint32_t readProgramDocuments(qFileStream& in, ProgramDocuments& documents, const qString& programFolder,
+                                   const ModelMaker& makeModel) {
     documents = ProgramDocuments{};
     documents.reportOffset = in.tell();
-    auto report = readOne(in, programFolder, false);
+    auto report = readOne(in, programFolder, false, makeModel);
     documents.draftOffset = in.tell();
-    auto draft = report ? readOne(in, programFolder, true) : nullptr;
+    auto draft = report ? readOne(in, programFolder, true, makeModel) : nullptr;
     documents.end = in.tell();
     if (!report || !draft) {
         documents = ProgramDocuments{};
@@ -36,8 +37,9 @@ std::uint32_t readProgramDocuments(qFileStream& in, ProgramDocuments& documents,
     return 0;
 }
 
-std::uint32_t readDocumentBody(qFileStream& in, std::unique_ptr<qDocModel>& document, const qString& programFolder) {
-    document = readOne(in, programFolder, false);
+std::uint32_t readDocumentBody(qFileStream& in, std::unique_ptr<qDocModel>& document, const qString& programFolder,
+                               const ModelMaker& makeModel) {
+    document = readOne(in, programFolder, false, makeModel);
     if (!document) return kDocumentBodyFailed;
     document->setDocumentOnly();
     return 0;

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "core/qstring.h"
@@ -17,6 +18,10 @@ class qDocModel;
 class qFileStream;
 
 namespace docfile {
+
+// Makes the empty model a body is read into: the program window's documents
+// are models with a view. Null makes a plain qDocModel.
+using ModelMaker = std::function<std::unique_ptr<qDocModel>(const qString& programFolder)>;
 
 inline constexpr const char* kReadError = "Read error.";
 inline constexpr std::uint32_t kProgramBodyFailed = 0x40;
@@ -35,12 +40,14 @@ struct ProgramDocuments {
     std::uint32_t draftOffset = 0;
     std::uint32_t end = 0;
 };
-std::uint32_t readProgramDocuments(qFileStream& in, ProgramDocuments& documents, const qString& programFolder);
+std::uint32_t readProgramDocuments(qFileStream& in, ProgramDocuments& documents, const qString& programFolder,
+                                   const ModelMaker& makeModel = nullptr);
 
 // The body of a document file (the stream behind the header): 0, or
 // kDocumentBodyFailed with the document dropped (also when the stream failed
 // before). The document comes back marked document-only.
-std::uint32_t readDocumentBody(qFileStream& in, std::unique_ptr<qDocModel>& document, const qString& programFolder);
+std::uint32_t readDocumentBody(qFileStream& in, std::unique_ptr<qDocModel>& document, const qString& programFolder,
+                               const ModelMaker& makeModel = nullptr);
 
 // A document file onto a stream: the header (flags 0x67, the newest form)
 // and the document's body. 1 when everything was written; the caller closes

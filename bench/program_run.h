@@ -17,7 +17,7 @@
 #include "interp/output.h"
 #include "kit/message.h"
 #include "tools/listing.h"
-#include "tools/opening.h"
+#include "app/progfile.h"
 #include "values/qdata.h"
 
 namespace benchprogram {
@@ -44,7 +44,7 @@ public:
         kit::ScriptedAnswerer boxes;
         tree_ = std::make_unique<qProgramTree>(path);
         qString message;
-        if (!tools::readProgramFile(*tree_).bodyRead || !tree_->code() || !tree_->linkForRun(message)) {
+        if (!progfile::readProgramFile(*tree_).bodyRead || !tree_->code() || !tree_->linkForRun(message)) {
             state.SkipWithError("the program does not link");
             return;
         }

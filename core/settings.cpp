@@ -246,17 +246,25 @@ void qPelInfo::readPrograms(qSettingsReader& in) {
 }
 
 void qPelInfo::readValue(const char* name, char* buffer, int max) const {
-    if (!name || !buffer || max <= 0) return;
-    qSettingsReader in(iniPath);
-    if (!in.seekSection(name)) return;
+    if (!buffer || max <= 0) return;
     qString line;
-    bool valid = true;
-    if (!in.next(line, &valid)) line.clear();
-    else if (!valid) return;
-    else if (!line.empty() && line[0] == '[') line.clear();
+    if (!readValue(name, line)) return;
     const std::size_t n = std::min(line.size(), static_cast<std::size_t>(max - 1));
     std::memcpy(buffer, line.data(), n);
     buffer[n] = '\0';
+}
+
+bool qPelInfo::readValue(const char* name, qString& value) const {
+    if (!name) return false;
+    qSettingsReader in(iniPath);
+    if (!in.seekSection(name)) return false;
+    qString line;
+    bool valid = true;
+    if (!in.next(line, &valid)) line.clear();
+    else if (!valid) return false;
+    else if (!line.empty() && line[0] == '[') line.clear();
+    value = std::move(line);
+    return true;
 }
 
 void qPelInfo::writeValue(const char* name, const char* value) {

@@ -86,6 +86,9 @@ public:
     // section or a readable value line is missing, `buffer` keeps the
     // caller's default.
     void readValue(const char* name, char* buffer, int max) const;
+    // The same value line whole, however long; false (and `value` as it
+    // was) when the file, the section or a readable value line is missing.
+    bool readValue(const char* name, qString& value) const;
 
     // Appends the section `name` with its one-line value to the settings
     // file (a value is cut at a line break).

@@ -58,7 +58,10 @@ qFileStream& qFileStream::open(const char* name, char mode) {
 }
 
 bool qFileStream::close() {
-    if (file_ && std::fclose(file_) != 0) error_ = 1;
+    // Written data are flushed apart from the close, so that a disk that
+    // fails either is told the same way.
+    if (file_ && last_ == Direction::writing && !kit::flushFile(file_)) error_ = 1;
+    if (file_ && !kit::closeFile(file_)) error_ = 1;
     file_ = nullptr;
     return error_ == 0;
 }
@@ -82,13 +85,13 @@ bool qFileStream::ready(Direction next) {
 
 bool qFileStream::put(const void* p, std::size_t count) {
     const char* bytes = static_cast<const char*>(p);
-    if (!text_) return std::fwrite(bytes, 1, count, file_) == count;
+    if (!text_) return kit::writeFile(file_, bytes, count) == count;
     while (count > 0) {
         const void* lf = std::memchr(bytes, '\n', count);
         std::size_t run = lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - bytes) : count;
-        if (std::fwrite(bytes, 1, run, file_) != run) return false;
+        if (run > 0 && kit::writeFile(file_, bytes, run) != run) return false;
         if (!lf) break;
-        if (std::fwrite("\r\n", 1, 2, file_) != 2) return false;
+        if (kit::writeFile(file_, "\r\n", 2) != 2) return false;
         bytes += run + 1;
         count -= run + 1;
     }

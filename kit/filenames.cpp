@@ -2,6 +2,9 @@
 
 #include <sys/stat.h>
 
+#include <filesystem>
+#include <system_error>
+
 #include "kit/text_codec.h"
 
 namespace kit {
@@ -97,7 +100,57 @@ std::FILE* openFile(std::string_view name, const char* mode) {
     return std::fopen(fileSystemName(name).c_str(), mode);
 }
 
+std::string absoluteFileName(std::string_view name) {
+    if (name.empty()) return {};
+    std::error_code error;
+    const std::filesystem::path path(fileSystemName(name));
+    std::filesystem::path absolute = std::filesystem::absolute(path, error);
+    if (error) return std::string(name);
+    absolute = absolute.lexically_normal();
+    return nameFromFileSystem(absolute.string());
+}
+
+std::string currentFolder() {
+    std::error_code error;
+    std::string folder = std::filesystem::current_path(error).string();
+    if (error || folder.empty()) return "/";
+    folder = nameFromFileSystem(folder);
+    if (folder.back() != '/') folder += '/';
+    return folder;
+}
+
+namespace {
+
+// Whether a call of the operation is to fail (a test made it so).
+bool faulty(FileOperation operation) {
+    FileOperationFaults* faults = FileOperationFaults::innermost();
+    return faults && faults->take(operation);
+}
+
+}  // namespace
+
+bool FileOperationFaults::take(FileOperation operation) {
+    const int n = ++calls_[static_cast<int>(operation)];
+    return failing_.count({static_cast<int>(operation), n}) != 0;
+}
+
+std::size_t writeFile(std::FILE* file, const void* bytes, std::size_t count) {
+    if (faulty(FileOperation::write)) return 0;
+    return std::fwrite(bytes, 1, count, file);
+}
+
+bool flushFile(std::FILE* file) {
+    if (faulty(FileOperation::flush)) return false;
+    return std::fflush(file) == 0;
+}
+
+bool closeFile(std::FILE* file) {
+    const bool failed = faulty(FileOperation::close);
+    return std::fclose(file) == 0 && !failed;
+}
+
 bool renameFile(std::string_view from, std::string_view to) {
+    if (faulty(FileOperation::rename)) return false;
     return std::rename(fileSystemName(from).c_str(), fileSystemName(to).c_str()) == 0;
 }
 

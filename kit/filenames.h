@@ -6,8 +6,11 @@
 #pragma once
 
 #include <cstdio>
+#include <set>
 #include <string>
 #include <string_view>
+
+#include "kit/nesting.h"
 
 namespace kit {
 
@@ -26,5 +29,38 @@ bool renameFile(std::string_view from, std::string_view to);
 bool removeFile(std::string_view name);
 bool fileExists(std::string_view name);
 bool isFolder(std::string_view name);
+
+// The name made absolute against the current folder ("." and ".." steps
+// taken out, links left alone), its case kept; an empty name stays empty.
+std::string absoluteFileName(std::string_view name);
+// The current folder with a trailing separator.
+std::string currentFolder();
+
+// Writing to an open file, flushing it and closing it: the stdio calls, made
+// here so that tests can make them fail. closeFile closes the file in any
+// case and answers whether the close succeeded.
+std::size_t writeFile(std::FILE* file, const void* bytes, std::size_t count);
+bool flushFile(std::FILE* file);
+bool closeFile(std::FILE* file);
+
+// The operations a test can make fail.
+enum class FileOperation { rename, write, flush, close };
+
+// While one lives, the calls of renameFile, writeFile, flushFile and
+// closeFile are counted from 1 for each operation, and the calls named by
+// failCall fail as the disk would make them fail: nothing renamed, nothing
+// written, the file closed all the same. They nest; the innermost is used.
+class FileOperationFaults : public Nested<FileOperationFaults> {
+public:
+    // The n-th call of the operation from now on fails.
+    void failCall(FileOperation operation, int n) { failing_.insert({static_cast<int>(operation), n}); }
+    int calls(FileOperation operation) const { return calls_[static_cast<int>(operation)]; }
+    // Counts a call of the operation; true when it is to fail.
+    bool take(FileOperation operation);
+
+private:
+    int calls_[4] = {};
+    std::set<std::pair<int, int>> failing_;
+};
 
 }  // namespace kit

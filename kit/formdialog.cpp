@@ -566,6 +566,8 @@ void FormDialog::ok() {
 
 void FormDialog::cancel() { endDialog(0); }
 
+bool FormDialog::setIcon(int bitmapResourceId) { return qt::iconFromResource(state().widget, bitmapResourceId); }
+
 void FormDialog::centerOnScreen() {
     const Rect r = windowRect();
     const Size screen = screenSize();

@@ -54,6 +54,10 @@ public:
     FormDialog(Window* owner, int widthDu, int heightDu, Frame frame = Frame::framed, int fontPoints = 8);
     ~FormDialog() override;
 
+    // The caption's icon from a registered bitmap resource; false when the
+    // resource is unknown.
+    bool setIcon(int bitmapResourceId);
+
     // --- controls (ids as the resources number them; texts Windows-1252) ---
     void addStaticText(int id, const DialogBox& box, std::string_view text, int style = textstyle::left);
     void addEditLine(int id, const DialogBox& box, std::string* value, int maxLength = 256);

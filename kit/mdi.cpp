@@ -52,14 +52,14 @@ public:
     ~MdiClient() override { destroyWindow(); }
 };
 
-bool iconFromResource(QWidget* widget, int id) {
+}  // namespace
+
+bool qt::iconFromResource(QWidget* widget, int id) {
     std::unique_ptr<Bitmap> bitmap = loadBitmapResource(id);
     if (!bitmap || !widget) return false;
     widget->setWindowIcon(QIcon(QPixmap::fromImage(bitmap->state().image)));
     return true;
 }
-
-}  // namespace
 
 struct FrameDispatch {
     static void fontsChanged(FrameWindow& f) { f.fontsChanged(); }
@@ -218,14 +218,15 @@ FrameWindow::FrameWindow(std::string_view title) : mdi_(std::make_unique<Mdi>())
 
 FrameWindow::~FrameWindow() {
     mdi_->dying = true;
-    mdi_->window->release();
+    // A derived destructor may have destroyed the window first.
+    if (state().widget) mdi_->window->release();
     for (ChildWindow* c : mdi_->children) c->frame_ = nullptr;
     mdi_->children.clear();
     mdi_->client.reset();
     destroyWindow();
 }
 
-bool FrameWindow::setIcon(int bitmapResourceId) { return iconFromResource(state().widget, bitmapResourceId); }
+bool FrameWindow::setIcon(int bitmapResourceId) { return qt::iconFromResource(state().widget, bitmapResourceId); }
 
 void FrameWindow::show(int showCommand) {
     QWidget* w = state().widget;
@@ -367,7 +368,7 @@ void ChildWindow::dropWindow() {
     if (frame_) frame_->mdi().refreshList();
 }
 
-bool ChildWindow::setIcon(int bitmapResourceId) { return iconFromResource(state().widget, bitmapResourceId); }
+bool ChildWindow::setIcon(int bitmapResourceId) { return qt::iconFromResource(state().widget, bitmapResourceId); }
 
 void ChildWindow::show(int showCommand) {
     auto* sub = static_cast<QMdiSubWindow*>(state().widget.data());

@@ -337,3 +337,27 @@ void showMenuBar(Menu& menu, QMenuBar* bar) {
 }  // namespace qt
 
 }  // namespace kit
+
+namespace kit {
+
+bool highlightMenuItemForTesting(Menu& menu, int id) {
+    Menu::State* holder = nullptr;
+    QAction* action = findItem(*menu.state(), id, &holder);
+    if (!action || !holder) return false;
+    if (!holder->menu.isVisible()) holder->menu.popup(QPoint(0, 0));
+    holder->menu.setActiveAction(action);
+    return true;
+}
+
+namespace {
+
+void closeOpen(Menu::State& s) {
+    for (Menu* sub : s.subMenus) closeOpen(*sub->state());
+    if (s.menu.isVisible()) s.menu.hide();
+}
+
+}  // namespace
+
+void closeMenuForTesting(Menu& menu) { closeOpen(*menu.state()); }
+
+}  // namespace kit

@@ -100,6 +100,13 @@ int trackPopupMenu(Menu& menu, Window& owner, Point clientPoint);
 // The same for a menu that no window owns, at a point of the screen.
 int trackPopupMenu(Menu& menu, Point screenPoint);
 
+// Tests act in a menu as the user does: the pull-down that holds the item
+// opens (its opening hook runs first) and the item is highlighted (false
+// when the menu tree has no such item); closing closes every open menu of
+// the tree.
+bool highlightMenuItemForTesting(Menu& menu, int id);
+void closeMenuForTesting(Menu& menu);
+
 // A popup menu as the test double saw it.
 struct ShownPopup {
     std::vector<std::string> items;  // the item texts, separators as ""

@@ -7,7 +7,16 @@
 
 namespace kit {
 
+namespace {
+
+Size fixedSize{0, 0};
+
+}  // namespace
+
+void setScreenSizeForTesting(Size size) { fixedSize = size; }
+
 Size screenSize() {
+    if (fixedSize.width > 0 && fixedSize.height > 0) return fixedSize;
     const QScreen* screen =
         qobject_cast<QGuiApplication*>(QCoreApplication::instance()) ? QGuiApplication::primaryScreen() : nullptr;
     const QRect r = screen ? screen->geometry() : QRect();

@@ -75,6 +75,7 @@ StatusLine::StatusLine(Window& parent) : line_(std::make_unique<Line>()) {
     strip->setAutoFillBackground(true);
     QPalette palette = strip->palette();
     palette.setColor(QPalette::Window, QColor::fromRgb(0xFF000000u | sysColor(syscolor::buttonFace)));
+    palette.setColor(QPalette::WindowText, QColor::fromRgb(0xFF000000u | sysColor(syscolor::buttonText)));
     strip->setPalette(palette);
     line_->height = QFontMetrics(line_->font).height() + 6;
     qt::attach(*this, strip, strip, &parent);
@@ -122,5 +123,14 @@ Rect StatusLine::itemRect(int index) const {
 }
 
 int StatusLine::lineHeight() const { return line_->height; }
+
+void StatusLine::setColors(Color background, Color text) {
+    QWidget* strip = state().widget;
+    if (!strip) return;
+    QPalette palette = strip->palette();
+    palette.setColor(QPalette::Window, QColor::fromRgb(0xFF000000u | (background & 0xFFFFFFu)));
+    palette.setColor(QPalette::WindowText, QColor::fromRgb(0xFF000000u | (text & 0xFFFFFFu)));
+    strip->setPalette(palette);
+}
 
 }  // namespace kit

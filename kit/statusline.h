@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "kit/display_types.h"
 #include "kit/window.h"
 
 namespace kit {
@@ -27,6 +28,8 @@ public:
     std::string itemText(int index) const;
     Rect itemRect(int index) const;
     int lineHeight() const;
+    // The line's background and text colour (0xRRGGBB).
+    void setColors(Color background, Color text);
 
     struct Line;
 

@@ -51,7 +51,7 @@ void makeFolders(const std::string& path) {
     }
 }
 
-std::string currentFolder() {
+std::string processFolder() {
     char buffer[PATH_MAX];
     if (::getcwd(buffer, sizeof buffer)) return nameFromFileSystem(buffer);
     return ".";
@@ -86,10 +86,10 @@ void setAvailableMemoryForTesting(std::int64_t bytes) { memoryOverride.store(byt
 std::string programFolder() {
     char buffer[PATH_MAX];
     ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-    if (n <= 0) return currentFolder();
+    if (n <= 0) return processFolder();
     std::string path = nameFromFileSystem(std::string_view(buffer, static_cast<std::size_t>(n)));
     std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return currentFolder();
+    if (slash == std::string::npos) return processFolder();
     if (slash == 0) return "/";
     return path.substr(0, slash);
 }

@@ -3,13 +3,17 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QPixmap>
 #include <QTemporaryDir>
+#include <QWidget>
 
 #include <cstdlib>
 #include <memory>
 
 #include "kit/application.h"
+#include "kit/filenames.h"
 #include "kit/message.h"
+#include "kit/qt/windows.h"
 
 namespace kit {
 
@@ -49,5 +53,34 @@ TestEnvironment::~TestEnvironment() {
 }
 
 const char* TestEnvironment::home() const { return state_->homePath.constData(); }
+
+struct PrivateConfigFolder::State {
+    std::unique_ptr<QTemporaryDir> folder;
+    QByteArray previous;
+    bool hadPrevious = false;
+};
+
+PrivateConfigFolder::PrivateConfigFolder() : d_(std::make_unique<State>()) {
+    d_->folder = std::make_unique<QTemporaryDir>(QDir::tempPath() + "/pelmor-config-XXXXXX");
+    if (const char* old = std::getenv("XDG_CONFIG_HOME")) {
+        d_->previous = old;
+        d_->hadPrevious = true;
+    }
+    setenv("XDG_CONFIG_HOME", d_->folder->path().toLocal8Bit().constData(), 1);
+}
+
+PrivateConfigFolder::~PrivateConfigFolder() {
+    if (d_->hadPrevious)
+        setenv("XDG_CONFIG_HOME", d_->previous.constData(), 1);
+    else
+        unsetenv("XDG_CONFIG_HOME");
+}
+
+bool saveWindowPicture(Window& window, const std::string& path) {
+    QWidget* widget = qt::widgetOf(&window);
+    if (!widget || !widget->isVisible()) return false;
+    const QPixmap picture = widget->window()->grab();
+    return !picture.isNull() && picture.save(QString::fromStdString(fileSystemName(path)), "PNG");
+}
 
 }  // namespace kit

@@ -2,9 +2,13 @@
 // TestEnvironment, which makes the run headless and private.
 #pragma once
 
+#include <memory>
+#include <string>
+
 namespace kit {
 
 class Pane;
+class Window;
 enum class ScrollAxis;
 
 // Sets QT_QPA_PLATFORM=offscreen when unset, points HOME, XDG_CONFIG_HOME,
@@ -32,5 +36,26 @@ private:
 // action (sb codes), or dragging the thumb to a position (sb::thumbTrack)
 // and letting it go (sb::thumbPosition).
 void scrollBarActionForTesting(Pane& pane, ScrollAxis axis, int code, int thumbPosition = 0);
+
+// For the test-side programs that run the real application: while one
+// lives, XDG_CONFIG_HOME names a fresh temporary folder (removed at its
+// end), so the program neither reads nor writes the user's settings. Make
+// it before the application.
+class PrivateConfigFolder {
+public:
+    PrivateConfigFolder();
+    ~PrivateConfigFolder();
+    PrivateConfigFolder(const PrivateConfigFolder&) = delete;
+    PrivateConfigFolder& operator=(const PrivateConfigFolder&) = delete;
+
+private:
+    struct State;
+    std::unique_ptr<State> d_;
+};
+
+// Writes a PNG of a shown top-level window as it is drawn now (its own
+// pixels and its children's, without the window system's frame). False
+// when the window has no picture or the file cannot be written.
+bool saveWindowPicture(Window& window, const std::string& path);
 
 }  // namespace kit

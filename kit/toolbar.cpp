@@ -1,294 +1,203 @@
 #include "kit/toolbar.h"
 
-#include <QAbstractButton>
+#include <QCoreApplication>
 #include <QImage>
-#include <QPainter>
+#include <QPixmap>
 #include <QPointer>
+#include <QProxyStyle>
+#include <QToolBar>
+#include <QToolButton>
 
-#include <algorithm>
 #include <vector>
 
+#include "kit/bitmap.h"
 #include "kit/qt/bitmaps.h"
 #include "kit/qt/text.h"
 #include "kit/qt/windows.h"
-#include "kit/resources.h"
 #include "kit/syscolors.h"
 
 namespace kit {
 
 namespace {
 
-QColor faceColor() { return QColor::fromRgb(0xFF000000u | sysColor(syscolor::buttonFace)); }
+// The bar lays its buttons and gaps edge to edge from its left end, with
+// no frame, margin, spacing or handle of the style's own: the owner's slot
+// widths are the layout.
+class TightBarStyle : public QProxyStyle {
+public:
+    int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override {
+        switch (metric) {
+            case PM_ToolBarFrameWidth:
+            case PM_ToolBarItemMargin:
+            case PM_ToolBarItemSpacing:
+            case PM_ToolBarHandleExtent:
+            case PM_ToolBarSeparatorExtent:
+                return 0;
+            default:
+                return QProxyStyle::pixelMetric(metric, option, widget);
+        }
+    }
+};
 
-class BarButton;
+QStyle* tightBarStyle() {
+    static QPointer<TightBarStyle> style;
+    if (!style) {
+        style = new TightBarStyle;
+        style->setParent(QCoreApplication::instance());
+    }
+    return style;
+}
+
+QColor opaque(Color c) { return QColor::fromRgb(0xFF000000u | (c & 0xFFFFFFu)); }
+
+// The face with the button-face colour made transparent.
+QPixmap facePixmap(const Bitmap* face) {
+    if (!face || face->isEmpty()) return QPixmap();
+    QImage image = face->state().image.convertToFormat(QImage::Format_ARGB32);
+    const QRgb clear = sysColor(syscolor::buttonFace) & 0xFFFFFFu;
+    for (int y = 0; y < image.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            if ((row[x] & 0xFFFFFFu) == clear) row[x] = 0;
+    }
+    return QPixmap::fromImage(image);
+}
 
 }  // namespace
 
 struct ToolBar::Bar {
-    struct Entry {
-        int command = -1;
-        Kind kind = Kind::none;
-        int slot = 0;
-        int width = 0;
-        int height = 0;
-        std::string tip;
-        bool enabled = false;
-        bool pressed = false;
-        QPointer<QAbstractButton> button;  // a BarButton while the bar is built
-        QImage strip;
+    struct Button {
+        int command;
+        QPointer<QToolButton> button;
     };
-    struct Gap {
-        int slot;
-        int width;
-    };
-    std::vector<Entry> entries;
-    std::vector<Gap> gaps;
-    bool created = false;
-    bool shown = true;
+    QPointer<QToolBar> bar;
+    std::vector<Button> buttons;
+    std::function<void(int)> clicked;
     Window* target = nullptr;
     std::shared_ptr<bool> targetAlive;
-    std::function<std::unique_ptr<Bitmap>(int)> loader;
 
-    Entry* at(int index) {
-        return index >= 0 && index < static_cast<int>(entries.size()) ? &entries[static_cast<std::size_t>(index)]
-                                                                       : nullptr;
-    }
-    const Entry* at(int index) const { return const_cast<Bar*>(this)->at(index); }
-
-    void loadStrip(Entry& e) {
-        e.strip = QImage();
-        if (!loader) return;
-        if (std::unique_ptr<Bitmap> b = loader(e.command)) e.strip = b->state().image;
-    }
-
-    void send(int command) {
-        if (target && targetAlive && *targetAlive) target->postCommand(command, 0);
+    QToolButton* find(int command) const {
+        for (const Button& b : buttons)
+            if (b.command == command) return b.button.data();
+        return nullptr;
     }
 };
 
-namespace {
-
-// A button of the bar: its picture is the cell of its state.
-class BarButton : public QAbstractButton {
-public:
-    BarButton(QWidget* parent, ToolBar::Bar& bar, int index) : QAbstractButton(parent), bar_(bar), index_(index) {
-        setFocusPolicy(Qt::NoFocus);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.fillRect(rect(), faceColor());
-        const ToolBar::Bar::Entry* e = bar_.at(index_);
-        if (!e || e->strip.isNull()) return;
-        const bool down = e->pressed || isDown();
-        const int cell = e->enabled ? (down ? 1 : 0) : (down ? 4 : 3);
-        const int cellWidth = e->strip.width() / 6;
-        painter.drawImage(QPoint(0, 0), e->strip, QRect(cell * cellWidth, 0, cellWidth, e->strip.height()));
-    }
-
-private:
-    ToolBar::Bar& bar_;
-    int index_;
-};
-
-}  // namespace
-
-ToolBar::ToolBar(Window& parent, int height, int buttonCount) : bar_(std::make_unique<Bar>()), height_(height) {
-    bar_->entries.resize(static_cast<std::size_t>(std::max(buttonCount, 0)));
-    bar_->target = &parent;
-    bar_->targetAlive = parent.state().alive;
-    bar_->loader = [](int id) { return loadBitmapResource(id); };
-    auto* strip = new QWidget(parent.state().client);
-    strip->setFocusPolicy(Qt::NoFocus);
-    strip->setAutoFillBackground(true);
-    QPalette palette = strip->palette();
-    palette.setColor(QPalette::Window, faceColor());
-    strip->setPalette(palette);
-    qt::attach(*this, strip, strip, &parent);
-    placeAsTopStrip(0);
+ToolBar::ToolBar(Window& parent, int height) : bar_(std::make_unique<Bar>()) {
+    Window* top = &parent;
+    while (top->parent()) top = top->parent();
+    bar_->target = top;
+    bar_->targetAlive = top->state().alive;
+    auto* bar = new QToolBar(parent.state().client);
+    bar->setStyle(tightBarStyle());
+    bar->setMovable(false);
+    bar->setFloatable(false);
+    bar->setFocusPolicy(Qt::NoFocus);
+    bar->setContextMenuPolicy(Qt::PreventContextMenu);
+    bar->setAutoFillBackground(true);
+    bar->setContentsMargins(0, 0, 0, 0);
+    bar_->bar = bar;
+    qt::attach(*this, bar, bar, &parent);
+    setColors(sysColor(syscolor::buttonFace), sysColor(syscolor::buttonText));
+    placeAsTopStrip(height);
     show();
 }
 
-ToolBar::~ToolBar() {
-    destroyBar();
-    destroyWindow();
+ToolBar::~ToolBar() { destroyWindow(); }
+
+void ToolBar::setClickHandler(std::function<void(int)> handler) { bar_->clicked = std::move(handler); }
+
+void ToolBar::addGap(int width) {
+    if (!bar_->bar) return;
+    auto* gap = new QWidget(bar_->bar);
+    gap->setFixedSize(std::max(width, 0), 1);
+    gap->setFocusPolicy(Qt::NoFocus);
+    bar_->bar->addWidget(gap);
 }
 
-void ToolBar::setCommandTarget(Window* target) {
-    bar_->target = target;
-    bar_->targetAlive = target ? target->state().alive : nullptr;
-}
-
-void ToolBar::setBitmapLoader(std::function<std::unique_ptr<Bitmap>(int)> loader) {
-    bar_->loader = std::move(loader);
-}
-
-void ToolBar::defineButton(int index, int commandId, Kind kind, int slot, int width, int height,
-                           std::string_view toolTip) {
-    Bar::Entry* e = bar_->at(index);
-    if (!e) return;
-    e->command = commandId;
-    e->kind = kind;
-    e->slot = slot;
-    e->width = width;
-    e->height = height;
-    e->tip = std::string(toolTip);
-}
-
-void ToolBar::addGap(int slot, int width) { bar_->gaps.push_back(Bar::Gap{slot, width}); }
-
-bool ToolBar::createBar() {
-    Bar& b = *bar_;
-    QWidget* strip = state().widget;
-    if (b.created) return true;
-    if (!strip) return false;
-    // Slots left to right: (slot, width, button index or -1 for a gap).
-    struct Slot {
-        int slot;
-        int width;
-        int index;
-    };
-    std::vector<Slot> slots;
-    for (const Bar::Gap& g : b.gaps) slots.push_back(Slot{g.slot, g.width, -1});
-    for (std::size_t i = 0; i < b.entries.size(); ++i)
-        if (b.entries[i].kind != Kind::none) slots.push_back(Slot{b.entries[i].slot, b.entries[i].width, static_cast<int>(i)});
-    std::stable_sort(slots.begin(), slots.end(), [](const Slot& l, const Slot& r) { return l.slot < r.slot; });
-    int x = 0;
-    for (const Slot& s : slots) {
-        if (s.index >= 0) {
-            Bar::Entry& e = b.entries[static_cast<std::size_t>(s.index)];
-            auto* button = new BarButton(strip, b, s.index);
-            button->setGeometry(x, (height_ - e.height) / 2, e.width, e.height);
-            button->setToolTip(qt::toQString(e.tip));
-            button->setCheckable(e.kind == Kind::latching);
-            button->setChecked(e.pressed);
-            button->setEnabled(e.enabled);
-            b.loadStrip(e);
-            Bar* bar = &b;
-            const int index = s.index;
-            QObject::connect(button, &QAbstractButton::clicked, button, [bar, index] {
-                Bar::Entry* entry = bar->at(index);
-                if (!entry || !entry->enabled) return;
-                // A latching button changes its state on a click; the command
-                // handler then sets the state it wants.
-                if (entry->kind == Kind::latching) entry->pressed = !entry->pressed;
-                if (entry->button) {
-                    entry->button->setChecked(entry->pressed);
-                    entry->button->update();
-                }
-                bar->send(entry->command);
-            });
-            button->show();
-            e.button = button;
-        }
-        x += s.width;
-    }
-    b.created = true;
-    placeAsTopStrip(b.shown ? height_ : 0);
+bool ToolBar::addButton(int commandId, bool latching, int width, int height, const Bitmap* face) {
+    if (!bar_->bar || bar_->find(commandId)) return false;
+    auto* button = new QToolButton(bar_->bar);
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    button->setAutoRaise(true);
+    button->setCheckable(latching);
+    button->setFixedSize(width, height);
+    bar_->buttons.push_back(Bar::Button{commandId, button});
+    setFace(commandId, face);
+    Bar* b = bar_.get();
+    QObject::connect(button, &QToolButton::clicked, button, [b, commandId] {
+        if (b->clicked) b->clicked(commandId);
+        else if (b->targetAlive && *b->targetAlive) b->target->postCommand(commandId, 0);
+    });
+    bar_->bar->addWidget(button);
     return true;
 }
 
-void ToolBar::destroyBar() {
-    Bar& b = *bar_;
-    for (Bar::Entry& e : b.entries) {
-        qt::disposeWidget(e.button.data());
-        e.button = nullptr;
-    }
-    b.created = false;
-    placeAsTopStrip(0);
+void ToolBar::setFace(int commandId, const Bitmap* face) {
+    QToolButton* button = bar_->find(commandId);
+    if (!button) return;
+    const QPixmap pixmap = facePixmap(face);
+    button->setIcon(pixmap.isNull() ? QIcon() : QIcon(pixmap));
+    if (!pixmap.isNull()) button->setIconSize(pixmap.size());
 }
 
-bool ToolBar::isCreated() const { return bar_->created; }
+bool ToolBar::hasButton(int commandId) const { return bar_->find(commandId) != nullptr; }
 
-void ToolBar::showBar() {
-    bar_->shown = true;
-    placeAsTopStrip(bar_->created ? height_ : 0);
+int ToolBar::buttonCount() const { return static_cast<int>(bar_->buttons.size()); }
+
+void ToolBar::setEnabled(int commandId, bool on) {
+    if (QToolButton* button = bar_->find(commandId)) button->setEnabled(on);
 }
 
-void ToolBar::hideBar() {
-    bar_->shown = false;
-    placeAsTopStrip(0);
+bool ToolBar::isEnabled(int commandId) const {
+    const QToolButton* button = bar_->find(commandId);
+    return button && button->isEnabled();
 }
 
-bool ToolBar::isShown() const { return bar_->shown; }
-
-void ToolBar::enableButton(int index, bool on) {
-    Bar::Entry* e = bar_->at(index);
-    if (!e) return;
-    e->enabled = on;
-    if (e->button) {
-        e->button->setEnabled(on);
-        e->button->update();
-    }
+void ToolBar::setPressed(int commandId, bool on) {
+    QToolButton* button = bar_->find(commandId);
+    if (!button) return;
+    // A push button shows a pressed state as held down.
+    if (button->isCheckable()) button->setChecked(on);
+    else button->setDown(on);
 }
 
-void ToolBar::setButtonPressed(int index, bool on) {
-    Bar::Entry* e = bar_->at(index);
-    if (!e) return;
-    e->pressed = on;
-    if (e->button) {
-        if (e->button->isCheckable()) e->button->setChecked(on);
-        e->button->update();
-    }
+bool ToolBar::isPressed(int commandId) const {
+    const QToolButton* button = bar_->find(commandId);
+    if (!button) return false;
+    return button->isCheckable() ? button->isChecked() : button->isDown();
 }
 
-bool ToolBar::isButtonEnabled(int index) const {
-    const Bar::Entry* e = bar_->at(index);
-    return e && e->enabled;
+void ToolBar::setToolTip(int commandId, std::string_view text) {
+    if (QToolButton* button = bar_->find(commandId)) button->setToolTip(qt::toQString(text));
 }
 
-bool ToolBar::isButtonPressed(int index) const {
-    const Bar::Entry* e = bar_->at(index);
-    return e && e->pressed;
+void ToolBar::clearToolTips() {
+    for (const Bar::Button& b : bar_->buttons)
+        if (b.button) b.button->setToolTip(QString());
 }
 
-void ToolBar::releaseAndDisableAll() {
-    for (int i = 0; i < buttonCount(); ++i) {
-        setButtonPressed(i, false);
-        enableButton(i, false);
-    }
+std::string ToolBar::toolTip(int commandId) const {
+    const QToolButton* button = bar_->find(commandId);
+    return button ? qt::fromQString(button->toolTip()) : std::string();
 }
 
-void ToolBar::enableAll() {
-    for (int i = 0; i < buttonCount(); ++i) enableButton(i, true);
+void ToolBar::setColors(Color face, Color text) {
+    if (!bar_->bar) return;
+    QPalette palette = bar_->bar->palette();
+    palette.setColor(QPalette::Window, opaque(face));
+    palette.setColor(QPalette::Button, opaque(face));
+    palette.setColor(QPalette::WindowText, opaque(text));
+    palette.setColor(QPalette::ButtonText, opaque(text));
+    bar_->bar->setPalette(palette);
 }
 
-void ToolBar::updateSysColors() {
-    if (QWidget* strip = state().widget) {
-        QPalette palette = strip->palette();
-        palette.setColor(QPalette::Window, faceColor());
-        strip->setPalette(palette);
-    }
-    for (Bar::Entry& e : bar_->entries) {
-        if (!e.button) continue;
-        bar_->loadStrip(e);
-        e.button->update();
-    }
-}
-
-int ToolBar::buttonCount() const { return static_cast<int>(bar_->entries.size()); }
-
-int ToolBar::commandOf(int index) const {
-    const Bar::Entry* e = bar_->at(index);
-    return e ? e->command : -1;
-}
-
-ToolBar::Kind ToolBar::kindOf(int index) const {
-    const Bar::Entry* e = bar_->at(index);
-    return e ? e->kind : Kind::none;
-}
-
-Rect ToolBar::buttonRect(int index) const {
-    const Bar::Entry* e = bar_->at(index);
-    if (!e || !e->button) return Rect{};
-    const QRect r = e->button->geometry();
+Rect ToolBar::buttonRect(int commandId) const {
+    const QToolButton* button = bar_->find(commandId);
+    if (!button) return Rect{};
+    const QRect r = button->geometry();
     return Rect{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
-}
-
-std::string ToolBar::toolTip(int index) const {
-    const Bar::Entry* e = bar_->at(index);
-    return e && e->button ? qt::fromQString(e->button->toolTip()) : std::string();
 }
 
 }  // namespace kit

@@ -1,16 +1,15 @@
-// The tool bar: a strip along the top of the frame's client area holding a
-// row of bitmap buttons. The table of buttons (command, kind, slot, size,
-// tool tip, enabled and pressed) belongs to the bar and lives on while the
-// buttons themselves are destroyed, so a bar built again shows every state
-// set meanwhile. A destroyed or hidden bar gives its pixels back.
+// The tool bar: a row of picture buttons along the top of its parent's
+// client area (the strip its owner keeps), laid out left to right in the
+// order they are added, gaps included. The bar keeps no table of its own:
+// its owner holds the buttons' states, builds a bar from them when the bar
+// is to be seen and destroys it when it is hidden.
 //
-// Buttons are laid out left to right in slot order, gaps included. A
-// button's picture is a strip of six cells of the button's width, cut by
-// state: 0 released, 1 pressed, 2 released with focus (not shown: a bar
-// never takes the focus), 3 disabled, 4 pressed and disabled, 5 unused. The
-// strips come from a loader (by default the registered bitmap resource of
-// the button's command id; the program recolours them to the system's
-// button colours).
+// A button shows its face picture centred. Pixels of the system's
+// button-face colour are transparent, so the window system draws the
+// button's pressed, latched and disabled looks around and over the picture.
+// A latching button changes its pressed state on a click; a disabled button
+// takes no clicks. Neither the bar nor its buttons ever take the keyboard
+// focus.
 #pragma once
 
 #include <functional>
@@ -18,62 +17,57 @@
 #include <string>
 #include <string_view>
 
-#include "kit/bitmap.h"
+#include "kit/display_types.h"
 #include "kit/window.h"
 
 namespace kit {
 
+class Bitmap;
+
 class ToolBar : public Window {
 public:
-    enum class Kind { none = 0, push = 1, latching = 2 };
-
-    // A strip of `height` pixels and a table of `buttonCount` buttons, not
-    // built yet. Commands go to the parent unless another target is set.
-    ToolBar(Window& parent, int height, int buttonCount);
+    // A bar `height` pixels high along the top of `parent`'s client area,
+    // shown, without buttons. A click on an enabled button posts its command
+    // to the top-level window the bar is in unless a click handler is set.
+    ToolBar(Window& parent, int height);
     ~ToolBar() override;
 
-    void setCommandTarget(Window* target);
-    void setBitmapLoader(std::function<std::unique_ptr<Bitmap>(int commandId)> loader);
+    // Called with the command id after an enabled button was clicked (a
+    // latching button has changed its state by then).
+    void setClickHandler(std::function<void(int commandId)> handler);
 
-    // The layout: a button of the table at a slot, and gaps.
-    void defineButton(int index, int commandId, Kind kind, int slot, int width, int height,
-                      std::string_view toolTip);
-    void addGap(int slot, int width);
-
-    // Builds the buttons from the table (true when built) or destroys them.
-    bool createBar();
-    void destroyBar();
-    bool isCreated() const;
-    // The strip's height: the bar's while built and shown, else 0.
-    void showBar();
-    void hideBar();
-    bool isShown() const;
-    int height() const { return height_; }
-
-    // States by table index; they may be set at any time, built or not.
-    void enableButton(int index, bool on);
-    void setButtonPressed(int index, bool on);
-    bool isButtonEnabled(int index) const;
-    bool isButtonPressed(int index) const;
-    void releaseAndDisableAll();
-    void enableAll();
-    // The system colours changed: the background and the pictures are
-    // taken again.
-    void updateSysColors();
-
+    // Layout, left to right.
+    void addGap(int width);
+    // A button of width x height sending `commandId`, enabled and released;
+    // `face` (copied; null: none) is its picture. False when the bar holds a
+    // button of that id already.
+    bool addButton(int commandId, bool latching, int width, int height, const Bitmap* face);
+    void setFace(int commandId, const Bitmap* face);
+    bool hasButton(int commandId) const;
     int buttonCount() const;
-    int commandOf(int index) const;
-    Kind kindOf(int index) const;
-    // The shown button's rectangle in the strip and its tool tip; empty
-    // while the bar is not built.
-    Rect buttonRect(int index) const;
-    std::string toolTip(int index) const;
+
+    // States by command id; an id without a button is ignored (and reads
+    // false).
+    void setEnabled(int commandId, bool on);
+    bool isEnabled(int commandId) const;
+    void setPressed(int commandId, bool on);
+    bool isPressed(int commandId) const;
+
+    // The text shown while the pointer rests over the button.
+    void setToolTip(int commandId, std::string_view text);
+    void clearToolTips();
+    std::string toolTip(int commandId) const;
+
+    // The bar's background and the buttons' text colour (0xRRGGBB).
+    void setColors(Color face, Color text);
+
+    // The button's rectangle in the bar's client area; empty without one.
+    Rect buttonRect(int commandId) const;
 
     struct Bar;
 
 private:
     std::unique_ptr<Bar> bar_;
-    int height_;
 };
 
 }  // namespace kit

@@ -97,42 +97,42 @@ int qEditor::updateMenuItems() {
 
 void qEditor::updateBarButtons() {
     const bool selected = hasSelection();
-    host.enableBarButton(barbutton::undo, canUndo() && viewEditable);
-    host.enableBarButton(barbutton::redo, canRedo() && viewEditable);
-    host.enableBarButton(barbutton::copy, selected);
-    host.enableBarButton(barbutton::paste, clipboardHasText() && viewEditable);
-    host.enableBarButton(barbutton::cut, selected && viewEditable);
+    host.enableBarButton(bar::undo, canUndo() && viewEditable);
+    host.enableBarButton(bar::redo, canRedo() && viewEditable);
+    host.enableBarButton(bar::copy, selected);
+    host.enableBarButton(bar::paste, clipboardHasText() && viewEditable);
+    host.enableBarButton(bar::cut, selected && viewEditable);
     host.showModified(isModified() != 0);
     host.updateTitle();
 }
 
 void qEditor::showEditorButtons(bool gained) {
     if (!viewEditable) {
-        for (int b : {barbutton::print, barbutton::undo, barbutton::redo, barbutton::paste, barbutton::cut,
-                      barbutton::replace, barbutton::replaceAgain})
+        for (int b : {bar::print, bar::undo, bar::redo, bar::paste, bar::cut,
+                      bar::replace, bar::replaceAgain})
             host.enableBarButton(b, false);
     } else {
         updateBarButtons();
-        for (int b : {barbutton::print, barbutton::replace, barbutton::replaceAgain}) host.enableBarButton(b, true);
+        for (int b : {bar::print, bar::replace, bar::replaceAgain}) host.enableBarButton(b, true);
     }
     if (gained)
-        for (int b : {barbutton::save, barbutton::find, barbutton::findAgain}) host.enableBarButton(b, true);
+        for (int b : {bar::save, bar::find, bar::findAgain}) host.enableBarButton(b, true);
 }
 
 void qEditor::undoStateChanged() {
-    host.enableBarButton(barbutton::undo, canUndo() && viewEditable);
-    host.enableBarButton(barbutton::redo, canRedo() && viewEditable);
+    host.enableBarButton(bar::undo, canUndo() && viewEditable);
+    host.enableBarButton(bar::redo, canRedo() && viewEditable);
     host.showModified(isModified() != 0);
     host.updateTitle();
 }
 
 void qEditor::selectionChanged() {
     const bool selected = hasSelection();
-    host.enableBarButton(barbutton::copy, selected);
-    host.enableBarButton(barbutton::cut, selected && viewEditable);
+    host.enableBarButton(bar::copy, selected);
+    host.enableBarButton(bar::cut, selected && viewEditable);
 }
 
-void qEditor::updatePasteButton() { host.enableBarButton(barbutton::paste, viewEditable != 0); }
+void qEditor::updatePasteButton() { host.enableBarButton(bar::paste, viewEditable != 0); }
 
 // --- focus and activation ------------------------------------------------------------------------
 

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "kit/idle_tasks.h"
+#include "text/barindex.h"
 #include "text/progeditor.h"
 #include "text/searchdialogs.h"
 
@@ -38,20 +39,6 @@ constexpr int goToLine = 8307;
 constexpr int spare8309 = 8309;
 }  // namespace editcmd
 
-// The program bar's buttons, by index.
-namespace barbutton {
-constexpr int save = 1;
-constexpr int print = 2;
-constexpr int undo = 3;
-constexpr int redo = 4;
-constexpr int cut = 5;
-constexpr int copy = 6;
-constexpr int paste = 7;
-constexpr int find = 8;
-constexpr int findAgain = 9;
-constexpr int replace = 10;
-constexpr int replaceAgain = 11;
-}  // namespace barbutton
 
 class qEditor : public qProgEditor {
 public:

@@ -10,6 +10,7 @@
 #include "kit/clipboard.h"
 #include "kit/display.h"
 #include "kit/message.h"
+#include "text/blockdisp.h"
 #include "text/opmanager.h"
 
 namespace {
@@ -26,6 +27,7 @@ qProgEditor::qProgEditor(kit::Window& parent, qEditorHost& editorHost, int maxLi
       host(editorHost) {
     marginPointer = 0;
     computeGlyphOffsets();
+    makeGlyphStrip(display());
     undoRing.setLastIndex(host.editorOptions().undoDepth);
     undoRing.markA = undoRing.markB = undoRing.current;
     setTextSelection(0, 0, 0, 0);
@@ -48,6 +50,7 @@ void qProgEditor::applyOptions() {
     const qEditorOptionValues options = host.editorOptions();
     setFonts(options.font, options.font2);
     computeGlyphOffsets();
+    if (!glyphStripFits()) makeGlyphStrip(display());
     const std::int32_t depth = std::max(options.undoDepth, 1);
     if (depth != undoRing.lastIndex) {
         // A ring of another size starts afresh, and the store's records of
@@ -79,25 +82,24 @@ void qProgEditor::caretMoved() {
     host.showStatusMessage("Editor");
 }
 
+void qProgEditor::makeGlyphStrip(kit::Display& reference) {
+    // The block marks would be drawn in the background's colour (and so in
+    // grey); only the end-of-line arrow of the selected cells is shown.
+    createBlockDisp(reference, charWidth, lineHeight, backColour, backColour, selTextColour, selBackColour);
+}
+
+bool qProgEditor::glyphStripFits() const {
+    const qBlockDisp* strip = theBlockDisp;
+    return strip && strip->cellWidth() == charWidth && strip->cellHeight() == lineHeight &&
+           strip->selectedMarkColor() == selTextColour && strip->selectedBackgroundColor() == selBackColour;
+}
+
 void qProgEditor::drawSelectedLineEnd(kit::Display& d, int x, int y) {
-    // The end-of-line arrow of the glyph strip's cell 10, in the selected
-    // colours.
-    const int w = charWidth;
-    const int h = lineHeight;
-    const int m = h / 2;
-    d.fillRect({x, y, x + w, y + h}, kit::Brush::solid(selBackColour));
-    d.pushPen(kit::Pen::solid(selTextColour));
-    const kit::Point saved = d.moveTo(x + w - 2, y + m - 3);
-    d.lineTo(x + w - 2, y + m + 1);
-    d.lineTo(x + 1, y + m + 1);
-    d.moveTo(x + 1, y + m + 1);
-    d.lineTo(x + 1, y + m + 2);
-    d.moveTo(x + 2, y + m);
-    d.lineTo(x + 2, y + m + 3);
-    d.moveTo(x + 3, y + m - 1);
-    d.lineTo(x + 3, y + m + 4);
-    d.moveTo(saved.x, saved.y);
-    d.popPen();
+    // The strip's end-of-line cell; a strip made for other cells or colours
+    // (another editor's, or before this one's font changed) is made again.
+    if (!glyphStripFits()) makeGlyphStrip(d);
+    if (!theBlockDisp) return;
+    d.bitBlt(x, y, charWidth, lineHeight, theBlockDisp->display(), glyphOffsets[6], 0);
 }
 
 void qProgEditor::selectedColumns(int textLine, int& from, int& to) {

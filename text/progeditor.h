@@ -95,6 +95,10 @@ private:
     };
 
     void computeGlyphOffsets();
+    // The application's glyph strip, made for this editor's cells and
+    // colours on a bitmap like `reference`; whether the present one is.
+    void makeGlyphStrip(kit::Display& reference);
+    bool glyphStripFits() const;
     // Gathers the selection into one buffer and puts it on the clipboard;
     // true when all of it went.
     bool copySelection();

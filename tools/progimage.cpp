@@ -17,7 +17,7 @@
 #include "interp/optable.h"
 #include "kit/filenames.h"
 #include "tools/bytewriter.h"
-#include "tools/opening.h"
+#include "app/progfile.h"
 #include "values/var.h"
 
 namespace tools {
@@ -378,7 +378,7 @@ std::optional<Bytes> programFileBytes(const ProgramImage& p, std::string& error)
 std::optional<ProgramImage> readProgramImage(const std::string& path, std::string& error) {
     qProgramTree tree(path);
     tree.verify = false;
-    const OpenedFile opened = readProgramFile(tree);
+    const progfile::OpenedFile opened = progfile::readProgramFile(tree);
     if (!opened.fileOpened) {
         error = "cannot open " + path;
         return std::nullopt;

@@ -11,9 +11,9 @@
 #include "interp/output.h"
 #include "kit/application.h"
 #include "kit/message.h"
+#include "app/progfile.h"
 #include "core/workpath.h"
 #include "tools/inputview.h"
-#include "tools/opening.h"
 #include "values/qdata.h"
 #include "values/streamnumber.h"
 
@@ -46,7 +46,7 @@ std::string folderOf(const std::string& path) {
 RunReport runProgramFile(const std::string& path, int maxSlices, const std::string& inputFile) {
     RunReport report;
     qProgramTree tree(path);
-    const OpenedFile opened = readProgramFile(tree);
+    const progfile::OpenedFile opened = progfile::readProgramFile(tree);
     if (!opened.headerRead) {
         report.failure = "Cannot read the program file " + path;
         return report;

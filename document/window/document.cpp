@@ -27,8 +27,8 @@ bool qDocument::refusedForMemory() {
         return false;
     // The whole-page button shows the view's real state again.
     if (qDocBar* bar = host_ ? host_->bar() : nullptr) {
-        bar->pressButton(docbar::wholePage, docInfo.wholePageView == 0);
-        bar->pressButton(docbar::wholePage, docInfo.wholePageView != 0);
+        bar->pressButton(bar::wholePage, docInfo.wholePageView == 0);
+        bar->pressButton(bar::wholePage, docInfo.wholePageView != 0);
     }
     return true;
 }
@@ -58,11 +58,11 @@ int qDocument::onCommand(int id) {
         case doccmd::ruler: setRulerShown(!rulerShown); return 1;
         case doccmd::margins: requestMarginsView(!marginsView); return 1;
         case doccmd::wholePage:
-            if (bar) bar->pressButton(docbar::wholePage, docInfo.wholePageView != 0);
+            if (bar) bar->pressButton(bar::wholePage, docInfo.wholePageView != 0);
             requestWholePageView(docInfo.wholePageView == 0);
             return 1;
         case doccmd::specialChars:
-            if (bar) bar->pressButton(docbar::specialChars, docInfo.showSpecialChars != 0);
+            if (bar) bar->pressButton(bar::specialCharacters, docInfo.showSpecialChars != 0);
             requestSpecialChars(docInfo.showSpecialChars == 0);
             return 1;
         case doccmd::inch: setUnitsInch(true); return 1;
@@ -122,42 +122,42 @@ void qDocument::goToPage() {
 // --- bar states --------------------------------------------------------------------------------------
 
 void qDocument::selectionChanged() {
-    if (qDocBar* bar = host_ ? host_->bar() : nullptr) bar->enableButton(docbar::copy, hasCopyableSelection());
+    if (qDocBar* bar = host_ ? host_->bar() : nullptr) bar->enableButton(bar::copy, hasCopyableSelection());
 }
 
 void qDocument::refreshBarStates() {
     qDocBar* bar = host_ ? host_->bar() : nullptr;
     if (!bar) return;
-    bar->enableButton(docbar::copy, hasCopyableSelection());
-    bar->pressButton(docbar::specialChars, docInfo.showSpecialChars != 0);
-    bar->pressButton(docbar::wholePage, docInfo.wholePageView != 0);
+    bar->enableButton(bar::copy, hasCopyableSelection());
+    bar->pressButton(bar::specialCharacters, docInfo.showSpecialChars != 0);
+    bar->pressButton(bar::wholePage, docInfo.wholePageView != 0);
 }
 
 void qDocument::enableBarButtons() {
     qDocBar* bar = host_ ? host_->bar() : nullptr;
     if (!bar) return;
     if (!windowInteractive) {
-        for (int b : {docbar::print, docbar::copy, docbar::find, docbar::findAgain}) bar->enableButton(b, false);
+        for (int b : {bar::print, bar::copy, bar::find, bar::findAgain}) bar->enableButton(b, false);
     } else {
-        for (int b : {docbar::print, docbar::find, docbar::findAgain}) bar->enableButton(b, true);
+        for (int b : {bar::print, bar::find, bar::findAgain}) bar->enableButton(b, true);
     }
 }
 
 void qDocument::refreshBar() {
     enableBarButtons();
     if (qDocBar* bar = host_ ? host_->bar() : nullptr)
-        for (int b : {docbar::save, docbar::find, docbar::findAgain}) bar->enableButton(b, true);
+        for (int b : {bar::save, bar::find, bar::findAgain}) bar->enableButton(b, true);
     if (windowInteractive && host_ && !host_->isActiveView(*this)) updateAllIndicators();
 }
 
 void qDocument::applySpecialChars(bool on) {
     qDocEditor::applySpecialChars(on);
-    if (qDocBar* bar = host_ ? host_->bar() : nullptr) bar->pressButton(docbar::specialChars, on);
+    if (qDocBar* bar = host_ ? host_->bar() : nullptr) bar->pressButton(bar::specialCharacters, on);
 }
 
 void qDocument::applyWholePage(bool on) {
     qDocEditor::applyWholePage(on);
-    if (qDocBar* bar = host_ ? host_->bar() : nullptr) bar->pressButton(docbar::wholePage, on);
+    if (qDocBar* bar = host_ ? host_->bar() : nullptr) bar->pressButton(bar::wholePage, on);
 }
 
 // --- focus, activation, interaction --------------------------------------------------------------------

@@ -15,16 +15,12 @@
 
 #include "core/qstring.h"
 #include "document/editor/doceditor.h"
+#include "text/barindex.h"
 
 class qDocument;
 namespace kit {
 class Menu;
 }
-
-// Program-bar buttons by index.
-namespace docbar {
-constexpr int save = 1, print = 2, copy = 6, find = 8, findAgain = 9, specialChars = 15, wholePage = 16;
-}  // namespace docbar
 
 // Command ids of the document window.
 namespace doccmd {

@@ -80,6 +80,10 @@ Window* windowOf(const QWidget* widget);
 // (hidden and out of the way until then).
 void disposeWidget(QWidget* widget);
 
+// The window's icon from a registered bitmap resource; false when the
+// resource is unknown.
+bool iconFromResource(QWidget* widget, int bitmapResourceId);
+
 // Events delivered right now (QApplication::notify depth).
 int deliveryDepth();
 

@@ -111,17 +111,17 @@ TEST_F(Window, CommandsById) {
         {doccmd::specialChars, 1,
          [&] {
              EXPECT_EQ(d.docInfo.showSpecialChars, 1u);
-             EXPECT_TRUE(host.programBar.pressed[docbar::specialChars]);
+             EXPECT_TRUE(host.programBar.pressed[bar::specialCharacters]);
          }},
         {doccmd::wholePage, 1,
          [&] {
              EXPECT_EQ(d.docInfo.wholePageView, 1u);
-             EXPECT_TRUE(host.programBar.pressed[docbar::wholePage]);
+             EXPECT_TRUE(host.programBar.pressed[bar::wholePage]);
          }},
         {doccmd::wholePage, 1,
          [&] {
              EXPECT_EQ(d.docInfo.wholePageView, 0u);
-             EXPECT_FALSE(host.programBar.pressed[docbar::wholePage]);
+             EXPECT_FALSE(host.programBar.pressed[bar::wholePage]);
          }},
         {doccmd::inch, 1, [&] { EXPECT_EQ(d.docInfo.unitsInch, 1u); }},
         {doccmd::centimeters, 1, [&] { EXPECT_EQ(d.docInfo.unitsInch, 0u); }},
@@ -150,7 +150,7 @@ TEST_F(Window, TheWholePageButtonFollowsTheViewAlsoWhenTheSwitchWaits) {
     EXPECT_EQ(host.programBar.log, std::vector<std::string>{"press 16 up"});
     while (doc->idleRegistered) app().runIdlePasses(1);
     EXPECT_EQ(doc->docInfo.wholePageView, 1u);
-    EXPECT_TRUE(host.programBar.pressed[docbar::wholePage]);
+    EXPECT_TRUE(host.programBar.pressed[bar::wholePage]);
 }
 
 TEST_F(Window, MenuStates) {
@@ -204,21 +204,21 @@ TEST_F(Window, BarStatesFocusAndInteraction) {
     RecordingBar& bar = host.programBar;
     EXPECT_EQ(host.active, doc.get());  // the focus made it the active view
     EXPECT_GE(host.childActivations, 1);
-    EXPECT_TRUE(bar.enabled[docbar::save]);
-    EXPECT_FALSE(bar.enabled[docbar::copy]);
+    EXPECT_TRUE(bar.enabled[bar::save]);
+    EXPECT_FALSE(bar.enabled[bar::copy]);
     doc->selectAll();
-    EXPECT_TRUE(bar.enabled[docbar::copy]);
+    EXPECT_TRUE(bar.enabled[bar::copy]);
     doc->collapseSelection();
-    EXPECT_FALSE(bar.enabled[docbar::copy]);
+    EXPECT_FALSE(bar.enabled[bar::copy]);
     doc->selectAll();
     doc->setInteractive(false);
-    for (int b : {docbar::print, docbar::copy, docbar::find, docbar::findAgain}) EXPECT_FALSE(bar.enabled[b]) << b;
+    for (int b : {bar::print, bar::copy, bar::find, bar::findAgain}) EXPECT_FALSE(bar.enabled[b]) << b;
     doc->setInteractive(true);
-    for (int b : {docbar::print, docbar::find, docbar::findAgain}) EXPECT_TRUE(bar.enabled[b]) << b;
-    EXPECT_FALSE(bar.enabled[docbar::copy]);  // left to the next change of the selection
+    for (int b : {bar::print, bar::find, bar::findAgain}) EXPECT_TRUE(bar.enabled[b]) << b;
+    EXPECT_FALSE(bar.enabled[bar::copy]);  // left to the next change of the selection
     doc->collapseSelection();
     doc->selectAll();
-    EXPECT_TRUE(bar.enabled[docbar::copy]);
+    EXPECT_TRUE(bar.enabled[bar::copy]);
     // An activation gives the pane the focus and the notice again.
     const int notices = host.activeNotices;
     doc->handleActivation(kit::Activation{true, nullptr, nullptr});

@@ -15,7 +15,7 @@
 
 #include "interp/moduletree.h"
 #include "kit/message.h"
-#include "tools/opening.h"
+#include "app/progfile.h"
 
 namespace {
 
@@ -37,7 +37,7 @@ bool writeInput(const std::uint8_t* data, std::size_t size) {
 
 void openAsTheProgramWindowDoes() {
     qProgramTree tree(programPath);
-    if (!tools::readProgramFile(tree).bodyRead) return;
+    if (!progfile::readProgramFile(tree).bodyRead) return;
     qString message;
     tree.linkForRun(message);
 }

@@ -15,6 +15,8 @@
 #include "kit/qt/text.h"
 #include "kit/qt/windows.h"
 #include "kit/statusline.h"
+#include "kit/strip.h"
+#include "kit/syscolors.h"
 #include "kit/tabcontrol.h"
 #include "kit/toolbar.h"
 #include "window_fixture.h"
@@ -24,24 +26,18 @@ namespace {
 using kittest::settle;
 using Bars = kittest::FrameTest;
 
-// A strip of six cells of the width, cell k filled with a grey of its own,
-// so a button's picture tells which cell it shows.
-std::unique_ptr<kit::Bitmap> cellStrip(int width, int height) {
-    auto strip = std::make_unique<kit::Bitmap>(6 * width, height);
-    for (int cell = 0; cell < 6; ++cell)
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x) strip->setPixel(cell * width + x, y, 0x101010u * (cell + 1));
-    return strip;
+// A face of the button-face colour with a red square in its middle.
+kit::Bitmap redSquareFace(int width, int height) {
+    kit::Bitmap face(width, height, kit::sysColor(kit::syscolor::buttonFace));
+    for (int y = height / 2 - 3; y < height / 2 + 3; ++y)
+        for (int x = width / 2 - 3; x < width / 2 + 3; ++x) face.setPixel(x, y, 0xFF0000);
+    return face;
 }
 
-// The cell a shown button paints.
-int cellShown(kit::ToolBar& bar, int index) {
-    const kit::Rect r = bar.buttonRect(index);
+QImage grabButton(kit::ToolBar& bar, int id) {
+    const kit::Rect r = bar.buttonRect(id);
     QWidget* button = bar.state().widget->childAt(QPoint(r.left + 2, r.top + 2));
-    if (!button) return -1;
-    const QImage picture = button->grab().toImage();
-    const QRgb c = picture.pixel(picture.width() / 2, picture.height() / 2);
-    return qRed(c) / 0x10 - 1;
+    return button ? button->grab().toImage() : QImage();
 }
 
 kit::Point centre(const kit::Rect& r) { return kit::Point{(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
@@ -53,33 +49,39 @@ void click(kit::Window& window, kit::Point p) {
     settle();
 }
 
-TEST_F(Bars, AToolBarKeepsItsTableWhileDestroyedAndGivesItsPixelsBack) {
-    kit::ToolBar bar(*frame, 25, 3);
-    bar.setBitmapLoader([](int) { return cellStrip(25, 21); });
-    bar.addGap(1, 4);
-    bar.defineButton(0, 8102, kit::ToolBar::Kind::push, 2, 25, 21, "Open program or document");
-    bar.addGap(30, 15);
-    bar.defineButton(1, 8403, kit::ToolBar::Kind::latching, 31, 25, 21, "Run");
-    bar.defineButton(2, 8407, kit::ToolBar::Kind::push, 35, 24, 21, "Stop");
-    // States set before the bar exists.
-    bar.enableButton(0, true);
-    bar.enableButton(1, true);
-    bar.setButtonPressed(1, true);
-    bar.enableButton(2, false);
-
+TEST_F(Bars, AToolBarInItsStripLaysOutSlotsAndSendsClicksWithoutTakingTheFocus) {
     const kit::Rect before = frame->mdiClientRect();
-    ASSERT_TRUE(bar.createBar());
+    kit::MarginStrip strip(*frame, kit::MarginStrip::Edge::top, kit::sysColor(kit::syscolor::buttonFace));
+    settle();
+    EXPECT_EQ(frame->mdiClientRect(), before);  // a strip of height 0 takes no room
+    strip.setStripHeight(25);
+    auto bar = std::make_unique<kit::ToolBar>(strip, 25);
+    const kit::Bitmap face = redSquareFace(16, 15);
+    bar->addGap(4);
+    ASSERT_TRUE(bar->addButton(8102, false, 25, 21, &face));
+    bar->addGap(15);
+    ASSERT_TRUE(bar->addButton(8403, true, 25, 21, &face));
+    ASSERT_TRUE(bar->addButton(8407, false, 24, 21, nullptr));
+    EXPECT_FALSE(bar->addButton(8407, false, 24, 21, nullptr));
+    bar->setToolTip(8102, "Open program or document");
     settle();
     EXPECT_EQ(frame->mdiClientRect().top, before.top + 25);
     EXPECT_EQ(frame->mdiClientRect().height(), before.height() - 25);
-    // Slots left to right with their gaps.
-    EXPECT_EQ(bar.buttonRect(0), (kit::Rect{4, 2, 29, 23}));
-    EXPECT_EQ(bar.buttonRect(1), (kit::Rect{44, 2, 69, 23}));
-    EXPECT_EQ(bar.buttonRect(2), (kit::Rect{69, 2, 93, 23}));
-    EXPECT_EQ(bar.toolTip(0), "Open program or document");
-    EXPECT_EQ(cellShown(bar, 0), 0);
-    EXPECT_EQ(cellShown(bar, 1), 1);
-    EXPECT_EQ(cellShown(bar, 2), 3);
+    // Slots left to right with their gaps, centred down the bar.
+    EXPECT_EQ(bar->buttonRect(8102), (kit::Rect{4, 2, 29, 23}));
+    EXPECT_EQ(bar->buttonRect(8403), (kit::Rect{44, 2, 69, 23}));
+    EXPECT_EQ(bar->buttonRect(8407), (kit::Rect{69, 2, 93, 23}));
+    EXPECT_EQ(bar->buttonRect(9999), kit::Rect{});
+    EXPECT_EQ(bar->toolTip(8102), "Open program or document");
+    EXPECT_EQ(bar->buttonCount(), 3);
+
+    // The face shows in the button's middle; its button-face pixels let the
+    // button's own face through.
+    const QImage open = grabButton(*bar, 8102);
+    ASSERT_FALSE(open.isNull());
+    EXPECT_EQ(open.pixel(open.width() / 2, open.height() / 2) & 0xFFFFFFu, 0xFF0000u);
+    const QRgb corner = open.pixel(open.width() / 2 - 6, open.height() / 2 - 6) & 0xFFFFFFu;
+    EXPECT_EQ(corner, kit::sysColor(kit::syscolor::buttonFace) & 0xFFFFFFu);
 
     // Clicking: a push button sends its command, a latching one changes its
     // state and sends, a disabled one sends nothing; the focus stays.
@@ -91,35 +93,34 @@ TEST_F(Bars, AToolBarKeepsItsTableWhileDestroyedAndGivesItsPixelsBack) {
     settle();
     pane.setFocus();
     settle();
-    click(bar, centre(bar.buttonRect(0)));
-    click(bar, centre(bar.buttonRect(1)));
-    click(bar, centre(bar.buttonRect(2)));
+    bar->setEnabled(8407, false);
+    EXPECT_FALSE(bar->isEnabled(8407));
+    EXPECT_TRUE(bar->isEnabled(8102));
+    click(*bar, centre(bar->buttonRect(8102)));
+    click(*bar, centre(bar->buttonRect(8403)));
+    click(*bar, centre(bar->buttonRect(8407)));
     EXPECT_EQ(frame->commands, (std::vector<std::string>{"8102/0", "8403/0"}));
-    EXPECT_FALSE(bar.isButtonPressed(1));
-    EXPECT_EQ(cellShown(bar, 1), 0);
+    EXPECT_TRUE(bar->isPressed(8403));
+    EXPECT_FALSE(bar->isPressed(8102));
     EXPECT_TRUE(pane.hasFocus());
+    bar->setPressed(8403, false);
+    bar->setPressed(8102, true);
+    EXPECT_FALSE(bar->isPressed(8403));
+    EXPECT_TRUE(bar->isPressed(8102));
 
-    // Destroyed, the bar gives its 25 pixels back and keeps its states; what
-    // is set meanwhile shows when it is built again.
-    bar.destroyBar();
+    // A click handler takes the clicks instead of the parent.
+    std::vector<int> clicked;
+    bar->setClickHandler([&](int id) { clicked.push_back(id); });
+    click(*bar, centre(bar->buttonRect(8403)));
+    EXPECT_EQ(clicked, (std::vector<int>{8403}));
+    EXPECT_EQ(frame->commands.size(), 2u);
+
+    // Gone, the bar leaves its strip, and the strip of height 0 gives the
+    // pixels back.
+    bar.reset();
+    strip.setStripHeight(0);
     settle();
     EXPECT_EQ(frame->mdiClientRect(), before);
-    EXPECT_EQ(bar.buttonRect(0), kit::Rect{});
-    bar.setButtonPressed(0, true);
-    bar.enableButton(2, true);
-    ASSERT_TRUE(bar.createBar());
-    settle();
-    EXPECT_EQ(cellShown(bar, 0), 1);
-    EXPECT_EQ(cellShown(bar, 2), 0);
-    EXPECT_EQ(bar.kindOf(1), kit::ToolBar::Kind::latching);
-
-    // Hidden, it gives the pixels back without losing its buttons.
-    bar.hideBar();
-    settle();
-    EXPECT_EQ(frame->mdiClientRect(), before);
-    bar.showBar();
-    settle();
-    EXPECT_EQ(frame->mdiClientRect().top, before.top + 25);
 }
 
 TEST_F(Bars, StatusItemsAreSizedByTheirSamplesAndTheMessageItemTakesTheRest) {

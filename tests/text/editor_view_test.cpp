@@ -73,10 +73,10 @@ TEST_F(ViewTest, ReadOnlyDuringARunDisablesTheEditingItems) {
         EXPECT_FALSE(host.menu.at(id)) << id;
     EXPECT_TRUE(host.menu.at(editcmd::copy));
     // The bar follows, since the view has the focus.
-    for (int b : {barbutton::print, barbutton::undo, barbutton::redo, barbutton::paste, barbutton::cut,
-                  barbutton::replace, barbutton::replaceAgain})
+    for (int b : {bar::print, bar::undo, bar::redo, bar::paste, bar::cut,
+                  bar::replace, bar::replaceAgain})
         EXPECT_FALSE(host.bar.at(b)) << b;
-    EXPECT_TRUE(host.bar.at(barbutton::copy));
+    EXPECT_TRUE(host.bar.at(bar::copy));
 
     // Typing beeps and changes nothing; the editing commands are refused;
     // copying, selecting and moving work.
@@ -100,34 +100,34 @@ TEST_F(ViewTest, ReadOnlyDuringARunDisablesTheEditingItems) {
                    editcmd::replaceAgain, editcmd::print, editcmd::copy})
         EXPECT_TRUE(host.menu.at(id)) << id;
     EXPECT_FALSE(host.menu.at(editcmd::redo));
-    for (int b : {barbutton::print, barbutton::undo, barbutton::paste, barbutton::cut, barbutton::replace})
+    for (int b : {bar::print, bar::undo, bar::paste, bar::cut, bar::replace})
         EXPECT_TRUE(host.bar.at(b)) << b;
 }
 
 TEST_F(ViewTest, TypingMarksTheInputFileModifiedUntilUndoneToTheSavedState) {
     const int titles = host.titles;
     run("\"abc\"");
-    EXPECT_TRUE(host.bar.at(barbutton::undo));
-    EXPECT_FALSE(host.bar.at(barbutton::redo));
+    EXPECT_TRUE(host.bar.at(bar::undo));
+    EXPECT_FALSE(host.bar.at(bar::redo));
     EXPECT_TRUE(host.modified);
     EXPECT_GT(host.titles, titles);
     command(editcmd::undo);
     EXPECT_EQ(textOf(*editor), (Lines{""}));
     EXPECT_FALSE(host.modified);
-    EXPECT_FALSE(host.bar.at(barbutton::undo));
-    EXPECT_TRUE(host.bar.at(barbutton::redo));
+    EXPECT_FALSE(host.bar.at(bar::undo));
+    EXPECT_TRUE(host.bar.at(bar::redo));
     command(editcmd::redo);
     EXPECT_TRUE(host.modified);
     // The selection drives Copy and Cut; a copy enables Paste.
     run("S-<Home>");
-    EXPECT_TRUE(host.bar.at(barbutton::copy));
-    EXPECT_TRUE(host.bar.at(barbutton::cut));
-    host.bar.erase(barbutton::paste);
+    EXPECT_TRUE(host.bar.at(bar::copy));
+    EXPECT_TRUE(host.bar.at(bar::cut));
+    host.bar.erase(bar::paste);
     command(editcmd::copy);
-    EXPECT_TRUE(host.bar.at(barbutton::paste));
+    EXPECT_TRUE(host.bar.at(bar::paste));
     run("<End>");
-    EXPECT_FALSE(host.bar.at(barbutton::copy));
-    EXPECT_FALSE(host.bar.at(barbutton::cut));
+    EXPECT_FALSE(host.bar.at(bar::copy));
+    EXPECT_FALSE(host.bar.at(bar::cut));
 }
 
 TEST_F(ViewTest, FocusAndActivationMakeItTheActiveView) {
@@ -135,7 +135,7 @@ TEST_F(ViewTest, FocusAndActivationMakeItTheActiveView) {
     host.bar.clear();
     editor->handleFocus(true);
     EXPECT_EQ(host.active, editor.get());
-    for (int b : {barbutton::save, barbutton::find, barbutton::findAgain, barbutton::print, barbutton::replace})
+    for (int b : {bar::save, bar::find, bar::findAgain, bar::print, bar::replace})
         EXPECT_TRUE(host.bar.at(b)) << b;
     // Another window has the focus; the child's activation brings it back.
     child->setFocus();

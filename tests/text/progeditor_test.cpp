@@ -15,6 +15,7 @@
 #include "kit/clipboard.h"
 #include "kit/raster_display.h"
 #include "tests/text/input_view_fixture.h"
+#include "text/blockdisp.h"
 #include "values/inputreader.h"
 
 namespace {
@@ -273,6 +274,34 @@ TEST_F(ProgEditorTest, TheEndOfLineMarkIsTheGlyphStripsArrow) {
     EXPECT_EQ(rgb, 0x808080u);
     bitmap.pixel(88, 9, &rgb);
     EXPECT_EQ(rgb, 0x808080u);
+}
+
+TEST_F(ProgEditorTest, EveryNewEditorMakesTheGlyphStripAnewAndEveryEditorCopiesFromIt) {
+    ASSERT_NE(theBlockDisp, nullptr);
+    EXPECT_EQ(theBlockDisp->cellWidth(), editor->charWidth);
+    EXPECT_EQ(theBlockDisp->cellHeight(), editor->lineHeight);
+    EXPECT_EQ(theBlockDisp->selectedMarkColor(), editor->selTextColour);
+    EXPECT_EQ(theBlockDisp->selectedBackgroundColor(), editor->selBackColour);
+    // A pixel of the first strip's arrow cell, marked.
+    const int cellX = editor->glyphOffsets[6];
+    theBlockDisp->display().fillRect({cellX, 0, cellX + 1, 1}, kit::Brush::solid(0x123456));
+
+    // A second editor replaces the strip: the mark is gone.
+    qEditor second(*child, host, 0, 0);
+    ASSERT_NE(theBlockDisp, nullptr);
+    kit::Color c = 0;
+    theBlockDisp->display().pixel(cellX, 0, &c);
+    EXPECT_EQ(c & 0xFFFFFF, editor->selBackColour & 0xFFFFFF);
+
+    // The first editor copies its mark out of the new strip.
+    theBlockDisp->display().fillRect({cellX, 0, cellX + 1, 1}, kit::Brush::solid(0x654321));
+    const qBlockDisp* strip = theBlockDisp;
+    kit::Bitmap bitmap(3 * editor->charWidth, editor->lineHeight, 0x808080);
+    kit::RasterDisplay display(bitmap);
+    editor->drawSelectedLineEnd(display, editor->charWidth, 0);
+    EXPECT_EQ(theBlockDisp, strip);
+    bitmap.pixel(editor->charWidth, 0, &c);
+    EXPECT_EQ(c & 0xFFFFFF, 0x654321u);
 }
 
 TEST_F(ProgEditorTest, TheReaderReadsTheEditorsOwnLines) {

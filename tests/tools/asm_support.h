@@ -14,7 +14,7 @@
 #include "core/stream.h"
 #include "interp/moduletree.h"
 #include "tools/listing.h"
-#include "tools/opening.h"
+#include "app/progfile.h"
 
 namespace asmtest {
 
@@ -45,7 +45,7 @@ inline void writeFile(const std::string& path, const tools::Bytes& bytes) {
 struct Opened {
     explicit Opened(const std::string& path, bool verify = true) : tree(path) {
         tree.verify = verify;
-        tools::OpenedFile opened = tools::readProgramFile(tree);
+        progfile::OpenedFile opened = progfile::readProgramFile(tree);
         header = opened.header;
         headerRead = opened.headerRead;
         bodyRead = opened.bodyRead;

@@ -373,7 +373,7 @@ TEST_F(Callback, LinkingAgainReplacesTheEntriesAndNoneOutlivesItsVariable) {
 // Whether a program links.
 bool links(const std::string& text) {
     qProgramTree tree(runtest::writeProgram("link.cvx", text));
-    if (!tools::readProgramFile(tree).bodyRead) return false;
+    if (!progfile::readProgramFile(tree).bodyRead) return false;
     qString message;
     return tree.linkForRun(message);
 }

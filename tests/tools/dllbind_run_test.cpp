@@ -23,7 +23,7 @@ class DllBinding : public dlltest::BindingTest {};
 class Opened {
 public:
     Opened(const std::string& folder, const std::string& listing) : tree_(write(folder, listing)) {
-        read_ = tools::readProgramFile(tree_).bodyRead && tree_.code();
+        read_ = progfile::readProgramFile(tree_).bodyRead && tree_.code();
         EXPECT_TRUE(read_) << tree_.failureText;
     }
 

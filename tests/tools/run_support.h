@@ -17,7 +17,7 @@
 #include "kit/clock.h"
 #include "tests/tools/corpus.h"
 #include "tools/listing.h"
-#include "tools/opening.h"
+#include "app/progfile.h"
 #include "values/qdata.h"
 
 namespace runtest {
@@ -54,7 +54,7 @@ public:
             bool verify = true)
         : tree_(writeProgram(name, listing)), output_(output ? output : &text_) {
         tree_.verify = verify;
-        if (!tools::readProgramFile(tree_).bodyRead) return;
+        if (!progfile::readProgramFile(tree_).bodyRead) return;
         qString message;
         linked_ = tree_.code() && tree_.linkForRun(message);
         EXPECT_TRUE(linked_) << message << tree_.failureText;

@@ -236,7 +236,7 @@ TEST(VerifierPaths, AReferencesTargetDecidesAfterLinking) {
         program("  dllproc twice args=1 alias=\"twice\"\n    desc 8 0 1 0 0\n    desc 8 0 1 0 0\n    var twice real\n"
                 "  endproc\n"));
     qProgramTree tree(path);
-    ASSERT_TRUE(tools::readProgramFile(tree).bodyRead) << tree.failureText;
+    ASSERT_TRUE(progfile::readProgramFile(tree).bodyRead) << tree.failureText;
     qString message;
     EXPECT_FALSE(tree.linkForRun(message));
     EXPECT_EQ(message, "Module \"bound_library.cvx\" is damaged: procedure 1 \"g\", op 4: ASSIGN names variable 3 "
@@ -244,7 +244,7 @@ TEST(VerifierPaths, AReferencesTargetDecidesAfterLinking) {
     // Without the verifier the program still links (the tools list it).
     qProgramTree unverified(path);
     unverified.verify = false;
-    ASSERT_TRUE(tools::readProgramFile(unverified).bodyRead);
+    ASSERT_TRUE(progfile::readProgramFile(unverified).bodyRead);
     EXPECT_TRUE(unverified.linkForRun(message)) << message;
 }
 

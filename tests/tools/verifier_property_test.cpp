@@ -30,7 +30,7 @@
 #include "tools/scripted_user.h"
 #include "tests/tools/corpus.h"
 #include "tools/listing.h"
-#include "tools/opening.h"
+#include "app/progfile.h"
 
 namespace fs = std::filesystem;
 
@@ -47,7 +47,7 @@ struct Verdict {
 Verdict judge(const std::string& path) {
     Verdict v;
     qProgramTree tree(path);
-    const tools::OpenedFile opened = tools::readProgramFile(tree);
+    const progfile::OpenedFile opened = progfile::readProgramFile(tree);
     if (!tree.refusal.empty()) return {true, true, tree.refusal};
     if (!opened.bodyRead || !tree.code()) return v;
     qString message;
@@ -73,7 +73,7 @@ int runUnverifiedHere(const std::string& path) {
     tools::ScriptedUser nobody({});
     qProgramTree tree(path);
     tree.verify = false;
-    if (!tools::readProgramFile(tree).bodyRead || !tree.code()) return notRunnable;
+    if (!progfile::readProgramFile(tree).bodyRead || !tree.code()) return notRunnable;
     qString message;
     if (!tree.linkForRun(message)) return notRunnable;
     qTextOutput draft;
@@ -162,7 +162,7 @@ bool dependsOnThePath(const std::string& path, const std::string& reason) {
 
     qProgramTree tree(path);
     tree.verify = false;
-    if (!tools::readProgramFile(tree).bodyRead) return false;
+    if (!progfile::readProgramFile(tree).bodyRead) return false;
     const qExModule* m = nullptr;
     if (fs::path(path).filename().string() == module) m = tree.code();
     std::vector<qModuleList*> lists{&tree.rootList()};

@@ -1,12 +1,13 @@
-#include "tools/opening.h"
+#include "app/progfile.h"
 
 #include "app/docfile.h"
 #include "core/stream.h"
 #include "interp/moduletree.h"
 
-namespace tools {
+namespace progfile {
 
-OpenedFile readProgramFile(qProgramTree& tree, const qString& programFolder) {
+OpenedFile readProgramFile(qProgramTree& tree, const OpenOptions& options) {
+    const qString& programFolder = options.programFolder;
     OpenedFile opened;
     qFileStream in(tree.programPath.c_str(), 'r');
     opened.header.setDefaults();
@@ -14,16 +15,20 @@ OpenedFile readProgramFile(qProgramTree& tree, const qString& programFolder) {
     opened.headerRead = opened.fileOpened && opened.header.read(in) == 1;
     if (!opened.headerRead) return opened;
     const qProgFileHeader& h = opened.header;
+    if (options.acceptHeader && !options.acceptHeader(h)) {
+        opened.headerRefused = true;
+        return opened;
+    }
     if (h.isDocumentOnly()) {
         opened.reportOffset = in.tell();
-        opened.failureBits = docfile::readDocumentBody(in, opened.document, programFolder);
+        opened.failureBits = docfile::readDocumentBody(in, opened.document, programFolder, options.makeModel);
         opened.bodiesEnd = in.tell();
         if (opened.failureBits) opened.failure = docfile::kReadError;
         return opened;
     }
     if (h.version > 1600) in.readString(opened.inputFile);
     docfile::ProgramDocuments documents;
-    opened.failureBits = docfile::readProgramDocuments(in, documents, programFolder);
+    opened.failureBits = docfile::readProgramDocuments(in, documents, programFolder, options.makeModel);
     if (opened.failureBits) {
         opened.failure = docfile::kReadError;
         return opened;
@@ -44,4 +49,4 @@ OpenedFile readProgramFile(qProgramTree& tree, const qString& programFolder) {
     return opened;
 }
 
-}  // namespace tools
+}  // namespace progfile

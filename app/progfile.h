@@ -1,25 +1,31 @@
-// Opening a program file as the program window opens one, for the tools,
-// the tests and the fuzz target: the header, the input-file name, the Report
-// and Draft documents and the module side of the body. A document file
-// (header flag 0x20) holds one document body instead.
+// Opening a program file as the program window opens one, without a window:
+// the header, the input-file name, the Report and Draft documents and the
+// module side of the body. A document file (header flag 0x20) holds one
+// document body instead. The program window reads its files through this;
+// the tools, the tests and the fuzz target call it alone.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
+#include "app/docfile.h"
 #include "app/progfileheader.h"
 #include "core/qstring.h"
 #include "document/body/docmodel.h"
 
 class qProgramTree;
 
-namespace tools {
+namespace progfile {
 
 struct OpenedFile {
     qProgFileHeader header;
     qString inputFile;  // as stored; files of version 1600 or less have none
     bool fileOpened = false;
     bool headerRead = false;
+    // The header was read but the caller's acceptance refused it: nothing
+    // after it was read.
+    bool headerRefused = false;
     // The documents were read (both of a program, or the one of a document
     // file); null on failure.
     std::unique_ptr<qDocModel> report;
@@ -40,8 +46,17 @@ struct OpenedFile {
     qString failure;
 };
 
-// Reads the file that tree.programPath names into tree; documents look for
-// "Default.sty" in programFolder (the executable's folder by default).
-OpenedFile readProgramFile(qProgramTree& tree, const qString& programFolder = qDocModel::defaultProgramFolder());
+struct OpenOptions {
+    // Where documents look for "Default.sty" (the executable's folder by
+    // default).
+    qString programFolder = qDocModel::defaultProgramFolder();
+    // Makes the models the bodies are read into (null: plain models).
+    docfile::ModelMaker makeModel;
+    // Asked once the header was read; false stops the reading there.
+    std::function<bool(const qProgFileHeader&)> acceptHeader;
+};
 
-}  // namespace tools
+// Reads the file that tree.programPath names into tree.
+OpenedFile readProgramFile(qProgramTree& tree, const OpenOptions& options = {});
+
+}  // namespace progfile

@@ -1,0 +1,121 @@
+// The application's commands, listed once: each command's id, the pull-down
+// that shows it, its menu text and shortcut label, the keys that send it and
+// the hint the status bar shows while its item is highlighted. The menus,
+// the accelerator table and the hints are all made from this one table.
+//
+// The shortcut label is only what the menu shows; the keys column is what
+// the keyboard does. The two differ on purpose: Find says "Ctrl+F" but is
+// reached by Shift+F3, and Ctrl+F does nothing.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "kit/input.h"
+
+namespace kit {
+class Menu;
+}
+
+// The pull-downs of the menu bar, in their order, and the sub-menu of the
+// document units inside the Options menu.
+enum class qMenuId { none, file, edit, search, run, options, units, window, help };
+
+// Command ids.
+namespace cmd {
+constexpr int open = 8102;
+constexpr int close = 8103;
+constexpr int closeAll = 8104;
+constexpr int newInputFile = 8121;
+constexpr int openInputFile = 8122;
+constexpr int saveInputFileAs = 8125;
+constexpr int save = 8131;
+constexpr int saveReportAs = 8133;
+constexpr int saveDraftAs = 8134;
+constexpr int print = 8136;
+constexpr int printerSetup = 8137;
+constexpr int exit = 8153;
+constexpr int firstRecentFile = 8154;
+constexpr int lastRecentFile = 8164;
+constexpr int undo = 8201;
+constexpr int redo = 8202;
+constexpr int cut = 8203;
+constexpr int copy = 8204;
+constexpr int paste = 8205;
+constexpr int pasteSpecial = 8206;
+constexpr int deleteText = 8207;
+constexpr int deleteLine = 8208;
+constexpr int selectAll = 8209;
+constexpr int clearDraft = 8210;
+constexpr int find = 8301;
+constexpr int findAgain = 8302;
+constexpr int replace = 8303;
+constexpr int replaceAgain = 8304;
+constexpr int goToTop = 8305;
+constexpr int goToEnd = 8306;
+constexpr int goToLine = 8307;
+constexpr int goToPage = 8308;
+constexpr int run = 8403;
+constexpr int pause = 8406;
+constexpr int stop = 8407;
+constexpr int editorOptions = 8501;
+constexpr int documentOptions = 8502;
+constexpr int viewProgramBar = 8503;
+constexpr int viewStatusBar = 8505;
+constexpr int viewRuler = 8508;
+constexpr int viewMargins = 8509;
+constexpr int viewWholePage = 8510;
+constexpr int viewSpecialCharacters = 8511;
+constexpr int unitsInch = 8513;
+constexpr int unitsCentimeters = 8514;
+constexpr int cascade = 9501;
+constexpr int tile = 9502;
+constexpr int minimizeAll = 9503;
+constexpr int arrangeIcons = 9504;
+constexpr int helpContents = 9601;
+constexpr int helpSearch = 9602;
+constexpr int about = 9603;
+}  // namespace cmd
+
+// A command's button on the program bar: its slot (the bar lays its
+// buttons out left to right by slot; the button's index on the bar is its
+// rank in that order), its kind, its size and its tool tip. Slot 0: the
+// command has no button.
+struct qBarPlace {
+    int slot = 0;
+    int kind = 0;  // 1 push, 2 two-state
+    int width = 0;
+    int height = 0;
+    const char* tip = nullptr;
+};
+
+// One row of the table: a command item, a separator (id 0, no text) or the
+// title of a sub-menu (id 0, with its text; the rows of that sub-menu
+// follow under their own menu id).
+struct qCommandInfo {
+    int id;
+    qMenuId menu;      // none: not in any menu
+    const char* text;  // the menu text, "&" before the mnemonic
+    const char* label; // the shortcut shown after a tab, or ""
+    const char* keys;  // the accelerators, "Ctrl+Shift+Z, Alt+Shift+Backspace", or ""
+    const char* hint;  // the status bar's hint, or ""
+    qBarPlace bar{};   // the program bar's button, if any
+};
+
+// The whole table, in menu order.
+const std::vector<qCommandInfo>& commandTable();
+// The row of a command; null for an id the table does not hold.
+const qCommandInfo* findCommand(int id);
+// The hint of a command: the recent-file items share one; "" when none.
+std::string commandHint(int id);
+
+// Appends the items of one pull-down to `menu` (the units sub-menu goes into
+// the Options menu through `units`, which must outlive it).
+void buildMenu(qMenuId id, kit::Menu& menu, kit::Menu* units = nullptr);
+// The menu text of a row: its text, and the label after a tab.
+std::string menuText(const qCommandInfo& row);
+
+// The accelerator table: every key of the keys column.
+std::vector<kit::Accelerator> acceleratorTable();
+// Parses a keys text ("Ctrl+Shift+Z, F3"); false on a word it does not know.
+bool parseKeys(const std::string& text, int command, std::vector<kit::Accelerator>& out);

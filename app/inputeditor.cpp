@@ -1,0 +1,68 @@
+#include "app/inputeditor.h"
+
+#include <cstdio>
+
+#include "app/appglobals.h"
+#include "app/bases.h"
+#include "app/options.h"
+#include "app/progbar.h"
+#include "app/statusbar.h"
+#include "core/stream.h"
+#include "kit/menu.h"
+
+qInputEditorView::qInputEditorView(qMDIChildFrame& owner) : owner_(owner) {
+    qEditorHost& host = *this;
+    editor_ = std::make_unique<qEditor>(owner, host, 0, 0);
+}
+
+qInputEditorView::~qInputEditorView() { editor_.reset(); }
+
+bool qInputEditorView::saveText(qFileStream& out) {
+    if (editor_->saveText(out) == 0) return false;
+    updateTitle();
+    return true;
+}
+
+qEditorOptionValues qInputEditorView::editorOptions() {
+    qEditorOptionValues values;
+    if (theEditorOptions && theEditorOptions->valid) {
+        values.font = theEditorOptions->regularFont;
+        values.font2 = theEditorOptions->boldFont;
+        values.undoDepth = theEditorOptions->reserved;
+    }
+    return values;
+}
+
+int qInputEditorView::insertMode() { return ::insertMode ? 1 : 0; }
+
+void qInputEditorView::setInsertMode(int on) { ::setInsertMode(editor_.get(), on != 0); }
+
+void qInputEditorView::showCaretPosition(const char* text) {
+    if (!theStatusBar || !text) return;
+    int line = 0, column = 0;
+    if (std::sscanf(text, "%d:%d", &line, &column) == 2) theStatusBar->showLineColumn(line, column);
+}
+
+void qInputEditorView::showStatusMessage(const char* text) {
+    if (!theStatusBar) return;
+    if (text && *text)
+        theStatusBar->setMessage(text);
+    else
+        theStatusBar->clearMessage();
+}
+
+void qInputEditorView::showModified(bool modified) {
+    if (theStatusBar) theStatusBar->showModified(modified);
+}
+
+void qInputEditorView::enableMenuItem(int id, bool on) {
+    if (theMenuBar) theMenuBar->enableItem(id, on);
+}
+
+void qInputEditorView::enableBarButton(int index, bool on) {
+    if (theProgBar) theProgBar->enableButton(index, on);
+}
+
+void qInputEditorView::updateTitle() { owner_.updateTitle(); }
+
+void qInputEditorView::setActive(qEditor& view) { owner_.setActiveView(&view); }

@@ -1,0 +1,219 @@
+// The shell's tests: the real main frame, program windows and executor,
+// offscreen, with listings assembled into a folder of each test's own, a
+// settings folder of its own, commands sent by id, idle passes run by the
+// test and a clock that steps on every reading.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/appglobals.h"
+#include "app/commands.h"
+#include "app/inputeditor.h"
+#include "app/mainframe.h"
+#include "app/progbar.h"
+#include "app/program.h"
+#include "app/standins.h"
+#include "app/statusbar.h"
+#include "app/views.h"
+#include "document/body/docmodel.h"
+#include "interp/executor.h"
+#include "interp/function.h"
+#include "interp/module.h"
+#include "interp/moduletree.h"
+#include "kit/application.h"
+#include "kit/clipboard.h"
+#include "kit/clock.h"
+#include "kit/message.h"
+#include "kit/system.h"
+#include "kit/testing.h"
+#include "tests/kit/window_fixture.h"
+#include "tools/listing.h"
+#include "values/qdata.h"
+
+namespace shelltest {
+
+// A clock that moves on by `step` milliseconds each time it is read, so a
+// time slice ends after a fixed number of statement boundaries.
+class SteppingClock final : public kit::Clock {
+public:
+    explicit SteppingClock(kit::Millis step = 1) : step_(step) {}
+    kit::Millis now() const override { return now_ += step_; }
+    void sleep(kit::Millis ms) override { now_ += ms; }
+
+private:
+    mutable kit::Millis now_ = 1000;
+    kit::Millis step_;
+};
+
+inline std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+inline void writeFile(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+// The test's own folder, made anew (no trailing separator).
+inline std::string freshFolder() {
+    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = std::string(info->test_suite_name()) + "_" + info->name();
+    for (char& c : name)
+        if (c == '/') c = '_';
+    const std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) / "shell" / name;
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    return dir.string();
+}
+
+// A program of a main body: the variables, then the ops between the
+// statement lines the caller writes.
+inline std::string mainProgram(const std::string& globals, const std::string& vars, const std::string& ops,
+                               const std::string& prologue = "") {
+    return prologue + "program\n" + globals + "  proc MAIN main\n" + vars + ops + "    END_BODY\n  endproc\nend\n";
+}
+
+// A loop that adds 1 .. n into s, a line per step, and prints each sum
+// when `print` is set.
+inline std::string sumProgram(int n, bool print) {
+    return mainProgram("  global one real const = 1\n  global zero real const = 0\n  global limit real const = " +
+                           std::to_string(n) + "\n",
+                       "    var i real\n    var s real\n",
+                       "    STATEMENT_LINE 0\n    PUSH_GLOBAL zero\n    ASSIGN i\n    PUSH_GLOBAL zero\n    ASSIGN s\n"
+                       "top:\n    STATEMENT_LINE 1\n    PUSH_VAR i\n    PUSH_GLOBAL limit\n    CMP_LT\n"
+                       "    JUMP_IF_FALSE done\n    STATEMENT_LINE 2\n    PUSH_GLOBAL one\n    ADD_STORE i\n"
+                       "    PUSH_VAR i\n    ADD_STORE s\n" +
+                           std::string(print ? "    PUSH_VAR i\n    PUSH_VAR s\n    PRINT_LINE 2\n" : "") +
+                           "    JUMP top\ndone:\n    STATEMENT_LINE 3\n");
+}
+
+class ShellTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = freshFolder();
+        config = std::make_unique<kit::PrivateConfigFolder>();
+        clockScope = std::make_unique<kit::ScopedClock>(clock);
+    }
+
+    void TearDown() override {
+        frame.reset();
+        kittest::settle();
+        answerQuit();
+        clockScope.reset();
+        config.reset();
+        kit::setAvailableMemoryForTesting(-1);
+    }
+
+    kit::Application& app() { return *kit::Application::instance(); }
+
+    // A quit asked for by Exit or a failed start-up is answered as pelmor's
+    // main answers it, by a message loop that returns at once: left standing,
+    // it would hold back every later idle pass.
+    void answerQuit() {
+        app().quit();
+        app().run();
+    }
+
+    // The frame as pelmor's main makes it.
+    qMain& startFrame(const std::string& commandLine = "") {
+        // One frame at a time: the services are the application's.
+        frame.reset();
+        kittest::settle();
+        answerQuit();
+        frame = std::make_unique<qMain>(commandLine);
+        kittest::settle();
+        return *frame;
+    }
+
+    std::string path(const std::string& name) const { return dir + "/" + name; }
+
+    // Assembles a listing into the test's folder; the file's path.
+    std::string assemble(const std::string& name, const std::string& listing) {
+        const std::string file = path(name);
+        std::string error;
+        EXPECT_TRUE(tools::assembleListing(listing, file, error)) << error;
+        return file;
+    }
+
+    // Opens a file in a program window as the Open dialog does; the new
+    // active window (null when it failed).
+    qProgram* open(const std::string& file, bool quiet = false) {
+        if (!frame->openProgram(file, false, quiet)) return nullptr;
+        kittest::settle();
+        return frame->activeProgram();
+    }
+
+    // Runs idle passes (and what they post) until the window's run is over
+    // (nothing executing, paused or waiting), at most `limit` passes; the
+    // passes run.
+    int runToRest(qProgram& p, int limit = 100000) {
+        int passes = 0;
+        while (passes < limit) {
+            app().runIdlePasses(1);
+            ++passes;
+            const qProgram::RunState& s = p.runState();
+            if (!s.executing && !s.requestPending && !(s.paused && s.runRequested)) break;
+        }
+        kittest::settle();
+        return passes;
+    }
+
+    void passes(int n) {
+        for (int i = 0; i < n; ++i) app().runIdlePasses(1);
+        kittest::settle();
+    }
+
+    // A command by id, as the menu sends it to the frame (which passes what
+    // it does not take to the active program window).
+    void send(int id) {
+        frame->sendCommand(id, 0);
+        kittest::settle();
+    }
+
+    static qVar* mainVar(qProgram& p, const char* name) {
+        return p.tree()->code()->mainBody()->variableByName(name, false);
+    }
+    static double real(qProgram& p, const char* name) {
+        qVar* v = mainVar(p, name);
+        return v && v->value ? static_cast<double>(v->value->getReal()) : -12345.0;
+    }
+    static qStandInDocument& standIn(qDocView* d) { return dynamic_cast<qStandInDocument&>(*d); }
+    static qEditor& inputEditor(qInputView* v) { return dynamic_cast<qInputEditorView&>(*v).editor(); }
+    // The input file's text replaced as a person does it: everything
+    // selected and the lines pasted over it (the text is then modified).
+    static void pasteInput(qInputView* v, const std::vector<std::string>& lines) {
+        kit::MemoryClipboard clip;
+        kit::ScopedClipboard use(clip);
+        std::string text;
+        for (std::size_t i = 0; i < lines.size(); ++i) text += (i ? "\r\n" : "") + lines[i];
+        clip.setText(text);
+        qEditor& e = inputEditor(v);
+        e.selectAll();
+        e.paste();
+    }
+    static std::vector<std::string> inputLines(qInputView* v) {
+        qEditor& e = inputEditor(v);
+        std::vector<std::string> lines;
+        for (int i = 0; i < e.lineCount(); ++i) {
+            const qEditLine* line = e.lineRecord(i);
+            lines.emplace_back(line->text, static_cast<std::size_t>(line->length));
+        }
+        return lines;
+    }
+
+    std::string dir;
+    SteppingClock clock;
+    std::unique_ptr<kit::PrivateConfigFolder> config;
+    std::unique_ptr<kit::ScopedClock> clockScope;
+    std::unique_ptr<qMain> frame;
+};
+
+}  // namespace shelltest

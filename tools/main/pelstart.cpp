@@ -1,0 +1,32 @@
+// pelstart: the start-up of Pelmor, for the start-up figure.
+//
+//   pelstart PROGRAM
+//
+// Builds the frame as pelmor's main does (with a private settings folder),
+// opening PROGRAM, and quits at the first idle pass that finds every
+// document idle. scripts/startup.sh times the whole process.
+#include <cstdio>
+
+#include "app/mainframe.h"
+#include "app/program.h"
+#include "app/views.h"
+#include "kit/application.h"
+#include "kit/testing.h"
+
+int main(int argc, char** argv) {
+    kit::PrivateConfigFolder config;
+    kit::Application app(argc, argv);
+    qMain frame(commandLineOf(argc, argv));
+    if (frame.initStatus() != 0 || frame.programCount() == 0) {
+        std::fprintf(stderr, "pelstart: nothing opened\n");
+        return 1;
+    }
+    app.addIdleTask([&] {
+        for (qProgram* p : frame.programs())
+            for (qDocView* d : {p->report(), p->draft()})
+                if (d && d->isBusy()) return 0;
+        app.quit(0);
+        return 1;
+    });
+    return app.run();
+}
