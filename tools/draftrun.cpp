@@ -8,7 +8,7 @@
 #include "interp/module.h"
 #include "interp/moduletree.h"
 #include "kit/application.h"
-#include "tools/opening.h"
+#include "app/progfile.h"
 
 namespace tools {
 
@@ -33,7 +33,7 @@ DraftRun::~DraftRun() {
 
 bool DraftRun::open(const std::string& path) {
     tree_ = std::make_unique<qProgramTree>(path);
-    const OpenedFile opened = readProgramFile(*tree_);
+    const progfile::OpenedFile opened = progfile::readProgramFile(*tree_);
     if (!opened.headerRead) {
         failure_ = "Cannot read the program file " + path;
         return false;
