@@ -1,6 +1,5 @@
 #include "tools/draftrun.h"
 
-#include "app/progfile.h"
 #include "core/messages.h"
 #include "document/editor/doceditor.h"
 #include "interp/dllbind.h"
@@ -9,6 +8,7 @@
 #include "interp/module.h"
 #include "interp/moduletree.h"
 #include "kit/application.h"
+#include "app/progfile.h"
 
 namespace tools {
 

@@ -1,7 +1,7 @@
 // Program output end to end: listings assembled with the test assembler, run
 // by the executor into a real Draft (the document editor in a window, its
-// lines broken with the fixed metrics of the editor tests), slice by slice
-// as the program window runs them.
+// lines broken with the fixed metrics of the editor tests and painted into
+// the pane's picture), slice by slice as the program window runs them.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -17,6 +17,7 @@
 #include "kit/message.h"
 #include "tests/document/doc_bytes.h"
 #include "tests/document/docedit_fixture.h"
+#include "tests/document/docpane_fixture.h"
 #include "tests/tools/run_support.h"
 #include "tools/draftrun.h"
 
@@ -54,12 +55,12 @@ std::string vectorData(const std::vector<double>& v) {
     return hex;
 }
 
-class DraftOutput : public doctest::EditorFixture {
+class DraftOutput : public doctest::PaneFixture {
 protected:
-    // An empty Draft in the window, laid out, not interactive and taking
-    // program output, as the program window starts a run.
+    // An empty Draft in the window, painting, laid out, not interactive and
+    // taking program output, as the program window starts a run.
     void makeDraft() {
-        makeEditor();
+        makePane();
         editor->makeDraft();
         ASSERT_TRUE(editor->initEmptyDocument());
         idleUntilDone();
@@ -288,10 +289,12 @@ TEST_F(DraftOutput, EveryByteValueIsStoredAndLaidOutWithCodesCutAtTheParagraphEn
     EXPECT_EQ(caret(), std::make_pair(1, 254));
     EXPECT_FALSE(editor->isBusy());
     for (int k = 0; k < 3; ++k) EXPECT_NE(editor->paraSpec(para(k))->lines, nullptr);
-    // Printed again after itself and painted: still clean.
+    // Printed again after itself and painted, the whole document scrolled
+    // through: still clean.
     editor->insertText(text.data(), text.size());
-    editor->invalidate(true);
-    editor->update();
+    const std::size_t paints = editor->painted.size();
+    for (int line = 0; line <= editor->vertScrollInfo.maximum; line += 4) showAt(0, line);
+    EXPECT_GT(editor->painted.size(), paints + 2);
     EXPECT_EQ(editor->outputFailed, 0);
 }
 
@@ -444,7 +447,7 @@ TEST_F(DraftOutput, APrintWaitsWhileTheClearedDraftLaysOutUnderTheUrgentFlag) {
 class DraftDriver : public DraftOutput {
 protected:
     void makeDraft() {
-        makeEditor();
+        makePane();
         editor->makeDraft();
         ASSERT_TRUE(editor->initEmptyDocument());
     }
