@@ -62,6 +62,15 @@ TEST_F(DocViews, ARunLeavesTheRunnersOutputAsTheDraftsParagraphsAndASavedDraftRe
     ASSERT_NE(p, nullptr);
     kit::ScriptedAnswerer errors;
     send(cmd::run);
+    // While it runs, neither document takes input and the Draft takes the
+    // program's output.
+    passes(3);
+    ASSERT_TRUE(p->runState().executing);
+    for (qDocView* d : {p->report(), p->draft()}) {
+        EXPECT_EQ(document(d).interactive, 0);
+        EXPECT_EQ(document(d).windowInteractive, 0);
+    }
+    EXPECT_EQ(document(p->draft()).programOutput, 1);
     const int n = runToRest(*p);
     for (const auto& b : errors.shown()) ADD_FAILURE() << b.text;
     ASSERT_FALSE(p->runState().executing) << n << " passes";
@@ -81,6 +90,10 @@ TEST_F(DocViews, ARunLeavesTheRunnersOutputAsTheDraftsParagraphsAndASavedDraftRe
     for (int line = draft.mainTextStart(); line < draft.lineCount() && draft.paraSpec(line); ++line)
         ASSERT_NE(draft.paraSpec(line)->lines, nullptr) << line;
     EXPECT_EQ(draft.programOutput, 0);
+    for (qDocView* d : {p->report(), p->draft()}) {
+        EXPECT_EQ(document(d).interactive, 1);
+        EXPECT_EQ(document(d).windowInteractive, 1);
+    }
     EXPECT_EQ(p->currentDocument(), p->draft());
 
     // Save Draft As: a document file, which opens as a document window
