@@ -44,11 +44,8 @@ void Host::pressButton(int index, bool down) {
 }
 
 void Host::setMessage(const char* text) {
-    if (!theStatusBar) return;
-    if (text && *text)
-        theStatusBar->setMessage(text);
-    else
-        theStatusBar->clearMessage();
+    // An empty text (or none) clears the item.
+    if (theStatusBar) theStatusBar->setMessage(text);
 }
 
 void Host::showPage(int page, int count) {
