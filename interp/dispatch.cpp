@@ -821,7 +821,7 @@ ACT(END_OF_FILE) {
 }
 ACT(CLEAR_DRAFT) {
     if (d.ex.inCallbackFrame() || !d.ex.draft) return;
-    d.ex.draft->beginProgramOutput();
+    d.ex.draft->enterOutputOp();
     d.ex.draft->clearAll();
 }
 ACT(ZERO_VARS) {

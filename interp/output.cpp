@@ -8,17 +8,12 @@
 #include "values/qdata.h"
 #include "values/streamnumber.h"
 
-namespace {
-// One print op writes at most this much text (the output buffer less its
-// terminating NUL).
-constexpr std::size_t maxPrintText = 32000 - 1;
-}  // namespace
-
 int qExecutor::outputOp(int* result) {
     if (inCallbackFrame()) return 0;  // operands stay until the frame ends
     if (draft) {
-        draft->beginProgramOutput();
+        draft->enterOutputOp();
         if (draft->busy()) {
+            draft->markUrgent();
             advance = 0;
             *result = resultSuspended;
             return 0;
@@ -58,7 +53,9 @@ int qExecutor::printText(int k, int mode) {
     stack->popN(k);
     if (draft) {
         const std::string text = out.str();
-        draft->insertText(text.data(), text.size() < maxPrintText ? text.size() : maxPrintText);
+        // The whole text: the Draft continues a text that outgrows a
+        // paragraph in new paragraphs.
+        draft->insertText(text.data(), text.size());
     }
     return 0;
 }

@@ -13,14 +13,20 @@ public:
 
     virtual ~qOutputTarget() = default;
 
-    // The output ops put the target into program-output mode before each
-    // write.
-    virtual void beginProgramOutput() {}
+    // Every output op (print, graph, table, Clear Draft) calls this first,
+    // outside a call-back frame: the target marks itself as taking program
+    // output. It is not the run's bracket, which the program window puts
+    // around a whole run.
+    virtual void enterOutputOp() {}
     // True while the target cannot take output yet (layout or queued work);
     // the op is then dispatched again on a later slice.
     virtual bool busy() const { return false; }
-    // Appends text at the output position. A refusal is the target's own
-    // failure state, which the window reads after the slice.
+    // The op found the target busy and is about to suspend: the target
+    // finishes its pending work first (the urgent flag).
+    virtual void markUrgent() {}
+    // Appends text at the output position, the whole text however long. A
+    // refusal is the target's own failure state, which the window reads
+    // after the slice.
     virtual void insertText(const char* text, std::size_t length) = 0;
     // Empties the document (the Clear Draft op).
     virtual void clearAll() {}
@@ -53,6 +59,8 @@ public:
     // Set by a test to make the output wait.
     bool busyFlag = false;
     bool busy() const override { return busyFlag; }
+    void markUrgent() override { ++urgentMarks; }
+    int urgentMarks = 0;
 
 private:
     std::string text_;

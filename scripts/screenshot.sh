@@ -25,8 +25,13 @@ if (($# == 0)); then
   echo "usage: screenshot.sh [-o OUT.png] [-s WIDTHxHEIGHT] COMMAND [ARG...]" >&2
   exit 2
 fi
-for tool in xvfb-run /usr/bin/import; do
-  command -v "$tool" > /dev/null || { echo "screenshot.sh: $tool is missing (scripts/deps.sh installs it)" >&2; exit 2; }
+# xvfb, xauth and imagemagick come with the project's packages (without
+# recommends); install them when any is missing.
+if ! command -v xvfb-run > /dev/null || ! command -v xauth > /dev/null || ! [ -x /usr/bin/import ]; then
+  bash "$(dirname "$0")/deps.sh"
+fi
+for tool in xvfb-run xauth /usr/bin/import; do
+  command -v "$tool" > /dev/null || { echo "screenshot.sh: $tool is missing" >&2; exit 2; }
 done
 
 work="$(mktemp -d /tmp/pelmor-screenshot-XXXXXX)"

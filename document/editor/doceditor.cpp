@@ -81,10 +81,14 @@ int qDocEditor::reportParagraphTooLong() {
     return 0;
 }
 
-void qDocEditor::reportDocumentTooLong() { qEMessage("Document size limit exceeded", messageCaption); }
+// While a program writes, a refusal is the output-failure flag's business
+// (the program window reports error 23), not a message's.
+void qDocEditor::reportDocumentTooLong() {
+    if (!programOutput) qEMessage("Document size limit exceeded", messageCaption);
+}
 
 int qDocEditor::reportOutOfMemory() {
-    qEMessage("Insufficient memory", messageCaption);
+    if (!programOutput) qEMessage("Insufficient memory", messageCaption);
     return 0;
 }
 
@@ -114,6 +118,7 @@ void qDocEditor::setCaretEnabled(bool on) {
 }
 
 void qDocEditor::updateWindow() {
+    if (holdWindowUpdates) return;
     const std::int32_t kept = caretAfterPaint;
     caretAfterPaint = 0;
     update();

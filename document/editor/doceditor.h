@@ -25,10 +25,12 @@
 // auto-scroll or wait cursor.
 //
 // Painting (docpaint.cpp), mouse input (docinput.cpp) and the ruler
-// (ruler.cpp) are the pane's own; the document window (document/window/)
-// derives from this class and adds its commands. The draw handler calls
-// updateScrollOffsets() before it paints: scroll-bar moves repaint through
-// the pane's scroller before any code of the editor sees them.
+// (ruler.cpp) are the pane's own, and so is program output (docoutput.cpp):
+// the editor is the executor's output target. The document window
+// (document/window/) derives from this class and adds its commands. The
+// draw handler calls updateScrollOffsets() before it paints: scroll-bar
+// moves repaint through the pane's scroller before any code of the editor
+// sees them.
 #pragma once
 
 #include <cstdint>
@@ -41,6 +43,7 @@
 #include "document/format/paraattr.h"
 #include "document/layout/drawline.h"
 #include "document/layout/layoutstate.h"
+#include "interp/output.h"
 #include "kit/bitmap.h"
 #include "kit/idle_tasks.h"
 #include "kit/input.h"
@@ -150,7 +153,7 @@ struct qSelectionRange {
     std::int32_t endOffset = 0;
 };
 
-class qDocEditor : public qPane, public qDocModel {
+class qDocEditor : public qPane, public qDocModel, public qOutputTarget {
 public:
     static constexpr const char* messageCaption = "Pelmor";
     static constexpr std::uint32_t kStatusConstructing = 0x1000;
@@ -251,7 +254,8 @@ public:
     void relayoutAll(bool withCaret) override;
     void relayoutDocument();
     void rebuildView(bool full, bool mainOnly);
-    void relayoutAfterEdit(int newParagraph, int newOffset, int lastParagraph);
+    // postScroll: op 21 scrolls the caret into view once laid out.
+    void relayoutAfterEdit(int newParagraph, int newOffset, int lastParagraph, bool postScroll = true);
     void startLayoutRun();
     void layoutStep();
     // The pending or running run laid out to its end at once.
@@ -380,6 +384,32 @@ public:
     void goToDocumentStart() { moveToDocumentStart(); }
     void goToDocumentEnd() { moveToDocumentEnd(); }
     int initEmptyDocument();
+
+    // --- program output (docoutput.cpp) ---------------------------------------------------
+    // The program window's bracket around a run (start or resume; pause,
+    // stop or end).
+    void beginProgramOutput();
+    void endProgramOutput();
+    // The executor's target: each output op enters program output; a busy
+    // editor suspends the op and takes the urgent flag.
+    void enterOutputOp() override { programOutput = 1; }
+    bool busy() const override { return isBusy(); }
+    void markUrgent() override { setUrgent(); }
+    void insertText(const char* text, std::size_t length) override;
+    void insertGraph(qVar* const (*tables)[maxTraces], int count) override;
+    void insertTable(qVar* const (*tables)[maxTraces], int count) override;
+    // Clear Draft: objects, text and undo history gone, one empty main-text
+    // paragraph, the view at the top. (It is also the text store's
+    // clearAll, which the editor calls only from here.)
+    void clearAll() override;
+    std::int32_t savedOutputParagraph = 0;
+    std::int32_t savedOutputOffset = 0;
+    // Between beginProgramOutput and endProgramOutput (undo recording is
+    // off).
+    std::int32_t outputRunOpen = 0;
+    // While set, updateWindow leaves what waits to be painted to the next
+    // paint, so the repaints of a run of output ops coalesce.
+    std::int32_t holdWindowUpdates = 0;
 
     // --- the ruler (ruler.cpp) ----------------------------------------------------------
     // The ruler shows the paragraph attribute (mixed: the selection's mixed
@@ -523,6 +553,10 @@ protected:
 
 private:
     friend class qDocEditorTestAccess;
+
+    // Program output: the bytes into the paragraphs at the caret, the caret
+    // past them; false when the document takes no more (outputFailed set).
+    bool insertOutput(const char* text, std::size_t length);
 
     // Layout internals.
     bool pastParagraph(int p) const { return layoutParagraph > p; }

@@ -119,7 +119,7 @@ void qDocEditor::rebuildView(bool full, bool mainOnly) {
     }
 }
 
-void qDocEditor::relayoutAfterEdit(int newParagraph, int newOffset, int lastParagraph) {
+void qDocEditor::relayoutAfterEdit(int newParagraph, int newOffset, int lastParagraph, bool postScroll) {
     restart = qLayoutRestart{};
     restart.inHeader = caret.inHeader;
     restart.inFooter = caret.inFooter;
@@ -166,7 +166,7 @@ void qDocEditor::relayoutAfterEdit(int newParagraph, int newOffset, int lastPara
     caret.paragraph = newParagraph;
     caret.offset = newOffset;
     caret.line = -1;
-    postOp(docop::caretIntoView);
+    if (postScroll) postOp(docop::caretIntoView);
     startLayoutRun();
 }
 

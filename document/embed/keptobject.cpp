@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr int kGraphStyleBytes = 19;
+constexpr int kGraphStyleBytes = qKeptObject::kGraphStyleBytes;
 constexpr int kGraphMaxTraces = 32;
 constexpr int kTableMaxColumns = 127;
 
@@ -26,14 +26,12 @@ void readVar(qVar& v, qTape& t) { v.readFromTape(t); }
 void skipBytes(qFileStream& s, std::uint32_t n) { s.skip(n); }
 void skipBytes(qTape& t, std::uint32_t n) { t.skip(n); }
 
-// The default style i of a graph, as the graph gives the styles its record
-// does not hold: line and filled bars, codes i mod 5, 8 and 7, sizes 0.25
-// and 2.0 mm, the second and third colour 1, the first a palette colour
-// added to the owner's colour table.
-void defaultGraphStyle(int i, qDocInfo* owner, std::uint8_t out[kGraphStyleBytes]) {
+}  // namespace
+
+void defaultGraphStyle(int i, qDocInfo* owner, std::uint8_t out[qKeptObject::kGraphStyleBytes]) {
     static constexpr std::uint8_t palette[8][3] = {{128, 128, 128}, {255, 0, 0},   {0, 255, 0},   {0, 0, 255},
                                                    {255, 255, 0},   {255, 0, 255}, {0, 255, 255}, {192, 192, 192}};
-    std::memset(out, 0, kGraphStyleBytes);
+    std::memset(out, 0, qKeptObject::kGraphStyleBytes);
     out[0] = 0x05;
     out[2] = static_cast<std::uint8_t>(i % 5);
     out[3] = static_cast<std::uint8_t>(i % 8);
@@ -41,15 +39,14 @@ void defaultGraphStyle(int i, qDocInfo* owner, std::uint8_t out[kGraphStyleBytes
     const float lineWidth = 0.25f, markerSize = 2.0f;
     std::memcpy(out + 5, &lineWidth, 4);
     std::memcpy(out + 9, &markerSize, 4);
-    const auto* c = palette[i % 8];
+    static constexpr std::uint8_t black[3] = {0, 0, 0};
+    const auto* c = i == 0 ? black : palette[i % 8];
     std::int16_t first = owner ? static_cast<std::int16_t>(owner->colorTable.addColor(c[0], c[1], c[2])) : -1;
     const std::int16_t one = 1;
     std::memcpy(out + 13, &first, 2);
     std::memcpy(out + 15, &one, 2);
     std::memcpy(out + 17, &one, 2);
 }
-
-}  // namespace
 
 // Walks one record on a stream, reading and dropping its fields; the bytes
 // are taken afterwards from where the walk started to where it ended.
