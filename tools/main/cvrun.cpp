@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "document/format/facelookup.h"
+#include "kit/facelist.h"
 #include "kit/testing.h"
 #include "tools/runner.h"
 #include "tools/scripted_user.h"
@@ -25,6 +27,11 @@ int main(int argc, char** argv) {
     kit::TestEnvironment environment(kitArgc, argv);
     // Nobody is at the screen: the answers given stand in for the user.
     tools::ScriptedUser user(line.answers);
+    // The Report and the Draft are read only to check the file: nothing lays
+    // them out or shows them, so the platform's fonts are never asked for
+    // (that would load the font configuration and several font files).
+    kit::FaceList noFaces;
+    setAppFaceList(&noFaces);
     const auto start = std::chrono::steady_clock::now();
     const tools::RunReport report = tools::runProgramFile(line.program, 0, line.inputFile);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
