@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 
@@ -49,5 +50,11 @@ TestEnvironment::~TestEnvironment() {
 }
 
 const char* TestEnvironment::home() const { return state_->homePath.constData(); }
+
+void TestEnvironment::exitNow(int exitCode) {
+    std::fflush(nullptr);
+    state_->home->remove();
+    std::_Exit(exitCode);
+}
 
 }  // namespace kit

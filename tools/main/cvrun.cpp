@@ -40,6 +40,5 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "ops %llu  seconds %.3f  ops/s %.4g  slices %d\n",
                      static_cast<unsigned long long>(report.ops), seconds,
                      seconds > 0 ? static_cast<double>(report.ops) / seconds : 0.0, report.slices);
-    if (!report.ran) return 1;
-    return report.result < 0 ? 3 : 0;
+    environment.exitNow(!report.ran ? 1 : report.result < 0 ? 3 : 0);
 }
