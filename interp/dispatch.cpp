@@ -950,6 +950,9 @@ PELMOR_KEEP_DISPATCH_TAILS int qExecutor::run(int lineReportMode, int* status) {
         return errorExit(status);
     }
     qDispatch d{*this, status};
+    // The fast paths' own copy: it is only handed to inlined code, so that
+    // its counter of fused ops can stay in a register.
+    qDispatch fd{*this, status};
     // The status was cleared above; the first arithmetic op still reads it.
     fpStatusClean_ = false;
     // The ops fetched here are counted in a register and added on the way out.
@@ -958,7 +961,7 @@ PELMOR_KEEP_DISPATCH_TAILS int qExecutor::run(int lineReportMode, int* status) {
         const std::uint64_t& fused;
         std::uint64_t n = 0;
         ~Count() { total += n + fused; }
-    } fetched{opCount, d.fused};
+    } fetched{opCount, fd.fused};
     // One label per op code, threaded: each action goes on to the next op
     // itself. The loop head checks the error word before every fetch (an
     // error is latched at once) and fetches only when `advance` says so. A
@@ -1000,7 +1003,7 @@ gap:
 #define PELMOR_CASE(code_, name_, operand_, patterns_, marks_) \
 fast_##code_:                                                  \
     if constexpr (Fast<code_>::exists) {                       \
-        if (Fast<code_>::run(d)) {                             \
+        if (Fast<code_>::run(fd)) {                            \
             if (errorCode != 0) goto top;                      \
             /* The next op, fetched and dispatched from here: each fast  \
                op has its own jump, which predicts better than one. */   \

@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <QWidget>
 
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 
@@ -81,6 +82,12 @@ bool saveWindowPicture(Window& window, const std::string& path) {
     if (!widget || !widget->isVisible()) return false;
     const QPixmap picture = widget->window()->grab();
     return !picture.isNull() && picture.save(QString::fromStdString(fileSystemName(path)), "PNG");
+}
+
+void TestEnvironment::exitNow(int exitCode) {
+    std::fflush(nullptr);
+    state_->home->remove();
+    std::_Exit(exitCode);
 }
 
 }  // namespace kit

@@ -27,6 +27,13 @@ public:
     // The private home folder of this test program.
     const char* home() const;
 
+    // Ends the process with `exitCode` at once, for a command-line tool
+    // whose end nothing observes: the standard streams are flushed and the
+    // private folder removed, but the application is not taken down (that
+    // alone would read the whole font configuration, which a run that drew
+    // no text never loaded).
+    [[noreturn]] void exitNow(int exitCode);
+
 private:
     struct State;
     State* state_;

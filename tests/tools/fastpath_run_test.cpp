@@ -7,6 +7,7 @@
 // and both runs must give the expected report: the run's answer, the
 // message of the error that ended it, the printed text and the main
 // variables.
+#include <cstdint>
 #include <iomanip>
 #include <sstream>
 #include <string>
@@ -42,12 +43,13 @@ std::string program(const std::string& vars, const std::string& body, const std:
 // What a run came to: the answer and status of the last slice, the
 // message of the error that ended it, the printed text and every named
 // main variable, as the headless runner prints them.
-std::string report(const std::string& listing, bool fastPaths) {
+std::string report(const std::string& listing, bool fastPaths, std::uint64_t* ops = nullptr) {
     runtest::Program p(listing);
     if (!p.linked()) return "not linked";
     p.ex().fastPaths = fastPaths;
     int status = 0;
     const int r = p.runToEnd(&status);
+    if (ops) *ops = p.ex().opCount;
     std::ostringstream out;
     out << "result " << r << " status " << status;
     if (r < 0) out << " | " << p.ex().errorMessage(-r);
@@ -261,8 +263,14 @@ TEST(FastPaths, GiveTheGeneralPathsResultsAndErrorWords) {
          "result -37 status 0 | Fatal Error at line 7: Stack error    |  | r = undefined"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(report(c.listing, true), c.expected) << c.what << " (fast paths)";
-        EXPECT_EQ(report(c.listing, false), c.expected) << c.what << " (general path)";
+        // The ops a fast path does beside the loop's own fetch count as
+        // executed ops all the same.
+        std::uint64_t fastOps = 0;
+        std::uint64_t generalOps = 0;
+        EXPECT_EQ(report(c.listing, true, &fastOps), c.expected) << c.what << " (fast paths)";
+        EXPECT_EQ(report(c.listing, false, &generalOps), c.expected) << c.what << " (general path)";
+        EXPECT_EQ(fastOps, generalOps) << c.what;
+        EXPECT_GT(generalOps, 0u) << c.what;
     }
 }
 

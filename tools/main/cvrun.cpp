@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "document/format/facelookup.h"
+#include "kit/facelist.h"
 #include "kit/testing.h"
 #include "tools/runner.h"
 #include "tools/scripted_user.h"
@@ -25,6 +27,11 @@ int main(int argc, char** argv) {
     kit::TestEnvironment environment(kitArgc, argv);
     // Nobody is at the screen: the answers given stand in for the user.
     tools::ScriptedUser user(line.answers);
+    // The Report and the Draft are read only to check the file: nothing lays
+    // them out or shows them, so the platform's fonts are never asked for
+    // (that would load the font configuration and several font files).
+    kit::FaceList noFaces;
+    setAppFaceList(&noFaces);
     const auto start = std::chrono::steady_clock::now();
     const tools::RunReport report = tools::runProgramFile(line.program, 0, line.inputFile);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -33,6 +40,5 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "ops %llu  seconds %.3f  ops/s %.4g  slices %d\n",
                      static_cast<unsigned long long>(report.ops), seconds,
                      seconds > 0 ? static_cast<double>(report.ops) / seconds : 0.0, report.slices);
-    if (!report.ran) return 1;
-    return report.result < 0 ? 3 : 0;
+    environment.exitNow(!report.ran ? 1 : report.result < 0 ? 3 : 0);
 }
