@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "kit/input.h"
+#include "text/commandids.h"
 
 namespace kit {
 class Menu;
@@ -21,61 +22,6 @@ class Menu;
 // document units inside the Options menu.
 enum class qMenuId { none, file, edit, search, run, options, units, window, help };
 
-// Command ids.
-namespace cmd {
-constexpr int open = 8102;
-constexpr int close = 8103;
-constexpr int closeAll = 8104;
-constexpr int newInputFile = 8121;
-constexpr int openInputFile = 8122;
-constexpr int saveInputFileAs = 8125;
-constexpr int save = 8131;
-constexpr int saveReportAs = 8133;
-constexpr int saveDraftAs = 8134;
-constexpr int print = 8136;
-constexpr int printerSetup = 8137;
-constexpr int exit = 8153;
-constexpr int firstRecentFile = 8154;
-constexpr int lastRecentFile = 8164;
-constexpr int undo = 8201;
-constexpr int redo = 8202;
-constexpr int cut = 8203;
-constexpr int copy = 8204;
-constexpr int paste = 8205;
-constexpr int pasteSpecial = 8206;
-constexpr int deleteText = 8207;
-constexpr int deleteLine = 8208;
-constexpr int selectAll = 8209;
-constexpr int clearDraft = 8210;
-constexpr int find = 8301;
-constexpr int findAgain = 8302;
-constexpr int replace = 8303;
-constexpr int replaceAgain = 8304;
-constexpr int goToTop = 8305;
-constexpr int goToEnd = 8306;
-constexpr int goToLine = 8307;
-constexpr int goToPage = 8308;
-constexpr int run = 8403;
-constexpr int pause = 8406;
-constexpr int stop = 8407;
-constexpr int editorOptions = 8501;
-constexpr int documentOptions = 8502;
-constexpr int viewProgramBar = 8503;
-constexpr int viewStatusBar = 8505;
-constexpr int viewRuler = 8508;
-constexpr int viewMargins = 8509;
-constexpr int viewWholePage = 8510;
-constexpr int viewSpecialCharacters = 8511;
-constexpr int unitsInch = 8513;
-constexpr int unitsCentimeters = 8514;
-constexpr int cascade = 9501;
-constexpr int tile = 9502;
-constexpr int minimizeAll = 9503;
-constexpr int arrangeIcons = 9504;
-constexpr int helpContents = 9601;
-constexpr int helpSearch = 9602;
-constexpr int about = 9603;
-}  // namespace cmd
 
 // A command's button on the program bar: its slot (the bar lays its
 // buttons out left to right by slot; the button's index on the bar is its

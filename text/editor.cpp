@@ -35,43 +35,43 @@ bool qEditor::refusedReadOnly() {
 
 int qEditor::handleCommand(int id) {
     switch (id) {
-        case editcmd::undo: case editcmd::redo: case editcmd::cut: case editcmd::copy: case editcmd::paste: case editcmd::selectAll: case editcmd::find: case editcmd::findAgain:
-        case editcmd::replace: case editcmd::replaceAgain: case editcmd::goToLine: case editcmd::spare8212: case editcmd::spare8213: case editcmd::spare8309:
+        case cmd::undo: case cmd::redo: case cmd::cut: case cmd::copy: case cmd::paste: case cmd::selectAll: case cmd::find: case cmd::findAgain:
+        case cmd::replace: case cmd::replaceAgain: case cmd::goToLine: case cmd::spare8212: case cmd::spare8213: case cmd::spare8309:
             if (!memoryAllows()) return 1;
             break;
-        case editcmd::del: case editcmd::deleteLine: case editcmd::goToTop: case editcmd::goToEnd: break;
+        case cmd::deleteText: case cmd::deleteLine: case cmd::goToTop: case cmd::goToEnd: break;
         default: return 0;
     }
     switch (id) {
-        case editcmd::undo:
+        case cmd::undo:
             if (!refusedReadOnly()) qTextEditor::undo();
             break;
-        case editcmd::redo:
+        case cmd::redo:
             if (!refusedReadOnly()) qTextEditor::redo();
             break;
-        case editcmd::cut:
+        case cmd::cut:
             if (!refusedReadOnly()) qProgEditor::cut();
             break;
-        case editcmd::copy: qProgEditor::copy(); break;
-        case editcmd::paste:
+        case cmd::copy: qProgEditor::copy(); break;
+        case cmd::paste:
             if (!refusedReadOnly()) qProgEditor::paste();
             break;
-        case editcmd::del:
+        case cmd::deleteText:
             if (!refusedReadOnly()) deleteSelection();
             break;
-        case editcmd::deleteLine: deleteCurrentLine(); break;
-        case editcmd::selectAll: qTextEditor::selectAll(); break;
-        case editcmd::find: find(); break;
-        case editcmd::findAgain: findAgain(); break;
-        case editcmd::replace:
+        case cmd::deleteLine: deleteCurrentLine(); break;
+        case cmd::selectAll: qTextEditor::selectAll(); break;
+        case cmd::find: find(); break;
+        case cmd::findAgain: findAgain(); break;
+        case cmd::replace:
             if (!refusedReadOnly()) replace();
             break;
-        case editcmd::replaceAgain:
+        case cmd::replaceAgain:
             if (!refusedReadOnly()) replaceAgain();
             break;
-        case editcmd::goToTop: goToTop(); break;
-        case editcmd::goToEnd: goToEnd(); break;
-        case editcmd::goToLine: goToLine(); break;
+        case cmd::goToTop: goToTop(); break;
+        case cmd::goToEnd: goToEnd(); break;
+        case cmd::goToLine: goToLine(); break;
         default: break;  // no menu or key of the system sends the others
     }
     return 1;
@@ -79,17 +79,17 @@ int qEditor::handleCommand(int id) {
 
 int qEditor::updateMenuItems() {
     const bool selected = hasSelection();
-    host.enableMenuItem(editcmd::print, viewEditable != 0);
-    host.enableMenuItem(editcmd::undo, canUndo() && viewEditable);
-    host.enableMenuItem(editcmd::redo, canRedo() && viewEditable);
-    host.enableMenuItem(editcmd::cut, selected && viewEditable);
-    host.enableMenuItem(editcmd::copy, selected);
-    host.enableMenuItem(editcmd::paste, clipboardHasText() && viewEditable);
-    host.enableMenuItem(editcmd::clear, false);
-    host.enableMenuItem(editcmd::del, selected && viewEditable);
-    host.enableMenuItem(editcmd::deleteLine, viewEditable != 0);
-    host.enableMenuItem(editcmd::replace, viewEditable != 0);
-    host.enableMenuItem(editcmd::replaceAgain, viewEditable != 0);
+    host.enableMenuItem(cmd::print, viewEditable != 0);
+    host.enableMenuItem(cmd::undo, canUndo() && viewEditable);
+    host.enableMenuItem(cmd::redo, canRedo() && viewEditable);
+    host.enableMenuItem(cmd::cut, selected && viewEditable);
+    host.enableMenuItem(cmd::copy, selected);
+    host.enableMenuItem(cmd::paste, clipboardHasText() && viewEditable);
+    host.enableMenuItem(cmd::clear, false);
+    host.enableMenuItem(cmd::deleteText, selected && viewEditable);
+    host.enableMenuItem(cmd::deleteLine, viewEditable != 0);
+    host.enableMenuItem(cmd::replace, viewEditable != 0);
+    host.enableMenuItem(cmd::replaceAgain, viewEditable != 0);
     return 0;
 }
 

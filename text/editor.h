@@ -10,34 +10,10 @@
 
 #include "kit/idle_tasks.h"
 #include "text/barindex.h"
+#include "text/commandids.h"
 #include "text/progeditor.h"
 #include "text/searchdialogs.h"
 
-// The commands of the view (and the Print item of its menu).
-namespace editcmd {
-constexpr int print = 8136;
-constexpr int undo = 8201;
-constexpr int redo = 8202;
-constexpr int cut = 8203;
-constexpr int copy = 8204;
-constexpr int paste = 8205;
-constexpr int clear = 8206;
-constexpr int del = 8207;
-constexpr int deleteLine = 8208;
-constexpr int selectAll = 8209;
-constexpr int clearDraft = 8210;
-constexpr int spare8211 = 8211;
-constexpr int spare8212 = 8212;
-constexpr int spare8213 = 8213;
-constexpr int find = 8301;
-constexpr int findAgain = 8302;
-constexpr int replace = 8303;
-constexpr int replaceAgain = 8304;
-constexpr int goToTop = 8305;
-constexpr int goToEnd = 8306;
-constexpr int goToLine = 8307;
-constexpr int spare8309 = 8309;
-}  // namespace editcmd
 
 
 class qEditor : public qProgEditor {

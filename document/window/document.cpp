@@ -35,38 +35,38 @@ bool qDocument::refusedForMemory() {
 
 int qDocument::onCommand(int id) {
     switch (id) {
-        case doccmd::copy:
-        case doccmd::find:
-        case doccmd::findAgain:
-        case doccmd::goToPage:
-        case doccmd::ruler:
-        case doccmd::margins:
-        case doccmd::wholePage:
+        case cmd::copy:
+        case cmd::find:
+        case cmd::findAgain:
+        case cmd::goToPage:
+        case cmd::viewRuler:
+        case cmd::viewMargins:
+        case cmd::viewWholePage:
             if (refusedForMemory()) return 1;
             break;
         default: break;
     }
     qDocBar* bar = host_ ? host_->bar() : nullptr;
     switch (id) {
-        case doccmd::copy: copyToClipboard(); return 1;
-        case doccmd::selectAll: selectAll(); return 1;
-        case doccmd::find: find(); return 1;
-        case doccmd::findAgain: findAgain(); return 1;
-        case doccmd::goToTop: goToDocumentStart(); return 1;
-        case doccmd::goToEnd: goToDocumentEnd(); return 1;
-        case doccmd::goToPage: goToPage(); return 1;
-        case doccmd::ruler: setRulerShown(!rulerShown); return 1;
-        case doccmd::margins: requestMarginsView(!marginsView); return 1;
-        case doccmd::wholePage:
+        case cmd::copy: copyToClipboard(); return 1;
+        case cmd::selectAll: selectAll(); return 1;
+        case cmd::find: find(); return 1;
+        case cmd::findAgain: findAgain(); return 1;
+        case cmd::goToTop: goToDocumentStart(); return 1;
+        case cmd::goToEnd: goToDocumentEnd(); return 1;
+        case cmd::goToPage: goToPage(); return 1;
+        case cmd::viewRuler: setRulerShown(!rulerShown); return 1;
+        case cmd::viewMargins: requestMarginsView(!marginsView); return 1;
+        case cmd::viewWholePage:
             if (bar) bar->pressButton(bar::wholePage, docInfo.wholePageView != 0);
             requestWholePageView(docInfo.wholePageView == 0);
             return 1;
-        case doccmd::specialChars:
+        case cmd::viewSpecialCharacters:
             if (bar) bar->pressButton(bar::specialCharacters, docInfo.showSpecialChars != 0);
             requestSpecialChars(docInfo.showSpecialChars == 0);
             return 1;
-        case doccmd::inch: setUnitsInch(true); return 1;
-        case doccmd::centimeters: setUnitsInch(false); return 1;
+        case cmd::unitsInch: setUnitsInch(true); return 1;
+        case cmd::unitsCentimeters: setUnitsInch(false); return 1;
         default: return 0;
     }
 }
@@ -75,17 +75,17 @@ int qDocument::updateMenus() {
     kit::Menu* menu = host_ ? host_->menu() : nullptr;
     if (!menu) return 0;
     const bool i = windowInteractive != 0;
-    for (int id : {doccmd::print, doccmd::saveReportAs, doccmd::saveDraftAs, doccmd::selectAll})
+    for (int id : {cmd::print, cmd::saveReportAs, cmd::saveDraftAs, cmd::selectAll})
         menu->enableItem(id, i);
-    menu->enableItem(doccmd::copy, i && hasCopyableSelection());
-    for (int id = doccmd::ruler; id <= doccmd::centimeters; ++id)
+    menu->enableItem(cmd::copy, i && hasCopyableSelection());
+    for (int id = cmd::viewRuler; id <= cmd::unitsCentimeters; ++id)
         if (menu->hasItem(id)) menu->enableItem(id, i);
-    menu->checkItem(doccmd::ruler, rulerShown);
-    menu->checkItem(doccmd::margins, marginsView);
-    menu->checkItem(doccmd::wholePage, docInfo.wholePageView != 0);
-    menu->checkItem(doccmd::specialChars, docInfo.showSpecialChars != 0);
-    menu->checkItem(doccmd::inch, docInfo.unitsInch != 0);
-    menu->checkItem(doccmd::centimeters, docInfo.unitsInch == 0);
+    menu->checkItem(cmd::viewRuler, rulerShown);
+    menu->checkItem(cmd::viewMargins, marginsView);
+    menu->checkItem(cmd::viewWholePage, docInfo.wholePageView != 0);
+    menu->checkItem(cmd::viewSpecialCharacters, docInfo.showSpecialChars != 0);
+    menu->checkItem(cmd::unitsInch, docInfo.unitsInch != 0);
+    menu->checkItem(cmd::unitsCentimeters, docInfo.unitsInch == 0);
     return 0;
 }
 

@@ -16,20 +16,13 @@
 #include "core/qstring.h"
 #include "document/editor/doceditor.h"
 #include "text/barindex.h"
+#include "text/commandids.h"
 
 class qDocument;
 namespace kit {
 class Menu;
 }
 
-// Command ids of the document window.
-namespace doccmd {
-constexpr int saveReportAs = 8133, saveDraftAs = 8134, print = 8136;
-constexpr int copy = 8204, selectAll = 8209;
-constexpr int find = 8301, findAgain = 8302, goToTop = 8305, goToEnd = 8306, goToPage = 8308;
-constexpr int ruler = 8508, margins = 8509, wholePage = 8510, specialChars = 8511;
-constexpr int inch = 8513, centimeters = 8514;
-}  // namespace doccmd
 
 class qDocBar {
 public:

@@ -30,9 +30,9 @@ public:
 class RecordingHost : public qDocHost {
 public:
     RecordingHost() {
-        for (int id : {doccmd::saveReportAs, doccmd::saveDraftAs, doccmd::print, doccmd::copy, doccmd::selectAll,
-                       doccmd::find, doccmd::ruler, doccmd::margins, doccmd::wholePage, doccmd::specialChars,
-                       doccmd::inch, doccmd::centimeters})
+        for (int id : {cmd::saveReportAs, cmd::saveDraftAs, cmd::print, cmd::copy, cmd::selectAll,
+                       cmd::find, cmd::viewRuler, cmd::viewMargins, cmd::viewWholePage, cmd::viewSpecialCharacters,
+                       cmd::unitsInch, cmd::unitsCentimeters})
             menuBar.appendItem(id, "item " + std::to_string(id));
     }
     kit::Menu* menu() override { return &menuBar; }
@@ -101,30 +101,30 @@ TEST_F(Window, CommandsById) {
         std::function<void()> check;
     };
     const Row rows[] = {
-        {doccmd::selectAll, 1, [&] { EXPECT_EQ(selected(), "0:0-2:6"); }},  // with the last paragraph mark
-        {doccmd::goToTop, 1, [&] { EXPECT_EQ(d.caret.paragraph, d.mainTextStart()); }},
-        {doccmd::goToEnd, 1, [&] { EXPECT_EQ(rel(d.caret.paragraph), 2); }},
-        {doccmd::copy, 1, [&] { EXPECT_EQ(d.copies, 1); }},
-        {doccmd::ruler, 1, [&] { EXPECT_TRUE(d.rulerShown); }},
-        {doccmd::ruler, 1, [&] { EXPECT_FALSE(d.rulerShown); }},
-        {doccmd::margins, 1, [&] { EXPECT_TRUE(d.marginsView); }},
-        {doccmd::specialChars, 1,
+        {cmd::selectAll, 1, [&] { EXPECT_EQ(selected(), "0:0-2:6"); }},  // with the last paragraph mark
+        {cmd::goToTop, 1, [&] { EXPECT_EQ(d.caret.paragraph, d.mainTextStart()); }},
+        {cmd::goToEnd, 1, [&] { EXPECT_EQ(rel(d.caret.paragraph), 2); }},
+        {cmd::copy, 1, [&] { EXPECT_EQ(d.copies, 1); }},
+        {cmd::viewRuler, 1, [&] { EXPECT_TRUE(d.rulerShown); }},
+        {cmd::viewRuler, 1, [&] { EXPECT_FALSE(d.rulerShown); }},
+        {cmd::viewMargins, 1, [&] { EXPECT_TRUE(d.marginsView); }},
+        {cmd::viewSpecialCharacters, 1,
          [&] {
              EXPECT_EQ(d.docInfo.showSpecialChars, 1u);
              EXPECT_TRUE(host.programBar.pressed[bar::specialCharacters]);
          }},
-        {doccmd::wholePage, 1,
+        {cmd::viewWholePage, 1,
          [&] {
              EXPECT_EQ(d.docInfo.wholePageView, 1u);
              EXPECT_TRUE(host.programBar.pressed[bar::wholePage]);
          }},
-        {doccmd::wholePage, 1,
+        {cmd::viewWholePage, 1,
          [&] {
              EXPECT_EQ(d.docInfo.wholePageView, 0u);
              EXPECT_FALSE(host.programBar.pressed[bar::wholePage]);
          }},
-        {doccmd::inch, 1, [&] { EXPECT_EQ(d.docInfo.unitsInch, 1u); }},
-        {doccmd::centimeters, 1, [&] { EXPECT_EQ(d.docInfo.unitsInch, 0u); }},
+        {cmd::unitsInch, 1, [&] { EXPECT_EQ(d.docInfo.unitsInch, 1u); }},
+        {cmd::unitsCentimeters, 1, [&] { EXPECT_EQ(d.docInfo.unitsInch, 0u); }},
         // Cut, Paste, Delete, Undo, Redo, Replace, Replace Again, Go to Line
         // and the others are not the document's.
         {8201, 0, [] {}}, {8202, 0, [] {}}, {8203, 0, [] {}}, {8205, 0, [] {}}, {8206, 0, [] {}},
@@ -145,7 +145,7 @@ TEST_F(Window, TheWholePageButtonFollowsTheViewAlsoWhenTheSwitchWaits) {
     host.programBar.log.clear();
     doc->postOp(docop::caretIntoView);  // work waiting: the switch queues behind it
     ASSERT_TRUE(doc->isBusy());
-    doc->onCommand(doccmd::wholePage);
+    doc->onCommand(cmd::viewWholePage);
     // The button shows the view as it is; the queued switch moves it.
     EXPECT_EQ(host.programBar.log, std::vector<std::string>{"press 16 up"});
     while (doc->idleRegistered) app().runIdlePasses(1);
@@ -172,31 +172,31 @@ TEST_F(Window, MenuStates) {
         if (r.selection) doc->selectAll();
         doc->setInteractive(r.interactive);
         EXPECT_EQ(doc->updateMenus(), 0);
-        for (int id : {doccmd::print, doccmd::saveReportAs, doccmd::saveDraftAs})
+        for (int id : {cmd::print, cmd::saveReportAs, cmd::saveDraftAs})
             EXPECT_EQ(m.isItemEnabled(id), r.print) << id;
-        EXPECT_EQ(m.isItemEnabled(doccmd::copy), r.copy);
-        EXPECT_EQ(m.isItemEnabled(doccmd::selectAll), r.selectAll);
-        for (int id = doccmd::ruler; id <= doccmd::centimeters; ++id)
+        EXPECT_EQ(m.isItemEnabled(cmd::copy), r.copy);
+        EXPECT_EQ(m.isItemEnabled(cmd::selectAll), r.selectAll);
+        for (int id = cmd::viewRuler; id <= cmd::unitsCentimeters; ++id)
             if (id != 8512) EXPECT_EQ(m.isItemEnabled(id), r.views) << id;
-        EXPECT_TRUE(m.isItemEnabled(doccmd::find));  // Find stays available
+        EXPECT_TRUE(m.isItemEnabled(cmd::find));  // Find stays available
     }
     doc->setInteractive(true);
     // Check marks follow the view flags and the units.
-    for (int id : {doccmd::margins, doccmd::specialChars, doccmd::inch}) {
+    for (int id : {cmd::viewMargins, cmd::viewSpecialCharacters, cmd::unitsInch}) {
         doc->onCommand(id);
         while (doc->idleRegistered) app().runIdlePasses(1);
     }
     doc->updateMenus();
-    EXPECT_FALSE(m.isItemChecked(doccmd::ruler));
-    EXPECT_TRUE(m.isItemChecked(doccmd::margins));
-    EXPECT_FALSE(m.isItemChecked(doccmd::wholePage));
-    EXPECT_TRUE(m.isItemChecked(doccmd::specialChars));
-    EXPECT_TRUE(m.isItemChecked(doccmd::inch));
-    EXPECT_FALSE(m.isItemChecked(doccmd::centimeters));
-    doc->onCommand(doccmd::centimeters);
+    EXPECT_FALSE(m.isItemChecked(cmd::viewRuler));
+    EXPECT_TRUE(m.isItemChecked(cmd::viewMargins));
+    EXPECT_FALSE(m.isItemChecked(cmd::viewWholePage));
+    EXPECT_TRUE(m.isItemChecked(cmd::viewSpecialCharacters));
+    EXPECT_TRUE(m.isItemChecked(cmd::unitsInch));
+    EXPECT_FALSE(m.isItemChecked(cmd::unitsCentimeters));
+    doc->onCommand(cmd::unitsCentimeters);
     doc->updateMenus();
-    EXPECT_FALSE(m.isItemChecked(doccmd::inch));
-    EXPECT_TRUE(m.isItemChecked(doccmd::centimeters));
+    EXPECT_FALSE(m.isItemChecked(cmd::unitsInch));
+    EXPECT_TRUE(m.isItemChecked(cmd::unitsCentimeters));
 }
 
 TEST_F(Window, BarStatesFocusAndInteraction) {
@@ -231,15 +231,15 @@ TEST_F(Window, FindAndItsTexts) {
     kit::ScriptedAnswerer answers;
     // Find Again with nothing remembered asks first.
     dialogs.push(kit::DialogStep{{{101, "beta"}}, {}, 1});
-    doc->onCommand(doccmd::findAgain);
+    doc->onCommand(cmd::findAgain);
     ASSERT_EQ(dialogs.shown().size(), 1u);
     EXPECT_EQ(dialogs.shown()[0].caption, "Find");
     EXPECT_EQ(selected(), "0:6-0:10");
     // Find Again goes on after the match.
-    doc->onCommand(doccmd::findAgain);
+    doc->onCommand(cmd::findAgain);
     EXPECT_EQ(selected(), "1:0-1:4");
     // No further match downwards: the message, the selection kept.
-    doc->onCommand(doccmd::findAgain);
+    doc->onCommand(cmd::findAgain);
     ASSERT_EQ(answers.shown().size(), 1u);
     EXPECT_EQ(answers.shown()[0].text, "String 'beta' not found\n(searching down)  ");
     EXPECT_EQ(answers.shown()[0].caption, "Find");
@@ -247,20 +247,20 @@ TEST_F(Window, FindAndItsTexts) {
     EXPECT_EQ(selected(), "1:0-1:4");
     // Match case, upwards, through the dialog.
     dialogs.push(kit::DialogStep{{{101, "Beta"}}, {{103, 1}, {searchdir::up, 1}}, 1});
-    doc->onCommand(doccmd::find);
+    doc->onCommand(cmd::find);
     EXPECT_EQ(selected(), "0:6-0:10");
-    doc->onCommand(doccmd::findAgain);
+    doc->onCommand(cmd::findAgain);
     ASSERT_EQ(answers.shown().size(), 2u);
     EXPECT_EQ(answers.shown()[1].text, "String 'Beta' not found\n(searching up)");
     // A text with a line feed is searched up to it, and kept so.
     searchState() = qSearchState{};
     searchState().findText = "last\nmore";
-    doc->onCommand(doccmd::findAgain);
+    doc->onCommand(cmd::findAgain);
     EXPECT_EQ(selected(), "2:0-2:4");
     EXPECT_EQ(searchState().findText, "last");
     // A cancelled Find does nothing more.
     dialogs.push(kit::DialogStep{{{101, "gamma"}}, {}, 2});
-    doc->onCommand(doccmd::find);
+    doc->onCommand(cmd::find);
     EXPECT_EQ(selected(), "2:0-2:4");
     EXPECT_EQ(answers.shown().size(), 2u);
 }
@@ -277,14 +277,14 @@ TEST_F(Window, GoToPageReadsTheNumberAsTheCLibraryDoes) {
     const Row rows[] = {{"2", 1}, {"0", 0}, {"3", 2}, {"abc", 0}, {" 3x", 2}, {"99", 2}, {"-4", 0}};
     for (const Row& r : rows) {
         dialogs.push(kit::DialogStep{{{121, r.text}}, {}, 1});
-        EXPECT_EQ(doc->onCommand(doccmd::goToPage), 1);
+        EXPECT_EQ(doc->onCommand(cmd::goToPage), 1);
         EXPECT_EQ(doc->caret.page, r.page) << r.text;
     }
     EXPECT_EQ(dialogs.shown().back().caption, "Go to Page");
     EXPECT_EQ(dialogs.shown().back().texts.at(121), "");  // no initial text
     // Cancel: the caret stays.
     dialogs.push(kit::DialogStep{{{121, "3"}}, {}, 2});
-    doc->onCommand(doccmd::goToPage);
+    doc->onCommand(cmd::goToPage);
     EXPECT_EQ(doc->caret.page, 0);
 }
 
@@ -294,7 +294,7 @@ TEST_F(Window, LowMemoryRefusesTheGuardedCommands) {
     kit::setAvailableMemoryForTesting(262143);
     kit::ScriptedAnswerer answers;
     host.programBar.log.clear();
-    EXPECT_EQ(doc->onCommand(doccmd::copy), 1);
+    EXPECT_EQ(doc->onCommand(cmd::copy), 1);
     EXPECT_EQ(doc->copies, 0);
     ASSERT_EQ(answers.shown().size(), 1u);
     EXPECT_EQ(answers.shown()[0].text, "Memory is very low.  \nOperation aborted.");
@@ -302,8 +302,8 @@ TEST_F(Window, LowMemoryRefusesTheGuardedCommands) {
     EXPECT_EQ(answers.shown()[0].style & 0xF0, kit::mb::iconHand);
     EXPECT_EQ(host.programBar.log, (std::vector<std::string>{"press 16 down", "press 16 up"}));
     // Every guarded command is refused, nothing changes.
-    for (int id : {doccmd::find, doccmd::findAgain, doccmd::goToPage, doccmd::ruler, doccmd::margins,
-                   doccmd::wholePage})
+    for (int id : {cmd::find, cmd::findAgain, cmd::goToPage, cmd::viewRuler, cmd::viewMargins,
+                   cmd::viewWholePage})
         EXPECT_EQ(doc->onCommand(id), 1) << id;
     EXPECT_EQ(answers.shown().size(), 7u);
     EXPECT_FALSE(doc->rulerShown);
@@ -311,14 +311,14 @@ TEST_F(Window, LowMemoryRefusesTheGuardedCommands) {
     EXPECT_EQ(doc->docInfo.wholePageView, 0u);
     // The others still work.
     doc->collapseSelection();
-    EXPECT_EQ(doc->onCommand(doccmd::selectAll), 1);
+    EXPECT_EQ(doc->onCommand(cmd::selectAll), 1);
     EXPECT_EQ(selected(), "0:0-0:17");
-    EXPECT_EQ(doc->onCommand(doccmd::specialChars), 1);
+    EXPECT_EQ(doc->onCommand(cmd::viewSpecialCharacters), 1);
     EXPECT_EQ(doc->docInfo.showSpecialChars, 1u);
     EXPECT_EQ(answers.shown().size(), 7u);
     // At 256 KB exactly memory is not very low.
     kit::setAvailableMemoryForTesting(262144);
-    EXPECT_EQ(doc->onCommand(doccmd::copy), 1);
+    EXPECT_EQ(doc->onCommand(cmd::copy), 1);
     EXPECT_EQ(doc->copies, 1);
 }
 

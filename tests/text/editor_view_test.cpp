@@ -38,26 +38,26 @@ TEST_F(ViewTest, LowMemoryRefusesTheGuardedCommands) {
     clip.setText("kept");
     kit::setAvailableMemoryForTesting(200 * 1024);
     select(0, 0, 0, 3);
-    EXPECT_EQ(command(editcmd::copy), 1);
+    EXPECT_EQ(command(cmd::copy), 1);
     EXPECT_EQ(clipboardText(), "kept");
     ASSERT_EQ(boxes.shown().size(), 1u);
     EXPECT_EQ(boxes.shown()[0].text, "Memory is very low.  \nOperation aborted.");
     EXPECT_EQ(boxes.shown()[0].caption, "Pelmor");
     EXPECT_EQ(boxes.shown()[0].style, kit::mb::ok | kit::mb::iconHand);
-    for (int id : {editcmd::cut, editcmd::paste, editcmd::selectAll, editcmd::undo}) EXPECT_EQ(command(id), 1);
+    for (int id : {cmd::cut, cmd::paste, cmd::selectAll, cmd::undo}) EXPECT_EQ(command(id), 1);
     EXPECT_EQ(boxes.shown().size(), 5u);
     EXPECT_EQ(textOf(*editor), (Lines{"alpha", "beta", "gamma"}));
     // Delete and Delete Line are not guarded.
-    EXPECT_EQ(command(editcmd::del), 1);
+    EXPECT_EQ(command(cmd::deleteText), 1);
     EXPECT_EQ(textOf(*editor), (Lines{"ha", "beta", "gamma"}));
     run("<Down>");
-    EXPECT_EQ(command(editcmd::deleteLine), 1);
+    EXPECT_EQ(command(cmd::deleteLine), 1);
     EXPECT_EQ(textOf(*editor), (Lines{"ha", "gamma"}));
     EXPECT_EQ(boxes.shown().size(), 5u);
     // With memory enough, Copy copies.
     kit::setAvailableMemoryForTesting(300 * 1024);
     select(1, 0, 1, 3);
-    EXPECT_EQ(command(editcmd::copy), 1);
+    EXPECT_EQ(command(cmd::copy), 1);
     EXPECT_EQ(clipboardText(), "gam");
 }
 
@@ -68,10 +68,10 @@ TEST_F(ViewTest, ReadOnlyDuringARunDisablesTheEditingItems) {
     editor->setEditable(0);
     select(0, 0, 0, 5);
     editor->updateMenuItems();
-    for (int id : {editcmd::undo, editcmd::redo, editcmd::cut, editcmd::paste, editcmd::del, editcmd::deleteLine,
-                   editcmd::replace, editcmd::replaceAgain, editcmd::print, editcmd::clear})
+    for (int id : {cmd::undo, cmd::redo, cmd::cut, cmd::paste, cmd::deleteText, cmd::deleteLine,
+                   cmd::replace, cmd::replaceAgain, cmd::print, cmd::clear})
         EXPECT_FALSE(host.menu.at(id)) << id;
-    EXPECT_TRUE(host.menu.at(editcmd::copy));
+    EXPECT_TRUE(host.menu.at(cmd::copy));
     // The bar follows, since the view has the focus.
     for (int b : {bar::print, bar::undo, bar::redo, bar::paste, bar::cut,
                   bar::replace, bar::replaceAgain})
@@ -82,24 +82,24 @@ TEST_F(ViewTest, ReadOnlyDuringARunDisablesTheEditingItems) {
     // copying, selecting and moving work.
     const int before = beeps();
     run("\"abc\" <BS> <Del> <Enter>");
-    for (int id : {editcmd::undo, editcmd::cut, editcmd::paste, editcmd::del, editcmd::deleteLine, editcmd::replace})
+    for (int id : {cmd::undo, cmd::cut, cmd::paste, cmd::deleteText, cmd::deleteLine, cmd::replace})
         command(id);
     EXPECT_EQ(textOf(*editor), (Lines{"input data!"}));
     EXPECT_GE(beeps() - before, 10);
-    EXPECT_EQ(command(editcmd::copy), 1);
+    EXPECT_EQ(command(cmd::copy), 1);
     EXPECT_EQ(clipboardText(), "input");
-    EXPECT_EQ(command(editcmd::selectAll), 1);
+    EXPECT_EQ(command(cmd::selectAll), 1);
     EXPECT_EQ(selectionOf(*editor), (Sel{0, 0, 1, 0}));
-    EXPECT_EQ(command(editcmd::goToEnd), 1);
+    EXPECT_EQ(command(cmd::goToEnd), 1);
 
     // Editable again: the items and buttons come back.
     editor->setEditable(1);
     select(0, 0, 0, 5);
     editor->updateMenuItems();
-    for (int id : {editcmd::undo, editcmd::cut, editcmd::paste, editcmd::del, editcmd::deleteLine, editcmd::replace,
-                   editcmd::replaceAgain, editcmd::print, editcmd::copy})
+    for (int id : {cmd::undo, cmd::cut, cmd::paste, cmd::deleteText, cmd::deleteLine, cmd::replace,
+                   cmd::replaceAgain, cmd::print, cmd::copy})
         EXPECT_TRUE(host.menu.at(id)) << id;
-    EXPECT_FALSE(host.menu.at(editcmd::redo));
+    EXPECT_FALSE(host.menu.at(cmd::redo));
     for (int b : {bar::print, bar::undo, bar::paste, bar::cut, bar::replace})
         EXPECT_TRUE(host.bar.at(b)) << b;
 }
@@ -111,19 +111,19 @@ TEST_F(ViewTest, TypingMarksTheInputFileModifiedUntilUndoneToTheSavedState) {
     EXPECT_FALSE(host.bar.at(bar::redo));
     EXPECT_TRUE(host.modified);
     EXPECT_GT(host.titles, titles);
-    command(editcmd::undo);
+    command(cmd::undo);
     EXPECT_EQ(textOf(*editor), (Lines{""}));
     EXPECT_FALSE(host.modified);
     EXPECT_FALSE(host.bar.at(bar::undo));
     EXPECT_TRUE(host.bar.at(bar::redo));
-    command(editcmd::redo);
+    command(cmd::redo);
     EXPECT_TRUE(host.modified);
     // The selection drives Copy and Cut; a copy enables Paste.
     run("S-<Home>");
     EXPECT_TRUE(host.bar.at(bar::copy));
     EXPECT_TRUE(host.bar.at(bar::cut));
     host.bar.erase(bar::paste);
-    command(editcmd::copy);
+    command(cmd::copy);
     EXPECT_TRUE(host.bar.at(bar::paste));
     run("<End>");
     EXPECT_FALSE(host.bar.at(bar::copy));
@@ -188,35 +188,35 @@ TEST_F(ViewTest, FindAndFindAgainSearchFromTheCaret) {
     setText(*editor, {"abc ABC", "x aBc"});
     kit::ScriptedDialogs dialogs;
     dialogs.push(kit::DialogStep{{{101, "abc"}}, {}, 1});
-    command(editcmd::find);
+    command(cmd::find);
     ASSERT_EQ(dialogs.shown().size(), 1u);
     EXPECT_EQ(dialogs.shown()[0].caption, "Find");
     EXPECT_EQ(dialogs.shown()[0].texts.at(102), "Match &Whole Word Only");
     EXPECT_EQ(selectionOf(*editor), (Sel{0, 0, 0, 3}));
     EXPECT_EQ(caretOf(*editor), (Caret{0, 3}));
-    command(editcmd::findAgain);
+    command(cmd::findAgain);
     EXPECT_EQ(selectionOf(*editor), (Sel{0, 4, 0, 7}));
-    command(editcmd::findAgain);
+    command(cmd::findAgain);
     EXPECT_EQ(selectionOf(*editor), (Sel{1, 2, 1, 5}));
     // No wrap: the message says the direction, the selection stays.
-    command(editcmd::findAgain);
+    command(cmd::findAgain);
     ASSERT_EQ(boxes.shown().size(), 1u);
     EXPECT_EQ(boxes.shown()[0].text, "String 'abc' not found\n(searching down)");
     EXPECT_EQ(boxes.shown()[0].caption, "Find");
     EXPECT_EQ(selectionOf(*editor), (Sel{1, 2, 1, 5}));
     // Upward, matching case; the dialog shows the remembered text, selected.
     dialogs.push(kit::DialogStep{{}, {{103, 1}, {104, 1}}, 1});
-    command(editcmd::find);
+    command(cmd::find);
     EXPECT_EQ(dialogs.shown()[1].texts.at(101), "abc");
     EXPECT_EQ(dialogs.shown()[1].selections.at(101), (std::pair<int, int>{0, 3}));
     EXPECT_EQ(selectionOf(*editor), (Sel{0, 0, 0, 3}));
     EXPECT_EQ(caretOf(*editor), (Caret{0, 0}));
-    command(editcmd::findAgain);
+    command(cmd::findAgain);
     EXPECT_EQ(boxes.shown().back().text, "String 'abc' not found\n(searching up)");
     // A line feed ends the text searched for.
     searchState().findText = "ABC\nignored";
     searchState().findDirection = searchdir::down;
-    command(editcmd::findAgain);
+    command(cmd::findAgain);
     EXPECT_EQ(selectionOf(*editor), (Sel{0, 4, 0, 7}));
 }
 
@@ -224,13 +224,13 @@ TEST_F(ViewTest, FindAgainWithoutATextAsksForOneFirst) {
     setText(*editor, {"one two"});
     kit::ScriptedDialogs dialogs;
     dialogs.push(kit::DialogStep{{{101, "two"}}, {}, 2});  // cancelled
-    command(editcmd::findAgain);
+    command(cmd::findAgain);
     EXPECT_FALSE(editor->hasSelection());
     dialogs.push(kit::DialogStep{{{101, ""}}, {}, 1});  // left empty
-    command(editcmd::findAgain);
+    command(cmd::findAgain);
     EXPECT_FALSE(editor->hasSelection());
     dialogs.push(kit::DialogStep{{{101, "two"}}, {}, 1});
-    command(editcmd::findAgain);
+    command(cmd::findAgain);
     EXPECT_EQ(selectionOf(*editor), (Sel{0, 4, 0, 7}));
     EXPECT_EQ(dialogs.shown().size(), 3u);
     EXPECT_TRUE(boxes.shown().empty());
@@ -242,25 +242,25 @@ TEST_F(ViewTest, ReplaceWithoutVerifyingReplacesOnceOrAll) {
     // The replace-what text is filled from the find text.
     searchState().findText = "a";
     dialogs.push(kit::DialogStep{{{107, "X"}}, {{108, 0}}, 1});
-    command(editcmd::replace);
+    command(cmd::replace);
     ASSERT_EQ(dialogs.shown().size(), 1u);
     EXPECT_EQ(dialogs.shown()[0].caption, "Replace");
     EXPECT_EQ(dialogs.shown()[0].texts.at(106), "a");
     EXPECT_EQ(textOf(*editor), (Lines{"X-b a", "aa"}));
-    command(editcmd::replaceAgain);
+    command(cmd::replaceAgain);
     EXPECT_EQ(textOf(*editor), (Lines{"X-b X", "aa"}));
     // Replace All: the idle passes do the rest, as one undo step.
     dialogs.push(kit::DialogStep{{{106, "a"}, {107, "aa"}}, {}, 109});
-    command(editcmd::replace);
+    command(cmd::replace);
     EXPECT_EQ(searchState().replaceAll, 1);
     app.runIdlePasses(10);
     EXPECT_EQ(textOf(*editor), (Lines{"X-b X", "aaaa"}));
-    command(editcmd::undo);
+    command(cmd::undo);
     EXPECT_EQ(textOf(*editor), (Lines{"X-b X", "aa"}));
     // Nothing left to replace below the caret.
     run("C-<End>");
     searchState().replaceAll = 0;
-    command(editcmd::replaceAgain);
+    command(cmd::replaceAgain);
     EXPECT_EQ(boxes.shown().back().text, "String 'a' not found\n(searching down)");
     EXPECT_EQ(boxes.shown().back().caption, "Replace");
 }
@@ -270,7 +270,7 @@ TEST_F(ViewTest, AConfirmedReplaceWaitsForTheAnswerInIdlePasses) {
     kit::ScriptedDialogs dialogs;
     // Verify on, one at a time: Yes replaces the match and ends.
     dialogs.push(kit::DialogStep{{{106, "cat"}, {107, "cow"}}, {{108, 1}}, 1});
-    command(editcmd::replace);
+    command(cmd::replace);
     ASSERT_TRUE(editor->confirmDialog);
     EXPECT_EQ(editor->verifying, 1);
     EXPECT_EQ(editor->viewIdleTaskSet, 1);
@@ -285,7 +285,7 @@ TEST_F(ViewTest, AConfirmedReplaceWaitsForTheAnswerInIdlePasses) {
     EXPECT_EQ(editor->verifying, 0);
     EXPECT_EQ(editor->viewIdleTaskSet, 0);
     // No leaves the match.
-    command(editcmd::replaceAgain);
+    command(cmd::replaceAgain);
     ASSERT_TRUE(editor->confirmDialog);
     EXPECT_EQ(selectionOf(*editor), (Sel{0, 8, 0, 11}));
     editor->confirmDialog->pressButton(qRepMsgDlg::noButton);
@@ -299,7 +299,7 @@ TEST_F(ViewTest, AConfirmedReplaceAllShowsEachMatch) {
     setText(*editor, {"a1 a2 a3", "a4"});
     kit::ScriptedDialogs dialogs;
     dialogs.push(kit::DialogStep{{{106, "a"}, {107, "b"}}, {{108, 1}}, 109});
-    command(editcmd::replace);
+    command(cmd::replace);
     ASSERT_TRUE(editor->confirmDialog);
     qRepMsgDlg* d = editor->confirmDialog.get();
     d->pressButton(qRepMsgDlg::yesButton);
@@ -332,10 +332,10 @@ TEST_F(ViewTest, AConfirmedReplaceAllShowsEachMatch) {
     EXPECT_EQ(textOf(*editor), (Lines{"b1 a2 a3", "a4"}));
     // A Replace command while a confirmation waits ends it first.
     editor->goToTop();
-    command(editcmd::replaceAgain);
+    command(cmd::replaceAgain);
     ASSERT_TRUE(editor->confirmDialog);
     dialogs.push(kit::DialogStep{{}, {}, 2});
-    command(editcmd::replace);
+    command(cmd::replace);
     EXPECT_FALSE(editor->confirmDialog);
     EXPECT_EQ(editor->verifying, 0);
 }
@@ -349,7 +349,7 @@ TEST_F(ViewTest, EachMatchIsKeptOutFromUnderTheConfirmation) {
     setText(*editor, text);
     kit::ScriptedDialogs dialogs;
     dialogs.push(kit::DialogStep{{{106, "key"}, {107, "KEY"}}, {{108, 1}}, 109});
-    command(editcmd::replace);
+    command(cmd::replace);
     ASSERT_TRUE(editor->confirmDialog);
     const kit::Rect dialog = editor->confirmDialog->windowRect();
     const kit::Rect pane = editor->windowRect();
@@ -390,7 +390,7 @@ TEST_F(ViewTest, GoToLineReadsTheNumberTyped) {
     kit::ScriptedDialogs dialogs;
     for (const Case& c : cases) {
         dialogs.push(kit::DialogStep{{{120, c.typed}}, {}, c.button});
-        command(editcmd::goToLine);
+        command(cmd::goToLine);
         EXPECT_EQ(caretOf(*editor).line, c.line) << c.typed;
     }
     EXPECT_EQ(dialogs.shown()[0].caption, "Go to Line");
