@@ -24,8 +24,6 @@ namespace kit {
 
 namespace {
 
-Application* theApplication = nullptr;
-
 // While a pass cannot run (a box or menu holds them, or no loop runs), the
 // idle timer polls at this slower rate instead of spinning.
 constexpr int heldPollMs = 50;
@@ -196,7 +194,7 @@ bool QtApplication::notify(QObject* receiver, QEvent* e) {
 }
 
 Application::Application(int& argc, char** argv) : d_(std::make_unique<State>()) {
-    if (theApplication) throw std::logic_error("kit::Application: an application object exists already");
+    if (current_) throw std::logic_error("kit::Application: an application object exists already");
     d_->qtApp = std::make_unique<QtApplication>(argc, argv, *d_);
     // Qt takes the locale from the environment; the system formats and
     // parses numbers with the C library and needs its "C" form.
@@ -212,17 +210,15 @@ Application::Application(int& argc, char** argv) : d_(std::make_unique<State>())
                      [this](QSessionManager& manager) {
                          if (!sessionEnding()) manager.cancel();
                      });
-    theApplication = this;
+    current_ = this;
 }
 
 Application::~Application() {
-    theApplication = nullptr;
+    current_ = nullptr;
     d_->idleTimer.reset();
     d_->receiver.reset();  // drops its undelivered calls
     d_->qtApp.reset();
 }
-
-Application* Application::instance() { return theApplication; }
 
 int Application::run() {
     if (d_->quitRequested) {
@@ -411,12 +407,12 @@ int modalDepth() { return modalLoops; }
 ModalScope::ModalScope(bool holdIdle) : holdIdle_(holdIdle) {
     loseCapture();
     ++modalLoops;
-    if (holdIdle_ && theApplication) ++theApplication->state().idleHold;
+    if (Application* app = Application::instance(); holdIdle_ && app) ++app->state().idleHold;
 }
 
 ModalScope::~ModalScope() {
     --modalLoops;
-    if (holdIdle_ && theApplication) --theApplication->state().idleHold;
+    if (Application* app = Application::instance(); holdIdle_ && app) --app->state().idleHold;
 }
 
 }  // namespace qt

@@ -115,6 +115,10 @@ private:
     void updateIdleTimer();
     void onIdleTimer();
 
+    // Kept apart from the window-system code, so that asking whether an
+    // application exists never needs the window system itself.
+    static Application* current_;
+
     std::unique_ptr<State> d_;
 };
 

@@ -179,7 +179,7 @@ int sortedPosition(int count, Text textAt, const QString& text) {
 }  // namespace
 
 FormDialog::FormDialog(Window* owner, int widthDu, int heightDu, Frame frame, int fontPoints)
-    : form_(std::make_unique<Form>()) {
+    : form_(new Form) {
     Form& f = *form_;
     f.self = this;
     f.font = qt::uiFont(fontPoints);
@@ -195,7 +195,9 @@ FormDialog::FormDialog(Window* owner, int widthDu, int heightDu, Frame frame, in
     f.dialog->resize(size.width(), size.height());
 }
 
-FormDialog::~FormDialog() {
+void FormDialog::FormRelease::operator()(Form* form) const { delete form; }
+
+void FormDialog::closeForm() {
     if (form_->modalLoop && form_->dialog) form_->dialog->done(0);
     destroyWindow();
 }

@@ -142,7 +142,12 @@ protected:
 
 private:
     friend struct FormDispatch;
-    std::unique_ptr<Form> form_;
+    // What the destructor does to the platform dialog.
+    void closeForm();
+    struct FormRelease {
+        void operator()(Form* form) const;
+    };
+    std::unique_ptr<Form, FormRelease> form_;
     bool running_ = false;
     int result_ = 0;
 };

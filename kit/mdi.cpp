@@ -197,7 +197,7 @@ bool MainWindow::event(QEvent* e) {
     return QMainWindow::event(e);
 }
 
-FrameWindow::FrameWindow(std::string_view title) : mdi_(std::make_unique<Mdi>()) {
+FrameWindow::FrameWindow(std::string_view title) : mdi_(new Mdi) {
     Mdi& m = *mdi_;
     m.frame = this;
     m.window = new MainWindow(*this);
@@ -216,7 +216,9 @@ FrameWindow::FrameWindow(std::string_view title) : mdi_(std::make_unique<Mdi>())
                      [this] { FrameDispatch::fontsChanged(*this); });
 }
 
-FrameWindow::~FrameWindow() {
+void FrameWindow::MdiRelease::operator()(Mdi* mdi) const { delete mdi; }
+
+void FrameWindow::releaseFrame() {
     mdi_->dying = true;
     // A derived destructor may have destroyed the window first.
     if (state().widget) mdi_->window->release();
@@ -347,7 +349,7 @@ ChildWindow::ChildWindow(FrameWindow& frame) : frame_(&frame) {
     state().closed = [this] { dropWindow(); };
 }
 
-ChildWindow::~ChildWindow() {
+void ChildWindow::releaseChild() {
     if (frame_) {
         auto& list = frame_->mdi().children;
         list.erase(std::remove(list.begin(), list.end(), this), list.end());

@@ -82,7 +82,12 @@ protected:
 
 private:
     friend struct FrameDispatch;
-    std::unique_ptr<Mdi> mdi_;
+    // What the destructor does to the platform window and the children.
+    void releaseFrame();
+    struct MdiRelease {
+        void operator()(Mdi* mdi) const;
+    };
+    std::unique_ptr<Mdi, MdiRelease> mdi_;
 };
 
 class ChildWindow : public Window {
@@ -111,6 +116,8 @@ private:
     friend struct FrameWindow::Mdi;
     friend class FrameWindow;
     void dropWindow();
+    // What the destructor does: leaves the frame, destroys the window.
+    void releaseChild();
     FrameWindow* frame_;
 };
 

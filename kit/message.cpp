@@ -16,8 +16,6 @@ namespace kit {
 
 namespace {
 
-bool refuseUnscripted = false;
-
 struct ButtonSet {
     int style;
     QMessageBox::StandardButton buttons[3];
@@ -78,7 +76,7 @@ int showMessage(const char* text, const char* caption, int style, Window* parent
     // A box takes the mouse capture away, scripted or not.
     qt::loseCapture();
     if (ScriptedAnswerer* scripted = ScriptedAnswerer::innermost()) return scripted->answerFor(text, caption, style);
-    if (refuseUnscripted) {
+    if (unscriptedMessagesRefused()) {
         throw std::logic_error(std::string("message box without a scripted answer: \"") + caption + "\": \"" +
                                text + "\"");
     }
@@ -117,21 +115,6 @@ int showMessage(const char* text, const char* caption, int style, Window* parent
     if (!clicked) return set.closeAnswer;
     return answerOf(box.standardButton(clicked), set.closeAnswer);
 }
-
-ScriptedAnswerer::ScriptedAnswerer(std::vector<int> answers, int defaultAnswer)
-    : answers_(std::move(answers)), default_(defaultAnswer) {}
-
-void ScriptedAnswerer::push(int answer) { answers_.push_back(answer); }
-
-int ScriptedAnswerer::answerFor(const char* text, const char* caption, int style) {
-    shown_.push_back(ShownMessage{text ? text : "", caption ? caption : "", style});
-    if (next_ < answers_.size()) return answers_[next_++];
-    return default_;
-}
-
-void refuseUnscriptedMessages(bool refuse) { refuseUnscripted = refuse; }
-
-bool unscriptedMessagesRefused() { return refuseUnscripted; }
 
 namespace {
 int beepsSounded = 0;

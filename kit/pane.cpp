@@ -264,7 +264,7 @@ void applyBar(Pane::PaneState& s, ScrollAxis axis) {
 
 }  // namespace
 
-Pane::Pane(Window& parent) : pane_(std::make_unique<PaneState>()) {
+Pane::Pane(Window& parent) : pane_(new PaneState) {
     auto* widget = new PaneWidget(*this);
     pane_->widget = widget;
     QWidget* parentClient = parent.state().client;
@@ -277,7 +277,9 @@ Pane::Pane(Window& parent) : pane_(std::make_unique<PaneState>()) {
     pane_->display->setBackgroundBrush(Brush::solid(pane_->background));
 }
 
-Pane::~Pane() {
+void Pane::StateRelease::operator()(PaneState* state) const { delete state; }
+
+void Pane::releasePane() {
     qt::detachCaret(*pane_);
     if (PaneWidget* w = paneWidget(*pane_)) w->release();
     destroyWindow();

@@ -115,7 +115,12 @@ protected:
 
 private:
     friend struct PaneDispatch;
-    std::unique_ptr<PaneState> pane_;
+    // What the destructor does to the platform window.
+    void releasePane();
+    struct StateRelease {
+        void operator()(PaneState* state) const;
+    };
+    std::unique_ptr<PaneState, StateRelease> pane_;
 };
 
 }  // namespace kit

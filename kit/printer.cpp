@@ -135,9 +135,9 @@ std::unique_ptr<qt::PainterSurface> surfaceFor(PrinterDisplay::Device& device) {
 PrinterDisplay::PrinterDisplay(const PrinterSetup& setup) : PrinterDisplay(openOrReference(setup)) {}
 
 PrinterDisplay::PrinterDisplay(std::unique_ptr<Device> device)
-    : SurfaceDisplay(displaykind::printer, device->dpi, device->dpi, surfaceFor(*device)), device_(std::move(device)) {}
+    : SurfaceDisplay(displaykind::printer, device->dpi, device->dpi, surfaceFor(*device)), device_(device.release()) {}
 
-PrinterDisplay::~PrinterDisplay() = default;
+void PrinterDisplay::DeviceRelease::operator()(Device* device) const { delete device; }
 
 const PrinterSetup& PrinterDisplay::setup() const { return device_->setup; }
 
@@ -152,7 +152,7 @@ bool PrinterDisplay::applySetup(const PrinterSetup& setup) {
     device->surface = device_->surface;
     device->surface->setSize(device->printable);
     const bool newDevice = device->setup.printer != device_->setup.printer || device->dpi != device_->dpi;
-    device_ = std::move(device);
+    device_.reset(device.release());
     if (newDevice) resetDevice(device_->dpi, device_->dpi);
     return true;
 }

@@ -101,7 +101,12 @@ private:
     explicit PrinterDisplay(std::unique_ptr<Device> device);
     Device& device() const { return *device_; }
 
-    std::unique_ptr<Device> device_;
+    // Frees the device where its type is complete (the destructor is kept
+    // with the part of the kit that does not need the window system).
+    struct DeviceRelease {
+        void operator()(Device* device) const;
+    };
+    std::unique_ptr<Device, DeviceRelease> device_;
 };
 
 }  // namespace kit

@@ -44,8 +44,6 @@ RasterDisplay::RasterDisplay(int kind, int dpi, Extent size)
 
 RasterDisplay::RasterDisplay(Bitmap& bitmap) : RasterDisplay(displaykind::bitmap, bitmap.sharedState()) {}
 
-RasterDisplay::~RasterDisplay() = default;
-
 std::unique_ptr<Display> RasterDisplay::screenInfo() {
     if (screenInfoMaker) return screenInfoMaker();
     return std::unique_ptr<Display>(new RasterDisplay(displaykind::window, screenDpi(), screenSize()));

@@ -60,8 +60,6 @@ Rect textFrameRect(Point o, int a0, int a1, int c0, int c1, int escapement) {
 SurfaceDisplay::SurfaceDisplay(int kind, int dpiX, int dpiY, std::unique_ptr<qt::Surface> surface)
     : Display(kind, dpiX, dpiY), surface_(std::move(surface)) {}
 
-SurfaceDisplay::~SurfaceDisplay() = default;
-
 Extent SurfaceDisplay::size() const { return surface_->size(); }
 
 std::shared_ptr<Bitmap::State> SurfaceDisplay::pixelStore() const { return surface_->pixelStore(); }

@@ -2,7 +2,6 @@
 
 #include <QByteArray>
 #include <QDir>
-#include <QFile>
 #include <QPixmap>
 #include <QTemporaryDir>
 #include <QWidget>
@@ -13,36 +12,19 @@
 
 #include "kit/application.h"
 #include "kit/filenames.h"
+#include "kit/headless.h"
 #include "kit/message.h"
 #include "kit/qt/windows.h"
 
 namespace kit {
 
 struct TestEnvironment::State {
-    std::unique_ptr<QTemporaryDir> home;
+    PrivateHome home;
     std::unique_ptr<Application> app;
-    QByteArray homePath;
 };
 
 TestEnvironment::TestEnvironment(int& argc, char** argv) : state_(new State) {
     if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    state_->home = std::make_unique<QTemporaryDir>(QDir::tempPath() + "/pelmor-test-XXXXXX");
-    state_->homePath = state_->home->path().toLocal8Bit();
-    QByteArray config = state_->homePath + "/.config";
-    QByteArray runtime = state_->homePath + "/runtime";
-    // Test programs run as parallel shards: each one's temporary files
-    // (GoogleTest's TempDir() included) go to its own folder.
-    QByteArray temp = state_->homePath + "/tmp/";
-    QDir().mkpath(QString::fromLocal8Bit(temp));
-    QDir().mkpath(QString::fromLocal8Bit(config));
-    QDir().mkpath(QString::fromLocal8Bit(runtime));
-    QFile::setPermissions(QString::fromLocal8Bit(runtime),
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    setenv("HOME", state_->homePath.constData(), 1);
-    setenv("XDG_CONFIG_HOME", config.constData(), 1);
-    setenv("XDG_RUNTIME_DIR", runtime.constData(), 1);
-    setenv("TEST_TMPDIR", temp.constData(), 1);
-    setenv("TMPDIR", temp.constData(), 1);
     state_->app = std::make_unique<Application>(argc, argv);
     refuseUnscriptedMessages(true);
 }
@@ -53,7 +35,16 @@ TestEnvironment::~TestEnvironment() {
     delete state_;
 }
 
-const char* TestEnvironment::home() const { return state_->homePath.constData(); }
+const char* TestEnvironment::home() const { return state_->home.path(); }
+
+void createHeadlessApplication(int& argc, char** argv) {
+    if (Application::instance()) return;
+    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    // It lives as long as the process, which ends through endProcessNow.
+    static std::unique_ptr<Application> application;
+    application = std::make_unique<Application>(argc, argv);
+    refuseUnscriptedMessages(true);
+}
 
 struct PrivateConfigFolder::State {
     std::unique_ptr<QTemporaryDir> folder;
@@ -84,10 +75,6 @@ bool saveWindowPicture(Window& window, const std::string& path) {
     return !picture.isNull() && picture.save(QString::fromStdString(fileSystemName(path)), "PNG");
 }
 
-void TestEnvironment::exitNow(int exitCode) {
-    std::fflush(nullptr);
-    state_->home->remove();
-    std::_Exit(exitCode);
-}
+void TestEnvironment::exitNow(int exitCode) { endProcessNow(exitCode); }
 
 }  // namespace kit

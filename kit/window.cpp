@@ -53,9 +53,9 @@ void orphan(Window& window) {
 
 }  // namespace
 
-Window::Window() : d_(std::make_unique<State>()) {}
+Window::Window() : d_(new State) {}
 
-Window::~Window() { destroyWindow(); }
+void Window::StateRelease::operator()(State* state) const { delete state; }
 
 void Window::destroyWindow() {
     State& s = *d_;

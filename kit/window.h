@@ -122,7 +122,12 @@ protected:
 
 private:
     friend struct WindowDispatch;
-    std::unique_ptr<State> d_;
+    // Frees the state where its type is complete (the destructors are kept
+    // with the part of the kit that does not need the window system).
+    struct StateRelease {
+        void operator()(State* state) const;
+    };
+    std::unique_ptr<State, StateRelease> d_;
     int cursorId_ = 0;
 };
 

@@ -116,12 +116,21 @@ RunReport runProgramFile(const std::string& path, int maxSlices, const std::stri
         }
         return done ? 1 : 0;
     };
-    if (kit::Application* app = kit::Application::instance()) {
-        app->addIdleTask(slice);
-        while (!done)
-            if (app->runIdlePasses(1) == 0) app->pumpEvents();
-    } else {
-        while (!done) slice();
+    // Without an application the slices run one after another; once one
+    // exists (from the start, or made by the program's first window or box)
+    // they run in its idle passes, between its events.
+    bool onIdle = false;
+    while (!done) {
+        kit::Application* app = kit::Application::instance();
+        if (!app) {
+            slice();
+            continue;
+        }
+        if (!onIdle) {
+            app->addIdleTask(slice);
+            onIdle = true;
+        }
+        if (app->runIdlePasses(1) == 0) app->pumpEvents();
     }
 
     if (input) input->editor().setEditable(1);

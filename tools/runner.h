@@ -27,7 +27,7 @@ struct RunReport {
 };
 
 // Runs the program. Slices are run from an idle task of the application
-// when one exists (else directly, one after another). A run that is still
+// once one exists (before that directly, one after another). A run that is still
 // going after maxSlices slices (when positive) is stopped and reported so.
 //
 // The program reads its input from a real input-file view holding

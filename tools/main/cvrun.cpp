@@ -3,6 +3,9 @@
 // --stats the ops executed, the run time and the op-dispatch rate go to
 // stderr. The answers stand in for the user (tools/scripted_user.h):
 // --pick N for a popup menu, --answer TEXT and --cancel for a dialog.
+// A program that opens no window, shows no box and draws nothing runs
+// without the window system: where the build allows, the runner loads it at
+// the first call that needs it (--stats says whether it was loaded).
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -10,7 +13,7 @@
 
 #include "document/format/facelookup.h"
 #include "kit/facelist.h"
-#include "kit/testing.h"
+#include "kit/headless.h"
 #include "tools/runner.h"
 #include "tools/scripted_user.h"
 
@@ -22,9 +25,11 @@ int main(int argc, char** argv) {
                      error.c_str());
         return 2;
     }
-    int kitArgc = 1;
-    // Offscreen platform, private home and the application object.
-    kit::TestEnvironment environment(kitArgc, argv);
+    static int kitArgc = 1;
+    // A private home, and the application object on the offscreen platform
+    // (now, or when the program first needs it).
+    kit::PrivateHome home;
+    kit::useHeadlessWindowSystem(kitArgc, argv);
     // Nobody is at the screen: the answers given stand in for the user.
     tools::ScriptedUser user(line.answers);
     // The Report and the Draft are read only to check the file: nothing lays
@@ -37,8 +42,9 @@ int main(int argc, char** argv) {
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::fputs(tools::formatReport(report).c_str(), stdout);
     if (line.stats)
-        std::fprintf(stderr, "ops %llu  seconds %.3f  ops/s %.4g  slices %d\n",
+        std::fprintf(stderr, "ops %llu  seconds %.3f  ops/s %.4g  slices %d  window system %s\n",
                      static_cast<unsigned long long>(report.ops), seconds,
-                     seconds > 0 ? static_cast<double>(report.ops) / seconds : 0.0, report.slices);
-    environment.exitNow(!report.ran ? 1 : report.result < 0 ? 3 : 0);
+                     seconds > 0 ? static_cast<double>(report.ops) / seconds : 0.0, report.slices,
+                     kit::windowSystemLoaded() ? "loaded" : "not loaded");
+    kit::endProcessNow(!report.ran ? 1 : report.result < 0 ? 3 : 0);
 }

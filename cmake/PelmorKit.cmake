@@ -1,0 +1,113 @@
+# The kit, the platform layer, in two parts: the window-system part (every
+# source that includes Qt or the kit's Qt helpers) and the rest. Programs
+# link `pelmor_kit`, which is both; a program marked with
+# pelmor_kit_on_demand() links only the rest and loads the window-system part
+# from the shared module libpelmor_kitwin.so beside it at the first call
+# that needs it (a program that never opens a window never loads Qt).
+find_package(Qt6 REQUIRED COMPONENTS Core Gui Widgets PrintSupport)
+# User libraries are loaded with dlopen and called through libffi; only kit
+# sees either.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(FFI REQUIRED IMPORTED_TARGET libffi)
+
+# A file is of the window-system part when it includes a Qt header, or one
+# of the kit's Qt helpers (kit/qt/*.h) that does, directly or through another.
+file(GLOB kit_qt_headers CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/kit/qt/*.h)
+set(kit_qt_includes "Q")
+set(grown TRUE)
+while(grown)
+  set(grown FALSE)
+  list(JOIN kit_qt_includes "|" alternatives)
+  foreach(header IN LISTS kit_qt_headers)
+    get_filename_component(name ${header} NAME)
+    if("kit/qt/${name}" IN_LIST kit_qt_includes)
+      continue()
+    endif()
+    file(STRINGS ${header} hits REGEX "^#include +[<\"](${alternatives})")
+    if(hits)
+      list(APPEND kit_qt_includes "kit/qt/${name}")
+      set(grown TRUE)
+    endif()
+  endforeach()
+endwhile()
+list(JOIN kit_qt_includes "|" alternatives)
+string(REPLACE "." "\\." alternatives "${alternatives}")
+
+file(GLOB_RECURSE kit_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/kit/*.cpp)
+list(FILTER kit_sources EXCLUDE REGEX "/kit/(main|ondemand)/")
+set(kit_window_sources)
+set(kit_base_sources)
+foreach(source IN LISTS kit_sources)
+  file(STRINGS ${source} hits REGEX "^#include +[<\"](${alternatives})")
+  if(hits)
+    list(APPEND kit_window_sources ${source})
+  else()
+    list(APPEND kit_base_sources ${source})
+  endif()
+endforeach()
+
+add_library(pelmor_kit_base STATIC ${kit_base_sources})
+target_include_directories(pelmor_kit_base PUBLIC ${PROJECT_SOURCE_DIR})
+target_link_libraries(pelmor_kit_base PUBLIC PkgConfig::FFI ${CMAKE_DL_LIBS})
+
+# Compiled once, position-independent, for both the static library and the
+# shared module. Without semantic interposition the compiler still inlines
+# and binds the kit's own calls as in an executable.
+add_library(pelmor_kit_window_objects OBJECT ${kit_window_sources})
+set_target_properties(pelmor_kit_window_objects PROPERTIES POSITION_INDEPENDENT_CODE ON)
+target_compile_options(pelmor_kit_window_objects PRIVATE -fno-semantic-interposition)
+target_include_directories(pelmor_kit_window_objects PUBLIC ${PROJECT_SOURCE_DIR})
+target_compile_definitions(pelmor_kit_window_objects PRIVATE QT_NO_KEYWORDS)
+target_link_libraries(pelmor_kit_window_objects PRIVATE Qt6::Core Qt6::Gui Qt6::Widgets Qt6::PrintSupport)
+
+add_library(pelmor_kit_window STATIC $<TARGET_OBJECTS:pelmor_kit_window_objects>)
+target_link_libraries(pelmor_kit_window PRIVATE Qt6::Core Qt6::Gui Qt6::Widgets Qt6::PrintSupport)
+# The two parts call each other.
+set(kit_whole "$<LINK_GROUP:RESCAN,pelmor_kit_window,pelmor_kit_base>")
+
+# The on-demand form needs the stubs' calling convention (x86-64 System V
+# on Linux, GNU toolchain); the fuzz build links everything normally.
+set(PELMOR_KIT_ON_DEMAND OFF)
+if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64)$"
+   AND CMAKE_SIZEOF_VOID_P EQUAL 8 AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND NOT PELMOR_FUZZ)
+  set(PELMOR_KIT_ON_DEMAND ON)
+endif()
+
+add_library(pelmor_kit INTERFACE)
+if(PELMOR_KIT_ON_DEMAND)
+  # The module: the window-system objects and Qt. Its own functions bind to
+  # themselves; everything else it uses (the rest of the kit, its data
+  # shared with the program) comes from the program that loads it.
+  add_library(pelmor_kitwin MODULE $<TARGET_OBJECTS:pelmor_kit_window_objects>)
+  set_target_properties(pelmor_kitwin PROPERTIES PREFIX "lib" OUTPUT_NAME pelmor_kitwin
+                        LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+  target_link_libraries(pelmor_kitwin PRIVATE Qt6::Core Qt6::Gui Qt6::Widgets Qt6::PrintSupport)
+  target_link_options(pelmor_kitwin PRIVATE -Wl,-Bsymbolic-functions -Wl,-z,now)
+
+  set(stubs ${CMAKE_BINARY_DIR}/kit_window_stubs.cpp)
+  add_custom_command(OUTPUT ${stubs}
+    COMMAND bash ${PROJECT_SOURCE_DIR}/cmake/kit_stubs.sh $<TARGET_FILE:pelmor_kitwin> ${stubs}
+    DEPENDS pelmor_kitwin ${PROJECT_SOURCE_DIR}/cmake/kit_stubs.sh
+    COMMENT "Writing the stubs of the window-system part of the kit")
+  add_library(pelmor_kit_stubs STATIC ${stubs} ${PROJECT_SOURCE_DIR}/kit/ondemand/loader.cpp)
+  target_include_directories(pelmor_kit_stubs PRIVATE ${PROJECT_SOURCE_DIR})
+  target_link_libraries(pelmor_kit_stubs PUBLIC ${CMAKE_DL_LIBS})
+
+  # The consumer's property picks the part: the stubs, with the whole of the
+  # rest of the kit (the module calls into any of it), or the static part.
+  set(on_demand "$<BOOL:$<TARGET_PROPERTY:PELMOR_KIT_ON_DEMAND>>")
+  target_link_libraries(pelmor_kit INTERFACE
+    "$<${on_demand}:$<LINK_LIBRARY:WHOLE_ARCHIVE,pelmor_kit_base>;pelmor_kit_stubs>"
+    "$<$<NOT:${on_demand}>:${kit_whole}>")
+else()
+  target_link_libraries(pelmor_kit INTERFACE ${kit_whole})
+endif()
+
+# Marks a program that loads the window-system part on demand (where this
+# build can; elsewhere it is linked normally and behaves the same).
+function(pelmor_kit_on_demand target)
+  if(PELMOR_KIT_ON_DEMAND)
+    set_target_properties(${target} PROPERTIES PELMOR_KIT_ON_DEMAND ON ENABLE_EXPORTS ON)
+    add_dependencies(${target} pelmor_kitwin)
+  endif()
+endfunction()

@@ -1,0 +1,185 @@
+// The real cvrun program run as a process: a program that needs no window
+// runs without the window system (where the build loads it on demand),
+// programs that open boxes and dialogs, read pictures or an input file load
+// it mid-run and print what the runner prints in this process (with the
+// application up from the start), and a runner without its window-system
+// module fails clearly only when a program needs it.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "kit/bitmap.h"
+#include "tests/tools/run_support.h"
+#include "tools/runner.h"
+#include "tools/scripted_user.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string readAll(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::string quoted(const std::string& text) {
+    std::string q = "'";
+    for (char c : text) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+fs::path work() {
+    const fs::path dir = fs::path(::testing::TempDir()) / "pelmor_cvrun_process";
+    fs::create_directories(dir);
+    return dir;
+}
+
+// Runs `runner` on the command line `args` (the program last), with its
+// temporary files in `tmp` when given.
+Outcome runProcess(const std::string& runner, const std::vector<std::string>& args, const std::string& tmp = {}) {
+    std::string command = tmp.empty() ? std::string() : "TMPDIR=" + quoted(tmp) + " ";
+    command += quoted(runner);
+    for (const std::string& arg : args) command += " " + quoted(arg);
+    const fs::path errors = work() / "stderr.txt";
+    command += " 2>" + quoted(errors.string());
+    Outcome outcome;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return outcome;
+    char buffer[4096];
+    std::size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) outcome.out.append(buffer, n);
+    const int status = pclose(pipe);
+    outcome.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    outcome.err = readAll(errors);
+    return outcome;
+}
+
+// What cvrun printed before it loaded the window system on demand: the
+// runner in this process, whose application is up from the start.
+std::string reportInProcess(const std::vector<std::string>& args) {
+    tools::RunCommandLine line;
+    std::string error;
+    EXPECT_TRUE(tools::parseRunCommandLine(args, line, error)) << error;
+    tools::ScriptedUser user(line.answers);
+    return tools::formatReport(tools::runProgramFile(line.program, 0, line.inputFile));
+}
+
+std::string mainBody(const std::string& vars, const std::string& ops) {
+    return "program\n  proc MAIN main\n" + vars + "    STATEMENT_LINE 0\n" + ops +
+           "    STATEMENT_LINE 1\n    END_BODY\n  endproc\nend\n";
+}
+
+const std::string numeric = mainBody(
+    "    var six real const = 6\n    var seven real const = 7\n    var p real\n    var s string\n"
+    "    var hello string const = \"hello\"\n",
+    "    PUSH_VAR six\n    PUSH_VAR seven\n    MUL\n    ASSIGN p\n    PUSH_VAR hello\n    ASSIGN s\n"
+    "    PUSH_VAR p\n    PRINT_LINE 1\n");
+
+// Numbers first, then a message box, a menu, a file dialog and an input
+// dialog, then numbers again.
+const std::string asking = mainBody(
+    "    var x real const = 5\n    var a string const = \"alpha\"\n    var b string const = \"beta\"\n"
+    "    var d string const = \"Text\"\n    var pat string const = \"*.txt\"\n"
+    "    var name string const = \"out.txt\"\n    var filters string\n    var yes real\n    var m real\n"
+    "    var f string\n    var v real\n    var s string\n    var p real\n",
+    "    PUSH_VAR x\n    PUSH_VAR x\n    MUL\n    ASSIGN p\n    PUSH_VAR p\n    PRINT_LINE 1\n"
+    "    PUSH_VAR a\n    PUSH_VAR b\n    ASK_YES_NO 1\n    ASSIGN yes\n"
+    "    PUSH_VAR x\n    PUSH_VAR x\n    PUSH_VAR a\n    PUSH_VAR b\n    BUILD_VECTOR 2\n    MENU_CHOICE\n"
+    "    ASSIGN m\n"
+    "    PUSH_VAR d\n    PUSH_VAR pat\n    BUILD_VECTOR 2\n    BUILD_FROM_ROWS 1\n    ASSIGN filters\n"
+    "    PUSH_VAR a\n    PUSH_VAR name\n    PUSH_VAR filters\n    FILE_SAVE_DIALOG\n    ASSIGN f\n"
+    "    PUSH_VAR a\n    PUSH_VAR v\n    PUSH_VAR b\n    PUSH_VAR s\n    INPUT_DIALOG 2\n"
+    "    PUSH_VAR v\n    PUSH_VAR p\n    ADD\n    PRINT_LINE 1\n");
+
+std::string pictureReading(const std::string& file) {
+    return mainBody("    var file string const = \"" + file + "\"\n    var m real\n",
+                    "    PUSH_VAR file\n    READ_BITMAP\n    ASSIGN m\n    PUSH_VAR m\n    PRINT_LINE 1\n");
+}
+
+const std::string inputReading = mainBody("    var a real\n    var b real\n",
+                                          "    PUSH_VAR a\n    PUSH_VAR b\n    SET_LIST_COUNT 2\n"
+                                          "    INPUT_READ_NUMBER\n    PUSH_VAR a\n    PUSH_VAR b\n    ADD\n"
+                                          "    PRINT_LINE 1\n");
+
+#ifdef PELMOR_KIT_ON_DEMAND
+constexpr bool onDemand = true;
+#else
+constexpr bool onDemand = false;
+#endif
+
+TEST(CvrunProcess, LoadsTheWindowSystemOnlyForProgramsThatNeedItAndPrintsTheSame) {
+    const fs::path dir = work();
+    kit::Bitmap picture(3, 2);
+    for (int i = 0; i < 6; ++i) picture.setPixel(i % 3, i / 3, 0x010203u * static_cast<unsigned>(i + 1));
+    ASSERT_TRUE(picture.save((dir / "picture.bmp").string()));
+    std::ofstream(dir / "input.txt", std::ios::binary) << "2.5 4\r\n";
+    struct Case {
+        std::string name;
+        std::string listing;
+        std::vector<std::string> options;
+        bool needsWindows;
+    } cases[] = {
+        {"numeric", numeric, {}, false},
+        {"asking", asking, {"--pick", "2", "--answer", "/data/one.txt", "--answer", "1.5", "--answer", "caf\xC3\xA9"}, true},
+        // A cancelled input dialog is a user break.
+        {"asking_cancel", asking, {"--pick", "0", "--cancel", "--cancel"}, true},
+        {"picture", pictureReading((dir / "picture.bmp").string()), {}, true},
+        {"no_picture", pictureReading((dir / "missing.bmp").string()), {}, true},
+        {"input", inputReading, {"--input", (dir / "input.txt").string()}, false},
+    };
+    for (const Case& c : cases) {
+        const std::string path = runtest::writeProgram("cvrun_" + c.name + ".cvx", c.listing);
+        std::vector<std::string> args = c.options;
+        args.push_back(path);
+        const std::string expected = reportInProcess(args);
+        args.insert(args.begin(), "--stats");
+        const Outcome run = runProcess(PELMOR_CVRUN, args);
+        EXPECT_EQ(run.out, expected) << c.name << "\n" << run.err;
+        EXPECT_EQ(run.exitCode, expected.find("End of program") != std::string::npos ? 0 : 3) << c.name;
+        const bool loaded = run.err.find("window system loaded") != std::string::npos;
+        const bool notLoaded = run.err.find("window system not loaded") != std::string::npos;
+        EXPECT_TRUE(loaded != notLoaded) << c.name << ": " << run.err;
+        if (c.needsWindows || !onDemand) EXPECT_TRUE(loaded) << c.name << ": " << run.err;
+        if (!c.needsWindows && onDemand && c.name == "numeric") EXPECT_TRUE(notLoaded) << run.err;
+    }
+}
+
+TEST(CvrunProcess, WithoutItsModuleTheRunnerFailsClearlyOnlyWhereTheWindowSystemIsNeeded) {
+    if (!onDemand) GTEST_SKIP() << "this build links the window system into cvrun";
+    const fs::path alone = work() / "alone";
+    const fs::path tmp = work() / "alone_tmp";
+    fs::create_directories(alone);
+    fs::create_directories(tmp);
+    fs::copy_file(PELMOR_CVRUN, alone / "cvrun", fs::copy_options::overwrite_existing);
+    const std::string runner = (alone / "cvrun").string();
+
+    const std::string plain = runtest::writeProgram("cvrun_alone_numeric.cvx", numeric);
+    const Outcome ran = runProcess(runner, {plain}, tmp.string());
+    EXPECT_EQ(ran.exitCode, 0) << ran.err;
+    EXPECT_EQ(ran.out, "42 \nEnd of program\nsix = 6\nseven = 7\np = 42\ns = hello\nhello = hello\n");
+
+    const std::string asks = runtest::writeProgram("cvrun_alone_asking.cvx", asking);
+    const Outcome failed = runProcess(runner, {"--pick", "1", asks}, tmp.string());
+    EXPECT_EQ(failed.exitCode, 1);
+    EXPECT_EQ(failed.err.rfind("cvrun: cannot load the window system: ", 0), 0u) << failed.err;
+    EXPECT_NE(failed.err.find("libpelmor_kitwin.so"), std::string::npos) << failed.err;
+    // Nothing is reported of a run that could not go on; the private home
+    // folders are gone either way.
+    EXPECT_EQ(failed.out, "");
+    EXPECT_TRUE(fs::is_empty(tmp));
+}
+
+}  // namespace
