@@ -48,10 +48,12 @@ fs::path work() {
 }
 
 // Runs `runner` on the command line `args` (the program last), with its
-// temporary files in `tmp` when given.
-Outcome runProcess(const std::string& runner, const std::vector<std::string>& args, const std::string& tmp = {}) {
+// temporary files in `tmp` when given, and the environment's `settings`
+// ("NAME=value ...") before it.
+Outcome runProcess(const std::string& runner, const std::vector<std::string>& args, const std::string& tmp = {},
+                   const std::string& settings = {}) {
     std::string command = tmp.empty() ? std::string() : "TMPDIR=" + quoted(tmp) + " ";
-    command += quoted(runner);
+    command += settings + " " + quoted(runner);
     for (const std::string& arg : args) command += " " + quoted(arg);
     const fs::path errors = work() / "stderr.txt";
     command += " 2>" + quoted(errors.string());
@@ -153,7 +155,15 @@ TEST(CvrunProcess, LoadsTheWindowSystemOnlyForProgramsThatNeedItAndPrintsTheSame
         const bool notLoaded = run.err.find("window system not loaded") != std::string::npos;
         EXPECT_TRUE(loaded != notLoaded) << c.name << ": " << run.err;
         if (c.needsWindows || !onDemand) EXPECT_TRUE(loaded) << c.name << ": " << run.err;
-        if (!c.needsWindows && onDemand && c.name == "numeric") EXPECT_TRUE(notLoaded) << run.err;
+        if (!c.needsWindows && onDemand && c.name == "numeric") {
+            EXPECT_TRUE(notLoaded) << run.err;
+            // Not one Qt library came into the process (the dynamic loader
+            // lists every library it loads).
+            const Outcome listed = runProcess(PELMOR_CVRUN, args, {}, "LD_DEBUG=libs");
+            EXPECT_EQ(listed.out, expected);
+            EXPECT_NE(listed.err.find("libstdc++"), std::string::npos) << listed.err;
+            EXPECT_EQ(listed.err.find("libQt6"), std::string::npos) << listed.err;
+        }
     }
 }
 
