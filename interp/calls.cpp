@@ -142,7 +142,22 @@ int qExecutor::callProcedure(int k, int* status, bool* leaveRun) {
 
 int qExecutor::callAndBind(int k) {
     if (latchedCode != 0 && stopOnError == 1) return -1;
-    if (!enterProcedure(k) || errorCode != 0) return 0;
+    // A procedure of this module, not bound elsewhere, whose record is
+    // made; anything else (an error, a library procedure, a binding, a
+    // recursion copy still to be made) goes the general way.
+    qExModule* m = module;
+    qExFunction* p = static_cast<unsigned>(k) < static_cast<unsigned>(m->procCount) ? m->procs[k] : nullptr;
+    if (!p || (p->boundIndex >= 0 && p->boundModule) || !p->isProcedure()) return -1;
+    qFrame* t = frames_.find(m, k);
+    if (!t || !t->ok) return -1;
+    qFrame* f = t;
+    if (t->active > 0) {
+        f = t->takeSpare();
+        if (!f) return -1;
+    } else {
+        t->active = 1;
+    }
+    enter(f, m);
     const qExOp* n = opList->nextInBlock();
     if (!n || n->code != static_cast<int>(qOp::BIND_ARGS)) return 0;
     op = n->code;
@@ -178,12 +193,17 @@ qFrame* qExecutor::enterProcedure(int k) {
     }
     qFrame* f = activate(m, k, p);
     if (!f) return nullptr;
+    enter(f, m);
+    return f;
+}
+
+void qExecutor::enter(qFrame* f, qExModule* m) {
+    advance = 1;
     f->callbackMark = frame && frame->callbackMark != 0 ? 1 : 0;
     f->caller = frame;
     f->lineReportFlag = lineReportMode_ != 0 ? 1 : 0;
     module = m;
     selectFrame(f);
-    return f;
 }
 
 qFrame* qExecutor::activate(qExModule* m, int k, qExFunction* p) {

@@ -210,6 +210,9 @@ public:
     // binding): its frame entered, or null with an error in the word (or a
     // library procedure called).
     qFrame* enterProcedure(int k);
+    // Frame f of a procedure of m becomes current, called from the current
+    // one.
+    [[gnu::always_inline]] inline void enter(qFrame* f, qExModule* m);
     // The frame for a call of procedure k of m (record p): its first
     // activation, or a recursion copy when that one is running; null with
     // 35 or 36 in errorCode.

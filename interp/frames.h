@@ -98,9 +98,14 @@ struct qFrame {
     // stacks, a shared view of its op list. Null when memory runs out.
     // Spare copies kept from earlier returns are reused first.
     static qFrame* copyOf(qFrame& t) {
-        if (t.spares_.empty()) return newCopy(t);
-        qFrame* f = t.spares_.back();
-        t.spares_.pop_back();
+        qFrame* f = t.takeSpare();
+        return f ? f : newCopy(t);
+    }
+    // A spare copy of this template made ready, or null when there is none.
+    qFrame* takeSpare() {
+        if (spares_.empty()) return nullptr;
+        qFrame* f = spares_.back();
+        spares_.pop_back();
         f->renew();
         return f;
     }
