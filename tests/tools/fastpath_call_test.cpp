@@ -198,18 +198,6 @@ TEST(FastPathCalls, GiveTheGeneralPathsResultsErrorWordsAndOpCounts) {
     }
 }
 
-// Output that takes 25 ms of the manual clock per write.
-class SlowOutput final : public qOutputTarget {
-public:
-    explicit SlowOutput(kit::ManualClock& c) : clock(c) {}
-    void insertText(const char* t, std::size_t n) override {
-        text.append(t, n);
-        clock.advance(25);
-    }
-    kit::ManualClock& clock;
-    std::string text;
-};
-
 // Slices that end inside a recursion: a function prints its argument and
 // calls itself down to 0, each print moving the manual clock on. Each
 // slice ends at the same boundary, with the same text and status, whether
@@ -227,7 +215,7 @@ TEST(FastPathCalls, SlicesEndInsideARecursionAtTheSameBoundaries) {
     for (int fast = 0; fast < 2; ++fast) {
         kit::ManualClock clock(1000);
         kit::ScopedClock useClock(clock);
-        SlowOutput out(clock);
+        runtest::SlowOutput out(clock, 25);
         runtest::Program p(listing, &out);
         ASSERT_TRUE(p.linked());
         p.ex().fastPaths = fast == 1;
