@@ -69,6 +69,64 @@ int qExecutor::statementBoundary(int* status, bool yieldPoint) {
     return 1;  // go on
 }
 
+// The copy that clone() makes of a real scalar, made in a pooled record of
+// the stack instead of new ones; null when the pool has none.
+static qVar* pooledCopy(qExStack& stack, const qVar* v) {
+    if (v->type != kTypeReal || v->dimCount != 0 || !v->value || v->dims) return nullptr;
+    const void* from = v->value->getStorage();
+    qVar* copy = from ? stack.takePooled(kTypeReal) : nullptr;
+    if (!copy) return nullptr;
+    std::memcpy(copy->value->getStorage(), from, sizeof(double));
+    copy->kind = qVar::KIND_PLAIN;
+    return copy;
+}
+
+// BIND_ARGS: the top k entries of the caller's stack become the first k
+// parameters.
+[[gnu::always_inline]] static inline void bind(qExecutor& ex, int k) {
+    int& errorCode = ex.errorCode;
+    qFrame* f = ex.frame;
+    qFrame* c = f->caller;
+    qExStack* from = c ? c->stack : nullptr;
+    if (k > f->argCount()) k = f->argCount();
+    const char* const* names = f->paramNames;
+    std::uint8_t* owned = f->ownedArgs.data();
+    const char** saved = f->savedNames.data();
+    for (int i = k; i >= 1; --i) {
+        if (!from || from->empty()) {
+            errorCode = 37;
+            ex.errorName = f->proc->hasName ? f->proc->name.c_str() : nullptr;
+            return;
+        }
+        qVar* v = from->detachTopEntry();
+        if (v && v->kind == qVar::KIND_CONSTANT) {
+            // A named constant is passed as a copy, so the procedure cannot
+            // change it.
+            qVar* copy = pooledCopy(*from, v);
+            if (!copy) copy = v->clone(&errorCode);
+            if (v->isTemporary()) delete v;
+            if (!copy) return;
+            v = copy;
+        }
+        f->vars[i] = v;
+        if (!v) {
+            saved[i] = nullptr;
+            owned[i] = 0;
+            continue;
+        }
+        saved[i] = v->displayName;
+        v->displayName = names[i] ? names[i] : v->name;
+        if (v->isTemporary()) {
+            v->flags |= qVar::VAR_IN_TABLE;
+            owned[i] = 1;
+        } else {
+            owned[i] = 0;
+        }
+    }
+}
+
+void qExecutor::bindArguments(int k) { bind(*this, k); }
+
 int qExecutor::callProcedure(int k, int* status, bool* leaveRun) {
     (void)status;
     if (latchedCode != 0 && stopOnError == 1) {
@@ -78,11 +136,43 @@ int qExecutor::callProcedure(int k, int* status, bool* leaveRun) {
         *leaveRun = true;
         return -code;
     }
+    enterProcedure(k);
+    return 0;
+}
+
+int qExecutor::callAndBind(int k) {
+    if (latchedCode != 0 && stopOnError == 1) return -1;
+    // A procedure of this module, not bound elsewhere, whose record is
+    // made; anything else (an error, a library procedure, a binding, a
+    // recursion copy still to be made) goes the general way.
+    qExModule* m = module;
+    qExFunction* p = static_cast<unsigned>(k) < static_cast<unsigned>(m->procCount) ? m->procs[k] : nullptr;
+    if (!p || (p->boundIndex >= 0 && p->boundModule) || !p->isProcedure()) return -1;
+    qFrame* t = frames_.find(m, k);
+    if (!t || !t->ok) return -1;
+    qFrame* f = t;
+    if (t->active > 0) {
+        f = t->takeSpare();
+        if (!f) return -1;
+    } else {
+        t->active = 1;
+    }
+    enter(f, m);
+    const qExOp* n = opList->nextInBlock();
+    if (!n || n->code != static_cast<int>(qOp::BIND_ARGS)) return 0;
+    op = n->code;
+    operand = n->operand;
+    opList->skipInBlock();
+    bind(*this, operand);
+    return 1;
+}
+
+qFrame* qExecutor::enterProcedure(int k) {
     advance = 1;
     qExModule* m = module;
     if (!m || k < 0 || k >= m->procCount || !m->procs[k]) {
         errorCode = 35;
-        return 0;
+        return nullptr;
     }
     qExFunction* p = m->procs[k];
     if (p->boundIndex >= 0 && p->boundModule) {
@@ -90,7 +180,7 @@ int qExecutor::callProcedure(int k, int* status, bool* leaveRun) {
         k = p->boundIndex;
         if (k >= m->procCount || !m->procs[k]) {
             errorCode = 35;
-            return 0;
+            return nullptr;
         }
         p = m->procs[k];
     }
@@ -99,20 +189,25 @@ int qExecutor::callProcedure(int k, int* status, bool* leaveRun) {
         // leave floating-point flags behind.
         callDll(p);
         fpStatusClean_ = false;
-        return 0;
+        return nullptr;
     }
     qFrame* f = activate(m, k, p);
-    if (!f) return 0;
+    if (!f) return nullptr;
+    enter(f, m);
+    return f;
+}
+
+void qExecutor::enter(qFrame* f, qExModule* m) {
+    advance = 1;
     f->callbackMark = frame && frame->callbackMark != 0 ? 1 : 0;
     f->caller = frame;
     f->lineReportFlag = lineReportMode_ != 0 ? 1 : 0;
     module = m;
     selectFrame(f);
-    return 0;
 }
 
 qFrame* qExecutor::activate(qExModule* m, int k, qExFunction* p) {
-    qFrame* t = p->isProcedure() ? frames_.templateFor(m, k) : nullptr;
+    qFrame* t = p->isProcedure() ? frames_.find(m, k) : nullptr;
     if (!t) {
         errorCode = 35;  // an unlinked reference or a stub
         return nullptr;
@@ -132,54 +227,6 @@ qFrame* qExecutor::activate(qExModule* m, int k, qExFunction* p) {
         return nullptr;
     }
     return f;
-}
-
-// The copy that clone() makes of a real scalar, made in a pooled record of
-// the stack instead of new ones; null when the pool has none.
-static qVar* pooledCopy(qExStack& stack, const qVar* v) {
-    if (v->type != kTypeReal || v->dimCount != 0 || !v->value || v->dims) return nullptr;
-    const void* from = v->value->getStorage();
-    qVar* copy = from ? stack.takePooled(kTypeReal) : nullptr;
-    if (!copy) return nullptr;
-    std::memcpy(copy->value->getStorage(), from, sizeof(double));
-    copy->kind = qVar::KIND_PLAIN;
-    return copy;
-}
-
-void qExecutor::bindArguments(int k) {
-    qFrame* c = frame->caller;
-    const char* procName = frame->proc->hasName ? frame->proc->name.c_str() : nullptr;
-    if (k > frame->argCount()) k = frame->argCount();
-    for (int i = k; i >= 1; --i) {
-        if (!c || c->stack->empty()) {
-            errorCode = 37;
-            errorName = procName;
-            return;
-        }
-        qVar* v = detachTop(*c->stack);
-        if (v && v->kind == qVar::KIND_CONSTANT) {
-            // A named constant is passed as a copy, so the procedure cannot
-            // change it.
-            qVar* copy = pooledCopy(*c->stack, v);
-            if (!copy) copy = v->clone(&errorCode);
-            if (v->isTemporary()) delete v;
-            if (!copy) return;
-            v = copy;
-        }
-        const auto slot = static_cast<std::size_t>(i);
-        frame->vars[i] = v;
-        frame->savedNames[slot] = v ? v->displayName : nullptr;
-        if (v) {
-            const qExFunction& p = *frame->proc;
-            v->displayName = p.paramNames && p.paramHasName && p.paramHasName[i] ? p.paramNames[i].c_str() : v->name;
-        }
-        if (v && v->isTemporary()) {
-            v->flags |= qVar::VAR_IN_TABLE;
-            frame->ownedArgs[slot] = 1;
-        } else {
-            frame->ownedArgs[slot] = 0;
-        }
-    }
 }
 
 int qExecutor::returnFromFunction(int* status, bool* leaveRun) {

@@ -66,15 +66,6 @@ void qExecutor::resetSettings() {
     dllCallDepth = 0;
 }
 
-void qExecutor::selectFrame(qFrame* f) {
-    frame = varFrame = f;
-    vars = f ? f->vars : nullptr;
-    varsCount = f && f->proc ? f->proc->varCount : 0;
-    stack = f ? f->stack : nullptr;
-    indexStack = f ? f->indexStack : nullptr;
-    opList = f ? f->opList : nullptr;
-}
-
 bool qExecutor::init(qExModule* main, const qString& workingDirectory) {
     // A run prepared from inside a library call or a nested run (through a
     // window that a nested run's message pump reached) would reset what

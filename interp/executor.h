@@ -146,7 +146,14 @@ public:
     qVar constTrue, constFalse, constPi, constE, constLargest, errorValue, menuChoiceValue;
 
     // --- used by the op actions ---------------------------------------------------
-    void selectFrame(qFrame* f);
+    void selectFrame(qFrame* f) {
+        frame = varFrame = f;
+        vars = f ? f->vars : nullptr;
+        varsCount = f ? f->varCount() : 0;
+        stack = f ? f->stack : nullptr;
+        indexStack = f ? f->indexStack : nullptr;
+        opList = f ? f->opList : nullptr;
+    }
     bool inCallbackFrame() const { return frame && frame->callbackMark != 0; }
     // A library call is in progress, or a function runs nested in an op.
     bool isInNestedRun() const { return dllCallDepth > 0 || inCallbackFrame(); }
@@ -193,6 +200,19 @@ public:
     static constexpr std::uint32_t sampleEvery = 256;
     void latchPending();
     int callProcedure(int k, int* status, bool* returned);
+    // CALL's fast path: the call as callProcedure makes it and, when the
+    // callee's first op binds its arguments, that op too (fetched and done
+    // as the run loop would). -1 leaves the op to callProcedure (a latched
+    // error stops the run there); otherwise the number of ops taken beside
+    // the CALL (0 or 1). Any error is left in the error word.
+    int callAndBind(int k);
+    // The call of procedure k of the current module (following its
+    // binding): its frame entered, or null with an error in the word (or a
+    // library procedure called).
+    qFrame* enterProcedure(int k);
+    // Frame f of a procedure of m becomes current, called from the current
+    // one.
+    [[gnu::always_inline]] inline void enter(qFrame* f, qExModule* m);
     // The frame for a call of procedure k of m (record p): its first
     // activation, or a recursion copy when that one is running; null with
     // 35 or 36 in errorCode.

@@ -52,9 +52,6 @@ void qIndexStack::clear(qExStack& stack) {
 
 // --- activation records ----------------------------------------------------------
 
-int qFrame::argCount() const { return proc ? proc->argCount : -1; }
-bool qFrame::isMainBody() const { return proc && proc->argCount < 0; }
-
 qFrame::~qFrame() {
     for (qFrame* spare : spares_) delete spare;
     if (stack && indexStack) indexStack->clear(*stack);
@@ -76,62 +73,34 @@ qFrame* qFrame::makeTemplate(qExFunction* proc, qExModule* module) {
     f->stack = new (std::nothrow) qExStack(c, c + 10);
     f->indexStack = new (std::nothrow) qIndexStack(proc->indexStackSize > 0 ? proc->indexStackSize : 1);
     const std::size_t n = static_cast<std::size_t>(proc->argCount + 1 > 0 ? proc->argCount + 1 : 0);
+    f->argCount_ = proc->argCount;
+    f->varCount_ = proc->varCount;
     f->ownedArgs.assign(n, 0);
     f->savedNames.assign(n, nullptr);
+    f->paramNames_.assign(n, nullptr);
+    for (std::size_t i = 1; i < n; ++i)
+        if (proc->paramNames && proc->paramHasName && proc->paramHasName[i]) f->paramNames_[i] = proc->paramNames[i].c_str();
+    f->paramNames = f->paramNames_.data();
     f->ok = f->stack && f->stack->valid() && f->indexStack && f->indexStack->valid();
     return f;
 }
 
-void qFrame::release(qFrame* copy) {
-    qFrame* t = copy ? copy->origin_ : nullptr;
-    if (t && t->spares_.size() < maxSpares) {
-        copy->caller = nullptr;
-        copy->callbackMark = 0;
-        t->spares_.push_back(copy);
-        return;
-    }
-    delete copy;
-}
-
-namespace {
-
-// A function-valued local of a recursion copy names what the template's
-// names (a copy of the words does not own the template's call-back).
-void copyReference(qVar* v, const qVar* model) {
+void copyFunctionReference(qVar* v, const qVar* model) {
     if (!model || model->type != kTypeFunctionRef || !model->dims) return;
     int err = 0;
     v->copyFrom(model, &err);
     v->flags = qVar::VAR_IN_TABLE;
 }
 
-}  // namespace
-
-qFrame* qFrame::copyOf(qFrame& t) {
-    if (!t.spares_.empty()) {
-        qFrame* f = t.spares_.back();
-        t.spares_.pop_back();
-        // The result and the locals start empty again, as in a new copy.
-        const qExFunction& p = *t.proc;
-        for (std::size_t i = 0; i < f->ownVars_.size(); ++i) {
-            qVar* v = f->ownVars_[i];
-            if (!v) continue;
-            if (v->value || v->dims) v->releaseValue();
-            v->dimCount = 0;
-            v->flags = qVar::VAR_IN_TABLE;
-            const qVar* model = p.vars ? p.vars[i] : nullptr;
-            v->kind = model ? model->kind : qVar::KIND_PLAIN;
-            v->type = model ? model->type : 0;
-            copyReference(v, model);
-        }
-        f->active = -1;
-        f->lineReportFlag = 1;
-        return f;
-    }
+qFrame* qFrame::newCopy(qFrame& t) {
     auto* f = new (std::nothrow) qFrame;
     if (!f) return nullptr;
     f->proc = t.proc;
     f->module = t.module;
     f->origin_ = &t;
+    f->argCount_ = t.argCount_;
+    f->varCount_ = t.varCount_;
+    f->paramNames = t.paramNames;
     f->active = -1;
     const qExFunction& p = *t.proc;
     const int varCount = p.varCount > 0 ? p.varCount : 0;
@@ -153,7 +122,7 @@ qFrame* qFrame::copyOf(qFrame& t) {
             // The copy's variables answer to the same names as the template's.
             v->displayName = model->name;
         }
-        copyReference(v, model);
+        copyFunctionReference(v, model);
         f->ownVars_[static_cast<std::size_t>(i)] = v;
     }
     if (t.frameValue) {
@@ -174,35 +143,9 @@ qFrame* qFrame::copyOf(qFrame& t) {
     return f;
 }
 
-void qFrame::reset() {
-    // The stacks first: an entry left on them may be an argument, which is
-    // still a table record here and so is only removed.
-    if (stack) {
-        if (indexStack) indexStack->clear(*stack);
-        stack->popN(stack->topIndex() + 1);
-    }
-    const int n = argCount();
-    // Owned arguments came from the caller's stack: its pools take them
-    // back, as they would have taken them had the call not bound them.
-    qExStack* home = caller ? caller->stack : stack;
-    for (int i = 1; i <= n; ++i) {
-        qVar*& v = vars[i];
-        if (!v) continue;
-        v->displayName = savedNames[static_cast<std::size_t>(i)];
-        if (ownedArgs[static_cast<std::size_t>(i)]) {
-            v->flags &= static_cast<std::uint8_t>(~qVar::VAR_IN_TABLE);
-            if (home)
-                home->recycle(v);
-            else
-                delete v;
-        }
-        // A template keeps no binding between calls either.
-        v = nullptr;
-        ownedArgs[static_cast<std::size_t>(i)] = 0;
-        savedNames[static_cast<std::size_t>(i)] = nullptr;
-    }
-    if (opList) opList->rewind();
-    lineReportFlag = 1;
+void qFrame::resetStacks() {
+    if (indexStack) indexStack->clear(*stack);
+    stack->popN(stack->topIndex() + 1);
 }
 
 // --- the table ---------------------------------------------------------------------

@@ -12,10 +12,16 @@
 
 #include "interp/oplist.h"
 #include "values/exstack.h"
+#include "values/typecodes.h"
+#include "values/var.h"
 
 class qExFunction;
 class qExModule;
 class qVar;
+
+// A function-valued local of a recursion copy names what the template's
+// names (a copy of the words does not own the template's call-back).
+void copyFunctionReference(qVar* v, const qVar* model);
 
 class qIndexStack {
 public:
@@ -62,6 +68,12 @@ struct qFrame {
     // its first activation, a copy's own for a recursion copy); null when
     // the procedure has no expressions.
     qVar* frameValue = nullptr;
+    // The name each parameter answers to while an argument is bound to it
+    // (null: the argument keeps its own); one list for a template and its
+    // copies, argCount + 1 entries.
+    const char* const* paramNames = nullptr;
+    // Per parameter slot: the display name the bound argument had, and
+    // whether the frame owns the argument (a temporary the caller passed).
     std::vector<std::uint8_t> ownedArgs;
     std::vector<const char*> savedNames;
     std::int8_t active = 0;  // 0 idle, 1 running, -1 recursion copy
@@ -70,8 +82,12 @@ struct qFrame {
     std::int32_t line = 0;
     bool ok = false;
 
-    int argCount() const;
-    bool isMainBody() const;
+    // The procedure's parameter count, -1 for a main body (fixed once the
+    // procedure is read).
+    int argCount() const { return argCount_; }
+    bool isMainBody() const { return argCount_ < 0; }
+    // The number of its variables.
+    int varCount() const { return varCount_; }
 
     ~qFrame();
 
@@ -81,25 +97,107 @@ struct qFrame {
     // A recursion copy: new empty variables of the template's types, new
     // stacks, a shared view of its op list. Null when memory runs out.
     // Spare copies kept from earlier returns are reused first.
-    static qFrame* copyOf(qFrame& t);
+    static qFrame* copyOf(qFrame& t) {
+        qFrame* f = t.takeSpare();
+        return f ? f : newCopy(t);
+    }
+    // A spare copy of this template made ready, or null when there is none.
+    qFrame* takeSpare() {
+        if (spares_.empty()) return nullptr;
+        qFrame* f = spares_.back();
+        spares_.pop_back();
+        f->renew();
+        return f;
+    }
     // A returned recursion copy goes back to its template's spares (a few
     // are kept, so that deep recursion does not allocate on every call).
-    static void release(qFrame* copy);
+    static void release(qFrame* copy) {
+        qFrame* t = copy ? copy->origin_ : nullptr;
+        if (t && t->spares_.size() < maxSpares) {
+            copy->caller = nullptr;
+            copy->callbackMark = 0;
+            t->spares_.push_back(copy);
+            return;
+        }
+        delete copy;
+    }
 
     // Ends an activation: borrowed arguments get their names back, owned
     // ones (temporaries the caller passed) go to the caller's pools when
     // they are pooled scalars and are deleted otherwise, stacks emptied, op
     // list rewound.
-    void reset();
+    inline void reset();
 
 private:
     static constexpr std::size_t maxSpares = 256;
+    // A spare copy made ready for a new activation: its result and locals
+    // empty again, as in a new copy.
+    inline void renew();
+    static qFrame* newCopy(qFrame& t);
+    void resetStacks();
+
     qFrame* origin_ = nullptr;          // copies: their template
     qVar* ownFrameValue_ = nullptr;     // copies: their frame value
     std::vector<qFrame*> spares_;      // templates: copies for reuse
     std::vector<qVar*> ownVars_;
+    std::vector<const char*> paramNames_;  // templates: what paramNames points at
+    std::int16_t argCount_ = -1;
+    std::int16_t varCount_ = 0;
     qExOpList sharedList_;
 };
+
+inline void qFrame::renew() {
+    // The result and the locals start empty again, as in a new copy, of the
+    // kinds and types the procedure's own variables have now.
+    qVar* const* models = origin_->vars;
+    qVar* const* own = ownVars_.data();
+    const std::size_t n = ownVars_.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        qVar* v = own[i];
+        if (!v) continue;
+        if (v->value || v->dims) v->releaseValue();
+        v->dimCount = 0;
+        v->flags = qVar::VAR_IN_TABLE;
+        const qVar* model = models ? models[i] : nullptr;
+        v->kind = model ? model->kind : qVar::KIND_PLAIN;
+        v->type = model ? model->type : 0;
+        if (model && model->type == kTypeFunctionRef && model->dims) copyFunctionReference(v, model);
+    }
+    active = -1;
+    lineReportFlag = 1;
+}
+
+inline void qFrame::reset() {
+    // The stacks first: an entry left on them may be an argument, which is
+    // still a table record here and so is only removed.
+    if (stack && (!stack->empty() || (indexStack && indexStack->topIndex() >= 0))) resetStacks();
+    const int n = argCount_;
+    // Owned arguments came from the caller's stack: its pools take them
+    // back, as they would have taken them had the call not bound them.
+    qExStack* home = caller ? caller->stack : stack;
+    std::uint8_t* owned = ownedArgs.data();
+    const char** saved = savedNames.data();
+    for (int i = 1; i <= n; ++i) {
+        qVar*& v = vars[i];
+        if (!v) continue;
+        if (owned[i]) {
+            // The pools take a record without its display name.
+            v->flags &= static_cast<std::uint8_t>(~qVar::VAR_IN_TABLE);
+            if (home)
+                home->recycle(v);
+            else
+                delete v;
+        } else {
+            v->displayName = saved[i];
+        }
+        // A template keeps no binding between calls either.
+        v = nullptr;
+        owned[i] = 0;
+        saved[i] = nullptr;
+    }
+    if (opList) opList->rewind();
+    lineReportFlag = 1;
+}
 
 // The activation records of the procedures of a module tree, made on first
 // use and kept until the executor goes.
@@ -111,6 +209,13 @@ public:
     qFrameTable& operator=(const qFrameTable&) = delete;
 
     qFrame* templateFor(qExModule* module, int index);
+    // The same, without a call when the record of the last module used
+    // exists already.
+    qFrame* find(qExModule* module, int index) {
+        if (module == lastModule_ && static_cast<std::size_t>(index) < lastList_->size())
+            if (qFrame* f = (*lastList_)[static_cast<std::size_t>(index)]) return f;
+        return templateFor(module, index);
+    }
     void clear();
 
 private:

@@ -277,22 +277,10 @@ TEST(ExecutorRun, LoopWithinOneSliceWhileTheClockStandsStill) {
     EXPECT_DOUBLE_EQ(p.real("s"), 500500);
 }
 
-// Output that takes 40 ms of the manual clock per write.
-class SlowOutput final : public qOutputTarget {
-public:
-    explicit SlowOutput(kit::ManualClock& c) : clock(c) {}
-    void insertText(const char* t, std::size_t n) override {
-        text.append(t, n);
-        clock.advance(40);
-    }
-    kit::ManualClock& clock;
-    std::string text;
-};
-
 TEST(ExecutorRun, SlicesYieldAtBoundariesAndResumeWithTheSameResult) {
     kit::ManualClock clock(5000);
     kit::ScopedClock useClock(clock);
-    SlowOutput out(clock);
+    runtest::SlowOutput out(clock, 40);
     runtest::Program p(loopProgram(10, "    PUSH_VAR i\n    PRINT_TEXT 1\n"), &out);
     int status = -1;
     // Boundary 1 sets the deadline (5062); the print moves the clock to
@@ -316,7 +304,7 @@ TEST(ExecutorRun, SlicesYieldAtBoundariesAndResumeWithTheSameResult) {
 TEST(ExecutorRun, YieldPointReportsItsOwnStatus) {
     kit::ManualClock clock(0);
     kit::ScopedClock useClock(clock);
-    SlowOutput out(clock);
+    runtest::SlowOutput out(clock, 40);
     runtest::Program p(
         "program\n  global one real const = 1\n  proc MAIN main\n"
         "    YIELD_POINT\n    PUSH_GLOBAL one\n    PRINT_TEXT 1\n    YIELD_POINT\n    PUSH_GLOBAL one\n"

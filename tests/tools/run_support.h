@@ -46,6 +46,22 @@ inline std::string writeProgram(const std::string& name, const std::string& list
     return path;
 }
 
+// Output that takes `step` ms of a manual clock per write, and keeps the
+// text.
+class SlowOutput final : public qOutputTarget {
+public:
+    SlowOutput(kit::ManualClock& c, kit::Millis step) : clock(c), step_(step) {}
+    void insertText(const char* t, std::size_t n) override {
+        text.append(t, n);
+        clock.advance(step_);
+    }
+    kit::ManualClock& clock;
+    std::string text;
+
+private:
+    kit::Millis step_;
+};
+
 // A linked program and an executor at its start.
 class Program {
 public:

@@ -1,0 +1,241 @@
+// Calls on the run loop's fast paths against its general path: a call takes
+// the callee's argument binding and first statement boundary with it, and a
+// returned real goes straight to the caller (from the push before the
+// return, into the assignment after the call). Each program runs with the
+// fast paths on and off; both runs must give the expected report (the run's
+// answer, the message of the error that ended it, the printed text, the
+// main variables) and execute the same number of ops.
+#include <cstdint>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/tools/run_support.h"
+
+namespace {
+
+// A program of a few globals, a main body of `vars` and `body`, and `procs`.
+std::string program(const std::string& vars, const std::string& body, const std::string& procs) {
+    return "program\n"
+           "  global zero real const = 0\n"
+           "  global one real const = 1\n"
+           "  global two real const = 2\n"
+           "  global three real const = 3\n"
+           "  global six real const = 6\n"
+           "  global seven real const = 7\n"
+           "  global z complex const = (1,2)\n"
+           "  global s1 string const = \"ab\"\n"
+           "  proc MAIN main\n" +
+           vars + body + "    END_BODY\n  endproc\n" + procs + "end\n";
+}
+
+// The printed form of a main variable, or "undefined".
+std::string shown(qVar* v) {
+    if (!v->value) return "undefined";
+    std::ostringstream value;
+    value.precision(15);
+    int width = 0;
+    const double noThreshold = 0.0;
+    v->formatToStream(value, &width, &noThreshold);
+    std::string text = value.str();
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    return text;
+}
+
+std::string report(const std::string& listing, bool fastPaths, std::uint64_t* ops) {
+    runtest::Program p(listing);
+    if (!p.linked()) return "not linked";
+    p.ex().fastPaths = fastPaths;
+    int status = 0;
+    const int r = p.runToEnd(&status);
+    *ops = p.ex().opCount;
+    std::ostringstream out;
+    out << "result " << r << " status " << status;
+    if (r < 0) out << " | " << p.ex().errorMessage(-r);
+    out << " | " << p.text();
+    for (const char* name : {"r", "s", "t", "v", "c"})
+        if (qVar* v = p.mainVar(name)) out << " | " << name << " = " << shown(v);
+    return out.str();
+}
+
+struct Case {
+    const char* what;
+    std::string listing;
+    std::string expected;
+};
+
+// sq(n) = n * n + sq(n - 1), sq(0) = 0: the local t holds n * n across
+// the inner call, in each recursion copy its own.
+const char* const squares =
+    "  proc sq args=1 types=real,real\n    var sq real\n    param n\n    var t real\n    BIND_ARGS 1\n"
+    "    STATEMENT_LINE 20\n    PUSH_VAR n\n    PUSH_VAR n\n    MUL\n    ASSIGN t\n"
+    "    STATEMENT_LINE 21\n    PUSH_VAR n\n    PUSH_GLOBAL one\n    CMP_LT\n    JUMP_IF_FALSE deeper\n"
+    "    PUSH_GLOBAL zero\n    RETURN_VALUE\n"
+    "deeper:\n    STATEMENT_LINE 22\n    PUSH_VAR n\n    PUSH_GLOBAL one\n    SUB\n    CALL sq\n    PUSH_VAR t\n    ADD\n"
+    "    RETURN_VALUE\n  endproc\n";
+
+// fib(n) as the benchmark computes it.
+const char* const fib =
+    "  proc fib args=1 types=real,real\n    var fib real\n    param n\n    BIND_ARGS 1\n"
+    "    STATEMENT_LINE 30\n    PUSH_VAR n\n    PUSH_GLOBAL two\n    CMP_LT\n    JUMP_IF_FALSE rec\n"
+    "    PUSH_VAR n\n    RETURN_VALUE\n"
+    "rec:\n    STATEMENT_LINE 31\n    PUSH_VAR n\n    PUSH_GLOBAL one\n    SUB\n    CALL fib\n"
+    "    PUSH_VAR n\n    PUSH_GLOBAL two\n    SUB\n    CALL fib\n    ADD\n    RETURN_VALUE\n  endproc\n";
+
+// deep(n) calls itself down to 0, where it divides by zero (line 41).
+const char* const deep =
+    "  proc deep args=1 types=real,real\n    var deep real\n    param n\n    BIND_ARGS 1\n"
+    "    STATEMENT_LINE 40\n    PUSH_VAR n\n    PUSH_GLOBAL one\n    CMP_LT\n    JUMP_IF_FALSE down\n"
+    "    STATEMENT_LINE 41\n    PUSH_GLOBAL one\n    PUSH_GLOBAL zero\n    DIV\n    RETURN_VALUE\n"
+    "down:\n    STATEMENT_LINE 42\n    PUSH_VAR n\n    PUSH_GLOBAL one\n    SUB\n    CALL deep\n    RETURN_VALUE\n"
+    "  endproc\n";
+
+// swap(a, b) exchanges its by-reference parameters through a local.
+const char* const swap =
+    "  proc swap args=2 types=unset,real,real\n    var swap unset\n    param a\n    param b\n    var w real\n"
+    "    BIND_ARGS 2\n    STATEMENT_LINE 50\n    PUSH_VAR a\n    ASSIGN w\n    PUSH_VAR b\n    ASSIGN a\n"
+    "    PUSH_VAR w\n    ASSIGN b\n    RETURN\n  endproc\n";
+
+// inc(x) adds one to its parameter and answers the new value.
+const char* const inc =
+    "  proc inc args=1 types=real,real\n    var inc real\n    param x\n    BIND_ARGS 1\n"
+    "    STATEMENT_LINE 60\n    PUSH_GLOBAL one\n    ADD_STORE x\n    PUSH_VAR x\n    RETURN_VALUE\n  endproc\n";
+
+// mix(a, c, v, s): a * c, with v and s bound beside them (the texts are
+// joined into the report's text).
+const char* const mix =
+    "  proc mix args=4 types=complex,real,complex,real,string\n    var mix complex\n    param a\n    param c\n"
+    "    param v\n    param s\n    BIND_ARGS 4\n"
+    "    STATEMENT_LINE 70\n    PUSH_VAR s\n    PUSH_VAR s\n    CONCAT\n    PRINT_TEXT 1\n"
+    "    STATEMENT_LINE 71\n    PUSH_VAR v\n    PUSH_VAR a\n    MUL\n    PRINT_TEXT 1\n"
+    "    STATEMENT_LINE 72\n    PUSH_VAR a\n    PUSH_VAR c\n    MUL\n    RETURN_VALUE\n  endproc\n";
+
+// pair(x, y) = x + y.
+const char* const pair =
+    "  proc pair args=2 types=real,real,real\n    var pair real\n    param x\n    param y\n    BIND_ARGS 2\n"
+    "    STATEMENT_LINE 80\n    PUSH_VAR x\n    PUSH_VAR y\n    ADD\n    RETURN_VALUE\n  endproc\n";
+
+TEST(FastPathCalls, GiveTheGeneralPathsResultsErrorWordsAndOpCounts) {
+    const std::string vector3 = "    PUSH_GLOBAL one\n    PUSH_GLOBAL two\n    PUSH_GLOBAL seven\n    BUILD_VECTOR 3\n";
+    const Case cases[] = {
+        {"recursion keeps a local across the inner call: 1 + 4 + 9 + 16 + 25 + 36 = 91",
+         program("    var r real\n", "    STATEMENT_LINE 0\n    PUSH_GLOBAL six\n    CALL sq\n    ASSIGN r\n", squares),
+         "result 0 status 3 |  | r = 91"},
+        {"fib(10) = 55, its result added to a constant after the call",
+         program("    var r real\n    var s real\n",
+                 "    STATEMENT_LINE 0\n    PUSH_GLOBAL seven\n    PUSH_GLOBAL three\n    ADD\n    CALL fib\n    ASSIGN r\n"
+                 "    STATEMENT_LINE 1\n    PUSH_GLOBAL six\n    CALL fib\n    PUSH_GLOBAL one\n    ADD\n    ASSIGN s\n",
+                 fib),
+         "result 0 status 3 |  | r = 55 | s = 9"},
+        {"two variables passed by reference are exchanged",
+         program("    var r real\n    var s real\n",
+                 "    STATEMENT_LINE 0\n    PUSH_GLOBAL one\n    ASSIGN r\n    PUSH_GLOBAL seven\n    ASSIGN s\n"
+                 "    STATEMENT_LINE 1\n    PUSH_VAR r\n    PUSH_VAR s\n    CALL swap\n    POP\n",
+                 swap),
+         "result 0 status 3 |  | r = 7 | s = 1"},
+        {"a variable passed by reference changes; an element and a constant passed are copies",
+         program("    var r real\n    var s real\n    var t real\n    var v real\n",
+                 "    STATEMENT_LINE 0\n" + vector3 + "    ASSIGN v\n    PUSH_GLOBAL six\n    ASSIGN r\n"
+                 "    STATEMENT_LINE 1\n    PUSH_VAR r\n    CALL inc\n    POP\n"
+                 "    STATEMENT_LINE 2\n    PUSH_GLOBAL two\n    PUSH_INDEX_FRAME 1\n    PUSH_INDEXED v\n    CALL inc\n"
+                 "    ASSIGN s\n"
+                 "    STATEMENT_LINE 3\n    PUSH_GLOBAL seven\n    CALL inc\n    PUSH_GLOBAL seven\n    ADD\n    ASSIGN t\n",
+                 inc),
+         "result 0 status 3 |  | r = 7 | s = 3 | t = 15 | v = 1 2 7"},
+        {"arguments of mixed kinds: a real, a complex value, a vector and a text",
+         program("    var c complex\n    var v real\n",
+                 "    STATEMENT_LINE 0\n" + vector3 + "    ASSIGN v\n"
+                 "    STATEMENT_LINE 1\n    PUSH_GLOBAL three\n    PUSH_GLOBAL z\n    PUSH_VAR v\n    PUSH_GLOBAL s1\n"
+                 "    CALL mix\n    ASSIGN c\n",
+                 mix),
+         "result 0 status 3 | abab 3 6 21  | v = 1 2 7 | c = 3+6i"},
+        {"results assigned straight to a defined variable: r = pair(r, 2), then pair(r, 3)",
+         program("    var r real\n",
+                 "    STATEMENT_LINE 0\n    PUSH_GLOBAL one\n    ASSIGN r\n"
+                 "    STATEMENT_LINE 1\n    PUSH_VAR r\n    PUSH_GLOBAL two\n    CALL pair\n    ASSIGN r\n"
+                 "    STATEMENT_LINE 2\n    PUSH_VAR r\n    PUSH_GLOBAL three\n    CALL pair\n    ASSIGN r\n",
+                 pair),
+         "result 0 status 3 |  | r = 6"},
+        {"a result kept on the stack between two calls: pair(pair(1, 2), pair(3, 6)) = 12",
+         program("    var r real\n",
+                 "    STATEMENT_LINE 0\n    PUSH_GLOBAL one\n    PUSH_GLOBAL two\n    CALL pair\n    PUSH_GLOBAL three\n"
+                 "    PUSH_GLOBAL six\n    CALL pair\n    CALL pair\n    ASSIGN r\n",
+                 pair),
+         "result 0 status 3 |  | r = 12"},
+        {"a division by zero six calls deep latches at its line; the returns carry the infinity up to the caller's"
+         " next boundary, where the run stops",
+         program("    var r real\n",
+                 "    STATEMENT_LINE 0\n    PUSH_GLOBAL six\n    CALL deep\n    ASSIGN r\n    STATEMENT_LINE 1\n", deep),
+         "result -2 status 1 | Error at line 42: Division by zero    |  | r = inf"},
+        {"the same error latched with stop-on-error off: the run goes on and reports it at the end",
+         program("    var r real\n    var s real\n",
+                 "    STATEMENT_LINE 0\n    STOP_ON_ERROR_OFF\n    PUSH_GLOBAL six\n    CALL deep\n    ASSIGN r\n"
+                 "    STATEMENT_LINE 1\n    PUSH_ERROR_CODE\n    ASSIGN s\n",
+                 deep),
+         "result -2 status 3 | Error at line 42: Division by zero    |  | r = inf | s = 2"},
+        {"a call with one argument fewer than its binding takes: a fatal error before the callee's first line",
+         program("    var r real\n",
+                 "    STATEMENT_LINE 0\n    PUSH_GLOBAL one\n    CALL pair\n    ASSIGN r\n    STATEMENT_LINE 1\n", pair),
+         "result -37 status 0 | Fatal Error at line 1: Stack error (pair)    |  | r = undefined"},
+        {"a text argument where the function adds: the error names the parameter",
+         program("    var r real\n",
+                 "    STATEMENT_LINE 0\n    PUSH_GLOBAL s1\n    CALL inc\n    ASSIGN r\n    STATEMENT_LINE 1\n", inc),
+         "result -25 status 1 | Error at line 61: Type error (x)    |  | r = undefined"},
+        {"an undefined variable passed: the error names the parameter",
+         program("    var r real\n    var t real\n",
+                 "    STATEMENT_LINE 0\n    PUSH_VAR t\n    PUSH_GLOBAL one\n    CALL pair\n    ASSIGN r\n"
+                 "    STATEMENT_LINE 1\n",
+                 pair),
+         "result -26 status 1 | Error at line 81: Undefined variable (x)    |  | r = undefined | t = undefined"},
+    };
+    for (const Case& c : cases) {
+        std::uint64_t fastOps = 0;
+        std::uint64_t generalOps = 0;
+        EXPECT_EQ(report(c.listing, true, &fastOps), c.expected) << c.what << " (fast paths)";
+        EXPECT_EQ(report(c.listing, false, &generalOps), c.expected) << c.what << " (general path)";
+        EXPECT_EQ(fastOps, generalOps) << c.what;
+        EXPECT_GT(generalOps, 0u) << c.what;
+    }
+}
+
+// Slices that end inside a recursion: a function prints its argument and
+// calls itself down to 0, each print moving the manual clock on. Each
+// slice ends at the same boundary, with the same text and status, whether
+// the fast paths are on or off.
+TEST(FastPathCalls, SlicesEndInsideARecursionAtTheSameBoundaries) {
+    const std::string listing = program(
+        "    var r real\n", "    STATEMENT_LINE 0\n    PUSH_GLOBAL seven\n    CALL down\n    ASSIGN r\n    STATEMENT_LINE 1\n",
+        "  proc down args=1 types=real,real\n    var down real\n    param n\n    BIND_ARGS 1\n"
+        "    STATEMENT_LINE 90\n    PUSH_VAR n\n    PRINT_TEXT 1\n"
+        "    STATEMENT_LINE 91\n    PUSH_VAR n\n    PUSH_GLOBAL one\n    CMP_LT\n    JUMP_IF_FALSE more\n"
+        "    PUSH_GLOBAL zero\n    RETURN_VALUE\n"
+        "more:\n    STATEMENT_LINE 92\n    PUSH_VAR n\n    PUSH_GLOBAL one\n    SUB\n    CALL down\n    PUSH_VAR n\n    ADD\n"
+        "    RETURN_VALUE\n  endproc\n");
+    std::vector<std::string> runs[2];
+    for (int fast = 0; fast < 2; ++fast) {
+        kit::ManualClock clock(1000);
+        kit::ScopedClock useClock(clock);
+        runtest::SlowOutput out(clock, 25);
+        runtest::Program p(listing, &out);
+        ASSERT_TRUE(p.linked());
+        p.ex().fastPaths = fast == 1;
+        int status = 0, r = 0, slices = 0;
+        do {
+            r = p.slice(&status);
+            runs[fast].push_back(std::to_string(r) + " " + std::to_string(status) + " line " +
+                                 std::to_string(p.ex().frame ? p.ex().frame->line : -1) + " " + out.text);
+        } while (r == 0 && status != qExecutor::statusEnd && ++slices < 100);
+        EXPECT_DOUBLE_EQ(p.real("r"), 28) << (fast ? "fast paths" : "general path");
+        runs[fast].push_back("ops " + std::to_string(p.ex().opCount));
+    }
+    EXPECT_EQ(runs[1], runs[0]);
+    // 62 ms slices: the third print of 25 ms passes the deadline, the
+    // boundary after it sees that and the next one ends the slice, three
+    // calls deep (the line is the one before the inner call; the callee's
+    // line-report flag is 0 in a run without line reports).
+    ASSERT_GE(runs[0].size(), 3u);
+    EXPECT_EQ(runs[0][0], "0 0 line 92 7 6 5 ");
+    EXPECT_EQ(runs[0][1], "0 0 line 92 7 6 5 4 3 2 ");
+}
+
+}  // namespace
