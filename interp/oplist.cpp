@@ -206,9 +206,12 @@ static_assert(static_cast<int>(qOp::JUMP_IF_TRUE) - static_cast<int>(qOp::JUMP_I
 std::uint8_t shapeAt(const qExOp* ops, int n, const std::uint8_t* target, int i) {
     auto free = [&](int k) { return i + k < n && !target[i + k]; };
     const std::int16_t code = ops[i].code;
+    if (code == static_cast<std::int16_t>(qOp::JUMP)) return opShape::jump;
     if (isPush(code) && free(1)) {
+        const int head = code == static_cast<std::int16_t>(qOp::PUSH_GLOBAL) ? 1 : 0;
         const std::int16_t c1 = ops[i + 1].code;
-        if (int s = rankFrom(c1, qOp::ADD_STORE, 4); s >= 0) return static_cast<std::uint8_t>(opShape::pushStore + s);
+        if (int s = rankFrom(c1, qOp::ADD_STORE, 4); s >= 0)
+            return static_cast<std::uint8_t>(opShape::pushStore + head * 4 + s);
         if (isPush(c1) && free(2) && free(3)) {
             const int second = c1 == static_cast<std::int16_t>(qOp::PUSH_GLOBAL) ? 1 : 0;
             const std::int16_t c2 = ops[i + 2].code;
@@ -216,10 +219,10 @@ std::uint8_t shapeAt(const qExOp* ops, int n, const std::uint8_t* target, int i)
             const int cmp = rankFrom(c2, qOp::CMP_GT, 6);
             const int jump = rankFrom(c3, qOp::JUMP_IF_FALSE, 2);
             if (cmp >= 0 && jump >= 0)
-                return static_cast<std::uint8_t>(opShape::compareJump + second * 12 + cmp * 2 + jump);
+                return static_cast<std::uint8_t>(opShape::compareJump + head * 24 + second * 12 + cmp * 2 + jump);
             const int arith = rankFrom(c2, qOp::ADD, 4);
             if (arith >= 0 && c3 == static_cast<std::int16_t>(qOp::ASSIGN))
-                return static_cast<std::uint8_t>(opShape::arithmeticAssign + second * 4 + arith);
+                return static_cast<std::uint8_t>(opShape::arithmeticAssign + head * 8 + second * 4 + arith);
         }
     }
     return opShape::none;

@@ -30,23 +30,26 @@ struct qExOp {
 static_assert(sizeof(qExOp) == 4);
 
 // The op sequences that the run loop does in one step when their operands
-// allow (a push of a variable or global, then the ops below), kept beside
-// the op that heads them. A body's shapes are formed once, when it is read;
-// no sequence reaches past its block or over an op that a label names, and
-// expressions have none.
+// allow, kept beside the op that heads them, and the ops that may join such
+// steps into a straight run. A body's shapes are formed once, when it is
+// read; no sequence reaches past its block or over an op that a label
+// names, and expressions have none. `head` and `second` below: 0 for
+// PUSH_VAR, 1 for PUSH_GLOBAL.
 namespace opShape {
 constexpr std::uint8_t none = 0;
 // push a, push b, comparison (0-5: GT LT GE LE EQ NE), conditional jump
-// (0 on false, 1 on true): compareJump + second * 12 + comparison * 2 + jump.
+// (0 on false, 1 on true):
+// compareJump + head * 24 + second * 12 + comparison * 2 + jump.
 constexpr std::uint8_t compareJump = 1;
 // push a, push b, arithmetic (0-3: ADD SUB MUL DIV), ASSIGN:
-// arithmeticAssign + second * 4 + arithmetic.
-constexpr std::uint8_t arithmeticAssign = 25;
-// push b, arithmetic store (0-3: ADD_STORE .. DIV_STORE): pushStore + store.
-constexpr std::uint8_t pushStore = 33;
-// A statement boundary (STATEMENT_LINE, LINE) whose next op heads a shape.
-constexpr std::uint8_t boundary = 37;
-// `second` above: 0 for PUSH_VAR, 1 for PUSH_GLOBAL.
+// arithmeticAssign + head * 8 + second * 4 + arithmetic.
+constexpr std::uint8_t arithmeticAssign = 49;
+// push b, arithmetic store (0-3: ADD_STORE .. DIV_STORE): pushStore + head * 4 + store.
+constexpr std::uint8_t pushStore = 65;
+// A statement boundary (STATEMENT_LINE, LINE) whose next op has a shape.
+constexpr std::uint8_t boundary = 73;
+// JUMP.
+constexpr std::uint8_t jump = 74;
 }  // namespace opShape
 
 // A fixed-capacity block of ops, one link of a chain. A new block holds only
@@ -207,8 +210,18 @@ public:
     // after a fetch that answered an op of the body.
     const qExOp* fetchedOp() const { return next_ - 1; }
     std::uint8_t fetchedShape() const { return current_->shapes_[next_ - 1 - current_->ops_]; }
-    // The sequence that the op nextInBlock() answered heads.
-    std::uint8_t nextShape() const { return current_->shapes_[next_ - current_->ops_]; }
+    // The iterator's block as a straight run reads it: the next op, the end
+    // of the block's ops, and the shape of an op p of the block at
+    // shapes[p - ops]. A run that goes on within the block hands its next op
+    // back by setNext().
+    struct Straight {
+        const qExOp* next;
+        const qExOp* end;
+        const qExOp* ops;
+        const std::uint8_t* shapes;
+    };
+    Straight straight() const { return {next_, end_, current_->ops_, current_->shapes_}; }
+    void setNext(const qExOp* p) { next_ = p; }
     // Continues at label k; false (and the iterator unmoved) when the list
     // has no label k.
     [[gnu::always_inline]] bool jump(int label) {
