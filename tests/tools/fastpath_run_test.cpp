@@ -163,6 +163,16 @@ TEST(FastPaths, GiveTheGeneralPathsResultsAndErrorWords) {
                  "skip:\n"
                  "    STATEMENT_LINE 3\n    PUSH_ERROR_CODE\n    ASSIGN e\n"),
          "result -4 status 3 | Error at line 3: Numeric error    |  | r = 7 | s = 9 | e = 4"},
+        {"NaNs compared equal and unequal: a signalling one leaves the invalid flag for the next checked op",
+         program("    var r real\n    var s real\n    var e real\n",
+                 "    STATEMENT_LINE 0\n    STOP_ON_ERROR_OFF\n    PUSH_GLOBAL a\n    ASSIGN r\n    PUSH_GLOBAL zero\n"
+                 "    ASSIGN s\n"
+                 "    STATEMENT_LINE 1\n    PUSH_VAR r\n    PUSH_GLOBAL nan\n    CMP_EQ\n    JUMP_IF_TRUE skip\n"
+                 "    STATEMENT_LINE 2\n    PUSH_GLOBAL one\n    ADD_STORE s\n"
+                 "    STATEMENT_LINE 3\n    PUSH_GLOBAL snan\n    PUSH_VAR r\n    CMP_NE\n    JUMP_IF_FALSE skip\n"
+                 "    STATEMENT_LINE 4\n    PUSH_GLOBAL one\n    ADD_STORE s\n"
+                 "skip:\n    STATEMENT_LINE 5\n    PUSH_ERROR_CODE\n    ASSIGN e\n"),
+         "result -4 status 3 | Error at line 5: Numeric error    |  | r = 7 | s = 2 | e = 4"},
         {"a signalling NaN assigned, then a checked operation",
          program("    var r real\n    var s real\n",
                  "    STATEMENT_LINE 0\n    PUSH_GLOBAL a\n    ASSIGN r\n"
