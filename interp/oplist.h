@@ -205,10 +205,8 @@ public:
     // it lies in the current block, else null.
     const qExOp* afterInBlock(const qExOp* n) const { return n + 1 < end_ ? n + 1 : nullptr; }
     void skipInBlock() { ++next_; }
-    void skipInBlock(int n) { next_ += n; }
-    // The op the last fetch answered and the sequence it heads: only right
-    // after a fetch that answered an op of the body.
-    const qExOp* fetchedOp() const { return next_ - 1; }
+    // The shape of the op the last fetch answered: only right after a fetch
+    // that answered an op of the body.
     std::uint8_t fetchedShape() const { return current_->shapes_[next_ - 1 - current_->ops_]; }
     // The iterator's block as a straight run reads it: the next op, the end
     // of the block's ops, and the shape of an op p of the block at
