@@ -241,13 +241,25 @@ void qExOpList::formShapes() {
     for (qExOpArray* b = body_; b; b = b->next_) {
         const int n = b->count_;
         for (int i = 0; i < n; ++i) target[i] = b->shapes_[i] == named;
-        // Back to front, so that a boundary sees the shape of the op after it.
+        // Back to front, so that each op sees the shapes of the ops after it.
         for (int i = n - 1; i >= 0; --i) {
             std::uint8_t s = shapeAt(b->ops_, n, target, i);
             const std::int16_t code = b->ops_[i].code;
+            int covered = s >= opShape::pushStore ? 2 : 4;
             if ((code == static_cast<std::int16_t>(qOp::STATEMENT_LINE) || code == static_cast<std::int16_t>(qOp::LINE)) &&
-                i + 1 < n && !target[i + 1] && b->shapes_[i + 1] != opShape::none)
+                i + 1 < n && !target[i + 1] && b->shapes_[i + 1] != opShape::none) {
                 s = opShape::boundary;
+                covered = 1;
+            }
+            // A boundary leads a run when the op after it does, or is a jump;
+            // a push when the op after its sequence has a shape.
+            if (s == opShape::boundary) {
+                const std::uint8_t after = b->shapes_[i + 1];
+                if ((after & opShape::leads) != 0 || after == opShape::jump) s |= opShape::leads;
+            } else if (s != opShape::none && s != opShape::jump && i + covered < n &&
+                       b->shapes_[i + covered] != opShape::none) {
+                s |= opShape::leads;
+            }
             b->shapes_[i] = s;
         }
     }

@@ -50,6 +50,12 @@ constexpr std::uint8_t pushStore = 65;
 constexpr std::uint8_t boundary = 73;
 // JUMP.
 constexpr std::uint8_t jump = 74;
+// Added to the shape of a push or a boundary when the op after what it
+// covers has a shape as well: a straight run from there does at least two
+// steps (a single step is left to the pairs, which cost less to enter).
+// The run loop enters straight runs at such boundaries.
+constexpr std::uint8_t leads = 0x80;
+constexpr std::uint8_t mask = 0x7f;
 }  // namespace opShape
 
 // A fixed-capacity block of ops, one link of a chain. A new block holds only
@@ -72,7 +78,7 @@ public:
     // The address of op word i (0 <= i < capacity); null outside.
     qExOp* at(int i) { return i >= 0 && i < capacity_ ? &ops_[i] : nullptr; }
     const qExOp* at(int i) const { return i >= 0 && i < capacity_ ? &ops_[i] : nullptr; }
-    // The sequence that op i heads (opShape), 0 outside the ops.
+    // The sequence that op i heads (opShape, with `leads`), 0 outside the ops.
     std::uint8_t shape(int i) const { return i >= 0 && i < count_ ? shapes_[i] : 0; }
 
     // Reads an i16 count and that many op words. A count below 0 or above

@@ -195,12 +195,14 @@ TEST_F(OpListFile, ShapesAreFormedWithinABlockAndNeverOverAnOpThatALabelNames) {
     ASSERT_TRUE(list.read(in));
     const qExOpArray* b = list.body();
     ASSERT_NE(b, nullptr);
+    // `leads`: the op after what it covers has a shape too.
+    constexpr std::uint8_t L = opShape::leads;
     const std::uint8_t expected[] = {
-        opShape::boundary, opShape::compareJump + 12 + 1 * 2 + 0, 0, 0, 0,  // var < global, on false
-        opShape::pushStore + 4 + 0, 0,                                      // global, ADD_STORE
-        0, 0, 0, 0,                                                         // the label at the ADD
-        opShape::boundary, opShape::jump,
-        opShape::arithmeticAssign + 8 + 0 + 3, 0, 0, 0,                     // global / var
+        opShape::boundary | L, (opShape::compareJump + 12 + 1 * 2 + 0) | L, 0, 0, 0,  // var < global, on false
+        opShape::pushStore + 4 + 0, 0,                                                // global, ADD_STORE
+        0, 0, 0, 0,                                                                   // the label at the ADD
+        opShape::boundary | L, opShape::jump,
+        opShape::arithmeticAssign + 8 + 0 + 3, 0, 0, 0,                               // global / var
         // The label at the push: the boundary before it stays apart, the
         // push still heads its sequence (var != var, on true).
         0, opShape::compareJump + 5 * 2 + 1, 0, 0, 0,
