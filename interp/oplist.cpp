@@ -4,6 +4,7 @@
 
 #include "core/heap.h"
 #include "core/stream.h"
+#include "interp/optable.h"
 
 namespace {
 
@@ -176,9 +177,92 @@ bool qExOpList::readContent(qFileStream& in) {
         }
     }
 
+    formShapes();
     rewind();
     if (in.error()) return fail();
     return true;
+}
+
+namespace {
+
+constexpr bool isPush(std::int16_t code) {
+    return code == static_cast<std::int16_t>(qOp::PUSH_VAR) || code == static_cast<std::int16_t>(qOp::PUSH_GLOBAL);
+}
+
+// The position of code among `first` and the `count` codes after it, or -1.
+int rankFrom(std::int16_t code, qOp first, int count) {
+    const int k = code - static_cast<int>(first);
+    return k >= 0 && k < count ? k : -1;
+}
+
+// The ops of the codes the shapes name stand in code order.
+static_assert(static_cast<int>(qOp::CMP_NE) - static_cast<int>(qOp::CMP_GT) == 5);
+static_assert(static_cast<int>(qOp::DIV) - static_cast<int>(qOp::ADD) == 3);
+static_assert(static_cast<int>(qOp::DIV_STORE) - static_cast<int>(qOp::ADD_STORE) == 3);
+static_assert(static_cast<int>(qOp::JUMP_IF_TRUE) - static_cast<int>(qOp::JUMP_IF_FALSE) == 1);
+
+// The shape that op i of `ops` (n ops, `target` the ops a label names)
+// heads; the ops after it lie in the block and no label names them.
+std::uint8_t shapeAt(const qExOp* ops, int n, const std::uint8_t* target, int i) {
+    auto free = [&](int k) { return i + k < n && !target[i + k]; };
+    const std::int16_t code = ops[i].code;
+    if (code == static_cast<std::int16_t>(qOp::JUMP)) return opShape::jump;
+    if (isPush(code) && free(1)) {
+        const int head = code == static_cast<std::int16_t>(qOp::PUSH_GLOBAL) ? 1 : 0;
+        const std::int16_t c1 = ops[i + 1].code;
+        if (int s = rankFrom(c1, qOp::ADD_STORE, 4); s >= 0)
+            return static_cast<std::uint8_t>(opShape::pushStore + head * 4 + s);
+        if (isPush(c1) && free(2) && free(3)) {
+            const int second = c1 == static_cast<std::int16_t>(qOp::PUSH_GLOBAL) ? 1 : 0;
+            const std::int16_t c2 = ops[i + 2].code;
+            const std::int16_t c3 = ops[i + 3].code;
+            const int cmp = rankFrom(c2, qOp::CMP_GT, 6);
+            const int jump = rankFrom(c3, qOp::JUMP_IF_FALSE, 2);
+            if (cmp >= 0 && jump >= 0)
+                return static_cast<std::uint8_t>(opShape::compareJump + head * 24 + second * 12 + cmp * 2 + jump);
+            const int arith = rankFrom(c2, qOp::ADD, 4);
+            if (arith >= 0 && c3 == static_cast<std::int16_t>(qOp::ASSIGN))
+                return static_cast<std::uint8_t>(opShape::arithmeticAssign + head * 8 + second * 4 + arith);
+        }
+    }
+    return opShape::none;
+}
+
+}  // namespace
+
+void qExOpList::formShapes() {
+    // The shape bytes first mark the ops that labels name.
+    constexpr std::uint8_t named = 0x80;
+    for (std::int32_t i = 0; i < labelCount_; ++i) {
+        const qExLabel& l = labels_[i];
+        if (l.block && l.index < l.block->count_) l.block->shapes_[l.index] = named;
+    }
+    std::uint8_t target[qExOpArrayLong::capacityOps];
+    for (qExOpArray* b = body_; b; b = b->next_) {
+        const int n = b->count_;
+        for (int i = 0; i < n; ++i) target[i] = b->shapes_[i] == named;
+        // Back to front, so that each op sees the shapes of the ops after it.
+        for (int i = n - 1; i >= 0; --i) {
+            std::uint8_t s = shapeAt(b->ops_, n, target, i);
+            const std::int16_t code = b->ops_[i].code;
+            int covered = s >= opShape::pushStore ? 2 : 4;
+            if ((code == static_cast<std::int16_t>(qOp::STATEMENT_LINE) || code == static_cast<std::int16_t>(qOp::LINE)) &&
+                i + 1 < n && !target[i + 1] && b->shapes_[i + 1] != opShape::none) {
+                s = opShape::boundary;
+                covered = 1;
+            }
+            // A boundary leads a run when the op after it does, or is a jump;
+            // a push when the op after its sequence has a shape.
+            if (s == opShape::boundary) {
+                const std::uint8_t after = b->shapes_[i + 1];
+                if ((after & opShape::leads) != 0 || after == opShape::jump) s |= opShape::leads;
+            } else if (s != opShape::none && s != opShape::jump && i + covered < n &&
+                       b->shapes_[i + covered] != opShape::none) {
+                s |= opShape::leads;
+            }
+            b->shapes_[i] = s;
+        }
+    }
 }
 
 std::int32_t qExOpList::blockCount() const {

@@ -29,6 +29,35 @@ struct qExOp {
 };
 static_assert(sizeof(qExOp) == 4);
 
+// The op sequences that the run loop does in one step when their operands
+// allow, kept beside the op that heads them, and the ops that may join such
+// steps into a straight run. A body's shapes are formed once, when it is
+// read; no sequence reaches past its block or over an op that a label
+// names, and expressions have none. `head` and `second` below: 0 for
+// PUSH_VAR, 1 for PUSH_GLOBAL.
+namespace opShape {
+constexpr std::uint8_t none = 0;
+// push a, push b, comparison (0-5: GT LT GE LE EQ NE), conditional jump
+// (0 on false, 1 on true):
+// compareJump + head * 24 + second * 12 + comparison * 2 + jump.
+constexpr std::uint8_t compareJump = 1;
+// push a, push b, arithmetic (0-3: ADD SUB MUL DIV), ASSIGN:
+// arithmeticAssign + head * 8 + second * 4 + arithmetic.
+constexpr std::uint8_t arithmeticAssign = 49;
+// push b, arithmetic store (0-3: ADD_STORE .. DIV_STORE): pushStore + head * 4 + store.
+constexpr std::uint8_t pushStore = 65;
+// A statement boundary (STATEMENT_LINE, LINE) whose next op has a shape.
+constexpr std::uint8_t boundary = 73;
+// JUMP.
+constexpr std::uint8_t jump = 74;
+// Added to the shape of a push or a boundary when the op after what it
+// covers has a shape as well: a straight run from there does at least two
+// steps (a single step is left to the pairs, which cost less to enter).
+// The run loop enters straight runs at such boundaries.
+constexpr std::uint8_t leads = 0x80;
+constexpr std::uint8_t mask = 0x7f;
+}  // namespace opShape
+
 // A fixed-capacity block of ops, one link of a chain. A new block holds only
 // zero op words. Blocks live on the system heap: `new` answers null when the
 // heap refuses, and never throws.
@@ -49,18 +78,23 @@ public:
     // The address of op word i (0 <= i < capacity); null outside.
     qExOp* at(int i) { return i >= 0 && i < capacity_ ? &ops_[i] : nullptr; }
     const qExOp* at(int i) const { return i >= 0 && i < capacity_ ? &ops_[i] : nullptr; }
+    // The sequence that op i heads (opShape, with `leads`), 0 outside the ops.
+    std::uint8_t shape(int i) const { return i >= 0 && i < count_ ? shapes_[i] : 0; }
 
     // Reads an i16 count and that many op words. A count below 0 or above
     // the capacity fails before any op is read. Returns false on failure.
     bool read(qFileStream& in);
 
 protected:
-    qExOpArray(qExOp* ops, std::int16_t capacity) : ops_(ops), capacity_(capacity) {}
+    qExOpArray(qExOp* ops, std::uint8_t* shapes, std::int16_t capacity)
+        : ops_(ops), shapes_(shapes), capacity_(capacity) {}
 
 private:
     friend class qExOpList;
 
     qExOp* ops_;
+    // Beside each op, the sequence it heads (formed when a body is read).
+    std::uint8_t* shapes_;
     qExOpArray* next_ = nullptr;
     std::int16_t count_ = 0;
     std::int16_t capacity_;
@@ -70,20 +104,22 @@ private:
 class qExOpArrayLong final : public qExOpArray {
 public:
     static constexpr std::int16_t capacityOps = 1024;
-    qExOpArrayLong() : qExOpArray(storage_, capacityOps) {}
+    qExOpArrayLong() : qExOpArray(storage_, shapeStorage_, capacityOps) {}
 
 private:
     qExOp storage_[capacityOps] = {};
+    std::uint8_t shapeStorage_[capacityOps] = {};
 };
 
 // An expression block: expressions are short.
 class qExOpArrayShort final : public qExOpArray {
 public:
     static constexpr std::int16_t capacityOps = 32;
-    qExOpArrayShort() : qExOpArray(storage_, capacityOps) {}
+    qExOpArrayShort() : qExOpArray(storage_, shapeStorage_, capacityOps) {}
 
 private:
     qExOp storage_[capacityOps] = {};
+    std::uint8_t shapeStorage_[capacityOps] = {};
 };
 
 // A separately compiled expression: a chain of short blocks (possibly none).
@@ -175,6 +211,21 @@ public:
     // it lies in the current block, else null.
     const qExOp* afterInBlock(const qExOp* n) const { return n + 1 < end_ ? n + 1 : nullptr; }
     void skipInBlock() { ++next_; }
+    // The shape of the op the last fetch answered: only right after a fetch
+    // that answered an op of the body.
+    std::uint8_t fetchedShape() const { return current_->shapes_[next_ - 1 - current_->ops_]; }
+    // The iterator's block as a straight run reads it: the next op, the end
+    // of the block's ops, and the shape of an op p of the block at
+    // shapes[p - ops]. A run that goes on within the block hands its next op
+    // back by setNext().
+    struct Straight {
+        const qExOp* next;
+        const qExOp* end;
+        const qExOp* ops;
+        const std::uint8_t* shapes;
+    };
+    Straight straight() const { return {next_, end_, current_->ops_, current_->shapes_}; }
+    void setNext(const qExOp* p) { next_ = p; }
     // Continues at label k; false (and the iterator unmoved) when the list
     // has no label k.
     [[gnu::always_inline]] bool jump(int label) {
@@ -211,6 +262,7 @@ public:
 
 private:
     bool readContent(qFileStream& in);
+    void formShapes();
     qExOp fetchAcrossBlocks();
     void release();
     // The iterator stands before op `index` of the block (null: nowhere).

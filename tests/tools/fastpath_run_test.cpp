@@ -12,6 +12,8 @@
 #include <sstream>
 #include <string>
 
+#include "interp/optable.h"
+#include "kit/clock.h"
 #include "tests/tools/run_support.h"
 
 namespace {
@@ -161,6 +163,16 @@ TEST(FastPaths, GiveTheGeneralPathsResultsAndErrorWords) {
                  "skip:\n"
                  "    STATEMENT_LINE 3\n    PUSH_ERROR_CODE\n    ASSIGN e\n"),
          "result -4 status 3 | Error at line 3: Numeric error    |  | r = 7 | s = 9 | e = 4"},
+        {"NaNs compared equal and unequal: a signalling one leaves the invalid flag for the next checked op",
+         program("    var r real\n    var s real\n    var e real\n",
+                 "    STATEMENT_LINE 0\n    STOP_ON_ERROR_OFF\n    PUSH_GLOBAL a\n    ASSIGN r\n    PUSH_GLOBAL zero\n"
+                 "    ASSIGN s\n"
+                 "    STATEMENT_LINE 1\n    PUSH_VAR r\n    PUSH_GLOBAL nan\n    CMP_EQ\n    JUMP_IF_TRUE skip\n"
+                 "    STATEMENT_LINE 2\n    PUSH_GLOBAL one\n    ADD_STORE s\n"
+                 "    STATEMENT_LINE 3\n    PUSH_GLOBAL snan\n    PUSH_VAR r\n    CMP_NE\n    JUMP_IF_FALSE skip\n"
+                 "    STATEMENT_LINE 4\n    PUSH_GLOBAL one\n    ADD_STORE s\n"
+                 "skip:\n    STATEMENT_LINE 5\n    PUSH_ERROR_CODE\n    ASSIGN e\n"),
+         "result -4 status 3 | Error at line 5: Numeric error    |  | r = 7 | s = 2 | e = 4"},
         {"a signalling NaN assigned, then a checked operation",
          program("    var r real\n    var s real\n",
                  "    STATEMENT_LINE 0\n    PUSH_GLOBAL a\n    ASSIGN r\n"
@@ -256,6 +268,68 @@ TEST(FastPaths, GiveTheGeneralPathsResultsAndErrorWords) {
                  "    STATEMENT_LINE 3\n    PUSH_GLOBAL a\n    JUMP_IF_FALSE end\n    PUSH_GLOBAL a\n    ASSIGN r\n"
                  "end:\n    STATEMENT_LINE 4\n"),
          "result -25 status 1 | Error at line 4: Type error (a)    |  | r = undefined"},
+        {"each comparison with each jump, of variables and globals, in a counted loop",
+         program("    var k real\n    var r real\n    var s real\n    var t real\n    var u real\n    var e real\n",
+                 "    STATEMENT_LINE 0\n    PUSH_GLOBAL zero\n    ASSIGN k\n    PUSH_GLOBAL zero\n    ASSIGN r\n"
+                 "    PUSH_GLOBAL zero\n    ASSIGN s\n    PUSH_GLOBAL zero\n    ASSIGN t\n    PUSH_GLOBAL zero\n"
+                 "    ASSIGN u\n    PUSH_GLOBAL zero\n    ASSIGN e\n"
+                 "top:\n    STATEMENT_LINE 1\n    PUSH_VAR k\n    PUSH_GLOBAL ten\n    CMP_GE\n    JUMP_IF_TRUE done\n"
+                 "    STATEMENT_LINE 2\n    PUSH_GLOBAL a\n    PUSH_VAR k\n    CMP_LT\n    JUMP_IF_FALSE notBig\n"
+                 "    STATEMENT_LINE 3\n    PUSH_GLOBAL one\n    ADD_STORE s\n"
+                 "notBig:\n    STATEMENT_LINE 4\n    PUSH_VAR k\n    PUSH_VAR s\n    CMP_NE\n    JUMP_IF_TRUE apart\n"
+                 "    STATEMENT_LINE 5\n    PUSH_GLOBAL one\n    ADD_STORE t\n"
+                 "apart:\n    STATEMENT_LINE 6\n    PUSH_VAR k\n    PUSH_GLOBAL two\n    CMP_LE\n    JUMP_IF_FALSE notSmall\n"
+                 "    STATEMENT_LINE 7\n    PUSH_GLOBAL one\n    ADD_STORE u\n"
+                 "notSmall:\n    STATEMENT_LINE 8\n    PUSH_VAR k\n    PUSH_GLOBAL b\n    CMP_GT\n    JUMP_IF_FALSE low\n"
+                 "    STATEMENT_LINE 9\n    PUSH_GLOBAL one\n    ADD_STORE r\n"
+                 "low:\n    STATEMENT_LINE 10\n    PUSH_GLOBAL b\n    PUSH_GLOBAL b\n    CMP_EQ\n    JUMP_IF_FALSE done\n"
+                 "    STATEMENT_LINE 11\n    PUSH_GLOBAL one\n    ADD_STORE e\n    PUSH_GLOBAL one\n    ADD_STORE k\n"
+                 "    JUMP top\ndone:\n    STATEMENT_LINE 12\n",
+                 "  global ten real const = 10\n"),
+         "result 0 status 3 |  | r = 7 | s = 2 | t = 1 | u = 3 | k = 10 | e = 10"},
+        {"each arithmetic op assigned and stored, of variables and globals, a variable with itself",
+         program("    var r real\n    var s real\n    var t real\n    var u real\n",
+                 "    STATEMENT_LINE 0\n    PUSH_GLOBAL a\n    PUSH_GLOBAL b\n    SUB\n    ASSIGN r\n"
+                 "    STATEMENT_LINE 1\n    PUSH_VAR r\n    PUSH_GLOBAL two\n    MUL\n    ASSIGN s\n"
+                 "    STATEMENT_LINE 2\n    PUSH_GLOBAL one\n    PUSH_VAR s\n    DIV\n    ASSIGN t\n"
+                 "    STATEMENT_LINE 3\n    PUSH_VAR s\n    PUSH_VAR r\n    ADD\n    ASSIGN u\n"
+                 "    STATEMENT_LINE 4\n    PUSH_VAR u\n    PUSH_VAR u\n    ADD\n    ASSIGN u\n"
+                 "    STATEMENT_LINE 5\n    PUSH_VAR r\n    SUB_STORE u\n    PUSH_GLOBAL two\n    DIV_STORE u\n"
+                 "    PUSH_GLOBAL half\n    MUL_STORE s\n    PUSH_VAR s\n    ADD_STORE s\n    STATEMENT_LINE 6\n"),
+         "result 0 status 3 |  | r = 5 | s = 10 | t = 0.1 | u = 12.5"},
+        {"a complex value in each place of the sequences, and a vector tested by a jump",
+         program("    var r complex\n    var s complex\n    var t complex\n    var u real\n    var v real\n",
+                 "    STATEMENT_LINE 0\n    PUSH_GLOBAL z\n    PUSH_GLOBAL a\n    ADD\n    ASSIGN r\n"
+                 "    STATEMENT_LINE 1\n    PUSH_GLOBAL a\n    PUSH_GLOBAL z\n    MUL\n    ASSIGN s\n"
+                 "    STATEMENT_LINE 2\n    PUSH_GLOBAL z\n    PUSH_GLOBAL z\n    ADD\n    ASSIGN t\n"
+                 "    STATEMENT_LINE 3\n    PUSH_GLOBAL a\n    PUSH_GLOBAL b\n    SUB\n    ASSIGN u\n"
+                 "    STATEMENT_LINE 4\n    PUSH_GLOBAL z\n    ADD_STORE r\n    PUSH_GLOBAL a\n    ADD_STORE t\n"
+                 "    STATEMENT_LINE 5\n    PUSH_GLOBAL z\n    PUSH_GLOBAL z\n    CMP_EQ\n    JUMP_IF_FALSE end\n"
+                 "    STATEMENT_LINE 6\n    PUSH_GLOBAL a\n    PUSH_GLOBAL z\n    ADD\n    ASSIGN u\n"
+                 "    STATEMENT_LINE 7\n    PUSH_GLOBAL one\n    PUSH_GLOBAL two\n    BUILD_VECTOR 2\n    ASSIGN v\n"
+                 "    STATEMENT_LINE 8\n    PUSH_VAR v\n    PUSH_GLOBAL one\n    CMP_GT\n    JUMP_IF_FALSE end\n"
+                 "end:\n    STATEMENT_LINE 9\n"),
+         "result -8 status 1 | Error at line 9: Dimension error    |  | r = 9+4i | s = 7+14i | t = 9+4i | u = 8+2i | v = 1 2"},
+        {"overflow and division by zero in sequences with the stop off, and an infinite operand",
+         program("    var r real\n    var s real\n    var t real\n    var e real\n",
+                 "    STATEMENT_LINE 0\n    STOP_ON_ERROR_OFF\n    PUSH_GLOBAL a\n    PUSH_GLOBAL b\n    ADD\n    ASSIGN s\n"
+                 "    STATEMENT_LINE 1\n    PUSH_GLOBAL big\n    PUSH_GLOBAL big\n    MUL\n    ASSIGN r\n"
+                 "    STATEMENT_LINE 2\n    PUSH_ERROR_CODE\n    ASSIGN e\n    CLEAR_ERROR\n"
+                 "    STATEMENT_LINE 3\n    PUSH_VAR r\n    PUSH_GLOBAL one\n    SUB\n    ASSIGN t\n"
+                 "    PUSH_VAR r\n    PUSH_VAR s\n    CMP_GT\n    JUMP_IF_FALSE end\n"
+                 "    STATEMENT_LINE 4\n    PUSH_GLOBAL zero\n    DIV_STORE s\n    PUSH_GLOBAL one\n    ADD_STORE s\n"
+                 "end:\n    STATEMENT_LINE 5\n    PUSH_VAR e\n    PUSH_ERROR_CODE\n    ADD\n    ASSIGN e\n"),
+         "result -2 status 3 | Error at line 5: Division by zero    |  | r = inf | s = inf | t = inf | e = 3"},
+        {"a jump into the middle of a sequence and onto the store of a push",
+         program("    var k real\n    var s real\n",
+                 "    STATEMENT_LINE 0\n    PUSH_GLOBAL zero\n    ASSIGN k\n    PUSH_GLOBAL zero\n    ASSIGN s\n"
+                 "    PUSH_GLOBAL two\n    JUMP middle\n"
+                 "top:\n    STATEMENT_LINE 1\n    PUSH_VAR k\nmiddle:\n    PUSH_GLOBAL one\n    ADD\n    ASSIGN k\n"
+                 "    STATEMENT_LINE 2\n    PUSH_GLOBAL two\n    JUMP store\n"
+                 "    STATEMENT_LINE 3\n    PUSH_GLOBAL one\nstore:\n    ADD_STORE s\n"
+                 "    STATEMENT_LINE 4\n    PUSH_VAR k\n    PUSH_GLOBAL ten\n    CMP_LT\n    JUMP_IF_TRUE top\n",
+                 "  global ten real const = 10\n"),
+         "result 0 status 3 |  | s = 16 | k = 10"},
         {"a push onto a full stack",
          program("    var r real\n    stack 4\n",
                  "    STATEMENT_LINE 6\n    PUSH_GLOBAL a\n    PUSH_GLOBAL b\n    PUSH_GLOBAL one\n    PUSH_GLOBAL two\n"
@@ -272,6 +346,74 @@ TEST(FastPaths, GiveTheGeneralPathsResultsAndErrorWords) {
         EXPECT_EQ(fastOps, generalOps) << c.what;
         EXPECT_GT(generalOps, 0u) << c.what;
     }
+}
+
+// A loop of statements that the fast paths run without leaving their own
+// loop: a comparison with its jump, a sum assigned, a store, a jump back.
+std::string straightLoop(const std::string& limit) {
+    return "program\n  global zero real const = 0\n  global one real const = 1\n"
+           "  global limit real const = " + limit + "\n"
+           "  proc MAIN main\n    var i real\n    var s real\n"
+           "    STATEMENT_LINE 0\n    PUSH_GLOBAL zero\n    ASSIGN i\n    PUSH_GLOBAL zero\n    ASSIGN s\n"
+           "top:\n    STATEMENT_LINE 1\n    PUSH_VAR i\n    PUSH_GLOBAL limit\n    CMP_LT\n    JUMP_IF_FALSE done\n"
+           "    STATEMENT_LINE 2\n    PUSH_VAR s\n    PUSH_VAR i\n    ADD\n    ASSIGN s\n"
+           "    PUSH_GLOBAL one\n    ADD_STORE i\n    JUMP top\n"
+           "done:\n    STATEMENT_LINE 3\n    END_BODY\n  endproc\nend\n";
+}
+
+// A clock that moves on by a millisecond at every reading and never calls a
+// deadline near by itself: only the readings of the run find that a slice
+// is over, so that the fast paths run many quiet boundaries between them.
+class SteppingClock final : public kit::Clock {
+public:
+    kit::Millis now() const override { return ++now_; }
+    void sleep(kit::Millis ms) override { now_ += ms; }
+    void watch(kit::Deadline&) override {}
+
+private:
+    mutable kit::Millis now_ = 1000;
+};
+
+// Each slice of the loop ends at a statement boundary, with the boundary's
+// line reported, and the slices together do what one run without the fast
+// paths does: the same sum and the same count of ops.
+TEST(FastPaths, SlicesOfAStraightLoopEndAtStatementBoundaries) {
+    SteppingClock clock;
+    kit::ScopedClock useClock(clock);
+    runtest::Program general(straightLoop("30000"));
+    general.ex().fastPaths = false;
+    int status = 0;
+    ASSERT_EQ(general.runToEnd(&status), 0);
+    EXPECT_DOUBLE_EQ(general.real("s"), 449985000);
+
+    runtest::Program p(straightLoop("30000"));
+    int slices = 0;
+    for (;;) {
+        ASSERT_EQ(p.slice(&status), 0);
+        ++slices;
+        if (status == qExecutor::statusEnd) break;
+        ASSERT_LT(slices, 1000);
+        // The main body's line-report flag, at the boundary that yielded.
+        EXPECT_EQ(status, 1);
+        EXPECT_EQ(p.ex().op, static_cast<int>(qOp::STATEMENT_LINE));
+        EXPECT_EQ(p.ex().deadline, 0u);
+        EXPECT_LT(p.real("i"), 30000);
+    }
+    EXPECT_GT(slices, 2);
+    EXPECT_DOUBLE_EQ(p.real("s"), 449985000);
+    EXPECT_DOUBLE_EQ(p.real("i"), 30000);
+    EXPECT_EQ(p.ex().opCount, general.ex().opCount);
+}
+
+// With the real clock the loop yields at a statement boundary.
+TEST(FastPaths, AStraightLoopYieldsWithTheRealClock) {
+    runtest::Program p(straightLoop("1e300"));
+    int status = -1;
+    ASSERT_EQ(p.slice(&status), 0);
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(p.ex().op, static_cast<int>(qOp::STATEMENT_LINE));
+    EXPECT_EQ(p.ex().deadline, 0u);
+    EXPECT_GT(p.real("i"), 0);
 }
 
 }  // namespace

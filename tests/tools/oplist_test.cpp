@@ -168,6 +168,56 @@ TEST_F(OpListFile, PastItsLastOpTheListAnswersEndOfBodyAndStays) {
     EXPECT_EQ(list.fetch(), op(qOp::PUSH_PI));
 }
 
+// The run loop's shapes: the sequences a push heads, the boundaries and
+// jumps before them; none reaches over an op that a label names or past its
+// block, and expressions have none.
+TEST_F(OpListFile, ShapesAreFormedWithinABlockAndNeverOverAnOpThatALabelNames) {
+    std::vector<qExOp> ops = {
+        op(qOp::STATEMENT_LINE, 1), op(qOp::PUSH_VAR, 0), op(qOp::PUSH_GLOBAL, 1), op(qOp::CMP_LT),
+        op(qOp::JUMP_IF_FALSE, 0),                                          // 0-4
+        op(qOp::PUSH_GLOBAL, 0), op(qOp::ADD_STORE, 1),                     // 5-6
+        op(qOp::PUSH_VAR, 1), op(qOp::PUSH_VAR, 0), op(qOp::ADD), op(qOp::ASSIGN, 1),  // 7-10, label at 9
+        op(qOp::STATEMENT_LINE, 2), op(qOp::JUMP, 0),                       // 11-12
+        op(qOp::PUSH_GLOBAL, 2), op(qOp::PUSH_VAR, 1), op(qOp::DIV), op(qOp::ASSIGN, 0),  // 13-16
+        op(qOp::STATEMENT_LINE, 3), op(qOp::PUSH_VAR, 0), op(qOp::PUSH_VAR, 1), op(qOp::CMP_NE),
+        op(qOp::JUMP_IF_TRUE, 1),                                           // 17-21, label at 18
+    };
+    const std::size_t head = ops.size();
+    while (ops.size() < 1022) ops.push_back(op(qOp::LINE, 0));
+    // A sequence that the block's end cuts.
+    for (qExOp o : {op(qOp::PUSH_VAR, 0), op(qOp::PUSH_VAR, 1), op(qOp::SUB), op(qOp::ASSIGN, 0), op(qOp::END_BODY)})
+        ops.push_back(o);
+    OpListImage image = *tools::layOut(ops, {9, 18}, {{op(qOp::PUSH_VAR, 0), op(qOp::PUSH_GLOBAL, 0), op(qOp::ADD_STORE, 0),
+                                                      op(qOp::END_RUN)}});
+    create(written(image));
+    qExOpList list;
+    qFileStream in(file().c_str(), 'r');
+    ASSERT_TRUE(list.read(in));
+    const qExOpArray* b = list.body();
+    ASSERT_NE(b, nullptr);
+    // `leads`: the op after what it covers has a shape too.
+    constexpr std::uint8_t L = opShape::leads;
+    const std::uint8_t expected[] = {
+        opShape::boundary | L, (opShape::compareJump + 12 + 1 * 2 + 0) | L, 0, 0, 0,  // var < global, on false
+        opShape::pushStore + 4 + 0, 0,                                                // global, ADD_STORE
+        0, 0, 0, 0,                                                                   // the label at the ADD
+        opShape::boundary | L, opShape::jump,
+        opShape::arithmeticAssign + 8 + 0 + 3, 0, 0, 0,                               // global / var
+        // The label at the push: the boundary before it stays apart, the
+        // push still heads its sequence (var != var, on true).
+        0, opShape::compareJump + 5 * 2 + 1, 0, 0, 0,
+    };
+    static_assert(sizeof expected == 22);
+    for (std::size_t i = 0; i < sizeof expected; ++i) EXPECT_EQ(b->shape(static_cast<int>(i)), expected[i]) << i;
+    for (std::size_t i = head; i < 1022; ++i) ASSERT_EQ(b->shape(static_cast<int>(i)), opShape::none) << i;
+    EXPECT_EQ(b->shape(1022), opShape::none);
+    EXPECT_EQ(b->shape(1023), opShape::none);
+    ASSERT_NE(b->next(), nullptr);
+    EXPECT_EQ(b->next()->shape(0), opShape::none);
+    ASSERT_EQ(list.expressionCount(), 1);
+    EXPECT_EQ(list.expression(0).head()->shape(0), opShape::none);
+}
+
 TEST_F(OpListFile, ExpressionRunsOnTheBodyIteratorAndThePositionComesBack) {
     auto image = tools::layOut(numberedOps(5), {},
                                {{}, {op(qOp::PUSH_FRAME_VALUE), op(qOp::SIN), op(qOp::END_RUN)}});
