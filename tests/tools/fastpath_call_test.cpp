@@ -29,41 +29,6 @@ std::string program(const std::string& vars, const std::string& body, const std:
            vars + body + "    END_BODY\n  endproc\n" + procs + "end\n";
 }
 
-// The printed form of a main variable, or "undefined".
-std::string shown(qVar* v) {
-    if (!v->value) return "undefined";
-    std::ostringstream value;
-    value.precision(15);
-    int width = 0;
-    const double noThreshold = 0.0;
-    v->formatToStream(value, &width, &noThreshold);
-    std::string text = value.str();
-    while (!text.empty() && text.back() == ' ') text.pop_back();
-    return text;
-}
-
-std::string report(const std::string& listing, bool fastPaths, std::uint64_t* ops) {
-    runtest::Program p(listing);
-    if (!p.linked()) return "not linked";
-    p.ex().fastPaths = fastPaths;
-    int status = 0;
-    const int r = p.runToEnd(&status);
-    *ops = p.ex().opCount;
-    std::ostringstream out;
-    out << "result " << r << " status " << status;
-    if (r < 0) out << " | " << p.ex().errorMessage(-r);
-    out << " | " << p.text();
-    for (const char* name : {"r", "s", "t", "v", "c"})
-        if (qVar* v = p.mainVar(name)) out << " | " << name << " = " << shown(v);
-    return out.str();
-}
-
-struct Case {
-    const char* what;
-    std::string listing;
-    std::string expected;
-};
-
 // sq(n) = n * n + sq(n - 1), sq(0) = 0: the local t holds n * n across
 // the inner call, in each recursion copy its own.
 const char* const squares =
@@ -117,7 +82,7 @@ const char* const pair =
 
 TEST(FastPathCalls, GiveTheGeneralPathsResultsErrorWordsAndOpCounts) {
     const std::string vector3 = "    PUSH_GLOBAL one\n    PUSH_GLOBAL two\n    PUSH_GLOBAL seven\n    BUILD_VECTOR 3\n";
-    const Case cases[] = {
+    const std::vector<runtest::PathCase> cases = {
         {"recursion keeps a local across the inner call: 1 + 4 + 9 + 16 + 25 + 36 = 91",
          program("    var r real\n", "    STATEMENT_LINE 0\n    PUSH_GLOBAL six\n    CALL sq\n    ASSIGN r\n", squares),
          "result 0 status 3 |  | r = 91"},
@@ -188,14 +153,7 @@ TEST(FastPathCalls, GiveTheGeneralPathsResultsErrorWordsAndOpCounts) {
                  pair),
          "result -26 status 1 | Error at line 81: Undefined variable (x)    |  | r = undefined | t = undefined"},
     };
-    for (const Case& c : cases) {
-        std::uint64_t fastOps = 0;
-        std::uint64_t generalOps = 0;
-        EXPECT_EQ(report(c.listing, true, &fastOps), c.expected) << c.what << " (fast paths)";
-        EXPECT_EQ(report(c.listing, false, &generalOps), c.expected) << c.what << " (general path)";
-        EXPECT_EQ(fastOps, generalOps) << c.what;
-        EXPECT_GT(generalOps, 0u) << c.what;
-    }
+    runtest::expectOnBothPaths(cases, {"r", "s", "t", "v", "c"});
 }
 
 // Slices that end inside a recursion: a function prints its argument and

@@ -42,48 +42,8 @@ std::string program(const std::string& vars, const std::string& body, const std:
            body + "    END_BODY\n  endproc\n" + procs + "end\n";
 }
 
-// What a run came to: the answer and status of the last slice, the
-// message of the error that ended it, the printed text and every named
-// main variable, as the headless runner prints them.
-std::string report(const std::string& listing, bool fastPaths, std::uint64_t* ops = nullptr) {
-    runtest::Program p(listing);
-    if (!p.linked()) return "not linked";
-    p.ex().fastPaths = fastPaths;
-    int status = 0;
-    const int r = p.runToEnd(&status);
-    if (ops) *ops = p.ex().opCount;
-    std::ostringstream out;
-    out << "result " << r << " status " << status;
-    if (r < 0) out << " | " << p.ex().errorMessage(-r);
-    out << " | " << p.text();
-    for (const char* name : {"r", "s", "t", "u", "k", "e", "v"}) {
-        qVar* v = p.mainVar(name);
-        if (!v) continue;
-        out << " | " << name << " = ";
-        if (!v->value) {
-            out << "undefined";
-            continue;
-        }
-        std::ostringstream value;
-        value.precision(15);
-        int width = 0;
-        const double noThreshold = 0.0;
-        v->formatToStream(value, &width, &noThreshold);
-        std::string text = value.str();
-        while (!text.empty() && text.back() == ' ') text.pop_back();
-        out << text;
-    }
-    return out.str();
-}
-
-struct Case {
-    const char* what;
-    std::string listing;
-    std::string expected;
-};
-
 TEST(FastPaths, GiveTheGeneralPathsResultsAndErrorWords) {
-    const Case cases[] = {
+    const std::vector<runtest::PathCase> cases = {
         {"a real sum times a complex value, a complex value plus a real",
          program("    var r complex\n    var s complex\n",
                  "    STATEMENT_LINE 0\n    PUSH_GLOBAL a\n    PUSH_GLOBAL b\n    ADD\n    PUSH_GLOBAL z\n    MUL\n"
@@ -336,16 +296,7 @@ TEST(FastPaths, GiveTheGeneralPathsResultsAndErrorWords) {
                  "    PUSH_GLOBAL half\n    ADD\n    ADD\n    ADD\n    ADD\n    ASSIGN r\n"),
          "result -37 status 0 | Fatal Error at line 7: Stack error    |  | r = undefined"},
     };
-    for (const Case& c : cases) {
-        // The ops a fast path does beside the loop's own fetch count as
-        // executed ops all the same.
-        std::uint64_t fastOps = 0;
-        std::uint64_t generalOps = 0;
-        EXPECT_EQ(report(c.listing, true, &fastOps), c.expected) << c.what << " (fast paths)";
-        EXPECT_EQ(report(c.listing, false, &generalOps), c.expected) << c.what << " (general path)";
-        EXPECT_EQ(fastOps, generalOps) << c.what;
-        EXPECT_GT(generalOps, 0u) << c.what;
-    }
+    runtest::expectOnBothPaths(cases, {"r", "s", "t", "u", "k", "e", "v"});
 }
 
 // A loop of statements that the fast paths run without leaving their own

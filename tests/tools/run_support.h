@@ -4,10 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <memory>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "interp/executor.h"
 #include "interp/function.h"
@@ -111,5 +115,61 @@ private:
     std::unique_ptr<qExecutor> ex_;
     bool linked_ = false;
 };
+
+// The printed form of a variable's value as the headless runner prints it
+// (every digit, the blank padding dropped), or "undefined".
+inline std::string shownValue(const qVar& v) {
+    if (!v.value) return "undefined";
+    std::ostringstream value;
+    value.precision(15);
+    int width = 0;
+    const double noThreshold = 0.0;
+    v.formatToStream(value, &width, &noThreshold);
+    std::string text = value.str();
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    return text;
+}
+
+// What a run with the fast paths on or off came to: the answer and status
+// of the last slice, the message of the error that ended it, the printed
+// text and each of the named main variables that exists. The ops executed
+// go to *ops.
+inline std::string pathReport(const std::string& listing, bool fastPaths, std::uint64_t* ops,
+                              std::initializer_list<const char*> names) {
+    Program p(listing);
+    if (!p.linked()) return "not linked";
+    p.ex().fastPaths = fastPaths;
+    int status = 0;
+    const int r = p.runToEnd(&status);
+    if (ops) *ops = p.ex().opCount;
+    std::ostringstream out;
+    out << "result " << r << " status " << status;
+    if (r < 0) out << " | " << p.ex().errorMessage(-r);
+    out << " | " << p.text();
+    for (const char* name : names)
+        if (qVar* v = p.mainVar(name)) out << " | " << name << " = " << shownValue(*v);
+    return out.str();
+}
+
+// A program and the report it must give on both paths.
+struct PathCase {
+    const char* what;
+    std::string listing;
+    std::string expected;
+};
+
+// Each case gives its expected report with the fast paths on and with them
+// off, and the ops a fast path does beside the loop's own fetch count as
+// executed ops all the same.
+inline void expectOnBothPaths(const std::vector<PathCase>& cases, std::initializer_list<const char*> names) {
+    for (const PathCase& c : cases) {
+        std::uint64_t fastOps = 0;
+        std::uint64_t generalOps = 0;
+        EXPECT_EQ(pathReport(c.listing, true, &fastOps, names), c.expected) << c.what << " (fast paths)";
+        EXPECT_EQ(pathReport(c.listing, false, &generalOps, names), c.expected) << c.what << " (general path)";
+        EXPECT_EQ(fastOps, generalOps) << c.what;
+        EXPECT_GT(generalOps, 0u) << c.what;
+    }
+}
 
 }  // namespace runtest
