@@ -22,18 +22,7 @@ namespace tools {
 namespace {
 
 std::string variableText(const qVar& v) {
-    std::string text = v.name ? v.name : "";
-    text += " = ";
-    if (!v.value) return text + "undefined";
-    std::ostringstream out;
-    out.precision(15);
-    int width = 0;
-    // Everything prints, however small.
-    const double noThreshold = 0.0;
-    v.formatToStream(out, &width, &noThreshold);
-    std::string value = out.str();
-    while (!value.empty() && value.back() == ' ') value.pop_back();
-    return text + value;
+    return std::string(v.name ? v.name : "") + " = " + valueText(v);
 }
 
 std::string folderOf(const std::string& path) {
@@ -42,6 +31,19 @@ std::string folderOf(const std::string& path) {
 }
 
 }  // namespace
+
+std::string valueText(const qVar& v) {
+    if (!v.value) return "undefined";
+    std::ostringstream out;
+    out.precision(15);
+    int width = 0;
+    // Everything prints, however small.
+    const double noThreshold = 0.0;
+    v.formatToStream(out, &width, &noThreshold);
+    std::string value = out.str();
+    while (!value.empty() && value.back() == ' ') value.pop_back();
+    return value;
+}
 
 RunReport runProgramFile(const std::string& path, int maxSlices, const std::string& inputFile) {
     RunReport report;

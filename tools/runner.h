@@ -7,7 +7,13 @@
 #include <string>
 #include <vector>
 
+class qVar;
+
 namespace tools {
+
+// A variable's value as the runner prints it: every digit, the blank padding
+// dropped; "undefined" when it has none.
+std::string valueText(const qVar& v);
 
 struct RunReport {
     // False when the file could not be opened, read or linked; `failure`

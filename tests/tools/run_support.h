@@ -21,6 +21,7 @@
 #include "kit/clock.h"
 #include "tests/tools/corpus.h"
 #include "tools/listing.h"
+#include "tools/runner.h"
 #include "app/progfile.h"
 #include "values/qdata.h"
 
@@ -116,20 +117,6 @@ private:
     bool linked_ = false;
 };
 
-// The printed form of a variable's value as the headless runner prints it
-// (every digit, the blank padding dropped), or "undefined".
-inline std::string shownValue(const qVar& v) {
-    if (!v.value) return "undefined";
-    std::ostringstream value;
-    value.precision(15);
-    int width = 0;
-    const double noThreshold = 0.0;
-    v.formatToStream(value, &width, &noThreshold);
-    std::string text = value.str();
-    while (!text.empty() && text.back() == ' ') text.pop_back();
-    return text;
-}
-
 // What a run with the fast paths on or off came to: the answer and status
 // of the last slice, the message of the error that ended it, the printed
 // text and each of the named main variables that exists. The ops executed
@@ -147,7 +134,7 @@ inline std::string pathReport(const std::string& listing, bool fastPaths, std::u
     if (r < 0) out << " | " << p.ex().errorMessage(-r);
     out << " | " << p.text();
     for (const char* name : names)
-        if (qVar* v = p.mainVar(name)) out << " | " << name << " = " << shownValue(*v);
+        if (qVar* v = p.mainVar(name)) out << " | " << name << " = " << tools::valueText(*v);
     return out.str();
 }
 
