@@ -5,6 +5,7 @@
 # from the shared module libpelmor_kitwin.so beside it at the first call
 # that needs it (a program that never opens a window never loads Qt).
 find_package(Qt6 REQUIRED COMPONENTS Core Gui Widgets PrintSupport)
+set(kit_qt Qt6::Core Qt6::Gui Qt6::Widgets Qt6::PrintSupport)
 # User libraries are loaded with dlopen and called through libffi; only kit
 # sees either.
 find_package(PkgConfig REQUIRED)
@@ -58,10 +59,10 @@ set_target_properties(pelmor_kit_window_objects PROPERTIES POSITION_INDEPENDENT_
 target_compile_options(pelmor_kit_window_objects PRIVATE -fno-semantic-interposition)
 target_include_directories(pelmor_kit_window_objects PUBLIC ${PROJECT_SOURCE_DIR})
 target_compile_definitions(pelmor_kit_window_objects PRIVATE QT_NO_KEYWORDS)
-target_link_libraries(pelmor_kit_window_objects PRIVATE Qt6::Core Qt6::Gui Qt6::Widgets Qt6::PrintSupport)
+target_link_libraries(pelmor_kit_window_objects PRIVATE ${kit_qt})
 
 add_library(pelmor_kit_window STATIC $<TARGET_OBJECTS:pelmor_kit_window_objects>)
-target_link_libraries(pelmor_kit_window PRIVATE Qt6::Core Qt6::Gui Qt6::Widgets Qt6::PrintSupport)
+target_link_libraries(pelmor_kit_window PRIVATE ${kit_qt})
 # The two parts call each other.
 set(kit_whole "$<LINK_GROUP:RESCAN,pelmor_kit_window,pelmor_kit_base>")
 
@@ -81,7 +82,7 @@ if(PELMOR_KIT_ON_DEMAND)
   add_library(pelmor_kitwin MODULE $<TARGET_OBJECTS:pelmor_kit_window_objects>)
   set_target_properties(pelmor_kitwin PROPERTIES PREFIX "lib" OUTPUT_NAME pelmor_kitwin
                         LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
-  target_link_libraries(pelmor_kitwin PRIVATE Qt6::Core Qt6::Gui Qt6::Widgets Qt6::PrintSupport)
+  target_link_libraries(pelmor_kitwin PRIVATE ${kit_qt})
   target_link_options(pelmor_kitwin PRIVATE -Wl,-Bsymbolic-functions -Wl,-z,now)
 
   set(stubs ${CMAKE_BINARY_DIR}/kit_window_stubs.cpp)

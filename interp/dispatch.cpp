@@ -168,13 +168,7 @@ struct qDispatch {
         ex.stack->pop();
     }
     void pushSetting(qVar* v) { ex.push(v); }
-    // What a quiet statement boundary needs beside its deadline's flag and
-    // the sampling count (executor.h, boundaryIsQuiet()); none of it changes
-    // between two boundaries that are both quiet.
-    bool quietCanHold() const {
-        return ex.latchedCode == 0 && ex.yieldDue == 0 && ex.sliceEnd_.at() == ex.deadline && ex.deadline != 0;
-    }
-    // The rest of boundaryIsQuiet(), given quietCanHold(): a boundary that
+    // The rest of boundaryIsQuiet(), given ex.quietCanHold(): a boundary that
     // would be quiet is counted; one that would not leaves the count to
     // boundaryIsQuiet(), which then answers false.
     bool nextBoundaryQuiet() {

@@ -194,8 +194,13 @@ public:
     // as near); one boundary in `sampleEvery` is not quiet either, so that
     // the clock is sampled in case the deadline's watcher is late.
     bool boundaryIsQuiet() {
-        return latchedCode == 0 && yieldDue == 0 && !sliceEnd_.near() && sliceEnd_.at() == deadline && deadline != 0 &&
-               (++quietBoundaries_ & (sampleEvery - 1)) != 0;
+        return quietCanHold() && !sliceEnd_.near() && (++quietBoundaries_ & (sampleEvery - 1)) != 0;
+    }
+    // What a quiet boundary needs beside its deadline's flag and the
+    // sampling count; none of it changes between two boundaries that are
+    // both quiet.
+    bool quietCanHold() const {
+        return latchedCode == 0 && yieldDue == 0 && sliceEnd_.at() == deadline && deadline != 0;
     }
     static constexpr std::uint32_t sampleEvery = 256;
     void latchPending();
