@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "kit/headless.h"
 #include "kit/text_codec.h"
 
 extern char** environ;
@@ -73,6 +74,8 @@ struct Spawn {
 bool canEnterFolder(std::string_view folder) { return enterable(systemBytes(folder)); }
 
 int runCommand(std::string_view command, std::string_view folder) {
+    // The child inherits the environment, and with it the home it names.
+    needPrivateHome();
     std::fflush(nullptr);
     const std::string text = systemBytes(command);
     const std::string where = systemBytes(folder);

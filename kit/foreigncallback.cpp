@@ -4,6 +4,7 @@
 #include <new>
 
 #include "kit/ffi_types.h"
+#include "kit/headless.h"
 
 namespace kit {
 
@@ -61,6 +62,8 @@ std::size_t ForeignCallback::tableBytes(int argCount) {
 bool ForeignCallback::prepare(int resultType, const std::uint8_t* argTypes, int argCount, void* table,
                               Handler handler, void* userData) {
     release();
+    // libffi may keep the closure's code in a file in the temporary folder.
+    needPrivateHome();
     if (resultType < 0 || resultType > 10 || !handler || argCount < 0 || (argCount > 0 && (!argTypes || !table)))
         return false;
     auto** types = static_cast<ffi_type**>(table);

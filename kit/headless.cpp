@@ -22,6 +22,11 @@ std::vector<PrivateHome*>& livingHomes() {
     return homes;
 }
 
+// The home made at its first need, until then.
+PrivateHome* waitingHome = nullptr;
+
+const char* const namedFolders[] = {"HOME", "XDG_CONFIG_HOME", "XDG_RUNTIME_DIR", "TMPDIR", "TEST_TMPDIR"};
+
 int* deferredArgc = nullptr;
 char** deferredArgv = nullptr;
 
@@ -34,11 +39,31 @@ std::string temporaryFolder() {
 
 }  // namespace
 
-PrivateHome::PrivateHome() {
-    std::string pattern = temporaryFolder() + "/pelmor-test-XXXXXX";
+PrivateHome::PrivateHome(Made made) {
+    // A home waiting now is made first: its variables name its folders, the
+    // new one goes in its temporary folder.
+    needPrivateHome();
+    parent_ = temporaryFolder();
+    livingHomes().push_back(this);
+    if (made == Made::now) {
+        make();
+        return;
+    }
+    waitingHome = this;
+    for (const char* name : namedFolders) setenv(name, "/dev/null", 1);
+}
+
+PrivateHome::~PrivateHome() {
+    remove();
+    if (waitingHome == this) waitingHome = nullptr;
+    std::erase(livingHomes(), this);
+}
+
+void PrivateHome::make() {
+    std::string pattern = parent_ + "/pelmor-test-XXXXXX";
     if (!mkdtemp(pattern.data())) {
         std::perror("cannot make a private home folder");
-        std::exit(1);
+        endProcessNow(1);
     }
     path_ = pattern;
     const std::string config = path_ + "/.config";
@@ -54,12 +79,6 @@ PrivateHome::PrivateHome() {
     setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
     setenv("TEST_TMPDIR", temp.c_str(), 1);
     setenv("TMPDIR", temp.c_str(), 1);
-    livingHomes().push_back(this);
-}
-
-PrivateHome::~PrivateHome() {
-    remove();
-    std::erase(livingHomes(), this);
 }
 
 void PrivateHome::remove() {
@@ -68,10 +87,18 @@ void PrivateHome::remove() {
     std::filesystem::remove_all(path_, error);
 }
 
+void needPrivateHome() {
+    if (!waitingHome) return;
+    PrivateHome* home = waitingHome;
+    waitingHome = nullptr;
+    home->make();
+}
+
 void useHeadlessWindowSystem(int& argc, char** argv) {
     deferredArgc = &argc;
     deferredArgv = argv;
     if (!pelmorWindowSystemLoaded) {
+        needPrivateHome();
         createHeadlessApplication(argc, argv);
         return;
     }
@@ -86,6 +113,7 @@ void startDeferredWindowSystem() {
     static int argc = 1;
     static char name[] = "pelmor";
     static char* argv[] = {name, nullptr};
+    needPrivateHome();
     if (deferredArgc)
         createHeadlessApplication(*deferredArgc, deferredArgv);
     else

@@ -11,21 +11,40 @@ namespace kit {
 // While one lives, HOME, XDG_CONFIG_HOME, XDG_RUNTIME_DIR, TMPDIR and
 // TEST_TMPDIR name folders inside a fresh temporary folder (in $TMPDIR, else
 // /tmp), removed at its end, so the program never touches the user's files.
+//
+// One made `atFirstNeed` costs nothing until needPrivateHome() is called:
+// a run that reads no configuration, starts no command, loads no library
+// and no window system never makes a folder. Until then the variables name
+// /dev/null, so a reader that did not ask for the home first fails instead
+// of reaching the user's files.
 class PrivateHome {
 public:
-    PrivateHome();
+    enum class Made { now, atFirstNeed };
+
+    explicit PrivateHome(Made made = Made::now);
     ~PrivateHome();
     PrivateHome(const PrivateHome&) = delete;
     PrivateHome& operator=(const PrivateHome&) = delete;
 
+    // The folder; empty while one made at first need is still waiting.
     const char* path() const { return path_.c_str(); }
 
     // Removes the folder now (also done at destruction).
     void remove();
 
 private:
+    friend void needPrivateHome();
+    void make();
+
+    std::string parent_;  // where the folder goes
     std::string path_;
 };
+
+// Makes the private home left for its first need, if there is one not made
+// yet. Called first by everything that reads the folders it names or starts
+// what may read them: the configuration folder, a command, a user library
+// or callback, the window system.
+void needPrivateHome();
 
 // The headless application: QT_QPA_PLATFORM is offscreen unless set, and a
 // message box, dialog or menu nobody scripted is an error. Made at once, or

@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 
+#include "kit/headless.h"
 #include "kit/text_codec.h"
 
 namespace kit {
@@ -32,6 +33,8 @@ std::string systemPath(const std::string& path1252) {
 
 bool SharedLibrary::open(const std::string& path, std::string* why) {
     close();
+    // What the library does may read the home or the temporary folder.
+    needPrivateHome();
     // A name without a slash would be searched for along the loader's
     // paths; the system names its libraries by folder.
     std::string file = systemPath(path);

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "kit/filenames.h"
+#include "kit/headless.h"
 
 namespace kit {
 
@@ -95,6 +96,7 @@ std::string programFolder() {
 }
 
 std::string configFolder() {
+    needPrivateHome();
     // A relative XDG_CONFIG_HOME is invalid by the XDG rules and is ignored.
     const char* xdg = std::getenv("XDG_CONFIG_HOME");
     std::string base = (xdg && xdg[0] == '/') ? std::string(xdg) : homeFolder() + "/.config";

@@ -16,6 +16,7 @@
 #include "interp/moduletree.h"
 #include "interp/optable.h"
 #include "kit/filenames.h"
+#include "kit/headless.h"
 #include "tools/bytewriter.h"
 #include "app/progfile.h"
 #include "values/var.h"
@@ -363,6 +364,7 @@ bool writeProgramFile(const ProgramImage& p, const std::string& path, std::strin
 
 std::optional<Bytes> programFileBytes(const ProgramImage& p, std::string& error) {
     static unsigned serial = 0;
+    kit::needPrivateHome();
     std::filesystem::path path = std::filesystem::temp_directory_path() /
                                  ("pelmor_asm_" + std::to_string(std::random_device{}()) + "_" +
                                   std::to_string(++serial) + ".cvx");

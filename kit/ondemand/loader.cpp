@@ -52,6 +52,8 @@ extern "C" void pelmorLoadWindowSystem() noexcept {
     if (loaded) return;
     if (loading) fail("it was needed while it was being loaded");
     loading = true;
+    // Qt reads HOME, XDG_* and TMPDIR, its libraries' initialisers included.
+    kit::needPrivateHome();
     void* module = dlopen(modulePath().c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!module) {
         const char* error = dlerror();

@@ -167,6 +167,57 @@ TEST(CvrunProcess, LoadsTheWindowSystemOnlyForProgramsThatNeedItAndPrintsTheSame
     }
 }
 
+// The private home is made only for a program that needs it: with no
+// temporary folder to make it in, a program that computes runs as ever, and
+// one that starts a command or a window fails clearly. Where it can be
+// made, the command sees it, and it is gone afterwards.
+TEST(CvrunProcess, MakesThePrivateHomeOnlyForAProgramThatNeedsIt) {
+    const fs::path dir = work();
+    const fs::path seen = dir / "home_seen.txt";
+    const std::string command = mainBody("    var cmd string const = \"echo $HOME $TMPDIR > '" + seen.string() +
+                                             "'\"\n    var status real\n",
+                                         "    PUSH_VAR cmd\n    SYSTEM_COMMAND\n    ASSIGN status\n");
+    const std::string missing = (dir / "no_such_folder").string();
+    struct Case {
+        std::string name;
+        std::string listing;
+        std::vector<std::string> options;
+        bool needsHome;
+    } cases[] = {
+        {"numeric", numeric, {}, false},
+        {"command", command, {}, true},
+        {"asking", asking, {"--pick", "1", "--cancel"}, true},
+    };
+    for (const Case& c : cases) {
+        const std::string path = runtest::writeProgram("cvrun_home_" + c.name + ".cvx", c.listing);
+        std::vector<std::string> args = c.options;
+        args.push_back(path);
+        const Outcome run = runProcess(PELMOR_CVRUN, args, missing);
+        if (c.needsHome) {
+            EXPECT_EQ(run.exitCode, 1) << c.name;
+            EXPECT_EQ(run.err.rfind("cannot make a private home folder: ", 0), 0u) << c.name << ": " << run.err;
+        } else {
+            EXPECT_EQ(run.exitCode, 0) << c.name << ": " << run.err;
+            EXPECT_EQ(run.out, reportInProcess(args)) << c.name;
+        }
+    }
+
+    const fs::path tmp = dir / "home_tmp";
+    fs::create_directories(tmp);
+    fs::remove(seen);
+    const Outcome run = runProcess(PELMOR_CVRUN, {runtest::writeProgram("cvrun_home_command.cvx", command)},
+                                   tmp.string());
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.out.find("status = 0"), std::string::npos) << run.out;
+    std::ifstream in(seen);
+    std::string home, temp;
+    in >> home >> temp;
+    EXPECT_EQ(fs::path(home).parent_path(), tmp) << home;
+    EXPECT_EQ(fs::path(home).filename().string().rfind("pelmor-test-", 0), 0u) << home;
+    EXPECT_EQ(temp, home + "/tmp/");
+    EXPECT_TRUE(fs::is_empty(tmp));
+}
+
 TEST(CvrunProcess, WithoutItsModuleTheRunnerFailsClearlyOnlyWhereTheWindowSystemIsNeeded) {
     if (!onDemand) GTEST_SKIP() << "this build links the window system into cvrun";
     const fs::path alone = work() / "alone";

@@ -26,9 +26,9 @@ int main(int argc, char** argv) {
         return 2;
     }
     static int kitArgc = 1;
-    // A private home, and the application object on the offscreen platform
-    // (now, or when the program first needs it).
-    kit::PrivateHome home;
+    // A private home and the application object on the offscreen platform,
+    // each made when the program first needs it (where the build allows).
+    kit::PrivateHome home(kit::PrivateHome::Made::atFirstNeed);
     kit::useHeadlessWindowSystem(kitArgc, argv);
     // Nobody is at the screen: the answers given stand in for the user.
     tools::ScriptedUser user(line.answers);
