@@ -86,11 +86,12 @@ if(PELMOR_KIT_ON_DEMAND)
   target_link_options(pelmor_kitwin PRIVATE -Wl,-Bsymbolic-functions -Wl,-z,now)
 
   set(stubs ${CMAKE_BINARY_DIR}/kit_window_stubs.cpp)
-  add_custom_command(OUTPUT ${stubs}
-    COMMAND bash ${PROJECT_SOURCE_DIR}/cmake/kit_stubs.sh $<TARGET_FILE:pelmor_kitwin> ${stubs}
+  set(PELMOR_KIT_EXPORTS ${CMAKE_BINARY_DIR}/kit_window_exports.list)
+  add_custom_command(OUTPUT ${stubs} ${PELMOR_KIT_EXPORTS}
+    COMMAND bash ${PROJECT_SOURCE_DIR}/cmake/kit_stubs.sh $<TARGET_FILE:pelmor_kitwin> ${stubs} ${PELMOR_KIT_EXPORTS}
     DEPENDS pelmor_kitwin ${PROJECT_SOURCE_DIR}/cmake/kit_stubs.sh
     COMMENT "Writing the stubs of the window-system part of the kit")
-  add_library(pelmor_kit_stubs STATIC ${stubs} ${PROJECT_SOURCE_DIR}/kit/ondemand/loader.cpp)
+  add_library(pelmor_kit_stubs STATIC ${stubs} ${PELMOR_KIT_EXPORTS} ${PROJECT_SOURCE_DIR}/kit/ondemand/loader.cpp)
   target_include_directories(pelmor_kit_stubs PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(pelmor_kit_stubs PUBLIC ${CMAKE_DL_LIBS})
 
@@ -105,10 +106,14 @@ else()
 endif()
 
 # Marks a program that loads the window-system part on demand (where this
-# build can; elsewhere it is linked normally and behaves the same).
+# build can; elsewhere it is linked normally and behaves the same). The
+# program exports only what the module may bind to: a few hundred names
+# instead of all of its own, which every library loaded after it would
+# otherwise search first.
 function(pelmor_kit_on_demand target)
   if(PELMOR_KIT_ON_DEMAND)
-    set_target_properties(${target} PROPERTIES PELMOR_KIT_ON_DEMAND ON ENABLE_EXPORTS ON)
-    add_dependencies(${target} pelmor_kitwin)
+    set_target_properties(${target} PROPERTIES PELMOR_KIT_ON_DEMAND ON LINK_DEPENDS ${PELMOR_KIT_EXPORTS})
+    target_link_options(${target} PRIVATE -Wl,--dynamic-list=${PELMOR_KIT_EXPORTS})
+    add_dependencies(${target} pelmor_kitwin pelmor_kit_stubs)
   endif()
 endfunction()

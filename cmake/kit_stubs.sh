@@ -6,10 +6,14 @@
 # registers (rdi, rsi, rdx, rcx, r8, r9, rax, xmm0-7), calls
 # pelmorLoadWindowSystem (which fills every slot), restores them and jumps on.
 # x86-64 System V only.
-# usage: kit_stubs.sh MODULE.so OUTPUT.cpp
+# Also writes the dynamic list of what the program exports: every name in the
+# module's dynamic symbol table (what it takes from the program, and what
+# both define where the program's copy must be the one used), and no more.
+# usage: kit_stubs.sh MODULE.so OUTPUT.cpp EXPORTS.list
 set -euo pipefail
 module=$1
 output=$2
+exports=$3
 names=$(mktemp)
 trap 'rm -f "$names"' EXIT
 # Strong functions of the module; only the kit's own (and their thunks).
@@ -91,3 +95,10 @@ pelmorWindowSystemLazy:
     echo ')");'
 } > "$output.tmp"
 mv "$output.tmp" "$output"
+
+{
+    echo "{"
+    nm -D "$module" | awk '{print "    " $NF ";"}' | sed 's/@[^;]*;$/;/' | sort -u
+    echo "};"
+} > "$exports.tmp"
+mv "$exports.tmp" "$exports"
