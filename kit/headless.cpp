@@ -102,11 +102,16 @@ void useHeadlessWindowSystem(int& argc, char** argv) {
         createHeadlessApplication(argc, argv);
         return;
     }
-    // The locale the application object will set (from the environment,
-    // numbers in "C"), from the start: nothing a program computes may depend
-    // on whether it needed the window system before.
-    std::setlocale(LC_ALL, "");
-    std::setlocale(LC_NUMERIC, "C");
+    // Of the locale the application object will set (from the environment,
+    // numbers in "C"), what the kit and the interpreter read, from the start:
+    // nothing a program computes may depend on whether it needed the window
+    // system before. They read character classes and case (LC_CTYPE) and the
+    // system's messages (LC_MESSAGES); numbers stay in "C" throughout. The
+    // other categories (collation, time, money, paper, names, addresses,
+    // telephone, measurement) only the window system reads, and it sets them:
+    // loading each one's file from the start would be wasted on most runs.
+    std::setlocale(LC_CTYPE, "");
+    std::setlocale(LC_MESSAGES, "");
 }
 
 void startDeferredWindowSystem() {

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -216,6 +217,58 @@ TEST(CvrunProcess, MakesThePrivateHomeOnlyForAProgramThatNeedsIt) {
     EXPECT_EQ(fs::path(home).filename().string().rfind("pelmor-test-", 0), 0u) << home;
     EXPECT_EQ(temp, home + "/tmp/");
     EXPECT_TRUE(fs::is_empty(tmp));
+}
+
+// Text case, sorting of texts, numbers to text and back, in a program that
+// loads the window system first (which sets the whole locale from the
+// environment) and in one that never loads it.
+std::string localeProgram(bool windowFirst) {
+    const std::string vars =
+        "    var w1 string const = \"\xC3\x89t\xC3\xA9 caf\xC3\xA9\"\n    var w2 string const = \"zo\xC3\xAB\"\n"
+        "    var w3 string const = \"\xC3\x89" "clair\"\n    var w4 string const = \"abc\"\n"
+        "    var x real const = 1234.5\n    var t string const = \"2.5e3\"\n    var a string const = \"a\"\n"
+        "    var zero real const = 0\n    var yes real\n";
+    // The box nobody answers gives 0.
+    std::string ops = windowFirst ? "    PUSH_VAR a\n    PUSH_VAR a\n    ASK_YES_NO 1\n    ASSIGN yes\n"
+                                  : "    PUSH_VAR zero\n    ASSIGN yes\n";
+    ops += "    PUSH_VAR w1\n    UPPER_CASE\n    PRINT_LINE 1\n    PUSH_VAR w1\n    LOWER_CASE\n    PRINT_LINE 1\n"
+           "    PUSH_VAR w1\n    PUSH_VAR w2\n    PUSH_VAR w3\n    PUSH_VAR w4\n    BUILD_VECTOR 4\n    SORT\n"
+           "    PRINT_LINE 1\n    PUSH_VAR x\n    NUMBER_TO_STRING\n    PRINT_LINE 1\n"
+           "    PUSH_VAR t\n    STRING_TO_NUMBER\n    PRINT_LINE 1\n";
+    return mainBody(vars, ops);
+}
+
+TEST(CvrunProcess, WhatAProgramComputesDoesNotDependOnWhetherItLoadedTheWindowSystem) {
+    if (!onDemand) GTEST_SKIP() << "this build links the window system into cvrun";
+    // A single-byte locale classifies and cases the bytes above 127, unlike
+    // "C" and the UTF-8 ones: made here, as few systems have one installed.
+    const fs::path locales = work() / "locales";
+    fs::create_directories(locales);
+    const std::string locale = "fr_FR.ISO-8859-1";
+    const std::string make = "localedef -i fr_FR -f ISO-8859-1 " + quoted((locales / locale).string()) + " 2>/dev/null";
+    const std::string settings = "LOCPATH=" + quoted(locales.string()) + " LC_ALL=" + locale;
+    std::string charmap;
+    if (std::system(make.c_str()) == 0 || fs::exists(locales / locale)) {
+        FILE* pipe = popen((settings + " locale charmap 2>/dev/null").c_str(), "r");
+        char buffer[64] = {};
+        if (pipe && std::fgets(buffer, sizeof buffer, pipe)) charmap = buffer;
+        if (pipe) pclose(pipe);
+    }
+    if (charmap != "ISO-8859-1\n") GTEST_SKIP() << "cannot make the locale " << locale;
+
+    const std::string alone = runtest::writeProgram("cvrun_locale_alone.cvx", localeProgram(false));
+    const std::string windowFirst = runtest::writeProgram("cvrun_locale_window.cvx", localeProgram(true));
+    for (const std::string& environment : {settings, std::string("LC_ALL=C.UTF-8"), std::string("LC_ALL=C")}) {
+        const Outcome without = runProcess(PELMOR_CVRUN, {"--stats", alone}, {}, environment);
+        const Outcome with = runProcess(PELMOR_CVRUN, {"--stats", windowFirst}, {}, environment);
+        EXPECT_NE(without.err.find("window system not loaded"), std::string::npos) << environment << without.err;
+        EXPECT_NE(with.err.find("window system loaded"), std::string::npos) << environment << with.err;
+        EXPECT_EQ(without.exitCode, 0) << environment << without.err;
+        EXPECT_EQ(with.exitCode, 0) << environment << with.err;
+        EXPECT_EQ(with.out, without.out) << environment;
+        EXPECT_NE(without.out.find("1234.5 \n2500 \nEnd of program\n"), std::string::npos)
+            << environment << "\n" << without.out;
+    }
 }
 
 TEST(CvrunProcess, WithoutItsModuleTheRunnerFailsClearlyOnlyWhereTheWindowSystemIsNeeded) {
