@@ -1,8 +1,8 @@
 // The loader of the window-system part of the kit, for a program that links
 // only the part without it (the headless runner). Every function of that
 // part the program calls is a stub jumping through a slot of
-// pelmorWindowSystemSlots (generated from the module's symbols); each slot
-// starts at a path that calls pelmorLoadWindowSystem, which loads the module
+// pelmorWindowSystemSlots (generated from the module's symbols). While its
+// slot is empty, a stub calls pelmorLoadWindowSystem, which loads the module
 // from the program's own folder, fills every slot, makes the application
 // object, and lets the call go on.
 #include <dlfcn.h>
@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <string>
 
@@ -18,7 +19,8 @@
 
 extern "C" {
 extern void* pelmorWindowSystemSlots[];
-extern const char* const pelmorWindowSystemNames[];
+// The names, each ended by a zero byte.
+extern const char pelmorWindowSystemNames[];
 extern const unsigned pelmorWindowSystemCount;
 }
 
@@ -59,9 +61,10 @@ extern "C" void pelmorLoadWindowSystem() noexcept {
         const char* error = dlerror();
         fail(error ? error : "unknown error");
     }
-    for (unsigned i = 0; i < pelmorWindowSystemCount; ++i) {
-        void* function = dlsym(module, pelmorWindowSystemNames[i]);
-        if (!function) fail(std::string("no function ") + pelmorWindowSystemNames[i]);
+    const char* name = pelmorWindowSystemNames;
+    for (unsigned i = 0; i < pelmorWindowSystemCount; ++i, name += std::strlen(name) + 1) {
+        void* function = dlsym(module, name);
+        if (!function) fail(std::string("no function ") + name);
         pelmorWindowSystemSlots[i] = function;
     }
     loaded = true;
