@@ -26,8 +26,10 @@ int main(int argc, char** argv) {
         return 2;
     }
     static int kitArgc = 1;
-    // A private home and the application object on the offscreen platform,
-    // each made when the program first needs it (where the build allows).
+    // A private home, made when the program first needs it, and the
+    // application object on the offscreen platform (then too where the build
+    // loads the window system on demand; now, and the home with it, where
+    // it does not).
     kit::PrivateHome home(kit::PrivateHome::Made::atFirstNeed);
     kit::useHeadlessWindowSystem(kitArgc, argv);
     // Nobody is at the screen: the answers given stand in for the user.
