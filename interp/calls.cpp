@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "core/matherr.h"
+#include "interp/callpath.h"
 #include "interp/executor.h"
 #include "interp/function.h"
 #include "interp/module.h"
@@ -69,63 +70,7 @@ int qExecutor::statementBoundary(int* status, bool yieldPoint) {
     return 1;  // go on
 }
 
-// The copy that clone() makes of a real scalar, made in a pooled record of
-// the stack instead of new ones; null when the pool has none.
-static qVar* pooledCopy(qExStack& stack, const qVar* v) {
-    if (v->type != kTypeReal || v->dimCount != 0 || !v->value || v->dims) return nullptr;
-    const void* from = v->value->getStorage();
-    qVar* copy = from ? stack.takePooled(kTypeReal) : nullptr;
-    if (!copy) return nullptr;
-    std::memcpy(copy->value->getStorage(), from, sizeof(double));
-    copy->kind = qVar::KIND_PLAIN;
-    return copy;
-}
-
-// BIND_ARGS: the top k entries of the caller's stack become the first k
-// parameters.
-[[gnu::always_inline]] static inline void bind(qExecutor& ex, int k) {
-    int& errorCode = ex.errorCode;
-    qFrame* f = ex.frame;
-    qFrame* c = f->caller;
-    qExStack* from = c ? c->stack : nullptr;
-    if (k > f->argCount()) k = f->argCount();
-    const char* const* names = f->paramNames;
-    std::uint8_t* owned = f->ownedArgs.data();
-    const char** saved = f->savedNames.data();
-    for (int i = k; i >= 1; --i) {
-        if (!from || from->empty()) {
-            errorCode = 37;
-            ex.errorName = f->proc->hasName ? f->proc->name.c_str() : nullptr;
-            return;
-        }
-        qVar* v = from->detachTopEntry();
-        if (v && v->kind == qVar::KIND_CONSTANT) {
-            // A named constant is passed as a copy, so the procedure cannot
-            // change it.
-            qVar* copy = pooledCopy(*from, v);
-            if (!copy) copy = v->clone(&errorCode);
-            if (v->isTemporary()) delete v;
-            if (!copy) return;
-            v = copy;
-        }
-        f->vars[i] = v;
-        if (!v) {
-            saved[i] = nullptr;
-            owned[i] = 0;
-            continue;
-        }
-        saved[i] = v->displayName;
-        v->displayName = names[i] ? names[i] : v->name;
-        if (v->isTemporary()) {
-            v->flags |= qVar::VAR_IN_TABLE;
-            owned[i] = 1;
-        } else {
-            owned[i] = 0;
-        }
-    }
-}
-
-void qExecutor::bindArguments(int k) { bind(*this, k); }
+void qExecutor::bindArguments(int k) { callpath::bind(*this, k); }
 
 int qExecutor::callProcedure(int k, int* status, bool* leaveRun) {
     (void)status;
@@ -138,33 +83,6 @@ int qExecutor::callProcedure(int k, int* status, bool* leaveRun) {
     }
     enterProcedure(k);
     return 0;
-}
-
-int qExecutor::callAndBind(int k) {
-    if (latchedCode != 0 && stopOnError == 1) return -1;
-    // A procedure of this module, not bound elsewhere, whose record is
-    // made; anything else (an error, a library procedure, a binding, a
-    // recursion copy still to be made) goes the general way.
-    qExModule* m = module;
-    qExFunction* p = static_cast<unsigned>(k) < static_cast<unsigned>(m->procCount) ? m->procs[k] : nullptr;
-    if (!p || (p->boundIndex >= 0 && p->boundModule) || !p->isProcedure()) return -1;
-    qFrame* t = frames_.find(m, k);
-    if (!t || !t->ok) return -1;
-    qFrame* f = t;
-    if (t->active > 0) {
-        f = t->takeSpare();
-        if (!f) return -1;
-    } else {
-        t->active = 1;
-    }
-    enter(f, m);
-    const qExOp* n = opList->nextInBlock();
-    if (!n || n->code != static_cast<int>(qOp::BIND_ARGS)) return 0;
-    op = n->code;
-    operand = n->operand;
-    opList->skipInBlock();
-    bind(*this, operand);
-    return 1;
 }
 
 qFrame* qExecutor::enterProcedure(int k) {
@@ -195,15 +113,6 @@ qFrame* qExecutor::enterProcedure(int k) {
     if (!f) return nullptr;
     enter(f, m);
     return f;
-}
-
-void qExecutor::enter(qFrame* f, qExModule* m) {
-    advance = 1;
-    f->callbackMark = frame && frame->callbackMark != 0 ? 1 : 0;
-    f->caller = frame;
-    f->lineReportFlag = lineReportMode_ != 0 ? 1 : 0;
-    module = m;
-    selectFrame(f);
 }
 
 qFrame* qExecutor::activate(qExModule* m, int k, qExFunction* p) {
@@ -256,24 +165,7 @@ int qExecutor::returnFromFunction(int* status, bool* leaveRun) {
 
 int qExecutor::leaveFunction(qVar* result, int* status, bool* leaveRun) {
     (void)status;
-    qFrame* f = frame;
-    qFrame* c = f->caller;
-    const int mark = f->callbackMark;
-    f->reset();
-    f->caller = nullptr;
-    if (f->active < 0) {
-        qFrame::release(f);
-    } else {
-        f->active = 0;
-        f->callbackMark = 0;
-    }
-    module = c->module;
-    selectFrame(c);
-    if (result && !stack->push(result, &errorCode)) delete result;
-    if (mark < 0) {
-        *leaveRun = true;
-        return 0;
-    }
+    if (leaveFrame(result) < 0) *leaveRun = true;
     return 0;
 }
 

@@ -14,6 +14,7 @@
 #include "interp/builtins.h"
 #include "interp/builtins_numeric.h"
 #include "interp/builtins_system.h"
+#include "interp/callpath.h"
 #include "interp/executor.h"
 #include "interp/function.h"
 #include "interp/module.h"

@@ -210,7 +210,7 @@ public:
     // as the run loop would). -1 leaves the op to callProcedure (a latched
     // error stops the run there); otherwise the number of ops taken beside
     // the CALL (0 or 1). Any error is left in the error word.
-    int callAndBind(int k);
+    [[gnu::always_inline]] inline int callAndBind(int k);
     // The call of procedure k of the current module (following its
     // binding): its frame entered, or null with an error in the word (or a
     // library procedure called).
@@ -227,6 +227,9 @@ public:
     // The second half of a return: the frame ends and its caller becomes
     // current, with the result record (or none) pushed on its stack.
     int leaveFunction(qVar* result, int* status, bool* leaveRun);
+    // The same, answering the frame's call-back mark (below 0: the frame
+    // ended a nested run, which the run loop is to leave).
+    [[gnu::always_inline]] inline int leaveFrame(qVar* result);
     int endBody(int* status, bool* leaveRun);
     // BREAK_LINE: status 4; a LINE op that follows is taken at once and its
     // line becomes the frame's. Answers 0, or minus a latched code that

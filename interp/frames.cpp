@@ -53,7 +53,8 @@ void qIndexStack::clear(qExStack& stack) {
 // --- activation records ----------------------------------------------------------
 
 qFrame::~qFrame() {
-    for (qFrame* spare : spares_) delete spare;
+    for (int i = 0; i < spareCount_; ++i) delete spares_[i];
+    delete[] spares_;
     if (stack && indexStack) indexStack->clear(*stack);
     delete indexStack;
     delete stack;
@@ -141,6 +142,11 @@ qFrame* qFrame::newCopy(qFrame& t) {
     f->savedNames.assign(n, nullptr);
     f->ok = ok && f->stack && f->stack->valid() && f->indexStack && f->indexStack->valid();
     return f;
+}
+
+bool qFrame::makeSpareRoom() {
+    spares_ = new (std::nothrow) qFrame*[maxSpares];
+    return spares_ != nullptr;
 }
 
 void qFrame::resetStacks() {

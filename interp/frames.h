@@ -102,21 +102,20 @@ struct qFrame {
         return f ? f : newCopy(t);
     }
     // A spare copy of this template made ready, or null when there is none.
-    qFrame* takeSpare() {
-        if (spares_.empty()) return nullptr;
-        qFrame* f = spares_.back();
-        spares_.pop_back();
+    [[gnu::always_inline]] qFrame* takeSpare() {
+        if (spareCount_ == 0) return nullptr;
+        qFrame* f = spares_[--spareCount_];
         f->renew();
         return f;
     }
     // A returned recursion copy goes back to its template's spares (a few
     // are kept, so that deep recursion does not allocate on every call).
-    static void release(qFrame* copy) {
+    [[gnu::always_inline]] static void release(qFrame* copy) {
         qFrame* t = copy ? copy->origin_ : nullptr;
-        if (t && t->spares_.size() < maxSpares) {
+        if (t && t->spareCount_ < maxSpares && t->keepSpares()) {
             copy->caller = nullptr;
             copy->callbackMark = 0;
-            t->spares_.push_back(copy);
+            t->spares_[t->spareCount_++] = copy;
             return;
         }
         delete copy;
@@ -129,7 +128,11 @@ struct qFrame {
     inline void reset();
 
 private:
-    static constexpr std::size_t maxSpares = 256;
+    static constexpr int maxSpares = 256;
+    // Room for the spares, made at the first one (false: no memory for it,
+    // and the copy is deleted instead).
+    bool keepSpares() { return spares_ || makeSpareRoom(); }
+    bool makeSpareRoom();
     // A spare copy made ready for a new activation: its result and locals
     // empty again, as in a new copy.
     inline void renew();
@@ -138,7 +141,8 @@ private:
 
     qFrame* origin_ = nullptr;          // copies: their template
     qVar* ownFrameValue_ = nullptr;     // copies: their frame value
-    std::vector<qFrame*> spares_;      // templates: copies for reuse
+    qFrame** spares_ = nullptr;         // templates: copies for reuse (maxSpares places)
+    int spareCount_ = 0;
     std::vector<qVar*> ownVars_;
     std::vector<const char*> paramNames_;  // templates: what paramNames points at
     std::int16_t argCount_ = -1;
@@ -148,13 +152,13 @@ private:
 
 inline void qFrame::renew() {
     // The result and the locals start empty again, as in a new copy, of the
-    // kinds and types the procedure's own variables have now.
+    // kinds and types the procedure's own variables have now. The parameter
+    // slots (1 to the parameter count) hold no variable of the copy's own.
     qVar* const* models = origin_->vars;
     qVar* const* own = ownVars_.data();
-    const std::size_t n = ownVars_.size();
-    for (std::size_t i = 0; i < n; ++i) {
+    const auto renewOne = [&](int i) {
         qVar* v = own[i];
-        if (!v) continue;
+        if (!v) return;
         if (v->value || v->dims) v->releaseValue();
         v->dimCount = 0;
         v->flags = qVar::VAR_IN_TABLE;
@@ -162,7 +166,10 @@ inline void qFrame::renew() {
         v->kind = model ? model->kind : qVar::KIND_PLAIN;
         v->type = model ? model->type : 0;
         if (model && model->type == kTypeFunctionRef && model->dims) copyFunctionReference(v, model);
-    }
+    };
+    const int n = varCount_;
+    if (n > 0) renewOne(0);
+    for (int i = argCount_ >= 0 ? argCount_ + 1 : 1; i < n; ++i) renewOne(i);
     active = -1;
     lineReportFlag = 1;
 }

@@ -1,0 +1,129 @@
+// The hot half of calls and returns: entering a procedure's frame, binding
+// its arguments and leaving the frame again. Inline, so that the run loop's
+// fast paths call and return without calls of their own; the general
+// actions (interp/calls.cpp) use the same code.
+#pragma once
+
+#include <cstring>
+
+#include "interp/executor.h"
+#include "interp/function.h"
+#include "interp/module.h"
+#include "interp/oplist.h"
+#include "interp/optable.h"
+#include "values/qdata.h"
+#include "values/typecodes.h"
+
+namespace callpath {
+
+// The copy that clone() makes of a real scalar, made in a pooled record of
+// the stack instead of new ones; null when the pool has none.
+inline qVar* pooledCopy(qExStack& stack, const qVar* v) {
+    if (v->type != kTypeReal || v->dimCount != 0 || !v->value || v->dims) return nullptr;
+    const void* from = v->value->getStorage();
+    qVar* copy = from ? stack.takePooled(kTypeReal) : nullptr;
+    if (!copy) return nullptr;
+    std::memcpy(copy->value->getStorage(), from, sizeof(double));
+    copy->kind = qVar::KIND_PLAIN;
+    return copy;
+}
+
+// BIND_ARGS: the top k entries of the caller's stack become the first k
+// parameters.
+[[gnu::always_inline]] inline void bind(qExecutor& ex, int k) {
+    int& errorCode = ex.errorCode;
+    qFrame* f = ex.frame;
+    qFrame* c = f->caller;
+    qExStack* from = c ? c->stack : nullptr;
+    if (k > f->argCount()) k = f->argCount();
+    const char* const* names = f->paramNames;
+    std::uint8_t* owned = f->ownedArgs.data();
+    const char** saved = f->savedNames.data();
+    for (int i = k; i >= 1; --i) {
+        if (!from || from->empty()) {
+            errorCode = 37;
+            ex.errorName = f->proc->hasName ? f->proc->name.c_str() : nullptr;
+            return;
+        }
+        qVar* v = from->detachTopEntry();
+        if (v && v->kind == qVar::KIND_CONSTANT) {
+            // A named constant is passed as a copy, so the procedure cannot
+            // change it.
+            qVar* copy = pooledCopy(*from, v);
+            if (!copy) copy = v->clone(&errorCode);
+            if (v->isTemporary()) delete v;
+            if (!copy) return;
+            v = copy;
+        }
+        f->vars[i] = v;
+        if (!v) {
+            saved[i] = nullptr;
+            owned[i] = 0;
+            continue;
+        }
+        saved[i] = v->displayName;
+        v->displayName = names[i] ? names[i] : v->name;
+        if (v->isTemporary()) {
+            v->flags |= qVar::VAR_IN_TABLE;
+            owned[i] = 1;
+        } else {
+            owned[i] = 0;
+        }
+    }
+}
+
+}  // namespace callpath
+
+inline void qExecutor::enter(qFrame* f, qExModule* m) {
+    advance = 1;
+    f->callbackMark = frame && frame->callbackMark != 0 ? 1 : 0;
+    f->caller = frame;
+    f->lineReportFlag = lineReportMode_ != 0 ? 1 : 0;
+    module = m;
+    selectFrame(f);
+}
+
+inline int qExecutor::callAndBind(int k) {
+    if (latchedCode != 0 && stopOnError == 1) return -1;
+    // A procedure of this module, not bound elsewhere, whose record is
+    // made; anything else (an error, a library procedure, a binding, a
+    // recursion copy still to be made) goes the general way.
+    qExModule* m = module;
+    qExFunction* p = static_cast<unsigned>(k) < static_cast<unsigned>(m->procCount) ? m->procs[k] : nullptr;
+    if (!p || (p->boundIndex >= 0 && p->boundModule) || !p->isProcedure()) return -1;
+    qFrame* t = frames_.find(m, k);
+    if (!t || !t->ok) return -1;
+    qFrame* f = t;
+    if (t->active > 0) {
+        f = t->takeSpare();
+        if (!f) return -1;
+    } else {
+        t->active = 1;
+    }
+    enter(f, m);
+    const qExOp* n = opList->nextInBlock();
+    if (!n || n->code != static_cast<int>(qOp::BIND_ARGS)) return 0;
+    op = n->code;
+    operand = n->operand;
+    opList->skipInBlock();
+    callpath::bind(*this, operand);
+    return 1;
+}
+
+inline int qExecutor::leaveFrame(qVar* result) {
+    qFrame* f = frame;
+    qFrame* c = f->caller;
+    const int mark = f->callbackMark;
+    f->reset();
+    f->caller = nullptr;
+    if (f->active < 0) {
+        qFrame::release(f);
+    } else {
+        f->active = 0;
+        f->callbackMark = 0;
+    }
+    module = c->module;
+    selectFrame(c);
+    if (result && !stack->push(result, &errorCode)) delete result;
+    return mark;
+}
