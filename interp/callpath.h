@@ -83,16 +83,19 @@ inline void qExecutor::enter(qFrame* f, qExModule* m) {
     selectFrame(f);
 }
 
-inline int qExecutor::callAndBind(int k) {
-    if (latchedCode != 0 && stopOnError == 1) return -1;
+inline qFrame* qExecutor::callee(int k) {
+    if (latchedCode != 0 && stopOnError == 1) return nullptr;
     // A procedure of this module, not bound elsewhere, whose record is
     // made; anything else (an error, a library procedure, a binding, a
     // recursion copy still to be made) goes the general way.
     qExModule* m = module;
     qExFunction* p = static_cast<unsigned>(k) < static_cast<unsigned>(m->procCount) ? m->procs[k] : nullptr;
-    if (!p || (p->boundIndex >= 0 && p->boundModule) || !p->isProcedure()) return -1;
+    if (!p || (p->boundIndex >= 0 && p->boundModule) || !p->isProcedure()) return nullptr;
     qFrame* t = frames_.find(m, k);
-    if (!t || !t->ok) return -1;
+    return t && t->ok ? t : nullptr;
+}
+
+inline int qExecutor::callAndBind(qFrame* t) {
     qFrame* f = t;
     if (t->active > 0) {
         f = t->takeSpare();
@@ -100,7 +103,7 @@ inline int qExecutor::callAndBind(int k) {
     } else {
         t->active = 1;
     }
-    enter(f, m);
+    enter(f, module);
     const qExOp* n = opList->nextInBlock();
     if (!n || n->code != static_cast<int>(qOp::BIND_ARGS)) return 0;
     op = n->code;

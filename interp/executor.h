@@ -205,12 +205,19 @@ public:
     static constexpr std::uint32_t sampleEvery = 256;
     void latchPending();
     int callProcedure(int k, int* status, bool* returned);
-    // CALL's fast path: the call as callProcedure makes it and, when the
-    // callee's first op binds its arguments, that op too (fetched and done
-    // as the run loop would). -1 leaves the op to callProcedure (a latched
-    // error stops the run there); otherwise the number of ops taken beside
-    // the CALL (0 or 1). Any error is left in the error word.
-    [[gnu::always_inline]] inline int callAndBind(int k);
+    // CALL's fast path. callee() answers the template of procedure k of
+    // the current module when the fast path can call it (no latched error
+    // that stops the run, a program procedure of this module whose record
+    // is made), else null and the op is left to callProcedure. callAndBind()
+    // then makes the call as callProcedure makes it and, when the callee's
+    // first op binds its arguments, that op too (fetched and done as the run
+    // loop would): -1 leaves the op to callProcedure (no spare copy for a
+    // recursive call), otherwise the number of ops taken beside the CALL (0
+    // or 1). Any error is left in the error word.
+    [[gnu::always_inline]] inline qFrame* callee(int k);
+    [[gnu::always_inline]] inline int callAndBind(qFrame* t);
+    // The line-report flag that a frame entered now takes.
+    std::uint8_t entryLineReportFlag() const { return lineReportMode_ != 0 ? 1 : 0; }
     // The call of procedure k of the current module (following its
     // binding): its frame entered, or null with an error in the word (or a
     // library procedure called).

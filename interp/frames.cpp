@@ -2,6 +2,7 @@
 
 #include "interp/function.h"
 #include "interp/module.h"
+#include "interp/optable.h"
 #include "values/typecodes.h"
 #include "values/var.h"
 
@@ -62,6 +63,45 @@ qFrame::~qFrame() {
     delete ownFrameValue_;
 }
 
+// The leaf test of a body, when it begins with one (see qFrame::LeafTest).
+static qFrame::LeafTest leafTestOf(const qExFunction& proc) {
+    qFrame::LeafTest test;
+    const qExOpArray* block = proc.opList.body();
+    if (proc.argCount < 1 || !block || block->count() < 8) return test;
+    const qExOp* o = block->at(0);
+    const auto is = [](const qExOp& op, qOp code) { return op.code == static_cast<int>(code); };
+    const auto isPush = [&](const qExOp& op) {
+        if (is(op, qOp::PUSH_GLOBAL)) return true;
+        return is(op, qOp::PUSH_VAR) && op.operand >= 1 && op.operand <= proc.argCount;
+    };
+    const int compare = o[4].code;
+    const bool comparison = compare >= static_cast<int>(qOp::CMP_GT) && compare <= static_cast<int>(qOp::CMP_NE);
+    if (!is(o[0], qOp::BIND_ARGS) || o[0].operand != proc.argCount || !is(o[1], qOp::STATEMENT_LINE) ||
+        !isPush(o[2]) || !isPush(o[3]) || !comparison ||
+        !(is(o[5], qOp::JUMP_IF_FALSE) || is(o[5], qOp::JUMP_IF_TRUE)) || !isPush(o[6]) ||
+        !is(o[7], qOp::RETURN_VALUE))
+        return test;
+    // The orderings for which the comparison holds: less, equal, greater.
+    std::uint8_t holds = 0;
+    switch (static_cast<qOp>(compare)) {
+        case qOp::CMP_GT: holds = 4; break;
+        case qOp::CMP_LT: holds = 1; break;
+        case qOp::CMP_GE: holds = 6; break;
+        case qOp::CMP_LE: holds = 3; break;
+        case qOp::CMP_EQ: holds = 2; break;
+        default: holds = 5; break;
+    }
+    const bool jumpWhen = is(o[5], qOp::JUMP_IF_TRUE);
+    test.valid = true;
+    test.leafWhen = jumpWhen ? static_cast<std::uint8_t>(~holds & 7) : holds;
+    test.line = o[1].operand;
+    test.push[0] = o[2];
+    test.push[1] = o[3];
+    test.push[2] = o[6];
+    test.returnOp = o[7];
+    return test;
+}
+
 qFrame* qFrame::makeTemplate(qExFunction* proc, qExModule* module) {
     auto* f = new (std::nothrow) qFrame;
     if (!f) return nullptr;
@@ -83,6 +123,7 @@ qFrame* qFrame::makeTemplate(qExFunction* proc, qExModule* module) {
         if (proc->paramNames && proc->paramHasName && proc->paramHasName[i]) f->paramNames_[i] = proc->paramNames[i].c_str();
     f->paramNames = f->paramNames_.data();
     f->ok = f->stack && f->stack->valid() && f->indexStack && f->indexStack->valid();
+    f->leaf = leafTestOf(*proc);
     return f;
 }
 

@@ -82,6 +82,23 @@ struct qFrame {
     std::int32_t line = 0;
     bool ok = false;
 
+    // A procedure whose body begins "BIND_ARGS n; STATEMENT_LINE; push a;
+    // push b; comparison; conditional jump; push c; RETURN_VALUE", with n its
+    // parameter count (at least 1) and every push one of a parameter or of a
+    // global: when its test does not jump, a call only returns the value of
+    // c, and the run loop's fast path can do it without entering the frame.
+    // Formed for a template, from the body as read; `valid` false otherwise.
+    struct LeafTest {
+        bool valid = false;
+        // Bit i set when the test does not jump for the ordering i of a and
+        // b: 0 a < b, 1 a == b, 2 a > b.
+        std::uint8_t leafWhen = 0;
+        std::int16_t line = 0;     // the statement boundary's line
+        qExOp push[3];             // a, b and c
+        qExOp returnOp;
+    };
+    LeafTest leaf;
+
     // The procedure's parameter count, -1 for a main body (fixed once the
     // procedure is read).
     int argCount() const { return argCount_; }
@@ -101,6 +118,8 @@ struct qFrame {
         qFrame* f = t.takeSpare();
         return f ? f : newCopy(t);
     }
+    // The spare copy takeSpare() would answer, not taken and not made ready.
+    qFrame* nextSpare() const { return spareCount_ > 0 ? spares_[spareCount_ - 1] : nullptr; }
     // A spare copy of this template made ready, or null when there is none.
     [[gnu::always_inline]] qFrame* takeSpare() {
         if (spareCount_ == 0) return nullptr;
@@ -126,6 +145,10 @@ struct qFrame {
     // they are pooled scalars and are deleted otherwise, stacks emptied, op
     // list rewound.
     inline void reset();
+    // A spare copy made ready for a new activation: its result and locals
+    // empty again, as in a new copy (takeSpare() does it; making one ready
+    // twice changes nothing).
+    inline void renew();
 
 private:
     static constexpr int maxSpares = 256;
@@ -133,9 +156,6 @@ private:
     // and the copy is deleted instead).
     bool keepSpares() { return spares_ || makeSpareRoom(); }
     bool makeSpareRoom();
-    // A spare copy made ready for a new activation: its result and locals
-    // empty again, as in a new copy.
-    inline void renew();
     static qFrame* newCopy(qFrame& t);
     void resetStacks();
 
