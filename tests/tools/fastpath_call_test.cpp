@@ -156,6 +156,125 @@ TEST(FastPathCalls, GiveTheGeneralPathsResultsErrorWordsAndOpCounts) {
     runtest::expectOnBothPaths(cases, {"r", "s", "t", "v", "c"});
 }
 
+// A leaf test: t(x, y) answers x when the comparison of x with y lets the
+// code fall through to the first return (a call the fast path makes without
+// entering the frame), and y + 6 from a second statement otherwise.
+std::string leafTest(const std::string& name, const std::string& compare, const std::string& jump, int line) {
+    return "  proc " + name + " args=2 types=real,real,real\n    var " + name +
+           " real\n    param x\n    param y\n    BIND_ARGS 2\n    STATEMENT_LINE " + std::to_string(line) +
+           "\n    PUSH_VAR x\n    PUSH_VAR y\n    " + compare + "\n    " + jump + " other\n    PUSH_VAR x\n    RETURN_VALUE\n"
+           "other:\n    STATEMENT_LINE " + std::to_string(line + 1) +
+           "\n    PUSH_VAR y\n    PUSH_GLOBAL six\n    ADD\n    RETURN_VALUE\n  endproc\n";
+}
+
+// The main body's variables p = 1, q = 2, u = 3 (arguments that are not
+// named constants: a leaf test is done without its frame only for those).
+const char* const leafVars = "    var p real\n    var q real\n    var u real\n    var r real\n    var s real\n";
+const char* const leafSetUp =
+    "    STATEMENT_LINE 0\n    PUSH_GLOBAL one\n    ASSIGN p\n    PUSH_GLOBAL two\n    ASSIGN q\n"
+    "    PUSH_GLOBAL three\n    ASSIGN u\n";
+
+// Every comparison with each conditional jump, for a below, equal to and
+// above b: the printed results show which calls fell through (x) and which
+// entered the frame (y + 6 = 8).
+TEST(FastPathCalls, LeafTestsFallThroughExactlyWhereTheirComparisonSays) {
+    const char* compares[] = {"CMP_GT", "CMP_LT", "CMP_GE", "CMP_LE", "CMP_EQ", "CMP_NE"};
+    std::string procs, body = leafSetUp;
+    int line = 1;
+    for (int c = 0; c < 6; ++c)
+        for (int j = 0; j < 2; ++j) {
+            const std::string name = "t" + std::to_string(c) + std::to_string(j);
+            procs += leafTest(name, compares[c], j ? "JUMP_IF_TRUE" : "JUMP_IF_FALSE", 100 + 10 * (2 * c + j));
+            for (const char* a : {"p", "q", "u"})
+                body += "    STATEMENT_LINE " + std::to_string(line++) + "\n    PUSH_VAR " + a +
+                        "\n    PUSH_VAR q\n    CALL " + name + "\n    PRINT_TEXT 1\n";
+        }
+    // a > b, a < b, a >= b, a <= b, a == b, a != b, each for a = 1, 2, 3 and
+    // b = 2, falling through on false (JUMP_IF_FALSE) then on true.
+    const std::vector<runtest::PathCase> cases = {
+        {"every comparison and jump", program(leafVars, body, procs),
+         "result 0 status 3 | 8 8 3 1 2 8 1 8 8 8 2 3 8 2 3 1 8 8 1 2 8 8 8 3 8 2 8 1 8 3 1 8 3 8 2 8  | r = undefined"},
+    };
+    runtest::expectOnBothPaths(cases, {"r"});
+}
+
+TEST(FastPathCalls, LeafTestCallsLeaveWhatEnteredCallsLeave) {
+    const std::string lt = leafTest("lt", "CMP_LT", "JUMP_IF_FALSE", 100);
+    std::string fiveLeafCalls;
+    for (int line = 1; line <= 5; ++line)
+        fiveLeafCalls += "    STATEMENT_LINE " + std::to_string(line) + "\n    PUSH_VAR p\n    PUSH_VAR q\n    CALL lt\n    ASSIGN r\n";
+    const std::vector<runtest::PathCase> cases = {
+        {"arguments that are temporaries go back to the caller's pools: r = lt(p + 0, q * 1) + lt(u + 0, q)",
+         program(leafVars,
+                 std::string(leafSetUp) +
+                     "    STATEMENT_LINE 1\n    PUSH_VAR p\n    PUSH_GLOBAL zero\n    ADD\n    PUSH_VAR q\n"
+                     "    PUSH_GLOBAL one\n    MUL\n    CALL lt\n    PUSH_VAR u\n    PUSH_GLOBAL zero\n    ADD\n"
+                     "    PUSH_VAR q\n    CALL lt\n    ADD\n    ASSIGN r\n",
+                 lt),
+         "result 0 status 3 |  | p = 1 | q = 2 | u = 3 | r = 9 | s = undefined"},
+        {"a named constant passed is bound as a copy, and the frame entered: s = lt(1, q)",
+         program(leafVars, std::string(leafSetUp) + "    STATEMENT_LINE 1\n    PUSH_GLOBAL one\n    PUSH_VAR q\n"
+                                                     "    CALL lt\n    ASSIGN s\n",
+                 lt),
+         "result 0 status 3 |  | p = 1 | q = 2 | u = 3 | r = undefined | s = 1"},
+        {"the callee's line is its first boundary's after a call that fell through, though the call before it ended"
+         " on its second: a later call that binds too few arguments reports it (the first boundaries of a run are not"
+         " quiet, hence calls before; the caller's pools must hold a real for the result, hence the sum popped)",
+         program(leafVars,
+                 std::string(leafSetUp) + fiveLeafCalls +
+                     "    STATEMENT_LINE 6\n    PUSH_VAR q\n    PUSH_VAR p\n    CALL lt\n    ASSIGN s\n"
+                     "    STATEMENT_LINE 7\n    PUSH_VAR p\n    PUSH_GLOBAL zero\n    ADD\n    POP\n"
+                     "    PUSH_VAR p\n    PUSH_VAR q\n    CALL lt\n    ASSIGN r\n"
+                     "    STATEMENT_LINE 8\n    PUSH_VAR p\n    CALL lt\n    ASSIGN s\n    STATEMENT_LINE 9\n",
+                 lt),
+         "result -37 status 0 | Fatal Error at line 101: Stack error (lt)    |  | p = 1 | q = 2 | u = 3 | r = 1 |"
+         " s = 7"},
+        {"a NaN argument, with stop-on-error off: NaN < 2 and 2 < NaN are false, so both calls enter the frame"
+         " (r = 2 + 6, s = NaN + 6)",
+         program(leafVars,
+                 std::string(leafSetUp) + "    STOP_ON_ERROR_OFF\n    STATEMENT_LINE 1\n    PUSH_GLOBAL zero\n"
+                                          "    PUSH_GLOBAL zero\n    DIV\n    ASSIGN u\n    STATEMENT_LINE 2\n    PUSH_VAR u\n"
+                                          "    PUSH_VAR q\n    CALL lt\n    ASSIGN r\n    STATEMENT_LINE 3\n    PUSH_VAR q\n"
+                                          "    PUSH_VAR u\n    CALL lt\n    ASSIGN s\n",
+                 lt),
+         "result -4 status 3 | Error at line 2: Numeric error    |  | p = 1 | q = 2 | u = nan | r = 8 | s = nan"},
+    };
+    runtest::expectOnBothPaths(cases, {"p", "q", "u", "r", "s"});
+}
+
+// Slices that end while a loop calls a leaf test: the boundary of a call
+// that would fall through ends the slice where it falls due, as an entered
+// call's does, on both paths.
+TEST(FastPathCalls, SlicesEndAtALeafTestsBoundaryAsAtAnEnteredCalls) {
+    const std::string listing = program(
+        leafVars,
+        std::string(leafSetUp) + "    PUSH_GLOBAL zero\n    ASSIGN r\n"
+            "top:\n    STATEMENT_LINE 1\n    PUSH_VAR r\n    PRINT_TEXT 1\n"
+            "    STATEMENT_LINE 2\n    PUSH_VAR p\n    PUSH_VAR u\n    CALL lt\n    PUSH_VAR r\n    ADD\n    ASSIGN r\n"
+            "    STATEMENT_LINE 3\n    PUSH_VAR r\n    PUSH_GLOBAL seven\n    CMP_LT\n    JUMP_IF_TRUE top\n",
+        leafTest("lt", "CMP_LT", "JUMP_IF_FALSE", 100));
+    std::vector<std::string> runs[2];
+    for (int fast = 0; fast < 2; ++fast) {
+        kit::ManualClock clock(1000);
+        kit::ScopedClock useClock(clock);
+        runtest::SlowOutput out(clock, 25);
+        runtest::Program p(listing, &out);
+        ASSERT_TRUE(p.linked());
+        p.ex().fastPaths = fast == 1;
+        int status = 0, r = 0, slices = 0;
+        do {
+            r = p.slice(&status);
+            runs[fast].push_back(std::to_string(r) + " " + std::to_string(status) + " line " +
+                                 std::to_string(p.ex().frame ? p.ex().frame->line : -1) + " " + out.text);
+        } while (r == 0 && status != qExecutor::statusEnd && ++slices < 100);
+        runs[fast].push_back("ops " + std::to_string(p.ex().opCount));
+    }
+    EXPECT_EQ(runs[1], runs[0]);
+    // Seven prints of 25 ms: three slices of 62 ms, and the report of the end.
+    EXPECT_GE(runs[0].size(), 4u);
+    EXPECT_EQ(runs[0].back(), runs[1].back());
+}
+
 // Slices that end inside a recursion: a function prints its argument and
 // calls itself down to 0, each print moving the manual clock on. Each
 // slice ends at the same boundary, with the same text and status, whether
