@@ -94,6 +94,7 @@ struct qFrame {
         // b: 0 a < b, 1 a == b, 2 a > b.
         std::uint8_t leafWhen = 0;
         std::int16_t line = 0;     // the statement boundary's line
+        std::int16_t label = 0;    // the conditional jump's label
         qExOp push[3];             // a, b and c
         qExOp returnOp;
     };
