@@ -240,6 +240,24 @@ TEST(FastPathCalls, LeafTestCallsLeaveWhatEnteredCallsLeave) {
          "result -4 status 3 | Error at line 2: Numeric error    |  | p = 1 | q = 2 | u = nan | r = 8 | s = nan"},
     };
     runtest::expectOnBothPaths(cases, {"p", "q", "u", "r", "s"});
+
+    // down(n) joins "ab" and down(n - 1) below its top: the inner call falls
+    // through in a recursion copy, whose result is no text; the error names
+    // the result as a call of the copy leaves it (a copy's result variable
+    // has no name of its own).
+    const std::string down =
+        "  proc down args=1 types=real,real\n    var down real\n    param n\n    BIND_ARGS 1\n"
+        "    STATEMENT_LINE 110\n    PUSH_VAR n\n    PUSH_GLOBAL one\n    CMP_LT\n    JUMP_IF_FALSE more\n"
+        "    PUSH_VAR n\n    RETURN_VALUE\n"
+        "more:\n    STATEMENT_LINE 111\n    PUSH_GLOBAL s1\n    PUSH_VAR n\n    PUSH_GLOBAL one\n    SUB\n"
+        "    CALL down\n    CONCAT\n    RETURN_VALUE\n  endproc\n";
+    runtest::expectOnBothPaths(
+        {{"a result from a recursion copy's call that fell through, added to a text",
+          program(leafVars, std::string(leafSetUp) + fiveLeafCalls + "    STATEMENT_LINE 6\n    PUSH_VAR p\n    CALL down\n"
+                                                                     "    ASSIGN s\n    STATEMENT_LINE 7\n",
+                  lt + down),
+          "result -25 status 1 | Error at line 112: Type error    |  | r = 1 | s = undefined"}},
+        {"r", "s"});
 }
 
 // Slices that end while a loop calls a leaf test: the boundary of a call
