@@ -55,7 +55,7 @@ int qExecutor::statementBoundary(int* status, bool yieldPoint) {
     if (deadline == 0) {
         setDeadline(kit::nowMs() + sliceMs);
         sliceEnd_.arm(deadline);
-        if (quietCanHold()) sliceEnd_.allowQuietSteps(sampleEvery - 1);
+        allowQuietBoundaries();
         return 1;
     }
     // A deadline set without being watched is watched from here on.
@@ -70,7 +70,7 @@ int qExecutor::statementBoundary(int* status, bool yieldPoint) {
         setYieldDue(1);
         if (inCallbackFrame()) callbackYieldDue = 1;
     }
-    if (quietCanHold()) sliceEnd_.allowQuietSteps(sampleEvery - 1);
+    allowQuietBoundaries();
     return 1;  // go on
 }
 

@@ -233,6 +233,11 @@ public:
         return latchedCode == 0 && yieldDue == 0 && sliceEnd_.at() == deadline && deadline != 0;
     }
     static constexpr std::int32_t sampleEvery = 256;
+    // The end of the full test: the boundaries up to the next sample are
+    // quiet when nothing is due (and the deadline not near).
+    void allowQuietBoundaries() {
+        if (quietCanHold()) sliceEnd_.allowQuietSteps(sampleEvery - 1);
+    }
     void latchPending();
     int callProcedure(int k, int* status, bool* returned);
     // CALL's fast path: the call as callProcedure makes it and, when the
