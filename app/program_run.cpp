@@ -102,7 +102,7 @@ void qProgram::run() {
         return;
     }
     // Resume.
-    executor_->yieldDue = 0;
+    executor_->setYieldDue(0);
     for (qDocView* d : {report_.get(), draft_.get()}) {
         d->setInteractive(false);
         d->applyPendingView();

@@ -15,13 +15,13 @@
 
 static void clearErrorWords(qExecutor& ex) {
     mathcall::mathErrorFlag = 0;
-    ex.latchedCode = 0;
+    ex.setLatchedCode(0);
     ex.errorCode = 0;
 }
 
 void qExecutor::latchPending() {
     if (latchedCode == 0) {
-        latchedCode = errorCode;
+        setLatchedCode(errorCode);
         latchedName = errorName;
         latchedOwner = module ? module->owner : nullptr;
         latchedLine = frame ? frame->line : -1;
@@ -33,6 +33,9 @@ void qExecutor::latchPending() {
 }
 
 int qExecutor::statementBoundary(int* status, bool yieldPoint) {
+    // The quiet steps end here and are allowed again below when the run
+    // goes on with nothing due (see boundaryIsQuiet).
+    sliceEnd_.endQuietSteps();
     if (!yieldPoint) {
         frame->line = operand;
         *status = frame->lineReportFlag;
@@ -44,15 +47,16 @@ int qExecutor::statementBoundary(int* status, bool yieldPoint) {
     }
     if (yieldDue) {
         if (!inCallbackFrame()) {
-            yieldDue = 0;
+            setYieldDue(0);
             if (yieldPoint) *status = statusYieldPoint;
             return 0;
         }
         if (callbackYieldDue) return 0;
     }
     if (deadline == 0) {
-        deadline = kit::nowMs() + sliceMs;
+        setDeadline(kit::nowMs() + sliceMs);
         sliceEnd_.arm(deadline);
+        allowQuietBoundaries();
         return 1;
     }
     // A deadline set without being watched is watched from here on.
@@ -62,11 +66,12 @@ int qExecutor::statementBoundary(int* status, bool yieldPoint) {
     // decided by that reading, as at every boundary.
     sliceEnd_.checkNear();
     if (sliceEnd_.near() && static_cast<std::int32_t>(kit::nowMs() - deadline) >= 0) {
-        deadline = 0;
+        setDeadline(0);
         sliceEnd_.disarm();
-        yieldDue = 1;
+        setYieldDue(1);
         if (inCallbackFrame()) callbackYieldDue = 1;
     }
+    allowQuietBoundaries();
     return 1;  // go on
 }
 

@@ -169,14 +169,6 @@ struct qDispatch {
         ex.stack->pop();
     }
     void pushSetting(qVar* v) { ex.push(v); }
-    // The rest of boundaryIsQuiet(), given ex.quietCanHold(): a boundary that
-    // would be quiet is counted; one that would not leaves the count to
-    // boundaryIsQuiet(), which then answers false.
-    bool nextBoundaryQuiet() {
-        if (ex.sliceEnd_.near() || ((ex.quietBoundaries_ + 1) & (qExecutor::sampleEvery - 1)) == 0) return false;
-        ++ex.quietBoundaries_;
-        return true;
-    }
     bool fpClean() const { return ex.fpStatusClean_; }
     void setFpClean() { ex.fpStatusClean_ = true; }
     void setFpDoubtful() { ex.fpStatusClean_ = false; }
@@ -224,7 +216,8 @@ ACT(YIELD_POINT) {
 ACT(STOP_ON_ERROR_OFF) { d.ex.stopOnError = 0; }
 ACT(STOP_ON_ERROR_ON) { d.ex.stopOnError = 1; }
 ACT(CLEAR_ERROR) {
-    d.ex.latchedCode = d.ex.errorCode = 0;
+    d.ex.setLatchedCode(0);
+    d.ex.errorCode = 0;
     mathcall::mathErrorFlag = 0;
 }
 ACT(PUSH_ERROR_CODE) {

@@ -37,18 +37,18 @@ void qExecutor::buildConstants() {
 
 void qExecutor::resetSettings() {
     qRunSettings::resetSettings();
-    latchedCode = 0;
+    setLatchedCode(0);
     waiting = 0;
     advance = 1;
     latchedLine = -1;
     outputPending = 0;
-    yieldDue = 0;
+    setYieldDue(0);
     callbackYieldDue = 0;
     stopOnError = 1;
     interruptRequest = 0;
     latchedName = nullptr;
     latchedOwner = nullptr;
-    deadline = 0;
+    setDeadline(0);
     sliceEnd_.disarm();
     waitStart = waitLength = 0;
     waitTicksPerSecond = 1000;
@@ -152,7 +152,7 @@ int qExecutor::errorExit(int* status) {
     } else {
         result = -errorCode;
     }
-    latchedCode = 0;
+    setLatchedCode(0);
     errorCode = 0;
     stopOnError = 1;
     *status = 0;

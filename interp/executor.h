@@ -25,6 +25,18 @@ namespace kit {
 class Window;
 }
 
+// A word of the executor's state that its quiet statement boundaries
+// depend on: anyone reads it, only the executor's setter writes it.
+template <class T>
+class qBoundaryWord {
+public:
+    operator T() const { return value_; }
+
+private:
+    friend class qExecutor;
+    T value_{};
+};
+
 // Whether the executor has the action of an op code (the others store 35).
 bool qExecutorHasAction(int code);
 
@@ -87,19 +99,36 @@ public:
 
     // --- state --------------------------------------------------------------
     int ok = 0;
-    int latchedCode = 0;
     int waiting = 0;
     int advance = 1;
     int latchedLine = -1;
     int outputPending = 0;
-    int yieldDue = 0;
     int callbackYieldDue = 0;
     int stopOnError = 1;
     int interruptRequest = 0;
     const char* latchedName = nullptr;
     const char* dllErrorText = nullptr;
     void* latchedOwner = nullptr;
-    std::uint32_t deadline = 0;
+
+    // The latched error code, the yield due at the next boundary and the
+    // end of the current slice (0: none yet). A quiet boundary depends on
+    // them, so they are written only through their setters, which make the
+    // next boundary take the full test.
+    qBoundaryWord<int> latchedCode;
+    qBoundaryWord<int> yieldDue;
+    qBoundaryWord<std::uint32_t> deadline;
+    void setLatchedCode(int code) {
+        latchedCode.value_ = code;
+        sliceEnd_.endQuietSteps();
+    }
+    void setYieldDue(int due) {
+        yieldDue.value_ = due;
+        sliceEnd_.endQuietSteps();
+    }
+    void setDeadline(std::uint32_t at) {
+        deadline.value_ = at;
+        sliceEnd_.endQuietSteps();
+    }
     std::uint32_t waitStart = 0;  // the program clock when the wait began
     int waitLength = 0, waitTicksPerSecond = 1000;
 
@@ -192,17 +221,23 @@ public:
     // A statement boundary at which nothing is due: no latched error, no
     // yield, the deadline watched and not near yet (an unwatched one counts
     // as near); one boundary in `sampleEvery` is not quiet either, so that
-    // the clock is sampled in case the deadline's watcher is late.
-    bool boundaryIsQuiet() {
-        return quietCanHold() && !sliceEnd_.near() && (++quietBoundaries_ & (sampleEvery - 1)) != 0;
-    }
+    // the clock is sampled in case the deadline's watcher is late. The
+    // answer is kept as the deadline's count of quiet steps: the full test
+    // of statementBoundary allows sampleEvery - 1 of them when it finds
+    // quietCanHold() and the deadline not near, and the setters above, the
+    // deadline's watcher and every arming end them.
+    bool boundaryIsQuiet() { return sliceEnd_.quietStep(); }
     // What a quiet boundary needs beside its deadline's flag and the
-    // sampling count; none of it changes between two boundaries that are
-    // both quiet.
+    // sampling count.
     bool quietCanHold() const {
         return latchedCode == 0 && yieldDue == 0 && sliceEnd_.at() == deadline && deadline != 0;
     }
-    static constexpr std::uint32_t sampleEvery = 256;
+    static constexpr std::int32_t sampleEvery = 256;
+    // The end of the full test: the boundaries up to the next sample are
+    // quiet when nothing is due (and the deadline not near).
+    void allowQuietBoundaries() {
+        if (quietCanHold()) sliceEnd_.allowQuietSteps(sampleEvery - 1);
+    }
     void latchPending();
     int callProcedure(int k, int* status, bool* returned);
     // CALL's fast path. callee() answers the template of procedure k of
@@ -300,7 +335,6 @@ private:
     // The end of the current slice, watched for the clock in use: the
     // statement boundaries read the clock only once it is near.
     kit::Deadline sliceEnd_;
-    std::uint32_t quietBoundaries_ = 0;
     // The floating-point status holds no flag that stands for a code, as
     // far as the run loop knows (see interp/fastpaths.inc).
     bool fpStatusClean_ = false;

@@ -65,7 +65,7 @@ struct Surroundings {
         ex.varsCount = varsCount;
         ex.advance = advance;
         if (code != 0) {
-            ex.latchedCode = latchedCode;
+            ex.setLatchedCode(latchedCode);
             ex.latchedLine = latchedLine;
             ex.latchedName = latchedName;
             ex.latchedOwner = latchedOwner;
@@ -94,12 +94,12 @@ struct Surroundings {
 void qExecutor::nestedSlice() {
     const std::uint32_t now = kit::nowMs();
     if (deadline == 0) {
-        deadline = now + nestedSliceMs;
+        setDeadline(now + nestedSliceMs);
     } else if (static_cast<std::int32_t>(now - deadline) >= 0) {
         // As at a statement boundary: the run around returns at its next
         // one, and this one keeps the windows alive first.
-        deadline = 0;
-        yieldDue = 1;
+        setDeadline(0);
+        setYieldDue(1);
         callbackYieldDue = 1;
     }
 }
@@ -110,7 +110,7 @@ bool qExecutor::nestedYield() {
     // window may ask whether to interrupt (interruptPrompt). No idle pass
     // runs, so no other slice of any program does.
     if (kit::Application* app = kit::Application::instance()) app->pumpEvents();
-    deadline = kit::nowMs() + nestedSliceMs;
+    setDeadline(kit::nowMs() + nestedSliceMs);
     if (!interruptRequest) return true;
     interruptRequest = 0;
     return false;

@@ -37,41 +37,47 @@ WallClock* currentWall = nullptr;
 //
 // A deadline of the system clock is called near by a timer of the system
 // that sends a real-time signal to the thread that armed it; the handler
-// only sets the deadline's flag. A signal reaches its thread before that
+// only sets the deadline's flag and ends its quiet steps. A signal reaches its thread before that
 // thread runs on, so the flag is up in time however the threads are
 // scheduled (a watcher thread could wake late on a busy machine). The
 // handler is installed with SA_RESTART, so that the system calls it
 // interrupts go on.
 //
-// The flag a timer sets outlives its deadline: a signal may still be under
-// way when a deadline goes, so flags are never freed, only handed to the
-// next deadline (which at worst starts near and reads the clock).
+// The cell a timer writes outlives its deadline: a signal may still be
+// under way when a deadline goes, so cells are never freed, only handed to
+// the next deadline (which at worst starts near and reads the clock).
 
-std::mutex flagsMutex;
-std::vector<std::atomic<bool>*>* spareFlags = nullptr;
+using detail::DeadlineCell;
 
-std::atomic<bool>* takeFlag() {
-    std::lock_guard<std::mutex> lock(flagsMutex);
-    if (spareFlags && !spareFlags->empty()) {
-        std::atomic<bool>* f = spareFlags->back();
-        spareFlags->pop_back();
-        f->store(true, std::memory_order_relaxed);
-        return f;
+std::mutex cellsMutex;
+std::vector<DeadlineCell*>* spareCells = nullptr;
+
+DeadlineCell* takeCell() {
+    std::lock_guard<std::mutex> lock(cellsMutex);
+    if (spareCells && !spareCells->empty()) {
+        DeadlineCell* c = spareCells->back();
+        spareCells->pop_back();
+        c->quietSteps = 0;
+        c->near.store(true, std::memory_order_relaxed);
+        return c;
     }
-    return new std::atomic<bool>(true);
+    return new DeadlineCell;
 }
 
-void giveFlag(std::atomic<bool>* f) {
-    std::lock_guard<std::mutex> lock(flagsMutex);
-    if (!spareFlags) spareFlags = new std::vector<std::atomic<bool>*>;
-    spareFlags->push_back(f);
+void giveCell(DeadlineCell* c) {
+    std::lock_guard<std::mutex> lock(cellsMutex);
+    if (!spareCells) spareCells = new std::vector<DeadlineCell*>;
+    spareCells->push_back(c);
 }
 
 int deadlineSignal() { return SIGRTMIN + 4; }
 
 void raiseNear(int, siginfo_t* info, void*) {
-    if (info && info->si_code == SI_TIMER && info->si_value.sival_ptr)
-        static_cast<std::atomic<bool>*>(info->si_value.sival_ptr)->store(true, std::memory_order_relaxed);
+    if (info && info->si_code == SI_TIMER && info->si_value.sival_ptr) {
+        auto* cell = static_cast<DeadlineCell*>(info->si_value.sival_ptr);
+        cell->quietSteps = 0;
+        cell->near.store(true, std::memory_order_relaxed);
+    }
 }
 
 // Installs the handler once; false when the signal cannot reach this thread.
@@ -112,7 +118,7 @@ void SystemClock::watch(Deadline& d) {
         std::memset(&event, 0, sizeof event);
         event.sigev_notify = SIGEV_THREAD_ID;
         event.sigev_signo = deadlineSignal();
-        event.sigev_value.sival_ptr = d.near_;
+        event.sigev_value.sival_ptr = d.cell_;
         event._sigev_un._tid = static_cast<pid_t>(syscall(SYS_gettid));
         timer_t id;
         if (timer_create(CLOCK_MONOTONIC, &event, &id) != 0) {
@@ -140,7 +146,7 @@ void SystemClock::unwatch(Deadline& d) {
     timer_settime(id, 0, &off, nullptr);
 }
 
-Deadline::Deadline() : near_(takeFlag()) {}
+Deadline::Deadline() : cell_(takeCell()) {}
 
 Deadline::~Deadline() {
     disarm();
@@ -149,21 +155,22 @@ Deadline::~Deadline() {
         std::memcpy(&id, &timer_, sizeof id);
         timer_delete(id);
     }
-    giveFlag(near_);
+    giveCell(cell_);
 }
 
 void Deadline::arm(Millis at) {
     disarm();
     at_ = at;
     clock_ = &clock();
-    near_->store(false, std::memory_order_relaxed);
+    cell_->quietSteps = 0;
+    cell_->near.store(false, std::memory_order_relaxed);
     clock_->watch(*this);
 }
 
 void Deadline::disarm() {
     if (clock_) clock_->unwatch(*this);
     clock_ = nullptr;
-    near_->store(true, std::memory_order_relaxed);
+    setNear();
 }
 
 void Deadline::checkNear() {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <atomic>
+#include <csignal>
 #include <cstdint>
 
 namespace kit {
@@ -68,6 +69,16 @@ bool usingSystemClock();
 inline Millis nowMs() { return clock().now(); }
 inline void sleepMs(Millis ms) { clock().sleep(ms); }
 
+namespace detail {
+// What a deadline's watcher writes: it may be a signal handler, so the
+// fields are ones a handler may write, and the cell outlives its deadline
+// (see kit/clock.cpp).
+struct DeadlineCell {
+    std::atomic<bool> near{true};
+    volatile std::sig_atomic_t quietSteps = 0;
+};
+}  // namespace detail
+
 // A moment of the clock in use that a loop waits for without reading the
 // clock at every step. The loop tests near(), one load, and reads the clock
 // only once near() answers true, so that reached() answers exactly what a
@@ -76,6 +87,15 @@ inline void sleepMs(Millis ms) { clock().sleep(ms); }
 // thread that armed it (which must be the thread that tests it); any other
 // clock calls a deadline near at once. checkNear() samples the clock, for a
 // loop that wants to be safe should the timer fail it.
+//
+// A loop with more to watch than the deadline can take its steps on a
+// count instead: after allowQuietSteps(n) the next n calls of quietStep()
+// answer true, each a single decrement, unless the deadline is called near
+// or endQuietSteps() is called first (then false until the next allowance).
+// The loop calls allowQuietSteps only when nothing else it watches is due,
+// and endQuietSteps whenever that changes. A call of quietStep() that
+// answers false still counts down: the loop allows or ends the steps again
+// before some 2^31 such calls.
 class Deadline {
 public:
     static constexpr Millis lead = 1;
@@ -94,19 +114,44 @@ public:
     bool armed() const { return clock_ != nullptr; }
     Millis at() const { return at_; }
 
-    bool near() const { return near_->load(std::memory_order_relaxed); }
+    bool near() const { return cell_->near.load(std::memory_order_relaxed); }
     // Reads the clock and calls the deadline near when the moment is `lead`
     // or less away.
     void checkNear();
     // The clock in use has reached the moment (compared across the wrap).
     bool reached() const;
 
-    // For the clocks' watchers: the moment is near.
-    void setNear() { near_->store(true, std::memory_order_relaxed); }
+    // For the clocks' watchers: the moment is near (no quiet step is left).
+    void setNear() {
+        cell_->quietSteps = 0;
+        cell_->near.store(true, std::memory_order_relaxed);
+    }
+
+    // The count of quiet steps (see above).
+    bool quietStep() {
+#if (defined(__x86_64__) || defined(__i386__)) && defined(__GCC_ASM_FLAG_OUTPUTS__)
+        // One instruction, so that the watcher's signal, which interrupts
+        // this thread, comes before it or after it and its zero is never
+        // overwritten by a count read before it.
+        bool more;
+        asm volatile("subl $1, %0" : "+m"(cell_->quietSteps), "=@ccge"(more));
+        return more;
+#else
+        return __atomic_sub_fetch(&cell_->quietSteps, 1, __ATOMIC_RELAXED) >= 0;
+#endif
+    }
+    void allowQuietSteps(std::int32_t n) {
+        cell_->quietSteps = n;
+        // A watcher that calls the deadline near after this store zeroes
+        // the count itself; one that did so before it is seen here.
+        std::atomic_signal_fence(std::memory_order_seq_cst);
+        if (near()) cell_->quietSteps = 0;
+    }
+    void endQuietSteps() { cell_->quietSteps = 0; }
 
 private:
     friend class SystemClock;
-    std::atomic<bool>* near_;  // outlives the deadline (see kit/clock.cpp)
+    detail::DeadlineCell* cell_;  // outlives the deadline (see kit/clock.cpp)
     Millis at_ = 0;
     Clock* clock_ = nullptr;
     void* timer_ = nullptr;  // the system clock's timer, made on first use

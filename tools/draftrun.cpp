@@ -74,7 +74,7 @@ void DraftRun::start() {
 }
 
 void DraftRun::resume() {
-    executor_->yieldDue = 0;
+    executor_->setYieldDue(0);
     draft_.setCaretEnabled(false);
     draft_.beginProgramOutput();
     state_ = State::executing;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <ctime>
 #include <optional>
@@ -88,6 +89,87 @@ TEST(Deadline, OfTheSystemClockIsNearOnlyWhenItsMomentIsClose) {
     // Arming again moves the moment.
     passed.arm(kit::nowMs() + 3600 * 1000);
     EXPECT_FALSE(passed.near());
+}
+
+// A clock whose deadlines nobody watches: they are near only once a
+// reading of the holder finds them so.
+class UnwatchedClock final : public kit::Clock {
+public:
+    kit::Millis now() const override { return now_; }
+    void sleep(kit::Millis ms) override { now_ += ms; }
+    void watch(kit::Deadline&) override {}
+    kit::Millis now_ = 500;
+};
+
+int quietStepsTaken(kit::Deadline& d) {
+    int n = 0;
+    while (d.quietStep() && n < 100) ++n;
+    return n;
+}
+
+// The steps allowed are taken one by one; whatever calls the deadline near,
+// moves it or ends the steps leaves none, and a deadline already near is
+// allowed none.
+TEST(Deadline, QuietStepsAreAllowedOnlyWhileNothingEndsThem) {
+    UnwatchedClock unwatched;
+    kit::ScopedClock use(unwatched);
+    struct Case {
+        const char* what;
+        void (*between)(kit::Deadline&, UnwatchedClock&);
+        int expected;
+    };
+    const Case cases[] = {
+        {"nothing", [](kit::Deadline&, UnwatchedClock&) {}, 7},
+        {"called near", [](kit::Deadline& d, UnwatchedClock&) { d.setNear(); }, 0},
+        {"ended", [](kit::Deadline& d, UnwatchedClock&) { d.endQuietSteps(); }, 0},
+        {"armed again", [](kit::Deadline& d, UnwatchedClock& c) { d.arm(c.now() + 100); }, 0},
+        {"disarmed", [](kit::Deadline& d, UnwatchedClock&) { d.disarm(); }, 0},
+        {"sampled far", [](kit::Deadline& d, UnwatchedClock&) { d.checkNear(); }, 7},
+        {"sampled near",
+         [](kit::Deadline& d, UnwatchedClock& c) {
+             c.now_ = d.at() - kit::Deadline::lead;
+             d.checkNear();
+         },
+         0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        kit::Deadline d;
+        EXPECT_EQ(quietStepsTaken(d), 0);  // unarmed: near
+        d.arm(unwatched.now() + 62);
+        EXPECT_EQ(quietStepsTaken(d), 0);  // none allowed yet
+        d.allowQuietSteps(10);
+        EXPECT_TRUE(d.quietStep());
+        EXPECT_TRUE(d.quietStep());
+        EXPECT_TRUE(d.quietStep());
+        c.between(d, unwatched);
+        EXPECT_EQ(quietStepsTaken(d), c.expected);
+        EXPECT_FALSE(d.quietStep());
+    }
+
+    kit::Deadline unarmed;
+    unarmed.allowQuietSteps(10);
+    EXPECT_EQ(quietStepsTaken(unarmed), 0);
+    kit::ManualClock manual(0);
+    kit::ScopedClock useManual(manual);
+    kit::Deadline nearAtOnce;
+    nearAtOnce.arm(62);
+    nearAtOnce.allowQuietSteps(10);
+    EXPECT_EQ(quietStepsTaken(nearAtOnce), 0);
+}
+
+// The system clock's timer ends the quiet steps when it calls the deadline
+// near, between two steps of a loop that never reads the clock.
+TEST(Deadline, TheSystemClocksTimerEndsTheQuietSteps) {
+    kit::Deadline d;
+    d.arm(kit::nowMs() + 20);
+    ASSERT_FALSE(d.near());
+    d.allowQuietSteps(0x7fffffff);
+    std::uint64_t steps = 0;
+    while (d.quietStep()) ++steps;
+    // Called near by the timer, not out of steps.
+    EXPECT_TRUE(d.near());
+    EXPECT_LT(steps, 0x7fffffffu);
 }
 
 TEST(WallClock, AManualWallClockFixesTheMoment) {
