@@ -117,14 +117,7 @@ inline int qExecutor::leaveFrame(qVar* result) {
     qFrame* f = frame;
     qFrame* c = f->caller;
     const int mark = f->callbackMark;
-    f->reset();
-    f->caller = nullptr;
-    if (f->active < 0) {
-        qFrame::release(f);
-    } else {
-        f->active = 0;
-        f->callbackMark = 0;
-    }
+    qFrame::end(f);
     module = c->module;
     selectFrame(c);
     if (result && !stack->push(result, &errorCode)) delete result;

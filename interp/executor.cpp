@@ -90,14 +90,7 @@ void qExecutor::unwindTo(qFrame* stop) {
     while (frame && frame != stop) {
         qFrame* f = frame;
         qFrame* caller = f->caller;
-        f->reset();
-        f->caller = nullptr;
-        if (f->active < 0) {
-            qFrame::release(f);
-        } else {
-            f->active = 0;
-            f->callbackMark = 0;
-        }
+        qFrame::end(f);
         frame = caller;
     }
     if (stop) {

@@ -141,6 +141,19 @@ struct qFrame {
         delete copy;
     }
 
+    // Ends the activation f: reset, and then idle again (a template) or
+    // back to its template's spares (a recursion copy).
+    static void end(qFrame* f) {
+        f->reset();
+        f->caller = nullptr;
+        if (f->active < 0) {
+            release(f);
+        } else {
+            f->active = 0;
+            f->callbackMark = 0;
+        }
+    }
+
     // Ends an activation: borrowed arguments get their names back, owned
     // ones (temporaries the caller passed) go to the caller's pools when
     // they are pooled scalars and are deleted otherwise, stacks emptied, op

@@ -5,6 +5,7 @@
 // fast paths on and off; both runs must give the expected report (the run's
 // answer, the message of the error that ended it, the printed text, the
 // main variables) and execute the same number of ops.
+#include <array>
 #include <cstdint>
 #include <sstream>
 #include <string>
@@ -156,6 +157,33 @@ TEST(FastPathCalls, GiveTheGeneralPathsResultsErrorWordsAndOpCounts) {
     runtest::expectOnBothPaths(cases, {"r", "s", "t", "v", "c"});
 }
 
+// Runs a listing in slices with the manual clock (each print moves it on
+// 25 ms), with the fast paths off (runs[0]) and on (runs[1]): per slice its
+// answer, status, current line and the text so far, and at the end the ops
+// executed. With `name`, that main variable must end as `value` on both.
+std::array<std::vector<std::string>, 2> slicesOnBothPaths(const std::string& listing, const char* name = nullptr,
+                                                          double value = 0) {
+    std::array<std::vector<std::string>, 2> runs;
+    for (int fast = 0; fast < 2; ++fast) {
+        kit::ManualClock clock(1000);
+        kit::ScopedClock useClock(clock);
+        runtest::SlowOutput out(clock, 25);
+        runtest::Program p(listing, &out);
+        EXPECT_TRUE(p.linked());
+        if (!p.linked()) return runs;
+        p.ex().fastPaths = fast == 1;
+        int status = 0, r = 0, slices = 0;
+        do {
+            r = p.slice(&status);
+            runs[fast].push_back(std::to_string(r) + " " + std::to_string(status) + " line " +
+                                 std::to_string(p.ex().frame ? p.ex().frame->line : -1) + " " + out.text);
+        } while (r == 0 && status != qExecutor::statusEnd && ++slices < 100);
+        if (name) EXPECT_DOUBLE_EQ(p.real(name), value) << (fast ? "fast paths" : "general path");
+        runs[fast].push_back("ops " + std::to_string(p.ex().opCount));
+    }
+    return runs;
+}
+
 // A leaf test: t(x, y) answers x when the comparison of x with y lets the
 // code fall through to the first return (a call the fast path makes without
 // entering the frame), and y + 6 from a second statement otherwise.
@@ -271,26 +299,10 @@ TEST(FastPathCalls, SlicesEndAtALeafTestsBoundaryAsAtAnEnteredCalls) {
             "    STATEMENT_LINE 2\n    PUSH_VAR p\n    PUSH_VAR u\n    CALL lt\n    PUSH_VAR r\n    ADD\n    ASSIGN r\n"
             "    STATEMENT_LINE 3\n    PUSH_VAR r\n    PUSH_GLOBAL seven\n    CMP_LT\n    JUMP_IF_TRUE top\n",
         leafTest("lt", "CMP_LT", "JUMP_IF_FALSE", 100));
-    std::vector<std::string> runs[2];
-    for (int fast = 0; fast < 2; ++fast) {
-        kit::ManualClock clock(1000);
-        kit::ScopedClock useClock(clock);
-        runtest::SlowOutput out(clock, 25);
-        runtest::Program p(listing, &out);
-        ASSERT_TRUE(p.linked());
-        p.ex().fastPaths = fast == 1;
-        int status = 0, r = 0, slices = 0;
-        do {
-            r = p.slice(&status);
-            runs[fast].push_back(std::to_string(r) + " " + std::to_string(status) + " line " +
-                                 std::to_string(p.ex().frame ? p.ex().frame->line : -1) + " " + out.text);
-        } while (r == 0 && status != qExecutor::statusEnd && ++slices < 100);
-        runs[fast].push_back("ops " + std::to_string(p.ex().opCount));
-    }
+    const auto runs = slicesOnBothPaths(listing);
     EXPECT_EQ(runs[1], runs[0]);
     // Seven prints of 25 ms: three slices of 62 ms, and the report of the end.
     EXPECT_GE(runs[0].size(), 4u);
-    EXPECT_EQ(runs[0].back(), runs[1].back());
 }
 
 // Slices that end inside a recursion: a function prints its argument and
@@ -306,23 +318,7 @@ TEST(FastPathCalls, SlicesEndInsideARecursionAtTheSameBoundaries) {
         "    PUSH_GLOBAL zero\n    RETURN_VALUE\n"
         "more:\n    STATEMENT_LINE 92\n    PUSH_VAR n\n    PUSH_GLOBAL one\n    SUB\n    CALL down\n    PUSH_VAR n\n    ADD\n"
         "    RETURN_VALUE\n  endproc\n");
-    std::vector<std::string> runs[2];
-    for (int fast = 0; fast < 2; ++fast) {
-        kit::ManualClock clock(1000);
-        kit::ScopedClock useClock(clock);
-        runtest::SlowOutput out(clock, 25);
-        runtest::Program p(listing, &out);
-        ASSERT_TRUE(p.linked());
-        p.ex().fastPaths = fast == 1;
-        int status = 0, r = 0, slices = 0;
-        do {
-            r = p.slice(&status);
-            runs[fast].push_back(std::to_string(r) + " " + std::to_string(status) + " line " +
-                                 std::to_string(p.ex().frame ? p.ex().frame->line : -1) + " " + out.text);
-        } while (r == 0 && status != qExecutor::statusEnd && ++slices < 100);
-        EXPECT_DOUBLE_EQ(p.real("r"), 28) << (fast ? "fast paths" : "general path");
-        runs[fast].push_back("ops " + std::to_string(p.ex().opCount));
-    }
+    const auto runs = slicesOnBothPaths(listing, "r", 28);
     EXPECT_EQ(runs[1], runs[0]);
     // 62 ms slices: the third print of 25 ms passes the deadline, the
     // boundary after it sees that and the next one ends the slice, three
