@@ -6,7 +6,8 @@
 # start and exit included, so that all columns pay for the same things. The
 # runner's time inside the run (cvrun --stats) and the time a Python script
 # reports for its work (after its imports) are given beside, and the
-# runner's time in the run against Lua's whole run. Install the
+# runner's time in the run against Lua's whole run. The runs of all the
+# columns take turns. Install the
 # twins' interpreters with scripts/deps.sh bench. With BEFORE naming a
 # second build folder, that build's runner is timed too, its runs taking
 # turns with the first build's (so that a change of the machine's load
@@ -60,6 +61,15 @@ for name in $names; do
     : > "$work/inside"
     : > "$work/before"
     : > "$work/beforeInside"
+    : > "$work/lua"
+    : > "$work/py"
+    : > "$work/pywork"
+    withLua=0
+    withPython=0
+    [ -f "$root/bench/programs/$name.lua" ] && [ -n "$lua" ] && withLua=1
+    [ -f "$root/bench/programs/$name.py" ] && [ "$havePython" = 1 ] && withPython=1
+    # The runs of every column take turns, so that a change of the
+    # machine's speed during the sitting falls on all of them alike.
     for run in $(seq "$runs"); do
         if [ -n "$before" ]; then
             "$before/cvasm" "$root/bench/programs/$name.lst" "$work/$name.before.cvx"
@@ -68,31 +78,28 @@ for name in $names; do
         fi
         wall "$build/cvrun" --stats "$work/$name.cvx" >> "$work/whole"
         sed -n 's/.*seconds \([0-9.]*\).*/\1/p' "$work/stderr" >> "$work/inside"
+        [ "$withLua" = 1 ] && wall "$lua" "$root/bench/programs/$name.lua" >> "$work/lua"
+        if [ "$withPython" = 1 ]; then
+            start=$EPOCHREALTIME
+            "$python" "$root/bench/programs/$name.py" > "$work/pyout"
+            end=$EPOCHREALTIME
+            awk -v a="$start" -v b="$end" 'BEGIN {printf "%.6f\n", b - a}' >> "$work/py"
+            sed -n 's/.*seconds \([0-9.]*\).*/\1/p' "$work/pyout" >> "$work/pywork"
+        fi
     done
     runner=$(median < "$work/whole")
     inside=$(median < "$work/inside")
     luaCell=-
     ratio=-
     insideRatio=-
-    if [ -f "$root/bench/programs/$name.lua" ] && [ -n "$lua" ]; then
-        : > "$work/lua"
-        for run in $(seq "$runs"); do wall "$lua" "$root/bench/programs/$name.lua" >> "$work/lua"; done
+    if [ "$withLua" = 1 ]; then
         luaCell=$(median < "$work/lua")
         ratio=$(awk -v a="$runner" -v b="$luaCell" 'BEGIN {printf "%.1f", a / b}')
         insideRatio=$(awk -v a="$inside" -v b="$luaCell" 'BEGIN {printf "%.1f", a / b}')
     fi
     pyCell=-
     pyWork=-
-    if [ -f "$root/bench/programs/$name.py" ] && [ "$havePython" = 1 ]; then
-        : > "$work/py"
-        : > "$work/pywork"
-        for run in $(seq "$runs"); do
-            start=$EPOCHREALTIME
-            "$python" "$root/bench/programs/$name.py" > "$work/pyout"
-            end=$EPOCHREALTIME
-            awk -v a="$start" -v b="$end" 'BEGIN {printf "%.6f\n", b - a}' >> "$work/py"
-            sed -n 's/.*seconds \([0-9.]*\).*/\1/p' "$work/pyout" >> "$work/pywork"
-        done
+    if [ "$withPython" = 1 ]; then
         pyCell=$(median < "$work/py")
         pyWork=$(median < "$work/pywork")
     fi
