@@ -78,7 +78,7 @@ inline void qExecutor::enter(qFrame* f, qExModule* m) {
     advance = 1;
     f->callbackMark = frame && frame->callbackMark != 0 ? 1 : 0;
     f->caller = frame;
-    f->lineReportFlag = lineReportMode_ != 0 ? 1 : 0;
+    f->lineReportFlag = entryLineReportFlag();
     module = m;
     selectFrame(f);
 }

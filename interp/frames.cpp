@@ -95,7 +95,6 @@ static qFrame::LeafTest leafTestOf(const qExFunction& proc) {
     test.valid = true;
     test.leafWhen = jumpWhen ? static_cast<std::uint8_t>(~holds & 7) : holds;
     test.line = o[1].operand;
-    test.label = o[5].operand;
     test.push[0] = o[2];
     test.push[1] = o[3];
     test.push[2] = o[6];

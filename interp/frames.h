@@ -94,7 +94,6 @@ struct qFrame {
         // b: 0 a < b, 1 a == b, 2 a > b.
         std::uint8_t leafWhen = 0;
         std::int16_t line = 0;     // the statement boundary's line
-        std::int16_t label = 0;    // the conditional jump's label
         qExOp push[3];             // a, b and c
         qExOp returnOp;
     };
@@ -159,12 +158,11 @@ struct qFrame {
     // they are pooled scalars and are deleted otherwise, stacks emptied, op
     // list rewound.
     inline void reset();
-    // A spare copy made ready for a new activation: its result and locals
-    // empty again, as in a new copy (takeSpare() does it; making one ready
-    // twice changes nothing).
-    inline void renew();
 
 private:
+    // A spare copy made ready for a new activation: its result and locals
+    // empty again, as in a new copy.
+    inline void renew();
     static constexpr int maxSpares = 256;
     // Room for the spares, made at the first one (false: no memory for it,
     // and the copy is deleted instead).
