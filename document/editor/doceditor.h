@@ -34,6 +34,7 @@
 #pragma once
 
 #include <cstdint>
+#include <iosfwd>
 #include <memory>
 
 #include "core/qstring.h"
@@ -260,6 +261,9 @@ public:
     void layoutStep();
     // The pending or running run laid out to its end at once.
     void completeLayoutRun();
+    // Every pending run and queued operation worked off at once (layout
+    // restarts wait in the queue), as the urgent idle passes would.
+    void completePendingWork();
     int appendPage();
     int pageCount() { return static_cast<int>(pages.count()); }
 
@@ -384,6 +388,16 @@ public:
     void goToDocumentStart() { moveToDocumentStart(); }
     void goToDocumentEnd() { moveToDocumentEnd(); }
     int initEmptyDocument();
+
+    // --- RTF export (document/export/) -------------------------------------------------
+    // The whole document as RTF, laid out to its end first; 1 when the
+    // stream is good at the end. The file form writes through the file
+    // stream (text mode: CR LF).
+    int exportRtf(std::ostream& out);
+    int exportRtf(qFileStream& out);
+    // The paragraphs from store line `first` to the next separator, in a
+    // group of `groupWord` when one is given; whether the stream is good.
+    int writeRtfSection(std::ostream& out, int first, const char* groupWord);
 
     // --- program output (docoutput.cpp) ---------------------------------------------------
     // The program window's bracket around a run (start or resume; pause,
