@@ -389,6 +389,18 @@ public:
     void goToDocumentEnd() { moveToDocumentEnd(); }
     int initEmptyDocument();
 
+    // --- the Copy command (doccopy.cpp) ----------------------------------------------
+    // The selection (or the selected object) on the clipboard: the
+    // document's own format, its plain text, the picture of an object in
+    // it and that object's bitmap. Beeps while the editor is busy or not
+    // ready.
+    virtual void copyToClipboard();
+    // The own format and the text of the selection; 0 when the tape for
+    // them cannot be had (nothing was put on the clipboard then).
+    int copyAsOwnFormat();
+    // The selected object as a metafile picture, and its bitmap.
+    void copyAsMetafile();
+
     // --- RTF export (document/export/) -------------------------------------------------
     // The whole document as RTF, laid out to its end first; 1 when the
     // stream is good at the end. The file form writes through the file

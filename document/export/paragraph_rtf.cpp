@@ -99,6 +99,7 @@ public:
 
         if (spec && spec->lines && paragraph.text)
             writeText(reinterpret_cast<const std::uint8_t*>(paragraph.text), paragraph.length);
+        endRaised();
         rtf::word(out_, "\\par");
         out_.flush();
         if (!out_.good()) target_.setstate(std::ios::badbit);
@@ -209,14 +210,27 @@ private:
         qCharAttr resolved = pending_;
         resolved.resolve(styleChars_);
         if (qCharAttr::needsPlainReset(resolved, state_.chars, builtInChars_)) {
+            endRaised();
             out_ << "\\plain ";
             state_.chars = builtInChars_;
         }
         if (!(resolved == state_.chars)) {
+            // A difference that no control word shows writes no blank
+            // either: the blank would be text.
+            const long long before = buf_.count();
             qCharAttr::writeRtf(resolved, out_, state_.chars);
             state_.chars = resolved;
-            out_.put(' ');
+            if (buf_.count() > before) out_.put(' ');
         }
+    }
+
+    // Raised or lowered text is ended by its own word before "\plain",
+    // "\pard" or "\par" end it: some readers keep superscript text aside
+    // until "\nosupersub" and lose it otherwise.
+    void endRaised() {
+        if (state_.chars.offset == 0 || state_.chars.offset == qCharAttr::kInheritOffset) return;
+        rtf::word(out_, "\\nosupersub");
+        state_.chars.offset = 0;
     }
 
     std::ostream& target_;
