@@ -20,6 +20,7 @@ packages=(
   poppler-utils
   locales-all
   imagemagick libwmf-bin
+  libreoffice-writer-nogui unrtf xclip
   xvfb xauth
 )
 
