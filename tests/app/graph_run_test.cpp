@@ -245,4 +245,29 @@ TEST_F(GraphRun, AnInsertionWithoutMemoryIsRefused) {
     EXPECT_EQ(leaked, 0);
 }
 
+TEST_F(GraphRun, ADamagedGraphFailsItsDocumentAndLeavesTheOthers) {
+    qProgram& p = openProgram("bound.cvx", boundProgram);
+    run(p);
+    runToRest(p);
+    const std::string good = shelltest::readFile(save(p.report(), "good.rep"));
+    // The graph's record: its letter, then the common part (the tag, two
+    // f64 and the flags), then the trace count, made 33.
+    const std::size_t at = good.find("G\x0c");
+    ASSERT_NE(at, std::string::npos);
+    std::string damaged = good;
+    damaged[at + 19] = 33;
+    damaged[at + 20] = 0;
+    shelltest::writeFile(path("damaged.rep"), damaged);
+    kit::ScriptedAnswerer boxes;
+    EXPECT_EQ(open(path("damaged.rep")), nullptr);
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_NE(boxes.shown()[0].text.find("damaged.rep: Read error."), std::string::npos) << boxes.shown()[0].text;
+    // The window that was open keeps its documents as they were.
+    EXPECT_EQ(frame->activeProgram(), &p);
+    qGraph* g = graphOf(p.report());
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(g->traceCount, 2);
+    EXPECT_EQ(shelltest::readFile(save(p.report(), "again.rep")), good);
+}
+
 }  // namespace
