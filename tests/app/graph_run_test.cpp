@@ -187,6 +187,36 @@ TEST_F(GraphRun, AnInsertedGraphKeepsTheValuesOfItsMoment) {
     EXPECT_EQ(shelltest::readFile(first), shelltest::readFile(second));
 }
 
+TEST_F(GraphRun, AProgramsGraphOfTwentyTracesKeepsSixteen) {
+    std::string ops = "    STATEMENT_LINE 0\n    PUSH_VAR start\n    ASSIGN y\n";
+    for (int i = 0; i < 20; ++i) ops += "    PUSH_VAR y\n    PUSH_VAR none\n    PUSH_VAR none\n    PUSH_VAR title\n";
+    ops += "    INSERT_GRAPH 20\n";
+    const std::string listing = shelltest::mainProgram(
+        "", "    var y real\n    var none real\n    var title string const = \"t\"\n"
+            "    var start real const dims=3 data=000000000000f03f00000000000000400000000000000840\n",
+        ops);
+    qProgram& p = openProgram("twenty.cvx", listing);
+    kit::ScriptedAnswerer boxes;
+    run(p);
+    runToRest(p);
+    EXPECT_TRUE(boxes.shown().empty());
+    qGraph* g = graphOf(p.draft());
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(g->traceCount, 16);
+    // On a file 16 styles, on a tape all 32.
+    const std::string file = path("twenty.bin");
+    std::uint64_t fileBytes = 0;
+    {
+        qFileStream out(file.c_str(), 'w');
+        ASSERT_EQ(g->writeToFile(out), 1);
+        ASSERT_TRUE(out.close());
+        fileBytes = shelltest::readFile(file).size();
+    }
+    qTape tape(64);
+    g->writeToTape(tape);
+    EXPECT_EQ(tape.position(), fileBytes - 1 + 16 * 19);
+}
+
 TEST_F(GraphRun, AReportSavedWithItsDataReadsBackFrozen) {
     qProgram& p = openProgram("bound.cvx", boundProgram);
     run(p);
