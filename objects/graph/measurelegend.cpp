@@ -12,5 +12,7 @@ void qGraph::measureLegend(qGraphLegend& legend, qDocInfo* owner, qGraphTrace*, 
     legend.legendWidth = 0;
     legend.legendHeight = 0;
     legend.legendOffsetX = truncateSaturated<std::int32_t>(static_cast<long double>(legend.offsetX) * unitsX);
-    legend.legendOffsetY = -truncateSaturated<std::int32_t>(static_cast<long double>(legend.offsetY) * unitsY);
+    // Negated before the conversion: the saturated lowest value has no
+    // positive twin.
+    legend.legendOffsetY = truncateSaturated<std::int32_t>(-static_cast<long double>(legend.offsetY) * unitsY);
 }
