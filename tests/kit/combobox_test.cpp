@@ -9,8 +9,7 @@
 #include "kit/application.h"
 #include "kit/clipboard.h"
 #include "kit/combobox.h"
-#include "kit/formdialog.h"
-#include "window_fixture.h"
+#include "host_dialog.h"
 
 namespace {
 
@@ -44,22 +43,7 @@ protected:
     }
 };
 
-// A dialog that logs the commands its controls leave to it.
-class Host : public kit::FormDialog {
-public:
-    Host() : kit::FormDialog(nullptr, 200, 120) { setTitle("Combos"); }
-    std::vector<std::string> commands;
-    void showNow() {
-        showModeless();
-        settle();
-    }
-
-protected:
-    bool command(int id, int notification) override {
-        commands.push_back(kittest::commandText(id, notification));
-        return true;
-    }
-};
+using Host = kittest::HostDialog;
 
 TEST_F(ComboBoxes, TypingAndPastingAreEditsAndTheProgramsChangesTellNothing) {
     kit::Application& app = *kit::Application::instance();

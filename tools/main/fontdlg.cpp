@@ -5,8 +5,6 @@
 // SCREENSHOT_READY names, if set. Runs a minute, or until it is ended.
 //
 //   fontdlg [--closed]
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include "app/appglobals.h"
@@ -16,6 +14,7 @@
 #include "kit/facelist.h"
 #include "kit/mdi.h"
 #include "kit/timer.h"
+#include "tools/screenshot_ready.h"
 
 int main(int argc, char** argv) {
     kit::Application app(argc, argv);
@@ -40,11 +39,7 @@ int main(int argc, char** argv) {
     kit::startTimer(
         2000,
         [&] {
-            if (const char* ready = std::getenv("SCREENSHOT_READY")) {
-                if (std::FILE* f = std::fopen(ready, "w")) std::fclose(f);
-            }
-            std::printf("fontdlg: ready\n");
-            std::fflush(stdout);
+            announceScreenshotReady("fontdlg");
         },
         false);
     kit::startTimer(

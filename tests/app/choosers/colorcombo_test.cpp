@@ -8,15 +8,15 @@
 #include <vector>
 
 #include "app/choosers/colorcombo.h"
-#include "chooser_fixture.h"
+#include "tests/kit/host_dialog.h"
 #include "kit/application.h"
 #include "kit/colorform.h"
 #include "kit/message.h"
 
 namespace {
 
-using choosertest::HostDialog;
-using choosertest::settle;
+using kittest::HostDialog;
+using kittest::settle;
 using ColorCombo = kittest::FrameTest;
 
 struct Fixture {

@@ -9,14 +9,14 @@
 #include <vector>
 
 #include "app/choosers/dlgtable.h"
-#include "chooser_fixture.h"
+#include "tests/kit/host_dialog.h"
 #include "kit/application.h"
 #include "kit/input.h"
 
 namespace {
 
-using choosertest::HostDialog;
-using choosertest::settle;
+using kittest::HostDialog;
+using kittest::settle;
 using DlgTable = kittest::FrameTest;
 
 // A 2 x 3 grid between an edit line before it and one after it.

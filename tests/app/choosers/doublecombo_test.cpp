@@ -9,14 +9,14 @@
 #include <vector>
 
 #include "app/choosers/doublecombo.h"
-#include "chooser_fixture.h"
+#include "tests/kit/host_dialog.h"
 #include "kit/application.h"
 #include "kit/clipboard.h"
 
 namespace {
 
-using choosertest::HostDialog;
-using choosertest::settle;
+using kittest::HostDialog;
+using kittest::settle;
 using DoubleCombo = kittest::FrameTest;
 
 struct Fixture {

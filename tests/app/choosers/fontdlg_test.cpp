@@ -14,7 +14,7 @@
 #include "app/choosers/colorcombo.h"
 #include "app/choosers/fontdlg.h"
 #include "app/choosers/fontsample.h"
-#include "chooser_fixture.h"
+#include "tests/kit/host_dialog.h"
 #include "kit/application.h"
 #include "kit/colorform.h"
 #include "kit/combobox.h"
@@ -24,7 +24,7 @@
 
 namespace {
 
-using choosertest::settle;
+using kittest::settle;
 
 class FontDialog : public kittest::FrameTest {
 protected:

@@ -10,7 +10,7 @@
 
 #include "app/appglobals.h"
 #include "app/choosers/fontsample.h"
-#include "chooser_fixture.h"
+#include "tests/kit/host_dialog.h"
 #include "kit/bitmap.h"
 #include "kit/display.h"
 #include "kit/facelist.h"
@@ -18,8 +18,8 @@
 
 namespace {
 
-using choosertest::HostDialog;
-using choosertest::settle;
+using kittest::HostDialog;
+using kittest::settle;
 
 // The ink of a picture: the box of the pixels that are not white.
 struct Ink {

@@ -1,23 +1,20 @@
-// Shared by the chooser tests: a shown dialog to hold the controls, which
-// logs the commands they leave to it, and the event queue settled.
+// Shared by the control tests: a dialog to hold the controls under test,
+// which logs the commands they leave to it ("id/notification"), shown
+// modeless with the event queue settled.
 #pragma once
-
-#include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "kit/formdialog.h"
-#include "tests/kit/window_fixture.h"
+#include "window_fixture.h"
 
-namespace choosertest {
-
-using kittest::settle;
+namespace kittest {
 
 class HostDialog : public kit::FormDialog {
 public:
     explicit HostDialog(int widthDu = 220, int heightDu = 140) : kit::FormDialog(nullptr, widthDu, heightDu) {
-        setTitle("Choosers");
+        setTitle("Controls");
     }
     std::vector<std::string> commands;
     void showNow() {
@@ -27,9 +24,9 @@ public:
 
 protected:
     bool command(int id, int notification) override {
-        commands.push_back(kittest::commandText(id, notification));
+        commands.push_back(commandText(id, notification));
         return true;
     }
 };
 
-}  // namespace choosertest
+}  // namespace kittest
