@@ -54,34 +54,27 @@ void qEqWriter::drawSymbol(int level, int baseline, int& x, qEqCharInfo& info) {
 }
 
 void qEqWriter::drawEmbellishedChar(int level, int baseline, int& x, qEqCharInfo& info) {
+    if (info.character != 15 && info.character != 16) {
+        drawSymbol(level, baseline, x, info);
+        return;
+    }
+    // The double and triple primes: the prime glyph repeated at steps of
+    // its ink width and a half, advancing as far as they were measured.
     kit::Display* d = drawDisplay;
     if (!d || !measureDisplay) return;
     selectFontFor(level, info);
     const kit::TextMetrics m = measureDisplay->textMetrics();
     const int nx = nudgeToDevice(info.nudgeX), ny = nudgeToDevice(info.nudgeY);
     const int top = baseline - m.ascent;
-    if (info.character == 15 || info.character == 16) {
-        qEqRect prime;
-        glyphBox(0xA2, level, prime);
-        const int w = prime.right - prime.left;
-        const int step = w + std::max(1, w / 2);
-        const char byte = static_cast<char>(0xA2);
-        const int copies = info.character == 15 ? 2 : 3;
-        for (int k = 0; k < copies; ++k) {
-            d->textOut(x + nx, top - ny, &byte, 1);
-            if (k + 1 < copies) x += step;
-        }
-        x += prime.left + step;
-        return;
-    }
-    if (info.character >= 32) {
-        const char byte = static_cast<char>(info.character);
+    qEqRect prime;
+    glyphBox(0xA2, level, prime);
+    const int w = prime.right - prime.left;
+    const int step = w + std::max(1, w / 2);
+    const char byte = static_cast<char>(0xA2);
+    const int copies = info.character == 15 ? 2 : 3;
+    for (int k = 0; k < copies; ++k) {
         d->textOut(x + nx, top - ny, &byte, 1);
-    } else {
-        drawSpecial(level, baseline - ny, x + nx, top - ny, info);
+        if (k + 1 < copies) x += step;
     }
-    // The advance is taken before the accents change the font.
-    const int advance = charWidth(level, info);
-    if (info.embellishments[0] != 0) drawEmbellishments(level, info, x + nx, top - ny + m.internalLeading);
-    x += advance;
+    x += prime.left + step;
 }

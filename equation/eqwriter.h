@@ -113,6 +113,8 @@ public:
     void measureSpecial(int level, int x, qEqCharInfo& info, qEqRect& r);
     void measureSpecialSymbol(int level, qEqCharInfo& info);
     void drawSpecial(int level, int baseline, int x, int top, const qEqCharInfo& info);
+    // One character of the drawing walk: a symbol, or a text character with
+    // accents or a special code (the primes have their own road).
     void drawSymbol(int level, int baseline, int& x, qEqCharInfo& info);
     // The walk passes x with any italic correction before a closing
     // character already applied.

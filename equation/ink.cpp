@@ -29,11 +29,12 @@ struct qEqPixelInk::Scratch {
     std::unique_ptr<kit::Display> display;
     int width = 0;
     int height = 0;
+    int pad = 0;  // room around the glyph's cell on every side
 };
 
 namespace {
 
-std::unique_ptr<qEqPixelInk::Scratch> makeScratch(qEqWriter& w, int width, int height);
+std::unique_ptr<qEqPixelInk::Scratch> makeScratch(qEqWriter& w, int width, int height, int pad = 0);
 
 bool isInk(const kit::Display& d, int x, int y) {
     kit::Color c = 0xFFFFFF;
@@ -41,22 +42,25 @@ bool isInk(const kit::Display& d, int x, int y) {
     return kit::redOf(c) == 0;
 }
 
-// Fills the bitmap white and draws the byte at (0, 0) in the measuring
-// display's current font.
-void drawGlyph(qEqWriter& w, kit::Display& d, int width, int height, std::uint8_t c) {
+// Fills the bitmap white and draws the byte with its cell's top-left at
+// (at, at) in the measuring display's current font.
+void drawGlyph(qEqWriter& w, kit::Display& d, int width, int height, std::uint8_t c, int at = 0) {
     if (d.currentFont() != w.measureDisplay->currentFont()) d.replaceFont(w.measureDisplay->currentFont());
     d.fillRect(kit::Rect{0, 0, width, height}, kit::Brush::solid(0xFFFFFF));
     const char byte = static_cast<char>(c);
-    d.textOut(0, 0, &byte, 1);
+    d.textOut(at, at, &byte, 1);
 }
 
 }  // namespace
 
 
 namespace {
-std::unique_ptr<qEqPixelInk::Scratch> makeScratch(qEqWriter& w, int width, int height) {
+std::unique_ptr<qEqPixelInk::Scratch> makeScratch(qEqWriter& w, int width, int height, int pad) {
+    width += 2 * pad;
+    height += 2 * pad;
     if (!w.ownDisplay || !w.measureDisplay || !qEqInk::bitmapAllowed(width, height)) return nullptr;
     auto s = std::make_unique<qEqPixelInk::Scratch>();
+    s->pad = pad;
     s->bitmap = kit::Bitmap::monochrome(width, height);
     if (s->bitmap.isEmpty()) return nullptr;
     s->display = w.measureDisplay->createBitmapDisplay(s->bitmap);
@@ -74,8 +78,13 @@ std::unique_ptr<qEqPixelInk::Scratch> makeScratch(qEqWriter& w, int width, int h
 qEqPixelInk::qEqPixelInk() = default;
 qEqPixelInk::~qEqPixelInk() = default;
 
+// Glyphs of the installed faces may reach past their cells (an integral
+// sign above the ascent): rectangles are scanned with the cell's height
+// of room on every side, so their ink is not cut.
+static int padFor(int width, int height) { return std::max(width, height); }
+
 bool qEqPixelInk::openBitmap(qEqWriter& w, int width, int height) {
-    open_ = makeScratch(w, width, height);
+    open_ = makeScratch(w, width, height, padFor(width, height));
     return open_ != nullptr;
 }
 
@@ -92,28 +101,34 @@ bool qEqPixelInk::charInk(qEqWriter& w, std::uint8_t c, int& inkTop, int& inkCen
     if (!s) return false;
     drawGlyph(w, *s->display, wide, height, c);
     const kit::Display& d = *s->display;
+    sampleChar([&d](int x, int y) { return isInk(d, x, y); }, width, wide, height, m.internalLeading, inkTop,
+               inkCentre);
+    return true;
+}
+
+void qEqPixelInk::sampleChar(const std::function<bool(int, int)>& ink, int advance, int wide, int height,
+                             int leading, int& inkTop, int& inkCentre) {
     const int rowStep = std::max(1, height / 20);
     const int columnStep = std::max(1, wide / 20);
     int top = -1;
-    for (int y = std::max(0, m.internalLeading); y < height && top < 0; y += rowStep)
+    for (int y = std::max(0, leading); y < height && top < 0; y += rowStep)
         for (int x = 0; x < wide; x += columnStep)
-            if (isInk(d, x, y)) {
+            if (ink(x, y)) {
                 top = y;
                 break;
             }
     if (top < 0) {
         inkTop = 0;
-        inkCentre = width / 2;
-        return true;
+        inkCentre = advance / 2;
+        return;
     }
-    inkTop = top - m.internalLeading;
+    inkTop = top - leading;
     const int row = top + 1;
     int left = 0;
-    while (left < wide && !isInk(d, left, row)) ++left;
+    while (left < wide && !ink(left, row)) ++left;
     int right = wide - 1;
-    while (right >= 0 && !isInk(d, right, row)) --right;
-    inkCentre = (right - left > width / 2) ? (left + right) / 2 : (width + left + right) / 4;
-    return true;
+    while (right >= 0 && !ink(right, row)) --right;
+    inkCentre = (right - left > advance / 2) ? (left + right) / 2 : (advance + left + right) / 4;
 }
 
 bool qEqPixelInk::scanRows(const kit::MonoRows& rows, qEqRect& r) {
@@ -155,15 +170,15 @@ bool qEqPixelInk::inkRect(qEqWriter& w, std::uint8_t c, qEqRect& r, int divisor)
     if (!s) {
         const char byte = static_cast<char>(c);
         const kit::Extent e = w.measureDisplay->textExtent(&byte, 1);
-        own = makeScratch(w, e.cx, e.cy);
+        own = makeScratch(w, e.cx, e.cy, padFor(e.cx, e.cy));
         s = own.get();
     }
     if (!s) return false;
-    drawGlyph(w, *s->display, s->width, s->height, c);
+    drawGlyph(w, *s->display, s->width, s->height, c, s->pad);
     r = qEqRect{};
     const kit::MonoRows rows = s->bitmap.monochromeBits();
     if (rows.width == s->width && rows.height == s->height && !rows.bits.empty()) {
-        scanRows(rows, r);
+        if (scanRows(rows, r)) r = qEqRect{r.left - s->pad, r.top - s->pad, r.right - s->pad, r.bottom - s->pad};
         return true;
     }
     // Without the bits: pixels at steps of the extent / divisor.
@@ -182,5 +197,6 @@ bool qEqPixelInk::inkRect(qEqWriter& w, std::uint8_t c, qEqRect& r, int divisor)
             r.top = std::min(r.top, y);
             r.bottom = std::max(r.bottom, y);
         }
+    if (any) r = qEqRect{r.left - s->pad, r.top - s->pad, r.right - s->pad, r.bottom - s->pad};
     return true;
 }

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "equation/eqtypes.h"
@@ -65,6 +66,11 @@ public:
     // The ink rectangle of monochrome rows (bit 1 white), from their words:
     // false when no bit is ink.
     static bool scanRows(const kit::MonoRows& rows, qEqRect& r);
+    // The sampled scan of an ordinary character drawn at (0, 0) in an area
+    // of width x height (the advance and a half, the cell's height): the ink
+    // top less the leading and the accent centre. `ink` tells a pixel.
+    static void sampleChar(const std::function<bool(int, int)>& ink, int advance, int width, int height,
+                           int leading, int& inkTop, int& inkCentre);
 
     struct Scratch;
 

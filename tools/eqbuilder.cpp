@@ -350,4 +350,14 @@ std::string dumpEquation(const std::vector<std::uint8_t>& bytes) {
     return out;
 }
 
+std::string flatBenchmarkEquation() {
+    std::string s = "{";
+    const char* const words[] = {"x", "sin", "alpha", "y2", "cos", "z"};
+    for (int i = 0; i < 12; ++i) {
+        s += std::string("<c=z st=1>") + words[i % 6];
+        s += i % 2 ? "<c=x st=0 f=2>+" : "<c=x st=0 f=2>=";
+    }
+    return s + "<c=y st=0>42}";
+}
+
 }  // namespace tools

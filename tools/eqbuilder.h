@@ -37,4 +37,9 @@ std::vector<std::uint8_t> equationBytes(std::string_view notation);
 // empty when the bytes are no equation of this form.
 std::string dumpEquation(const std::vector<std::uint8_t>& bytes);
 
+// The benchmark's flat equation: 25 runs of words in the function class
+// (with the automatic italics and function names), operators in the symbol
+// face and a number.
+std::string flatBenchmarkEquation();
+
 }  // namespace tools
