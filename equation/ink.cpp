@@ -79,9 +79,9 @@ qEqPixelInk::qEqPixelInk() = default;
 qEqPixelInk::~qEqPixelInk() = default;
 
 // Glyphs of the installed faces may reach past their cells (an integral
-// sign above the ascent): rectangles are scanned with the cell's height
-// of room on every side, so their ink is not cut.
-static int padFor(int width, int height) { return std::max(width, height); }
+// sign above the ascent): rectangles are scanned with half the cell's
+// height of room on every side, so their ink is not cut.
+static int padFor(int width, int height) { return (std::max(width, height) + 1) / 2; }
 
 bool qEqPixelInk::openBitmap(qEqWriter& w, int width, int height) {
     open_ = makeScratch(w, width, height, padFor(width, height));

@@ -149,4 +149,48 @@ TEST_F(Engine, TheDrawingOfALetter) {
               "font pop\n");
 }
 
+// The lines after the layout, from the drawing's "bkmode 1" on.
+std::vector<std::string> drawingLines(const kit::RecordingDisplay& d) {
+    std::vector<std::string> lines;
+    bool on = false;
+    for (const std::string& line : d.log()) {
+        if (line == "bkmode 1") on = true;
+        if (on && line.rfind("font", 0) != 0) lines.push_back(line);
+    }
+    return lines;
+}
+
+TEST_F(Engine, ComposedSignsAndAccentsAreDrawnWhereTheirInkSays) {
+    using Lines = std::vector<std::string>;
+    const struct {
+        const char* notation;
+        Lines lines;
+    } cases[] = {
+        // Minus over plus: the plus's ink top 7 below its cell top, the
+        // minus's ink bottom 11; the sign gap (1) raised to 2: the minus's
+        // cell 2 + 11 - 7 above the plus's, both at the baseline 12 less 15.
+        {"{<c=| f=2>\\x13}", {"bkmode 1", "text 0 -3 \"+\"", "text 0 -9 \"-\"", "bkmode 2"}},
+        // Three dots on the axis (-4): the dot's ink middle 11 down and 3
+        // across its cell, at 8 / 2 across; 2 apart (the ellipsis, 8 wide,
+        // over 4).
+        {"{<c=| f=2>\\x15}",
+         {"bkmode 1", "text 1 -3 \"\\xD7\"", "text 1 -1 \"\\xD7\"", "text 1 -5 \"\\xD7\"", "bkmode 2"}},
+        // A bar over a: centred on a's ink (3), 6 wide (5 / 4 of the
+        // tilde's ink, 5), 1 high (2 / 3 of 2), on the stack's foot: a's ink
+        // top 4 below the cell's leading, less the gap 2.
+        {"{<c=y st=0 e=6>a}",
+         {"bkmode 1", "text 0 -3 \"a\"", "pen push solid 0 000000", "brush push solid 000000", "rect 0 1 6 2",
+          "brush pop", "pen pop", "bkmode 2"}},
+        // An arrow: a bar 3 long from 3 - 25 / 8, the head from 0 to 2 with
+        // its tip 2 to the right, at 1.
+        {"{<c=y st=0 e=7>a}",
+         {"bkmode 1", "text 0 -3 \"a\"", "pen push solid 0 000000", "brush push solid 000000", "rect 0 1 3 2",
+          "polygon 3 3 0 3 2 5 1", "brush pop", "pen pop", "bkmode 2"}},
+    };
+    for (const auto& c : cases) {
+        drawn(c.notation, screen);
+        EXPECT_EQ(drawingLines(screen), c.lines) << c.notation << "\n" << screen.logText();
+    }
+}
+
 }  // namespace
