@@ -2,7 +2,10 @@
 // digits in three classes): its writer made from the stored bytes, measured,
 // and drawn scaled on a raster display, per second, cold (a new engine, so
 // the reference glyphs are scanned and the fonts made again) and warm. The
-// real faces and the pixel scans of the ink are used, as on a screen.
+// real faces and the pixel scans of the ink are used, as on a screen. The
+// raster display is a window's (kind 1: the engine keeps the reference
+// glyphs between drawings) or a bitmap's (kind 2: they are scanned at every
+// drawing, as the engine keeps them for screens and printers only).
 // tools/main/qtglyphs.cpp draws the same glyph runs with QPainter, for
 // comparison.
 #include <benchmark/benchmark.h>
@@ -68,23 +71,30 @@ void BM_MeasureWarm(benchmark::State& state) {
 }
 BENCHMARK(BM_MeasureWarm);
 
+// A raster display of the kind given, drawing into the world's bitmap.
+std::unique_ptr<kit::Display> rasterOf(World& w, int kind) {
+    if (kind == kit::displaykind::window) return kit::qt::makeWindowDisplay(w.bitmap.sharedState());
+    return std::make_unique<kit::RasterDisplay>(w.bitmap);
+}
+
 void BM_DrawScaledWarm(benchmark::State& state) {
     World& w = world();
     qEqEditor engine;
     engine.setFont();
-    kit::RasterDisplay display(w.bitmap);
-    engine.drawScaled(w.tape, &w.doc, &display, 4, 4);
-    for (auto _ : state) engine.drawScaled(w.tape, &w.doc, &display, 4, 4);
+    auto display = rasterOf(w, static_cast<int>(state.range(0)));
+    engine.drawScaled(w.tape, &w.doc, display.get(), 4, 4);
+    for (auto _ : state) engine.drawScaled(w.tape, &w.doc, display.get(), 4, 4);
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_DrawScaledWarm);
+BENCHMARK(BM_DrawScaledWarm)->Arg(kit::displaykind::window)->Arg(kit::displaykind::bitmap);
 
 // The goal's figure: measure and draw, one equation each.
 void BM_MeasureAndDrawWarm(benchmark::State& state) {
     World& w = world();
     qEqEditor engine;
     engine.setFont();
-    kit::RasterDisplay display(w.bitmap);
+    auto owned = rasterOf(w, static_cast<int>(state.range(0)));
+    kit::Display& display = *owned;
     std::int32_t width, height, baseline;
     engine.measure(w.tape, &w.doc, width, height, baseline);
     engine.drawScaled(w.tape, &w.doc, &display, 4, 4);
@@ -94,11 +104,12 @@ void BM_MeasureAndDrawWarm(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_MeasureAndDrawWarm);
+BENCHMARK(BM_MeasureAndDrawWarm)->Arg(kit::displaykind::window)->Arg(kit::displaykind::bitmap);
 
 void BM_MeasureAndDrawCold(benchmark::State& state) {
     World& w = world();
-    kit::RasterDisplay display(w.bitmap);
+    auto owned = rasterOf(w, kit::displaykind::window);
+    kit::Display& display = *owned;
     std::int32_t width, height, baseline;
     for (auto _ : state) {
         qEqEditor engine;
