@@ -34,22 +34,40 @@ void qEqGroup::draw(qEqWriter& w) {
     lastSlanted = savedSlant;
 }
 
+namespace {
+
+// Where one character's cell goes: its font selected, its nudges in device
+// units and its cell's top (baseline less the ascent).
+struct CharPlace {
+    kit::TextMetrics metrics;
+    int nx = 0, ny = 0, top = 0;
+};
+
+bool placeChar(qEqWriter& w, int level, int baseline, const qEqCharInfo& info, CharPlace& place) {
+    if (!w.drawDisplay || !w.measureDisplay) return false;
+    w.selectFontFor(level, info);
+    place.metrics = w.measureDisplay->textMetrics();
+    place.nx = w.nudgeToDevice(info.nudgeX);
+    place.ny = w.nudgeToDevice(info.nudgeY);
+    place.top = baseline - place.metrics.ascent;
+    return true;
+}
+
+}  // namespace
+
 void qEqWriter::drawSymbol(int level, int baseline, int& x, qEqCharInfo& info) {
-    kit::Display* d = drawDisplay;
-    if (!d || !measureDisplay) return;
-    selectFontFor(level, info);
-    const kit::TextMetrics m = measureDisplay->textMetrics();
-    const int nx = nudgeToDevice(info.nudgeX), ny = nudgeToDevice(info.nudgeY);
-    const int top = baseline - m.ascent;
+    CharPlace p;
+    if (!placeChar(*this, level, baseline, info, p)) return;
     if (info.character >= 32) {
         const char byte = static_cast<char>(info.character);
-        d->textOut(x + nx, top - ny, &byte, 1);
+        drawDisplay->textOut(x + p.nx, p.top - p.ny, &byte, 1);
     } else {
-        drawSpecial(level, baseline - ny, x + nx, top - ny, info);
+        drawSpecial(level, baseline - p.ny, x + p.nx, p.top - p.ny, info);
     }
     // The advance is taken before the accents change the font.
     const int advance = charWidth(level, info);
-    if (info.embellishments[0] != 0) drawEmbellishments(level, info, x + nx, top - ny + m.internalLeading);
+    if (info.embellishments[0] != 0)
+        drawEmbellishments(level, info, x + p.nx, p.top - p.ny + p.metrics.internalLeading);
     x += advance;
 }
 
@@ -60,12 +78,8 @@ void qEqWriter::drawEmbellishedChar(int level, int baseline, int& x, qEqCharInfo
     }
     // The double and triple primes: the prime glyph repeated at steps of
     // its ink width and a half, advancing as far as they were measured.
-    kit::Display* d = drawDisplay;
-    if (!d || !measureDisplay) return;
-    selectFontFor(level, info);
-    const kit::TextMetrics m = measureDisplay->textMetrics();
-    const int nx = nudgeToDevice(info.nudgeX), ny = nudgeToDevice(info.nudgeY);
-    const int top = baseline - m.ascent;
+    CharPlace p;
+    if (!placeChar(*this, level, baseline, info, p)) return;
     qEqRect prime;
     glyphBox(0xA2, level, prime);
     const int w = prime.right - prime.left;
@@ -73,7 +87,7 @@ void qEqWriter::drawEmbellishedChar(int level, int baseline, int& x, qEqCharInfo
     const char byte = static_cast<char>(0xA2);
     const int copies = info.character == 15 ? 2 : 3;
     for (int k = 0; k < copies; ++k) {
-        d->textOut(x + nx, top - ny, &byte, 1);
+        drawDisplay->textOut(x + p.nx, p.top - p.ny, &byte, 1);
         if (k + 1 < copies) x += step;
     }
     x += prime.left + step;

@@ -143,8 +143,10 @@ void qEqWriter::remapFonts(const qFontTable& target, const qFontTable& source) {
 }
 
 int qEqWriter::baseFontId() const {
+    // As document text finds its face: a face not installed draws with the
+    // first entry's.
     if (!docInfo) return -1;
-    return docInfo->fontTable.itemOf(std::max<int>(baseFontA, 0)).faceId;
+    return docInfo->faceIdOf(std::max<int>(baseFontA, 0));
 }
 
 void qEqWriter::setTemplateVariant(qEqGroup* group, int offset, std::uint8_t variant) {
