@@ -32,7 +32,7 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
       -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
       "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -g1" \
       -DPELMOR_FUZZ=ON -DPELMOR_TESTS=OFF -DPELMOR_BENCH=OFF > /dev/null
-targets=(programfile dib wmf textstore docbody stylesheet layout)
+targets=(programfile dib wmf textstore docbody stylesheet layout markup)
 cmake --build "$build" -j "$jobs" --target cvasm fuzz_seeds "${targets[@]/#/fuzz_}"
 
 # The seeds are made on every run, so no binary file is kept in the sources
@@ -50,6 +50,10 @@ cp "$root"/tests/data/dib/*.bmp "$work/seeds/dib/"
 mkdir -p "$work/seeds/textstore"
 printf 'first line\r\n\tcaf\351 \200\r\n\r\nlast' > "$work/seeds/textstore/text"
 printf '\002\000\000\000\003\000\000\000abc\000\000\000\000' > "$work/seeds/textstore/body"
+# Labels: a font size and flags byte, then a marked-up text or a number.
+mkdir -p "$work/seeds/markup"
+printf '\012\000x\\sp 2\\s0 \\b y\\b0\\n\\up6 z\\dn12 \\g a\\g0 \\\\' > "$work/seeds/markup/label"
+printf '\010\200-1.50E+03' > "$work/seeds/markup/number"
 
 # Each target gets its share of the time. The fuzzer reports every new input
 # it keeps; that goes to a log, and only the outcome (or, on a finding, the
