@@ -16,6 +16,7 @@
 #include "kit/application.h"
 #include "kit/facelist.h"
 #include "kit/menu.h"
+#include "objects/registry.h"
 #include "text/blockdisp.h"
 
 qPelInfo* theSettings = nullptr;
@@ -118,6 +119,7 @@ std::uint32_t createAppGlobals(qMDIAppFrame& frame) {
     buildFontNameList();
     buildFontSizeList();
     initNumberLimits();
+    registerObjectClasses();
     theDesktopOptions->load(*theSettings);
     theEditorOptions->load(*theSettings);
     theDocumentOptions->load(*theSettings);

@@ -14,6 +14,7 @@
 #include "document/format/facelookup.h"
 #include "kit/facelist.h"
 #include "kit/headless.h"
+#include "objects/registry.h"
 #include "tools/runner.h"
 #include "tools/scripted_user.h"
 
@@ -32,6 +33,7 @@ int main(int argc, char** argv) {
     // it does not).
     kit::PrivateHome home(kit::PrivateHome::Made::atFirstNeed);
     kit::useHeadlessWindowSystem(kitArgc, argv);
+    registerObjectClasses();
     // Nobody is at the screen: the answers given stand in for the user.
     tools::ScriptedUser user(line.answers);
     // The Report and the Draft are read only to check the file: nothing lays
