@@ -111,8 +111,9 @@ private:
     }
     bool inX(long double h) const { return h >= 0 && h <= W_; }
     bool inY(long double v) const { return v >= 0 && v <= H_; }
-    int deviceX(long double h) const { return v_.dataRect.left + static_cast<int>(h); }  // h within [0, W]
-    int deviceY(long double v) const { return v_.dataRect.bottom - static_cast<int>(v); }
+    // h and v lie within [0, W] and [0, H] here.
+    int deviceX(long double h) const { return v_.dataRect.left + truncateSaturated<int>(h); }
+    int deviceY(long double v) const { return v_.dataRect.bottom - truncateSaturated<int>(v); }
     // A coordinate held one unit beyond the data area, a NaN beyond its
     // high edge.
     int heldX(long double h) const {
@@ -309,7 +310,7 @@ private:
             const long double tx = xLog_ ? (value > 0 ? std::log10(value) : -308.0L) : value;
             within += tx >= xs.minimum && tx <= xs.maximum;
         }
-        const int half = halfWidth(static_cast<int>(std::max<std::uint32_t>(within, 1) > 0x7FFFFFFF ? 0x7FFFFFFF : std::max<std::uint32_t>(within, 1)));
+        const int half = halfWidth(static_cast<int>(std::min<std::uint32_t>(std::max<std::uint32_t>(within, 1), 0x7FFFFFFF)));
         for (std::uint32_t i = 0; i < n; ++i) {
             const long double h = hx(xAt(i));
             if (!inX(h)) continue;

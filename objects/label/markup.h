@@ -10,6 +10,7 @@
 
 #include "document/info/docinfo.h"
 #include "kit/geometry.h"
+#include "objects/plot/objectfont.h"
 
 namespace kit {
 class Display;
@@ -30,6 +31,15 @@ kit::Rect measureMarkupText(qDocInfo& owner, const qObjectFontSpec& spec, int es
 // writing direction.
 void drawMarkupText(qDocInfo& owner, kit::Display& display, const qObjectFontSpec& spec, int escapement,
                     std::string_view text, int x, int y);
+
+// The same with an object's 6-byte font (its first four bytes count).
+inline kit::Rect measureMarkupText(qDocInfo& owner, const qObjectFont& font, int escapement, std::string_view text) {
+    return measureMarkupText(owner, font.spec(), escapement, text);
+}
+inline void drawMarkupText(qDocInfo& owner, kit::Display& display, const qObjectFont& font, int escapement,
+                           std::string_view text, int x, int y) {
+    drawMarkupText(owner, display, font.spec(), escapement, text, x, y);
+}
 
 // The RTF form, in the RTF font `fontNumber` (the label's own font); every
 // state the text leaves open is closed at its end.

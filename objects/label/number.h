@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "document/info/docinfo.h"
+#include "objects/plot/objectfont.h"
 
 namespace kit {
 class Display;
@@ -53,6 +54,15 @@ int measureNumber(qDocInfo& owner, const qObjectFontSpec& spec, std::string_view
 // 1 ends at x, 2 is centred on x. Returns the width.
 int drawNumber(qDocInfo& owner, kit::Display& display, const qObjectFontSpec& spec, int x, int y, int alignment,
                std::string_view text);
+
+// The same with an object's 6-byte font (its first four bytes count).
+inline int measureNumber(qDocInfo& owner, const qObjectFont& font, std::string_view text) {
+    return measureNumber(owner, font.spec(), text);
+}
+inline int drawNumber(qDocInfo& owner, kit::Display& display, const qObjectFont& font, int x, int y, int alignment,
+                      std::string_view text) {
+    return drawNumber(owner, display, font.spec(), x, y, alignment, text);
+}
 
 // The RTF form: blanks up to the field width (counted against the whole
 // text), the mantissa, then for an exponent the sign in font 2, "10" and

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "core/heap.h"
 #include "objects/plot/plotaxes.h"
 #include "plot_fixture.h"
 
@@ -130,4 +131,14 @@ TEST(PlotAxes, ImageSideMirrored) {
     f.view.yPixelsPerUnit = 0;
     plotdraw::drawVerticalAxis(f.view, 0);
     EXPECT_EQ(f.log({"rect", "text "}), (Lines{"rect 100 50 101 351"}));
+}
+
+TEST(PlotAxes, WithoutMemoryForMinorOffsets) {
+    PlotFixture f;
+    {
+        heap::FailureGuard fail(0);
+        plotdraw::drawVerticalAxis(f.view, 0);
+    }
+    EXPECT_EQ(f.log({"rect", "text "}), (Lines{"rect 100 50 101 351", "text 85 344 \"0\"", "text 85 194 \"5\"",
+                                              "rect 101 200 105 201", "text 80 44 \"10\""}));
 }

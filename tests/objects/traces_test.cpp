@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "core/heap.h"
 #include "kit/bitmap.h"
 #include "kit/raster_display.h"
 #include "objects/graph/tracedraw.h"
@@ -202,4 +203,17 @@ TEST(TracesBadData, StayInsideTheDataClip) {
             trace.current[0] = trace.current[1] = trace.current[2] = nullptr;
         }
     }
+}
+
+TEST_F(TracesTest, WithoutMemoryForTheDashesLinesAreSolid) {
+    auto y = realVar({3}, {1, 2, 3});
+    traces[0].current[qGraphTrace::Y] = y.get();
+    styles[0].lineType = 2;
+    const std::int64_t before = heap::liveBlocks();
+    EXPECT_GT(draw(1).size(), 3u);  // dotted: broken into pieces
+    {
+        heap::FailureGuard fail(0);
+        EXPECT_EQ(draw(1), (Lines{"moveto 140 320", "lineto 180 290", "lineto 220 260"}));
+    }
+    EXPECT_EQ(heap::liveBlocks(), before);
 }
