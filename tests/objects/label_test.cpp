@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
+#include <random>
 #include <sstream>
 
 #include "draw_fixture.h"
@@ -229,4 +231,32 @@ TEST(MarkupText, RtfGoldens) {
         {"a\\nb\\q c", "\\f1 a\\line b c\\up0 \\dn0 "},
     };
     for (const Case& c : cases) EXPECT_EQ(rtfMarkup(c.text, 1), c.rtf) << c.text;
+}
+
+TEST(MarkupText, AnyBytesAreReadWithinTheText) {
+    // Texts of the grammar's own letters in exact-size buffers: the
+    // sanitizer build stops on any read past their end.
+    static const char kAlphabet[] = "\\\\\\spbdungi0123456789 x{}E+-.";
+    std::mt19937 random(11);
+    std::uniform_int_distribution<int> length(0, 24), letter(0, sizeof kAlphabet - 2);
+    DrawOwner o;
+    for (int i = 0; i < 600; ++i) {
+        const int n = length(random);
+        std::unique_ptr<char[]> text(new char[static_cast<std::size_t>(n) + 1]);
+        for (int k = 0; k < n; ++k) text[k] = kAlphabet[letter(random)];
+        text[n] = '\0';
+        const std::string_view view(text.get(), static_cast<std::size_t>(n));
+        const kit::Rect r = label::measureMarkupText(o.doc, kTimes10, 900 * (i % 3), view);
+        EXPECT_GE(r.right, 0);
+        label::drawMarkupText(o.doc, o.display, kTimes10, 2700, view, 5, 5);
+        rtfMarkup(text.get(), 3);
+        char* exponent = nullptr;
+        int mantissaLength = 0, exponentLength = 0;
+        label::splitExponent(text.get(), &exponent, &mantissaLength, &exponentLength);
+        EXPECT_LE(mantissaLength, n);
+        if (exponent) {
+            EXPECT_LE(exponent + exponentLength, text.get() + n);
+        }
+        o.display.clearLog();
+    }
 }
