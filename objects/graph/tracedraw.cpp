@@ -76,6 +76,54 @@ Series read(const qVar* v, std::uint32_t selector, bool error) {
     return s;
 }
 
+// The solid thin lines of a long polyline, with runs of segments that stay
+// in one pixel column drawn as the one vertical line their pixels make up
+// (a thousand points in a column become one line). The pixels are exactly
+// those of the segments drawn one by one (each leaves out its end), and
+// all are of one pen, so the order does not matter.
+class ColumnRuns {
+public:
+    ColumnRuns(kit::Display& d, bool merging) : d_(d), merging_(merging) {}
+    ~ColumnRuns() { flush(); }
+
+    void moveTo(int x, int y) {
+        flush();
+        d_.moveTo(x, y);
+        x_ = x, y_ = y;
+    }
+    void lineTo(int x, int y) {
+        if (!merging_) {
+            d_.lineTo(x, y);
+        } else if (x == x_) {
+            if (!open_) open_ = true, column_ = x;
+            if (y != y_) {
+                // Pixels from y_ toward y, y left out.
+                const int a = y > y_ ? y_ : y + 1, b = y > y_ ? y - 1 : y_;
+                if (!covered_) low_ = a, high_ = b, covered_ = true;
+                else low_ = std::min(low_, a), high_ = std::max(high_, b);
+            }
+        } else {
+            flush();
+            d_.lineTo(x, y);
+        }
+        x_ = x, y_ = y;
+    }
+    void flush() {
+        if (open_ && covered_) {
+            d_.moveTo(column_, low_);
+            d_.lineTo(column_, high_ + 1);
+            d_.moveTo(x_, y_);
+        }
+        open_ = covered_ = false;
+    }
+
+private:
+    kit::Display& d_;
+    bool merging_;
+    bool open_ = false, covered_ = false;
+    int x_ = 0, y_ = 0, column_ = 0, low_ = 0, high_ = 0;
+};
+
 class TracePlot {
 public:
     explicit TracePlot(qPlotView& view) : v_(view), d_(*view.display) {
@@ -107,13 +155,24 @@ private:
     long double vy(long double value) const { return along(value, yLog_, v_.yPixelsPerUnit, v_.yAxes->scale.minimum); }
     static long double along(long double value, bool log, long double scale, long double minimum) {
         const long double t = log ? (value > 0 ? std::log10(value) : -308.0L) : value;
-        return std::floor(scale * (t - minimum));
+        return floorOf(scale * (t - minimum));
+    }
+    // floor(x) of a long double without switching the x87 rounding mode
+    // (which costs more than the rest of a point's mapping): the double's
+    // floor, corrected by one where rounding to double crossed a whole
+    // number. Infinities and NaN come back as they are.
+    static long double floorOf(long double x) {
+        long double f = std::floor(static_cast<double>(x));
+        if (f > x) f -= 1;
+        else if (f + 1 <= x) f += 1;
+        return f;
     }
     bool inX(long double h) const { return h >= 0 && h <= W_; }
     bool inY(long double v) const { return v >= 0 && v <= H_; }
-    // h and v lie within [0, W] and [0, H] here.
-    int deviceX(long double h) const { return v_.dataRect.left + truncateSaturated<int>(h); }
-    int deviceY(long double v) const { return v_.dataRect.bottom - truncateSaturated<int>(v); }
+    // h and v are whole numbers within [0, W] and [0, H] here, which a
+    // double holds exactly.
+    int deviceX(long double h) const { return v_.dataRect.left + static_cast<int>(static_cast<double>(h)); }
+    int deviceY(long double v) const { return v_.dataRect.bottom - static_cast<int>(static_cast<double>(v)); }
     // A coordinate held one unit beyond the data area, a NaN beyond its
     // high edge.
     int heldX(long double h) const {
@@ -130,7 +189,7 @@ private:
     // --- one trace -------------------------------------------------------------------------
     struct Tools {
         bool line = false, markers = false, fill = false, errors = false;
-        int lineType = 0, unit = 1, plotKind = 0;
+        int lineType = 0, unit = 1, plotKind = 0, penWidth = 1;
         MarkerTools marker;
         kit::Pen errorPen;
         int caps = 2;
@@ -149,6 +208,7 @@ private:
         const int cap = v_.largerSide();
         const int background = v_.layout->background;
         const int pw = plotunits::snap(style.lineWidth, v, cap);
+        t.penWidth = pw;
         if (t.line) {
             t.lineType = dashes_ && style.lineType > 0 ? style.lineType : 0;
             t.unit = style.lineWidth < 0.25f ? plotunits::snap(0.25, v, cap) : pw;
@@ -234,6 +294,9 @@ private:
     template <class XAt>
     void drawLines(const Tools& t, std::uint32_t n, const XAt& xAt, const double* yv, const Series& e, std::uint32_t er) {
         if (n == 0) return;
+        // Solid thin lines without markers or error bars merge their runs
+        // within a pixel column.
+        ColumnRuns runs(d_, t.line && !t.lineType && !t.markers && !t.errors && t.penWidth <= 1);
         bool started = false;
         long double ph = hx(xAt(0)), pv = vy(yv[0]);
         bool prevVisible = inX(ph) && inY(pv);
@@ -243,7 +306,7 @@ private:
             startDashes(t, px, py);
             started = true;
             errorBar(t, e, er, 0, px, py);
-            d_.moveTo(px, py);
+            runs.moveTo(px, py);
         }
         for (std::uint32_t i = 1; i < n; ++i) {
             const long double ch = hx(xAt(i)), cv = vy(yv[i]);
@@ -259,7 +322,7 @@ private:
                 }
                 if (!prevVisible) {
                     const int sx = v_.dataRect.left + s.x, sy = v_.dataRect.bottom - s.y;
-                    d_.moveTo(sx, sy);
+                    runs.moveTo(sx, sy);
                     if (t.line && t.lineType) {
                         if (!started) dashes_->start(t.lineType, t.unit, sx, sy);
                         else dashes_->startX = sx, dashes_->startY = sy;
@@ -268,7 +331,8 @@ private:
                 }
                 tx = v_.dataRect.left + end.x, ty = v_.dataRect.bottom - end.y;
             }
-            lineTo(t, tx, ty);
+            if (t.line && !t.lineType) runs.lineTo(tx, ty);
+            else lineTo(t, tx, ty);
             if (visible) errorBar(t, e, er, i, tx, ty);
             if (t.markers && prevVisible) {
                 marker(t, px, py);
