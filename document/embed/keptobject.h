@@ -97,3 +97,8 @@ private:
 // colour table.
 void defaultGraphStyle(int i, qDocInfo* owner, std::uint8_t out[qKeptObject::kGraphStyleBytes]);
 
+// The box an object draws while its class cannot draw itself: at (x, y
+// the bottom edge) and w x h pixels, in the document's background colour,
+// framed in its text colour, with the type name in the middle; a selected
+// object on a window gets its selection frame.
+void drawObjectBox(qObject& object, int x, int y, int w, int h, qDrawInfo& info);
