@@ -68,6 +68,7 @@ bool meets(const kit::Rect& a, const kit::Rect& b) {
 void measureLegend(qGraphLegend& legend, qDocInfo* owner, const qGraphTrace* traces, const qGraphTraceStyle* styles,
                    int count) {
     if (!owner) return;
+    if (!traces || !styles) count = 0;
     const bool column = legend.flags & qGraphLegend::legendColumn;
     const qObjectFontSpec font = legend.font.spec();
     long long width = 0, height = 0;
@@ -117,6 +118,7 @@ void measureLegend(qGraphLegend& legend, qDocInfo* owner, const qGraphTrace* tra
 void drawLegend(qPlotView& view, const qGraphLegend& legend, const qGraphTrace* traces,
                 const qGraphTraceStyle* styles, int count) {
     if (!view.owner || !view.display || !view.layout) return;
+    if (!traces || !styles) count = 0;
     const bool inside = legend.flags & qGraphLegend::legendInside;
     const kit::Rect& R = view.legendRect;
     if (!inside && view.redrawLevel != 0) {

@@ -4,6 +4,8 @@
 // height 14; 1 mm is 4 units, the sample 38, the frame 1.
 #include <gtest/gtest.h>
 
+#include "objects/graph/graph.h"
+#include "objects/graph/graphview.h"
 #include "objects/graph/legenddraw.h"
 #include "objects/label/markup.h"
 #include "objects/plot/graphtrace.h"
@@ -127,4 +129,30 @@ TEST_F(LegendTest, PartialRedrawsAndBars) {
     EXPECT_EQ(f.log({"fillrect", "moveto", "lineto"}),
               (Lines{"fillrect 314 67 329 74 solid ffffff", "moveto 308 73", "lineto 314 73", "lineto 314 67",
                      "lineto 329 67", "lineto 329 73", "lineto 336 73"}));
+}
+
+TEST(GraphLegend, TheGraphMeasuresItsLegendAndShowsItsView) {
+    DrawOwner o;
+    qGraph graph(&o.doc, true);
+    auto y = realVar({3}, {1, 2, 3});
+    qVar* ys[1] = {y.get()};
+    qVar* none[1] = {nullptr};
+    graph.setTraces(ys, none, none, none, 1);
+    ASSERT_EQ(graph.traceCount, 1);
+    EXPECT_EQ(graph.legend.legendWidth, 0);  // no label yet
+    graph.traces[0].nameText = "ab";
+    graph.remeasureLegend();
+    // A column inside the data area: 10 + 38 + 4 + 2 frame units.
+    EXPECT_EQ(graph.legend.legendWidth, 54);
+
+    graph.dataRect = {10, 20, 110, 70};
+    graph.xPixelsPerUnit = 5;
+    graph.redrawLevel = 2;
+    const qPlotView view = plotViewOf(graph);
+    EXPECT_EQ(view.dataRect.right, 110);
+    EXPECT_EQ(view.xPixelsPerUnit, 5);
+    EXPECT_EQ(view.redrawLevel, 2);
+    EXPECT_EQ(view.xAxes, &graph.xAxes);
+    EXPECT_EQ(view.owner, &o.doc);
+    graph.traces[0].current[qGraphTrace::Y] = nullptr;
 }
