@@ -65,7 +65,10 @@ struct DocumentRun::Windows {
 DocumentRun::DocumentRun() : windows_(std::make_unique<Windows>()) { windows_->frame.move(0, 0, 800, 600); }
 
 DocumentRun::~DocumentRun() {
-    // The documents go before their window.
+    // The run's executor may be gone already; the documents go before
+    // their window.
+    for (qDocEditor* doc : {report_.get(), draft_.get()})
+        if (doc) doc->setExecutor(nullptr, nullptr);
     report_.reset();
     draft_.reset();
 }
