@@ -6,9 +6,11 @@
 #include "app/bases.h"
 #include "app/commands.h"
 #include "app/options.h"
+#include "app/print/printmanager.h"
 #include "app/progbar.h"
 #include "app/statusbar.h"
 #include "core/numtext.h"
+#include "core/printerdisplay.h"
 #include "core/settings.h"
 #include "document/format/facelookup.h"
 #include "document/format/styletable.h"
@@ -69,8 +71,9 @@ void failAppGlobalsForTesting(std::uint32_t bits) { failing = bits; }
 std::uint32_t createAppGlobals(qMDIAppFrame& frame) {
     globalsFrame = &frame;
     theSettings = make<qPelInfo>(appbits::settings);
-    // The printing service, the clipboard object and the equation engine
-    // come with later parts of the system.
+    thePrintManager = make<qPrintManager>(appbits::printManager);
+    // The clipboard object and the equation engine come with later parts
+    // of the system.
     theDate = make<qDate>(appbits::date);
     theDesktopOptions = make<qDesktopOptions>(appbits::options);
     theEditorOptions = make<qEditorOptions>(appbits::options);
@@ -90,6 +93,7 @@ std::uint32_t createAppGlobals(qMDIAppFrame& frame) {
 
     std::uint32_t result = appbits::base;
     if (!theSettings) result |= appbits::settings;
+    if (!thePrintManager) result |= appbits::printManager;
     if (!theDate) result |= appbits::date;
     if (!theFileMenu || !theEditMenu || !theSearchMenu || !theRunMenu || !theOptionsMenu || !theUnitsMenu ||
         !theWindowMenu || !theHelpMenu || !theMenuBar)
@@ -136,6 +140,7 @@ void destroyAppGlobals() {
     }
     theFontSizeList.clear();
     drop(theSettings);
+    drop(thePrintManager);
     drop(theDate);
     // The status bar stops following the menus before they go.
     if (theStatusBar) theStatusBar->setMenuHints(nullptr, nullptr);
@@ -179,7 +184,15 @@ void buildFontNameList() {
     setAppFaceList(theFontNameList);
 }
 
-void rebuildFontNameList() { buildFontNameList(); }
+void rebuildFontNameList() {
+    // The printer keeps the face it holds under that face's new position.
+    qPrinterDisplay* printer = thePrintManager && thePrintManager->hasPrinter() ? thePrintManager->display() : nullptr;
+    qString face;
+    if (printer && printer->rememberedFace() >= 0 && theFontNameList)
+        face = theFontNameList->text(printer->rememberedFace());
+    buildFontNameList();
+    if (!face.empty()) printer->renumberFace(theFontNameList->selectString(face));
+}
 
 void buildFontSizeList() {
     theFontSizeList.clear();

@@ -68,6 +68,9 @@ public:
     const qFileName& reportFileName() const { return reportName_; }
     const qFileName& draftFileName() const { return draftName_; }
     const qFileName& inputFileName() const { return inputName_; }
+    // The PDF a print to file proposes: the file's name with ".pdf", in
+    // its folder.
+    qString printFileProposal() const;
     qProgFileHeader& header() { return header_; }
 
     // --- window events and the frame's calls ---

@@ -12,18 +12,6 @@ namespace {
 
 using namespace edtest;
 
-// The editor's print operations as a print job calls them.
-class EditorPrintable : public kit::Printable {
-public:
-    explicit EditorPrintable(qTextEditor& e) : e_(e) {}
-    bool printSetup(kit::Display& printer) override { return e_.printSetup(printer) != 0; }
-    bool printPage(kit::Display& printer) override { return e_.printPage(printer) != 0; }
-    bool nextPage() override { return e_.nextPage() != 0; }
-
-private:
-    qTextEditor& e_;
-};
-
 std::string runTool(const std::string& command) {
     std::string out;
     if (std::FILE* p = ::popen(command.c_str(), "r")) {
@@ -62,8 +50,7 @@ TEST_F(EditorTest, PrintsAPdfWhosePagesHoldTheirHeaderAndLines) {
     const std::string path = std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") + "/editor.pdf";
     std::remove(path.c_str());
     editor->setPrintRange(0, "Input");
-    EditorPrintable view(*editor);
-    kit::PrintJob job(printer, view);
+    kit::PrintJob job(printer, editor->printable());
     job.setTitle("Input");
     job.setOutputFile(path);
     ASSERT_TRUE(job.run()) << job.error();
