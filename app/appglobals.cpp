@@ -16,12 +16,14 @@
 #include "document/format/styletable.h"
 #include "document/info/date.h"
 #include "kit/application.h"
+#include "kit/clipboard.h"
 #include "kit/facelist.h"
 #include "kit/menu.h"
 #include "text/blockdisp.h"
 
 qPelInfo* theSettings = nullptr;
 qDate* theDate = nullptr;
+kit::Clipboard* theClipboard = nullptr;
 qDesktopOptions* theDesktopOptions = nullptr;
 qEditorOptions* theEditorOptions = nullptr;
 qDocumentOptions* theDocumentOptions = nullptr;
@@ -72,9 +74,9 @@ std::uint32_t createAppGlobals(qMDIAppFrame& frame) {
     globalsFrame = &frame;
     theSettings = make<qPelInfo>(appbits::settings);
     thePrintManager = make<qPrintManager>(appbits::printManager);
-    // The clipboard object and the equation engine come with later parts
-    // of the system.
+    // The equation engine comes with a later part of the system.
     theDate = make<qDate>(appbits::date);
+    theClipboard = (failing & appbits::clipboard) ? nullptr : &kit::clipboard();
     theDesktopOptions = make<qDesktopOptions>(appbits::options);
     theEditorOptions = make<qEditorOptions>(appbits::options);
     theDocumentOptions = make<qDocumentOptions>(appbits::options);
@@ -95,6 +97,7 @@ std::uint32_t createAppGlobals(qMDIAppFrame& frame) {
     if (!theSettings) result |= appbits::settings;
     if (!thePrintManager) result |= appbits::printManager;
     if (!theDate) result |= appbits::date;
+    if (!theClipboard) result |= appbits::clipboard;
     if (!theFileMenu || !theEditMenu || !theSearchMenu || !theRunMenu || !theOptionsMenu || !theUnitsMenu ||
         !theWindowMenu || !theHelpMenu || !theMenuBar)
         result |= appbits::menus;
@@ -142,6 +145,7 @@ void destroyAppGlobals() {
     drop(theSettings);
     drop(thePrintManager);
     drop(theDate);
+    theClipboard = nullptr;  // the kit's own
     // The status bar stops following the menus before they go.
     if (theStatusBar) theStatusBar->setMenuHints(nullptr, nullptr);
     // The menu bar goes before the pull-downs it holds, once the frame has

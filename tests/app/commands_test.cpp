@@ -134,9 +134,10 @@ TEST_F(Globals, MissingServicesRaiseTheirBitsAndStopTheRest) {
         {appbits::options, 0x300},
         {appbits::settings | appbits::bars, 0x281},
         {appbits::printManager, 0x202},
-        // The clipboard object and the equation engine are not part of
-        // this build: they raise nothing.
-        {appbits::clipboard | appbits::equations, 0},
+        {appbits::clipboard, 0x204},
+        // The equation engine is not part of this build: it raises
+        // nothing.
+        {appbits::equations, 0},
     };
     for (const Case& c : cases) {
         kit::ScriptedAnswerer boxes;
