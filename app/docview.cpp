@@ -48,8 +48,7 @@ bool Host::printDialog(qDocPrintChoice& choice) {
     choice.to = m.toPage;
     choice.file.clear();
     if (!m.printsToFile()) return true;
-    const auto* program = dynamic_cast<const qProgram*>(&owner_);
-    return m.askOutputFile(&owner_, program ? program->printFileProposal() : qString("*.pdf"), choice.file);
+    return m.askOutputFile(&owner_, printFileProposal(owner_), choice.file);
 }
 
 void Host::printJob(kit::Printable& view, const char* title, int firstPage, const qString& file) {

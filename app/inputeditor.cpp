@@ -80,8 +80,7 @@ bool qInputEditorView::printDialog(bool& selectionOnly) {
     printFile_.clear();
     // An empty selection is refused by the editor before any file is asked.
     if (!m.printsToFile() || (selectionOnly && !editor_->hasSelection())) return true;
-    const auto* program = dynamic_cast<const qProgram*>(&owner_);
-    return m.askOutputFile(&owner_, program ? program->printFileProposal() : qString("*.pdf"), printFile_);
+    return m.askOutputFile(&owner_, printFileProposal(owner_), printFile_);
 }
 
 void qInputEditorView::printJob(qEditor& view, const char* title) {

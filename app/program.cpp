@@ -379,6 +379,11 @@ qString qProgram::printFileProposal() const {
     return (file.name.empty() ? file.drive + file.dir + "*" : file.base) + ".pdf";
 }
 
+qString printFileProposal(const qMDIChildFrame& owner) {
+    const auto* program = dynamic_cast<const qProgram*>(&owner);
+    return program ? program->printFileProposal() : qString("*.pdf");
+}
+
 qString qProgram::getDirectory() const {
     qString folder = programName_.drive + programName_.dir;
     if (folder.empty()) folder = kit::currentFolder();

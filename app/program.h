@@ -223,3 +223,7 @@ private:
     // The input editor reference the executor reads input through.
     qInputText* inputForExecutor_ = nullptr;
 };
+
+// The PDF a print to file proposes for a view of `owner` (a program
+// window's proposal; "*.pdf" in any other window).
+qString printFileProposal(const qMDIChildFrame& owner);

@@ -139,8 +139,12 @@ void BM_QTextDocumentPrintsToPdf(benchmark::State& state) {
         writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
                                          QMarginsF(31.75, 25.4, 31.75, 25.4), QPageLayout::Millimeter));
         doc.print(&writer);
-        pages = doc.pageCount();
-        bytes = buffer.data().size();
+        // The pages printed are the page objects of the PDF (the document's
+        // own count is of its unprinted layout).
+        const QByteArray& pdf = buffer.data();
+        pages = static_cast<int>(pdf.count("/Type /Page\n") + pdf.count("/Type /Page ") + pdf.count("/Type /Page/") +
+                                 pdf.count("/Type /Page>"));
+        bytes = pdf.size();
     }
     state.counters["pages"] = pages;
     state.counters["bytes/page"] = pages ? static_cast<double>(bytes) / pages : 0;

@@ -20,10 +20,10 @@ qPrintDlg::qPrintDlg(kit::Window* parent, qPrintManager& manager, int variant, c
         addRadioButton(printdlg::all, {12, 50, 60, 10}, "&All");
         addRadioButton(printdlg::currentPage, {12, 62, 80, 10}, "&Current page");
         addRadioButton(printdlg::pages, {12, 74, 40, 10}, "&Pages");
-        addStaticText(-2, {22, 90, 20, 8}, "&From:");
-        addEditLine(printdlg::from, {42, 88, 24, 12}, &fromText, 10);
-        addStaticText(-3, {70, 90, 14, 8}, "&To:");
-        addEditLine(printdlg::to, {86, 88, 24, 12}, &toText, 10);
+        addStaticText(-2, {12, 90, 28, 8}, "&From:");
+        addEditLine(printdlg::from, {40, 88, 24, 12}, &fromText, 10);
+        addStaticText(-3, {68, 90, 22, 8}, "&To:");
+        addEditLine(printdlg::to, {90, 88, 24, 12}, &toText, 10);
         bindRadioGroup({printdlg::all, printdlg::currentPage, printdlg::pages}, &choice);
         setHandler(printdlg::all, [this] { onRangeChoice(); });
         setHandler(printdlg::currentPage, [this] { onRangeChoice(); });

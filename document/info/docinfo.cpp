@@ -113,18 +113,22 @@ int pixelHeight(int sizePt, double scale) {
 
 }  // namespace
 
+int qDocInfo::selectOnPrinter(qPrinterFontMemory& memory, int fontIndex, int sizePt, int height,
+                              std::uint8_t styleBits, bool orDefault) {
+    currentTextSize = static_cast<std::int16_t>(sizePt);
+    const int face = faceIdOf(fontIndex);
+    if (!memory.isFontChange(face, height, styleBits)) return 0;
+    kit::Font* font =
+        printerFonts.getFont(static_cast<std::int16_t>(face), static_cast<std::int16_t>(height), styleBits, 0);
+    if (!font && !orDefault) return 0;
+    return memory.selectCachedFont(font ? face : -1, height, styleBits, font);
+}
+
 int qDocInfo::selectFont(int fontIndex, int sizePt, std::uint8_t styleBits) {
     kit::Display* second = secondDisplay ? secondDisplay : (printerDisplay ? nullptr : printer());
     if (!second) return selectScreenFont(fontIndex, sizePt, styleBits);
     const int height = pixelHeight(sizePt, printerYScale);
-    if (printerMemory) {
-        currentTextSize = static_cast<std::int16_t>(sizePt);
-        const int face = faceIdOf(fontIndex);
-        if (!printerMemory->isFontChange(face, height, styleBits)) return 0;
-        kit::Font* font = printerFonts.getFont(static_cast<std::int16_t>(face), static_cast<std::int16_t>(height),
-                                               styleBits, 0);
-        return font ? printerMemory->selectCachedFont(face, height, styleBits, font) : 0;
-    }
+    if (printerMemory) return selectOnPrinter(*printerMemory, fontIndex, sizePt, height, styleBits, false);
     const bool differs = fontIndex != printerFont || height != printerHeight_ || styleBits != printerStyle_;
     kit::Font* font = printerFonts.getFont(static_cast<std::int16_t>(faceIdOf(fontIndex)),
                                            static_cast<std::int16_t>(height), styleBits, 0);
@@ -139,14 +143,7 @@ int qDocInfo::selectFont(int fontIndex, int sizePt, std::uint8_t styleBits) {
 
 int qDocInfo::selectScreenFont(int fontIndex, int sizePt, std::uint8_t styleBits) {
     const int height = pixelHeight(sizePt, pxPerMmY);
-    if (screenMemory) {
-        currentTextSize = static_cast<std::int16_t>(sizePt);
-        const int face = faceIdOf(fontIndex);
-        if (!screenMemory->isFontChange(face, height, styleBits)) return 0;
-        kit::Font* font = printerFonts.getFont(static_cast<std::int16_t>(face), static_cast<std::int16_t>(height),
-                                               styleBits, 0);
-        return screenMemory->selectCachedFont(font ? face : -1, height, styleBits, font);
-    }
+    if (screenMemory) return selectOnPrinter(*screenMemory, fontIndex, sizePt, height, styleBits, true);
     if (fontIndex == currentFont && height == currentHeight && styleBits == currentStyle) return 0;
     kit::Display* display = screen();
     kit::Font* font = screenFonts.getFont(static_cast<std::int16_t>(faceIdOf(fontIndex)),

@@ -153,6 +153,12 @@ public:
     qFontServer printerFonts;
 
 private:
+    // A font of the printer cache selected on a printer that remembers what
+    // it holds, when it holds another; a font that cannot be made selects
+    // nothing, or (orDefault) the printer's default font.
+    int selectOnPrinter(qPrinterFontMemory& memory, int fontIndex, int sizePt, int height, std::uint8_t styleBits,
+                        bool orDefault);
+
     std::unique_ptr<kit::Display> ownScreen_;
     std::unique_ptr<kit::Display> ownPrinter_;
     std::int32_t printerHeight_ = 0;

@@ -18,6 +18,7 @@
 #include "kit/safe_save.h"
 #include "kit/tabcontrol.h"
 #include "shell_fixture.h"
+#include "support/command_output.h"
 #include "tools/bodybuilder.h"
 
 namespace {
@@ -26,16 +27,7 @@ using namespace shelltest;
 
 constexpr const char* kNoPrinter = "No Printers Installed!\nUse Operating System\nto install a printer.";
 
-std::string run(const std::string& command) {
-    std::string out;
-    if (std::FILE* p = ::popen(command.c_str(), "r")) {
-        char buffer[4096];
-        std::size_t n;
-        while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0) out.append(buffer, n);
-        ::pclose(p);
-    }
-    return out;
-}
+std::string run(const std::string& command) { return testsupport::commandOutput(command); }
 
 // poppler's tools read the PDFs; without them the checks cannot be made,
 // which is a failure, not a skip.

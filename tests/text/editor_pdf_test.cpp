@@ -7,21 +7,13 @@
 #include "editor_fixture.h"
 #include "kit/print_job.h"
 #include "kit/printer.h"
+#include "support/command_output.h"
 
 namespace {
 
 using namespace edtest;
 
-std::string runTool(const std::string& command) {
-    std::string out;
-    if (std::FILE* p = ::popen(command.c_str(), "r")) {
-        char buffer[4096];
-        std::size_t n;
-        while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0) out.append(buffer, n);
-        ::pclose(p);
-    }
-    return out;
-}
+std::string runTool(const std::string& command) { return testsupport::commandOutput(command); }
 
 bool haveTool(const char* path) {
     std::FILE* f = std::fopen(path, "rb");
@@ -56,7 +48,8 @@ TEST_F(EditorTest, PrintsAPdfWhosePagesHoldTheirHeaderAndLines) {
     ASSERT_TRUE(job.run()) << job.error();
     EXPECT_EQ(job.pageNumber(), pages);
 
-    if (!haveTool("/usr/bin/pdfinfo") || !haveTool("/usr/bin/pdftotext")) GTEST_SKIP() << "poppler-utils is missing";
+    // Without poppler's tools the PDF cannot be read back: that fails.
+    ASSERT_TRUE(haveTool("/usr/bin/pdfinfo") && haveTool("/usr/bin/pdftotext")) << "poppler-utils is missing";
     const std::string info = runTool("/usr/bin/pdfinfo " + path);
     EXPECT_TRUE(std::regex_search(info, std::regex("Pages:\\s+" + std::to_string(pages) + "\\n"))) << info;
     for (int page = 1; page <= pages; ++page) {

@@ -1,6 +1,6 @@
 // pelshot: Pelmor run as a person would run it, with nobody at the screen.
 //
-//   pelshot [--png FILE] [--print] PROGRAM
+//   pelshot [--png FILE] [--print | --print-dialog] PROGRAM
 //
 // Builds the frame as pelmor's main does (with a private settings folder),
 // opens PROGRAM, sends Run by its command id and lets the program run to
@@ -15,6 +15,8 @@
 // Print to File with the program's name and ".pdf" in its folder), and the
 // "Printing" box is photographed while it shows the first page; the box
 // then stays up a few seconds for the camera of scripts/screenshot.sh.
+// With --print-dialog the documents' Print dialog is photographed instead,
+// as Print shows it after the run, and nothing is printed.
 //
 // Exit status: 0 when the program ended normally; 3 when a message box
 // came up (an error; its text goes to standard error and the box is
@@ -29,6 +31,7 @@
 #include "app/commands.h"
 #include "app/mainframe.h"
 #include "app/print/printdialogs.h"
+#include "app/print/printmanager.h"
 #include "app/program.h"
 #include "app/views.h"
 #include "kit/application.h"
@@ -55,11 +58,26 @@ void photograph(kit::Window& window, const std::string& png) {
         if (std::FILE* f = kit::openFile(ready, "w")) std::fclose(f);
 }
 
+// Events handled for a while (n steps of 20 ms): a window just shown is
+// framed and painted, a picture stays on the screen for the camera outside.
+void pumpFor(int steps) {
+    for (int i = 0; i < steps; ++i) {
+        kit::Application::instance()->pumpEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+void holdForCamera() {
+    if (std::getenv("SCREENSHOT_READY")) pumpFor(150);
+}
+
 // The Draft printed through the Print command, the status box photographed
 // at its first page. Answers the PDF's name.
 std::string printDraft(qMain& frame, qProgram& window, const std::string& png) {
     window.tabs()->selectTab(qProgram::draftTab);
-    kit::Application::instance()->pumpEvents();
+    // Print goes to the view with the focus, as the user's click gives it.
+    window.draft()->window().setFocus();
+    pumpFor(10);
     kit::ScriptedDialogs dialogs;
     dialogs.push(kit::DialogStep{{}, {}, 1});
     std::string pdf;
@@ -75,17 +93,31 @@ std::string printDraft(qMain& frame, qProgram& window, const std::string& png) {
         status.showModeless();
         // The box on the screen before the picture, and long enough for a
         // camera outside.
-        for (int i = 0; i < 10; ++i) kit::Application::instance()->pumpEvents();
+        pumpFor(25);
         photograph(status, png);
-        if (std::getenv("SCREENSHOT_READY"))
-            for (int i = 0; i < 150; ++i) {
-                kit::Application::instance()->pumpEvents();
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            }
+        holdForCamera();
     });
-    frame.sendCommand(cmd::print, 0);
+    if (window.draft()->window().hasFocus()) {
+        frame.sendCommand(cmd::print, 0);
+    } else {
+        // Without a window manager no window is active and no view has the
+        // focus: the Draft prints as the command would print it.
+        const qFileName& name = window.programFileName();
+        window.draft()->print(name.name + name.ext);
+    }
     setPrintStatusWatcher(nullptr);
     return pdf;
+}
+
+// The documents' Print dialog as the Print command shows it.
+void photographPrintDialog(qProgram& window, const std::string& png) {
+    if (!thePrintManager) return;
+    qPrintDlg dialog(&window, *thePrintManager, 1, "Print Document");
+    dialog.showModeless();
+    pumpFor(25);
+    photograph(dialog, png);
+    holdForCamera();
+    dialog.cancel();
 }
 
 std::size_t lineCount(const std::string& text) {
@@ -100,19 +132,21 @@ int main(int argc, char** argv) {
     kit::PrivateConfigFolder config;
     kit::Application app(argc, argv);
     std::string png, program;
-    bool print = false;
+    bool print = false, printDialog = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--png") == 0 && i + 1 < argc)
             png = kit::nameFromFileSystem(argv[++i]);
         else if (std::strcmp(argv[i], "--print") == 0)
             print = true;
+        else if (std::strcmp(argv[i], "--print-dialog") == 0)
+            printDialog = true;
         else if (program.empty() && argv[i][0] != '-')
             program = kit::nameFromFileSystem(argv[i]);
         else
             program.clear(), i = argc;
     }
     if (program.empty()) {
-        std::fprintf(stderr, "usage: pelshot [--png FILE] [--print] PROGRAM\n");
+        std::fprintf(stderr, "usage: pelshot [--png FILE] [--print | --print-dialog] PROGRAM\n");
         return 2;
     }
 
@@ -138,13 +172,17 @@ int main(int argc, char** argv) {
             const qProgram::RunState& s = window->runState();
             if (s.executing || s.paused || s.requestPending) started = true;
             const std::string text = window->draft()->plainText();
-            if (!print && started && !photographed && lineCount(text) >= linesBeforePicture) {
+            if (!print && !printDialog && started && !photographed && lineCount(text) >= linesBeforePicture) {
                 photographed = true;
                 photograph(frame, png);
             }
             const bool ended = started && !s.executing && !s.requestPending && !s.paused;
             const bool stuck = !boxes.shown().empty() || kit::nowMs() - start > limitMs;
             if (!ended && !stuck) return;
+            if (printDialog && ended && boxes.shown().empty()) {
+                printing = true;
+                photographPrintDialog(*window, png);
+            }
             if (print && ended && boxes.shown().empty()) {
                 printing = true;
                 const std::string pdf = printDraft(frame, *window, png);
