@@ -34,10 +34,11 @@ bool PrintJobDialog::run(PrintJob& job) {
             task_ = app->addIdleTask([this] { return printStep(); });
             runModalLoop();
             stopTask();
-        }
-        // Without an application there is no loop to print in: the rest of
-        // the pages at once.
-        while (job.isPrinting() && job.printNextPage()) {
+        } else {
+            // Without an application there is no loop to print in: the rest
+            // of the pages at once.
+            while (job.isPrinting() && job.printNextPage()) {
+            }
         }
     }
     // A dialog closed otherwise than through its job (the window system's
