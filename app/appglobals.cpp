@@ -15,6 +15,7 @@
 #include "document/format/facelookup.h"
 #include "document/format/styletable.h"
 #include "document/info/date.h"
+#include "equation/engine.h"
 #include "kit/application.h"
 #include "kit/clipboard.h"
 #include "kit/facelist.h"
@@ -74,7 +75,7 @@ std::uint32_t createAppGlobals(qMDIAppFrame& frame) {
     globalsFrame = &frame;
     theSettings = make<qPelInfo>(appbits::settings);
     thePrintManager = make<qPrintManager>(appbits::printManager);
-    // The equation engine comes with a later part of the system.
+    theEqEditor = make<qEqEditor>(appbits::equations);
     theDate = make<qDate>(appbits::date);
     theClipboard = (failing & appbits::clipboard) ? nullptr : &kit::clipboard();
     theDesktopOptions = make<qDesktopOptions>(appbits::options);
@@ -96,6 +97,7 @@ std::uint32_t createAppGlobals(qMDIAppFrame& frame) {
     std::uint32_t result = appbits::base;
     if (!theSettings) result |= appbits::settings;
     if (!thePrintManager) result |= appbits::printManager;
+    if (!theEqEditor || !theEqEditor->isReady()) result |= appbits::equations;
     if (!theDate) result |= appbits::date;
     if (!theClipboard) result |= appbits::clipboard;
     if (!theFileMenu || !theEditMenu || !theSearchMenu || !theRunMenu || !theOptionsMenu || !theUnitsMenu ||
@@ -124,6 +126,7 @@ std::uint32_t createAppGlobals(qMDIAppFrame& frame) {
     initStyleList();
     buildFontNameList();
     buildFontSizeList();
+    theEqEditor->setFont();
     initNumberLimits();
     theDesktopOptions->load(*theSettings);
     theEditorOptions->load(*theSettings);
@@ -144,6 +147,7 @@ void destroyAppGlobals() {
     theFontSizeList.clear();
     drop(theSettings);
     drop(thePrintManager);
+    drop(theEqEditor);
     drop(theDate);
     theClipboard = nullptr;  // the kit's own
     // The status bar stops following the menus before they go.

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "app/options.h"
+#include "document/format/facelookup.h"
+#include "equation/engine.h"
 #include "tests/app/shell_fixture.h"
 
 namespace {
@@ -135,9 +137,7 @@ TEST_F(Globals, MissingServicesRaiseTheirBitsAndStopTheRest) {
         {appbits::settings | appbits::bars, 0x281},
         {appbits::printManager, 0x202},
         {appbits::clipboard, 0x204},
-        // The equation engine is not part of this build: it raises
-        // nothing.
-        {appbits::equations, 0},
+        {appbits::equations, 0x210},
     };
     for (const Case& c : cases) {
         kit::ScriptedAnswerer boxes;
@@ -156,11 +156,16 @@ TEST_F(Globals, MissingServicesRaiseTheirBitsAndStopTheRest) {
         } else {
             EXPECT_TRUE(boxes.shown().empty());
             EXPECT_EQ(theFontSizeList.size(), 124u);
+            // The engine's font caches resolve faces in the shell's list.
+            ASSERT_NE(theEqEditor, nullptr);
+            EXPECT_EQ(theEqEditor->screenFonts().faceList(), appFaceList());
+            EXPECT_EQ(theEqEditor->printerFonts().faceList(), appFaceList());
             EXPECT_EQ(frame->menuBar(), theMenuBar);
         }
         frame.reset();
         // Nothing is left behind.
         EXPECT_EQ(theSettings, nullptr);
+        EXPECT_EQ(theEqEditor, nullptr);
         EXPECT_EQ(theMenuBar, nullptr);
         EXPECT_EQ(theProgBar, nullptr);
         kittest::settle();
