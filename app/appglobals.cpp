@@ -20,6 +20,7 @@
 #include "kit/clipboard.h"
 #include "kit/facelist.h"
 #include "kit/menu.h"
+#include "objects/registry.h"
 #include "text/blockdisp.h"
 
 qPelInfo* theSettings = nullptr;
@@ -128,6 +129,7 @@ std::uint32_t createAppGlobals(qMDIAppFrame& frame) {
     buildFontSizeList();
     theEqEditor->setFont();
     initNumberLimits();
+    registerObjectClasses();
     theDesktopOptions->load(*theSettings);
     theEditorOptions->load(*theSettings);
     theDocumentOptions->load(*theSettings);

@@ -22,6 +22,8 @@ const DocumentOption documentOptions[] = {
     {"--draft-rtf", RunDocument::draft, &writeRtfFile},
     {"--report-pdf", RunDocument::report, &writePdfFile},
     {"--draft-pdf", RunDocument::draft, &writePdfFile},
+    {"--save-report", RunDocument::report, &writeDocumentFile},
+    {"--save-draft", RunDocument::draft, &writeDocumentFile},
 };
 
 constexpr int kOutputError = 23;
@@ -54,6 +56,10 @@ const DocumentOption* findDocumentOption(const std::string& name) {
     for (const DocumentOption& option : documentOptions)
         if (name == option.name) return &option;
     return nullptr;
+}
+
+bool writeDocumentFile(qDocEditor& document, const std::string& path, const std::string&) {
+    return saveQuietly(path, 'w', [&](qFileStream& out) { return docfile::writeDocumentFile(out, document) == 1; });
 }
 
 bool writeRtfFile(qDocEditor& document, const std::string& path, const std::string&) {

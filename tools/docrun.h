@@ -55,6 +55,10 @@ bool writeRtfFile(qDocEditor& document, const std::string& path, const std::stri
 // The document printed whole on the PDF printer (A4, 600 dpi) into `path`,
 // its title "Pelmor - " + name.
 bool writePdfFile(qDocEditor& document, const std::string& path, const std::string& name);
+// A document file of its own (.rep, .drf), as the program window's Save As
+// writes it: the header of a document file and the body, objects with
+// their data.
+bool writeDocumentFile(qDocEditor& document, const std::string& path, const std::string& name);
 
 // The Report and the Draft of one run. The program's output goes to the
 // Draft and is collected as text too, so that the runner prints what it

@@ -7,7 +7,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "app/appglobals.h"
 #include "app/statusbar.h"
@@ -19,6 +21,7 @@
 #include "tests/app/shell_fixture.h"
 #include "tools/bodybuilder.h"
 #include "tools/bytewriter.h"
+#include "tools/runner.h"
 
 namespace {
 
@@ -175,6 +178,71 @@ TEST_F(ExportAndCopy, CtrlCPutsTheOwnFormatTheTextAndThePicture) {
     };
     ASSERT_GT(attribute("height"), 0) << picture.substr(0, 400);
     EXPECT_NEAR(attribute("width") / attribute("height"), 3020.0 / 2020.0, 0.02) << picture.substr(0, 400);
+}
+
+// A program that prints lines with a tab and accented bytes around a graph
+// and a table, run by the runner's document run and in the program window
+// and saved from there as RTF (Save Draft As): LibreOffice reads every line
+// in order from both.
+TEST_F(ExportAndCopy, PrintedLinesReachLibreOfficeFromTheRunnerAndFromSaveDraftAs) {
+    ASSERT_EQ(std::system("command -v soffice >/dev/null 2>&1"), 0) << "soffice is missing";
+    auto vector = [](std::initializer_list<double> values) {
+        std::string hex;
+        char buf[3];
+        for (double d : values) {
+            unsigned char b[8];
+            std::memcpy(b, &d, 8);
+            for (unsigned char c : b) {
+                std::snprintf(buf, sizeof buf, "%02X", c);
+                hex += buf;
+            }
+        }
+        return hex;
+    };
+    const std::string listing =
+        "program\n  proc MAIN main\n"
+        "    var l1 string const = \"one\\ttab\"\n    var l2 string const = \"caf\\xE9 na\\xEFve \\x80\"\n"
+        "    var l3 string const = \"after the graph\"\n    var l4 string const = \"last line\"\n"
+        "    var y real const dims=3 data=" + vector({1, 4, 9}) + "\n    var x real const dims=3 data=" +
+        vector({1, 2, 3}) + "\n    var name string const = \"squares\"\n"
+        "    STATEMENT_LINE 0\n    PUSH_VAR l1\n    PRINT_LINE 1\n    PUSH_VAR l2\n    PRINT_LINE 1\n"
+        "    PUSH_VAR y\n    PUSH_VAR x\n    PUSH_VAR x\n    PUSH_VAR name\n    INSERT_GRAPH 1\n"
+        "    PUSH_VAR l3\n    PRINT_LINE 1\n"
+        "    PUSH_VAR x\n    PUSH_VAR name\n    PUSH_VAR y\n    PUSH_VAR y\n    INSERT_TABLE 2\n"
+        "    PUSH_VAR l4\n    PRINT_LINE 1\n    END_BODY\n  endproc\nend\n";
+    const std::string program = assemble("printing.cvx", listing);
+
+    tools::DocumentOutput out{tools::findDocumentOption("--draft-rtf"), path("runner.rtf")};
+    ASSERT_NE(out.option, nullptr);
+    const tools::RunReport report = tools::runProgramFile(program, 0, {}, {out});
+    ASSERT_EQ(report.finalStatus, "End of program") << report.failure;
+    ASSERT_TRUE(report.unwritten.empty());
+
+    qProgram* p = open(program);
+    ASSERT_NE(p, nullptr);
+    send(cmd::run);
+    runToRest(*p);
+    ASSERT_EQ(saveAs(p, qProgram::saveKindDraft, "window.rtf", 1), 1);
+
+    const std::string office = path("office");
+    std::string command = "cd '" + dir + "' && soffice -env:UserInstallation=file://" + office +
+                          " --headless --convert-to 'txt:Text (encoded):UTF8' --outdir '" + path("out") +
+                          "' runner.rtf window.rtf >/dev/null 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    for (const char* name : {"runner", "window"}) {
+        std::istringstream text(readFile(path("out/" + std::string(name) + ".txt")));
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(text, line);)
+            if (line.find_first_not_of(' ') != std::string::npos) lines.push_back(line);
+        // (A printed TAB byte stays in the Draft as a tab code that does not
+        // fit, a no-op: no reader shows it.)
+        const std::vector<std::string> printed = {"onetab ", "caf\xC3\xA9 na\xC3\xAFve \xE2\x82\xAC ",
+                                                  "after the graph ", "last line "};
+        std::size_t next = 0;
+        for (const std::string& line : lines)
+            if (next < printed.size() && line.find(printed[next]) != std::string::npos) ++next;
+        EXPECT_EQ(next, printed.size()) << name << ": " << readFile(path("out/" + std::string(name) + ".txt"));
+    }
 }
 
 }  // namespace

@@ -4,9 +4,17 @@
 // the refusals.
 #include <gtest/gtest.h>
 
+#include <spawn.h>
+#include <sys/wait.h>
+
 #include <array>
+#include <chrono>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -389,6 +397,68 @@ TEST_F(Copy, WithoutMemoryTheMessageAndThePictureAlone) {
     EXPECT_FALSE(clipboard.hasData("Pelmor-Document"));
     EXPECT_EQ(editor->docInfo.pxPerMmX, scale);
     EXPECT_EQ(editor->docInfo.drawDisplay, nullptr);
+}
+
+// Another program reads what a copy put on the window system's clipboard.
+// The test runs itself again under a virtual X display, where the copy goes
+// to the real clipboard and xclip, a process of its own, asks for the text
+// and the own format while this one serves them.
+class SystemCopy : public doctest::EditorFixture {};
+
+std::string readAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+extern "C" char** environ;
+
+TEST_F(SystemCopy, AnotherProgramReadsTheTextAndTheOwnFormat) {
+    const char* inChild = std::getenv("PELMOR_COPY_UNDER_X");
+    if (!inChild) {
+        ASSERT_EQ(std::system("command -v xvfb-run >/dev/null && command -v xclip >/dev/null"), 0)
+            << "xvfb-run or xclip is missing";
+        const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+        const std::string log = ::testing::TempDir() + "/copy_under_x.log";
+        // (The window system's own libraries keep memory the leak checker
+        // would report at the child's exit.)
+        const std::string command = "xvfb-run -a env -u GTEST_TOTAL_SHARDS -u GTEST_SHARD_INDEX QT_QPA_PLATFORM=xcb "
+                                    "PELMOR_COPY_UNDER_X=1 "
+                                    "ASAN_OPTIONS=detect_leaks=0 '" + self +
+                                    "' --gtest_filter=SystemCopy.AnotherProgramReadsTheTextAndTheOwnFormat > '" +
+                                    log + "' 2>&1";
+        EXPECT_EQ(std::system(command.c_str()), 0) << readAll(log);
+        EXPECT_NE(readAll(log).find("[  PASSED  ] 1 test"), std::string::npos) << readAll(log);
+        return;
+    }
+    load({"caf\xE9 \x80\x93\x94", "second"});
+    layOutAll();
+    editor->selAnchor = editor->selActive = qDocSelEnd{};
+    editor->selAnchor.paragraph = para(0);
+    editor->selActive.paragraph = para(1);
+    editor->selActive.offset = 6;
+    editor->caret.paragraph = para(1);
+    editor->caret.offset = 6;
+    editor->copyToClipboard();
+    std::string own;
+    ASSERT_TRUE(kit::clipboard().data("Pelmor-Document", own));
+
+    // xclip's answer for a type, while this process serves the clipboard.
+    auto other = [&](const std::string& type) {
+        const std::string out = ::testing::TempDir() + "/xclip.out";
+        const std::string line = "xclip -o -selection clipboard -t " + type + " > '" + out + "'";
+        const char* argv[] = {"/bin/sh", "-c", line.c_str(), nullptr};
+        pid_t child = 0;
+        if (posix_spawn(&child, "/bin/sh", nullptr, nullptr, const_cast<char**>(argv), environ) != 0) return std::string();
+        int status = 0;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (waitpid(child, &status, WNOHANG) == 0 && std::chrono::steady_clock::now() < deadline)
+            app().pumpEvents();
+        return readAll(out);
+    };
+    EXPECT_EQ(other("UTF8_STRING"), "caf\xC3\xA9 \xE2\x82\xAC\xE2\x80\x9C\xE2\x80\x9D\r\nsecond");
+    const std::string read = other("application/x-pelmor-document");
+    EXPECT_EQ(read.size(), own.size());
+    EXPECT_TRUE(read == own);
 }
 
 }  // namespace
