@@ -7,6 +7,7 @@
 #include "app/commands.h"
 #include "app/options.h"
 #include "app/pictures.h"
+#include "app/print/printmanager.h"
 #include "app/progbar.h"
 #include "app/program.h"
 #include "app/splash.h"
@@ -292,7 +293,7 @@ void qMain::disableProgramCommands() {
         disableMenuRange(m, 8508, 8514);
         disableMenuRange(m, 9501, 9599);
         m.enableItem(cmd::open, true);
-        // Printer Setup waits for the printing service.
+        m.enableItem(cmd::printerSetup, true);
         m.enableItem(cmd::exit, true);
         enableMenuRange(m, cmd::firstRecentFile, cmd::lastRecentFile, true);
     }
@@ -368,8 +369,16 @@ bool qMain::command(int id, int notification) {
 }
 
 void qMain::setupPrinter() {
-    kit::showMessage("No Printers Installed!\nUse Operating System\nto install a printer.", "Printer Setup",
-                     kit::mb::ok | kit::mb::iconInformation);
+    if (!thePrintManager || !thePrintManager->hasPrinter()) {
+        kit::showMessage("No Printers Installed!\nUse Operating System\nto install a printer.", "Printer Setup",
+                         kit::mb::ok | kit::mb::iconInformation);
+        return;
+    }
+    thePrintManager->setupPrinter(this);
+    // The program windows read the printer's page geometry again on the
+    // next idle pass.
+    printerChanged_ = true;
+    setIdleHandler(true);
 }
 
 void qMain::showOpenDialog() {

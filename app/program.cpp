@@ -340,9 +340,6 @@ void qProgram::mdiActivate(bool active) {
             }
             showGoToPageItem();
         }
-        // Printing is not part of this build.
-        theMenuBar->enableItem(cmd::print, false);
-        theMenuBar->enableItem(cmd::printerSetup, false);
     }
     if (kit::Window* view = activeView_) {
         if (input_ && view == inputWindow()) input_->handleActivation(active);
@@ -376,6 +373,16 @@ bool qProgram::closeRequested() {
 }
 
 // --- the frame's calls --------------------------------------------------------------
+
+qString qProgram::printFileProposal() const {
+    const qFileName& file = documentOnly_ ? reportName_ : programName_;
+    return (file.name.empty() ? file.drive + file.dir + "*" : file.base) + ".pdf";
+}
+
+qString printFileProposal(const qMDIChildFrame& owner) {
+    const auto* program = dynamic_cast<const qProgram*>(&owner);
+    return program ? program->printFileProposal() : qString("*.pdf");
+}
 
 qString qProgram::getDirectory() const {
     qString folder = programName_.drive + programName_.dir;

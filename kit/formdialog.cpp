@@ -74,6 +74,14 @@ struct FormDialog::Form {
     int defaultId = 0;
     int nextAnonymous = -1;
     bool modalLoop = false;  // a real modal run is in its loop
+    // The widget that had the focus before the dialog came up; it has it
+    // again when a modal run ends, as the old platform gave it back.
+    QPointer<QWidget> focusBefore;
+    void noteFocusBefore() {
+        QWidget* focus = QApplication::focusWidget();
+        if (focus && dialog && focus->window() == dialog) return;
+        focusBefore = focus;
+    }
 
     Control* find(int id) {
         auto it = controls.find(id);
@@ -521,6 +529,10 @@ int FormDialog::runModal() {
     if (ScriptedDialogs* scripted = ScriptedDialogs::innermost()) return scripted->run(*this);
     if (unscriptedMessagesRefused())
         throw std::logic_error("modal dialog without a script: \"" + title() + "\"");
+    return runModalLoop();
+}
+
+int FormDialog::runModalLoop() {
     Form& f = *form_;
     if (!f.dialog) return 0;
     // The idle passes go on under a form dialog; the main frame is disabled.
@@ -528,6 +540,7 @@ int FormDialog::runModal() {
     running_ = true;
     result_ = 0;
     f.modalLoop = true;
+    if (!f.dialog->isVisible()) f.noteFocusBefore();
     f.dialog->setWindowModality(Qt::ApplicationModal);
     std::shared_ptr<bool> alive = state().alive;
     f.dialog->exec();
@@ -535,6 +548,11 @@ int FormDialog::runModal() {
     f.modalLoop = false;
     f.dialog->setWindowModality(Qt::NonModal);
     running_ = false;
+    if (QWidget* back = f.focusBefore.data()) {
+        back->activateWindow();
+        back->setFocus(Qt::OtherFocusReason);
+    }
+    f.focusBefore = nullptr;
     return result_;
 }
 
@@ -543,6 +561,7 @@ void FormDialog::showModeless() {
     if (!f.dialog) return;
     running_ = true;
     result_ = 0;
+    f.noteFocusBefore();
     f.dialog->setWindowModality(Qt::NonModal);
     f.dialog->show();
     f.dialog->raise();

@@ -135,6 +135,9 @@ public:
     Form& form() const { return *form_; }
 
 protected:
+    // The modal run itself, scripts or not: for a dialog whose work goes on
+    // in its own loop (a print job's pages), which tests run for real.
+    int runModalLoop();
     // Asked after OK moved the values; false keeps the dialog open.
     virtual bool okToClose() { return true; }
     // A modeless dialog became active or inactive.

@@ -405,6 +405,8 @@ void qDocEditor::repaintAll() {
 }
 
 void qDocEditor::draw(kit::Display& display) {
+    // A repaint between two printed pages draws as outside printing.
+    ScreenWhilePrinting screen(*this);
     const std::int32_t kept = painting;
     painting = 1;
     updateScrollOffsets(false);
