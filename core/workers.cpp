@@ -1,10 +1,12 @@
 // The worker pool: threads that sleep on one condition variable between task
 // lists. A task list is published under the pool's lock with a new
-// generation number; every worker wakes, takes task numbers from one atomic
-// counter until none are left, and reports back, so the caller knows every
-// worker is idle again when the last report arrives. Waking each worker for
-// each list costs a few microseconds, which is why callers keep small work
-// to themselves.
+// generation number and stays open while the caller takes tasks; a worker
+// that wakes while it is open joins it and takes task numbers from one
+// atomic counter until none are left. When the caller runs out of tasks it
+// closes the list and waits only for the workers that joined, so a worker
+// the system has not scheduled in time (a busy machine) costs nothing but
+// its share, which the others take. Waking the workers costs microseconds,
+// which is why callers keep small work to themselves.
 #include "core/workers.h"
 
 #include <atomic>
@@ -74,7 +76,8 @@ public:
             context_ = context;
             count_ = count;
             next_.store(0, std::memory_order_relaxed);
-            busy_ = size_;
+            open_ = true;
+            joined_ = 0;
             raised_ = 0;
             std::fegetenv(&env_);
             ++generation_;
@@ -84,7 +87,8 @@ public:
         int raised;
         {
             std::unique_lock<std::mutex> guard(lock_);
-            done_.wait(guard, [this] { return busy_ == 0; });
+            open_ = false;
+            done_.wait(guard, [this] { return joined_ == 0; });
             raised = raised_;
         }
         if (raised) std::feraiseexcept(raised);
@@ -103,6 +107,8 @@ private:
             wake_.wait(guard, [&] { return stopping_ || generation_ != seen; });
             if (stopping_) return;
             seen = generation_;
+            if (!open_) continue;  // woke too late: the caller has done it all
+            ++joined_;
             guard.unlock();
             // The caller's rounding and precision; its flags are cleared so
             // that only what these tasks raise is handed back.
@@ -112,7 +118,7 @@ private:
             const int raised = std::fetestexcept(FE_ALL_EXCEPT);
             guard.lock();
             raised_ |= raised;
-            if (--busy_ == 0) done_.notify_one();
+            if (--joined_ == 0) done_.notify_one();
         }
     }
 
@@ -128,7 +134,8 @@ private:
     void* context_ = nullptr;
     std::size_t count_ = 0;
     std::atomic<std::size_t> next_{0};
-    unsigned busy_ = 0;
+    bool open_ = false;     // workers may still join the list
+    unsigned joined_ = 0;   // workers that joined and have not reported back
     int raised_ = 0;
     std::fenv_t env_{};
 };

@@ -24,6 +24,7 @@
 #include <atomic>
 #include <cfenv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "core/fpstatus.h"
@@ -43,6 +44,23 @@ namespace {
 
 using L = long double;
 using u32 = std::uint32_t;
+
+// The widest panel (linalg_tuning.cpp keeps the tiling within it).
+constexpr u32 kMaxPanel = kMaxLinalgPanel;
+
+// Exchanges two rows of s extended numbers as bytes: moving them through
+// the x87 would cost several times more, and bytes move every value as it
+// is.
+void swapRows(L* a, L* b, u32 s) {
+    unsigned char buffer[1024];
+    constexpr u32 chunk = sizeof buffer / sizeof(L);
+    for (u32 j = 0; j < s; j += chunk) {
+        const std::size_t bytes = std::size_t(std::min(chunk, s - j)) * sizeof(L);
+        std::memcpy(buffer, a + j, bytes);
+        std::memcpy(a + j, b + j, bytes);
+        std::memcpy(b + j, buffer, bytes);
+    }
+}
 
 // The pivot bookkeeping common to both kinds of factorisation.
 struct Pivots {
@@ -112,7 +130,7 @@ struct RealLu {
             }
         }
         if (imax != j) {
-            std::swap_ranges(lu[imax], lu[imax] + s, lu[j]);
+            swapRows(lu[imax], lu[j], s);
             *p.parity = -*p.parity;
             p.scale[imax] = p.scale[j];
         }
@@ -126,14 +144,36 @@ struct RealLu {
     }
 
     // Rows [p0, p1) finished for columns [c0, c1): U = L^-1 times what is
-    // there, row by row, each element's products in ascending k.
+    // there, each element's products in ascending k. Four columns at a
+    // time, their finished values copied aside, so the four sums stay in
+    // registers and one load of L serves them all.
     void solveBlockRow(u32 p0, u32 p1, u32 c0, u32 c1) {
-        for (u32 i = p0 + 1; i < p1; ++i) {
-            L* li = lu[i];
-            for (u32 k = p0; k < i; ++k) {
-                const L l = li[k];
-                const L* uk = lu[k];
-                for (u32 j = c0; j < c1; ++j) li[j] -= l * uk[j];
+        L u[4][kMaxPanel];
+        u32 j = c0;
+        for (; j + 4 <= c1; j += 4) {
+            for (u32 i = p0; i < p1; ++i) {
+                const L* li = lu[i];
+                L s0 = li[j], s1 = li[j + 1], s2 = li[j + 2], s3 = li[j + 3];
+                for (u32 k = p0; k < i; ++k) {
+                    const L l = li[k];
+                    s0 -= l * u[0][k - p0];
+                    s1 -= l * u[1][k - p0];
+                    s2 -= l * u[2][k - p0];
+                    s3 -= l * u[3][k - p0];
+                }
+                u[0][i - p0] = s0;
+                u[1][i - p0] = s1;
+                u[2][i - p0] = s2;
+                u[3][i - p0] = s3;
+            }
+            for (u32 i = p0; i < p1; ++i)
+                for (u32 q = 0; q < 4; ++q) lu[i][j + q] = u[q][i - p0];
+        }
+        for (; j < c1; ++j) {
+            for (u32 i = p0 + 1; i < p1; ++i) {
+                L sum = lu[i][j];
+                for (u32 k = p0; k < i; ++k) sum -= lu[i][k] * lu[k][j];
+                lu[i][j] = sum;
             }
         }
     }
@@ -219,8 +259,8 @@ struct ComplexLu {
             }
         }
         if (imax != j) {
-            std::swap_ranges(re[imax], re[imax] + s, re[j]);
-            std::swap_ranges(im[imax], im[imax] + s, im[j]);
+            swapRows(re[imax], re[j], s);
+            swapRows(im[imax], im[j], s);
             *p.parity = -*p.parity;
             p.scale[imax] = p.scale[j];
         }

@@ -9,7 +9,7 @@
 namespace {
 
 LinalgTiling inRange(LinalgTiling t) {
-    t.panel = std::max<std::uint32_t>(t.panel, 2);
+    t.panel = std::clamp<std::uint32_t>(t.panel, 2, kMaxLinalgPanel);
     t.innerPanel = std::max<std::uint32_t>(t.innerPanel, 1);
     t.taskRows = std::max<std::uint32_t>(t.taskRows & ~1u, 2);
     t.taskColumns = std::max<std::uint32_t>(t.taskColumns & ~1u, 2);

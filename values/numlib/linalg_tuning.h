@@ -6,9 +6,12 @@
 
 #include <cstdint>
 
+// The widest panel the routines take.
+constexpr std::uint32_t kMaxLinalgPanel = 256;
+
 struct LinalgTiling {
     // Columns factored together before the rest of the matrix is updated;
-    // at least 2.
+    // 2 to kMaxLinalgPanel.
     std::uint32_t panel = 48;
     // Columns factored together inside a panel, before the rest of the
     // panel is updated; at least 1.
