@@ -9,6 +9,7 @@
 // which is why callers keep small work to themselves.
 #include "core/workers.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cfenv>
 #include <condition_variable>
@@ -82,7 +83,10 @@ public:
             std::fegetenv(&env_);
             ++generation_;
         }
-        wake_.notify_all();
+        // As many workers as there are tasks beside the caller's first.
+        const std::size_t wanted = std::min<std::size_t>(size_, count - 1);
+        if (wanted == size_) wake_.notify_all();
+        else for (std::size_t w = 0; w < wanted; ++w) wake_.notify_one();
         take();
         int raised;
         {

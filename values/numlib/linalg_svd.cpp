@@ -227,9 +227,25 @@ void svdDecompose(double** a, double** v, double* w, std::uint32_t m, std::uint3
                 forEachTask(rowBlocks, 2.0 * (m - l) * (p - l), [&](std::size_t b) {
                     const u32 j0 = l + u32(b) * kRowBlock;
                     const u32 j1 = std::min(m, j0 + kRowBlock);
-                    for (u32 j = j0; j < j1; ++j) {
+                    const double* ai = a[i];
+                    u32 j = j0;
+                    for (; j + 4 <= j1; j += 4) {  // four sums side by side
+                        const double *r0 = a[j], *r1 = a[j + 1], *r2 = a[j + 2], *r3 = a[j + 3];
+                        L s0 = 0, s1 = 0, s2 = 0, s3 = 0;
+                        for (u32 k = l; k < p; ++k) {
+                            s0 += L(r0[k]) * ai[k];
+                            s1 += L(r1[k]) * ai[k];
+                            s2 += L(r2[k]) * ai[k];
+                            s3 += L(r3[k]) * ai[k];
+                        }
+                        const double t[4] = {static_cast<double>(s0), static_cast<double>(s1),
+                                             static_cast<double>(s2), static_cast<double>(s3)};
+                        for (u32 q = 0; q < 4; ++q)
+                            for (u32 k = l; k < p; ++k) a[j + q][k] += t[q] * rv1[k];
+                    }
+                    for (; j < j1; ++j) {
                         L sum = 0;
-                        for (u32 k = l; k < p; ++k) sum += L(a[j][k]) * a[i][k];
+                        for (u32 k = l; k < p; ++k) sum += L(a[j][k]) * ai[k];
                         double tj = static_cast<double>(sum);
                         for (u32 k = l; k < p; ++k) a[j][k] += tj * rv1[k];
                     }
