@@ -20,6 +20,7 @@ packages=(
   poppler-utils
   imagemagick libwmf-bin
   xvfb xauth
+  openbox xdotool
 )
 
 # libFuzzer and the sanitizer run-times of clang come in the compiler-rt
