@@ -405,7 +405,12 @@ void ChildWindow::show(int showCommand) {
 void ChildWindow::activate() {
     auto* sub = static_cast<QMdiSubWindow*>(state().widget.data());
     if (!sub || !frame_) return;
-    frame_->mdi().area->setActiveSubWindow(sub);
+    FrameWindow::Mdi& m = frame_->mdi();
+    m.area->setActiveSubWindow(sub);
+    // The MDI client may have made the child current while nobody listened
+    // (showing the first child does): then it reports nothing now, and the
+    // activation is delivered from the kit's own record.
+    if (m.active != this && m.current() == this) m.activated(sub);
 }
 
 bool ChildWindow::isActive() const { return frame_ && frame_->activeChild() == this; }
