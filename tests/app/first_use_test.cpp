@@ -70,4 +70,91 @@ TEST_F(FirstUse, TheFirstWindowIsActiveWithItsCommandsAndAgainWhenASecondCloses)
     }
 }
 
+// The ink of a document's lines of text in a picture of its pane: for each
+// band of rows holding dark pixels, the horizontal span of its ink. Rows dark
+// across most of the picture (the ruler's and the page's edges) part bands,
+// and columns dark down most of it (the page's sides) are left out.
+std::vector<int> inkWidths(const QImage& picture) {
+    auto dark = [&](int x, int y) { return qGray(picture.pixel(x, y)) < 128; };
+    std::vector<bool> side(static_cast<std::size_t>(picture.width()));
+    for (int x = 0; x < picture.width(); ++x) {
+        int n = 0;
+        for (int y = 0; y < picture.height(); ++y) n += dark(x, y);
+        side[static_cast<std::size_t>(x)] = n > picture.height() / 2;
+    }
+    std::vector<int> widths;
+    int left = -1, right = -1;
+    for (int y = 0; y < picture.height(); ++y) {
+        int rowLeft = -1, rowRight = -1, count = 0;
+        for (int x = 0; x < picture.width(); ++x) {
+            if (side[static_cast<std::size_t>(x)] || !dark(x, y)) continue;
+            if (rowLeft < 0) rowLeft = x;
+            rowRight = x;
+            ++count;
+        }
+        if (rowLeft >= 0 && count <= picture.width() / 2) {
+            left = left < 0 ? rowLeft : std::min(left, rowLeft);
+            right = std::max(right, rowRight);
+        } else if (left >= 0) {
+            widths.push_back(right - left + 1);
+            left = right = -1;
+        }
+    }
+    return widths;
+}
+
+TEST_F(FirstUse, TheDraftWritesInItsFixedFaceWhateverItsStoredStylesSay) {
+    // The stored Draft has the built-in styles: style 0 is Times New Roman
+    // 12. The program prints a line of narrow letters and a line of wide
+    // ones.
+    const std::string file = assemble(
+        "face.cvx", "draft \"\"\n" + shelltest::mainProgram("  global narrow string const = \"iiiiiiiiii\"\n"
+                                                            "  global wide string const = \"WWWWWWWWWW\"\n",
+                                                            "",
+                                                            "    STATEMENT_LINE 0\n    PUSH_GLOBAL narrow\n"
+                                                            "    PRINT_LINE 1\n    PUSH_GLOBAL wide\n"
+                                                            "    PRINT_LINE 1\n"));
+    std::unique_ptr<kit::Font> courier = kit::Font::create(kit::FontRequest{"Courier New", -13});
+    ASSERT_TRUE(courier);
+    ASSERT_EQ(courier->matchedFace(), "Liberation Mono");
+    startFrame();
+    qProgram* p = open(file);
+    ASSERT_NE(p, nullptr);
+    const qDocModel& draft = p->draft()->model();
+    ASSERT_EQ(draft.docInfo.fontTable.itemOf(3).face, "Courier New");
+    EXPECT_EQ(draft.docInfo.styleTable.style(0).chars.font, 3);
+    EXPECT_EQ(draft.docInfo.styleTable.style(0).chars.size, 10);
+    // The Report keeps what it stored.
+    EXPECT_EQ(p->report()->model().docInfo.styleTable.style(0).chars.size, 12);
+
+    p->run();
+    runToRest(*p);
+    settleDocuments(*p);
+    showTab(*p, qProgram::draftTab);
+    p->draft()->invalidate(true);
+    const QImage picture = p->draft()->window().state().client->grab().toImage();
+    // The ruler's marks above the page, then the two lines.
+    std::vector<int> widths = inkWidths(picture);
+    ASSERT_GE(widths.size(), 2u);
+    widths.erase(widths.begin(), widths.end() - 2);
+    // Ten narrow letters take the room of ten wide ones, less the sides of
+    // a letter's cell.
+    EXPECT_NEAR(widths[0], widths[1], 8);
+
+    // A saved Draft keeps the face.
+    const std::string saved = path("face.drf");
+    {
+        qFileStream out(saved.c_str(), 'w');
+        ASSERT_EQ(docfile::writeDocumentFile(out, p->draft()->model()), 1);
+        ASSERT_TRUE(out.close());
+    }
+    qFileStream in(saved.c_str(), 'r');
+    qProgFileHeader header;
+    ASSERT_TRUE(header.read(in));
+    qDocModel back;
+    ASSERT_TRUE(back.readBody(in));
+    EXPECT_EQ(back.docInfo.styleTable.style(0).chars.font, 3);
+    EXPECT_EQ(back.docInfo.styleTable.style(0).chars.size, 10);
+}
+
 }  // namespace
