@@ -24,11 +24,7 @@ public:
         const bool onClient = watched == s.client.data();
         switch (e->type()) {
             case QEvent::Resize:
-                if (onClient) {
-                    const QSize size = static_cast<QResizeEvent*>(e)->size();
-                    layoutChildren(*owner_);
-                    WindowDispatch::sizeChanged(*owner_, size.width(), size.height());
-                }
+                if (onClient) sizeChanged(s);
                 break;
             case QEvent::Move:
                 if (onWidget) WindowDispatch::moved(*owner_);
@@ -58,6 +54,28 @@ public:
     }
 
 private:
+    // The size handler hears the client area's size. A handler can change
+    // that size itself (a pane whose scroll bar goes away grows): the size
+    // arrives then while the handler still works with the old one, so it is
+    // handed over again once the handler is done, and the last size the
+    // handler heard is the one the window has.
+    void sizeChanged(Window::State& s) {
+        if (s.sizing) {
+            s.sizeAgain = true;
+            return;
+        }
+        const std::shared_ptr<bool> alive = s.alive;
+        s.sizing = true;
+        for (int round = 0; round < 4; ++round) {
+            s.sizeAgain = false;
+            layoutChildren(*owner_);
+            WindowDispatch::sizeChanged(*owner_, s.client->width(), s.client->height());
+            if (!*alive) return;
+            if (!s.sizeAgain || !s.client) break;
+        }
+        s.sizing = false;
+    }
+
     bool close(QEvent* e) {
         std::shared_ptr<bool> alive = owner_->state().alive;
         const bool accepted = WindowDispatch::closeRequested(*owner_);

@@ -43,6 +43,9 @@ struct Window::State {
     // A top-level window moved before it first showed: its frame is known
     // only then, and the window is placed again by its frame.
     bool placePending = false;
+    // The size handler runs; the size changed again meanwhile.
+    bool sizing = false;
+    bool sizeAgain = false;
     Rect pendingPlace;
     QObject* bridge = nullptr;
 };
