@@ -570,7 +570,18 @@ void FormDialog::cancel() { endDialog(0); }
 
 bool FormDialog::setIcon(int bitmapResourceId) { return qt::iconFromResource(state().widget, bitmapResourceId); }
 
+void FormDialog::fitToControls() {
+    Form& f = *form_;
+    if (!f.dialog) return;
+    int bottom = -1;
+    for (const auto& [id, c] : f.controls)
+        if (c.widget && !c.widget->isHidden()) bottom = std::max(bottom, c.widget->geometry().bottom() + 1);
+    if (bottom < 0) return;
+    f.dialog->resize(f.dialog->width(), bottom + toPixels(DialogBox{0, 0, 0, bottomMargin}).height());
+}
+
 void FormDialog::centerOnScreen() {
+    fitToControls();
     const Rect r = windowRect();
     const Size screen = screenSize();
     move((screen.width - r.width()) / 2, (screen.height - r.height()) / 2, r.width(), r.height());
@@ -580,6 +591,7 @@ void FormDialog::placeAtFrameBottom() {
     Application* app = Application::instance();
     Window* frame = app ? app->mainFrame() : nullptr;
     if (!frame || !frame->exists()) return;
+    fitToControls();
     const Rect f = frame->windowRect();
     const Rect r = windowRect();
     move(f.left + (f.width() - r.width()) / 2, f.bottom - r.height() - 4, r.width(), r.height());

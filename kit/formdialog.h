@@ -126,6 +126,11 @@ public:
     void cancel();
 
     // --- placing ---
+    // Each placing first fits the dialog's height to its controls: the
+    // lowest shown one and a margin below it (a dialog without controls
+    // keeps its size).
+    void fitToControls();
+    static constexpr int bottomMargin = 6;  // dialog units
     void centerOnScreen();
     void placeAtFrameBottom();
     // Pixels of a box in dialog units.

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QLineEdit>
 
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -249,6 +250,31 @@ TEST_F(Dialogs, CentredOnTheScreenEvenBeyondItsEdgesOrAtTheFramesBottom) {
     EXPECT_EQ(units.left, units.width());
     EXPECT_EQ(units.top, units.height());
     EXPECT_EQ(small.toPixels(kit::DialogBox{0, 0, 400, 800}).width(), 100 * units.width());
+}
+
+TEST_F(Dialogs, PlacingFitsTheHeightToTheLowestShownControl) {
+    struct Case {
+        const char* placing;
+        std::function<void(kit::FormDialog&)> place;
+    } cases[] = {
+        {"on the screen", [](kit::FormDialog& d) { d.centerOnScreen(); }},
+        {"at the frame's bottom", [](kit::FormDialog& d) { d.placeAtFrameBottom(); }},
+    };
+    for (const Case& c : cases) {
+        kit::FormDialog d(frame.get(), 186, 140);
+        d.addStaticText(-1, {6, 8, 70, 8}, "Line Number:");
+        d.addPushButton(1, {132, 6, 48, 14}, "OK", true);
+        d.addPushButton(2, {132, 24, 48, 14}, "Cancel");
+        d.addPushButton(3, {0, 120, 10, 10}, "hidden");
+        d.showControl(3, false);
+        const int width = d.clientRect().width();
+        c.place(d);
+        // The Cancel button's bottom, and the margin.
+        EXPECT_EQ(d.clientRect().height(), d.toPixels({132, 24, 48, 14}).bottom +
+                                               d.toPixels({0, 0, 0, kit::FormDialog::bottomMargin}).height())
+            << c.placing;
+        EXPECT_EQ(d.clientRect().width(), width) << c.placing;
+    }
 }
 
 TEST_F(Dialogs, TheInputDialogShowsItsPromptAndSelectedTextAndReturnsWhatWasTyped) {
