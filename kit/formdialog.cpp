@@ -587,6 +587,19 @@ void FormDialog::centerOnScreen() {
     move((screen.width - r.width()) / 2, (screen.height - r.height()) / 2, r.width(), r.height());
 }
 
+void FormDialog::centerOverOwner() {
+    fitToControls();
+    QWidget* owner = form_->dialog ? form_->dialog->parentWidget() : nullptr;
+    Window* ownerWindow = owner ? qt::windowOf(owner->window()) : nullptr;
+    if (!ownerWindow || !owner->window()->isVisible()) {
+        centerOnScreen();
+        return;
+    }
+    const Rect o = ownerWindow->windowRect();
+    const Rect r = windowRect();
+    move(o.left + (o.width() - r.width()) / 2, o.top + (o.height() - r.height()) / 2, r.width(), r.height());
+}
+
 void FormDialog::placeAtFrameBottom() {
     Application* app = Application::instance();
     Window* frame = app ? app->mainFrame() : nullptr;
@@ -620,7 +633,7 @@ int ScriptedDialogs::run(FormDialog& dialog) {
     const std::string caption = dialog.title();
     if (!answer_ && next_ >= scripts_.size())
         throw std::logic_error("modal dialog \"" + caption + "\" beyond its scripts");
-    ShownDialog shown{caption, {}, {}};
+    ShownDialog shown{caption, {}, {}, dialog.windowRect()};
     for (const auto& [id, c] : dialog.form().controls) {
         if (id <= 0 || c.kind == Kind::bitmap || c.kind == Kind::line) continue;
         shown.texts[id] = dialog.controlText(id);

@@ -132,6 +132,9 @@ public:
     void fitToControls();
     static constexpr int bottomMargin = 6;  // dialog units
     void centerOnScreen();
+    // Centred over the owner's window, as a dialog opens over the window it
+    // belongs to; on the screen when the owner is not shown.
+    void centerOverOwner();
     void placeAtFrameBottom();
     // Pixels of a box in dialog units.
     Rect toPixels(const DialogBox& box) const;
@@ -182,12 +185,14 @@ struct DialogStep {
 };
 
 // A dialog as the test double saw it when it ran: its caption, the text of
-// every control (edit lines with their values, labels of buttons) and the
-// selected characters of each edit line (from, to; from = to: none).
+// every control (edit lines with their values, labels of buttons), the
+// selected characters of each edit line (from, to; from = to: none) and
+// where it was placed on the screen.
 struct ShownDialog {
     std::string caption;
     std::map<int, std::string> texts;
     std::map<int, std::pair<int, int>> selections;
+    Rect place;
 };
 
 // While one lives, modal runs show nothing: each run takes the next script

@@ -25,12 +25,12 @@ void addOptions(kit::FormDialog& d, int y, int* wholeWord, int* matchCase, int* 
     d.bindRadioGroup({searchdir::up, searchdir::down}, direction);
 }
 
-// Centred, the first text selected, run.
+// Centred over its owner, the first text selected, run.
 void runCentred(kit::FormDialog& d, int firstText) {
     d.transferToControls();
     d.selectText(firstText, 0, 32767);
     d.focusControl(firstText);
-    d.centerOnScreen();
+    d.centerOverOwner();
     d.runModal();
 }
 

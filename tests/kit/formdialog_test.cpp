@@ -257,6 +257,7 @@ TEST_F(Dialogs, PlacingFitsTheHeightToTheLowestShownControl) {
         const char* placing;
         std::function<void(kit::FormDialog&)> place;
     } cases[] = {
+        {"over the owner", [](kit::FormDialog& d) { d.centerOverOwner(); }},
         {"on the screen", [](kit::FormDialog& d) { d.centerOnScreen(); }},
         {"at the frame's bottom", [](kit::FormDialog& d) { d.placeAtFrameBottom(); }},
     };
@@ -275,6 +276,27 @@ TEST_F(Dialogs, PlacingFitsTheHeightToTheLowestShownControl) {
             << c.placing;
         EXPECT_EQ(d.clientRect().width(), width) << c.placing;
     }
+}
+
+TEST_F(Dialogs, CentredOverTheOwnerOrOnTheScreenWithoutAShownOne) {
+    const kit::Size screen = kit::screenSize();
+    kit::Window* owner = frame.get();
+    struct Case {
+        const char* owner;
+        bool shown;
+    } cases[] = {{"a shown owner", true}, {"a hidden owner", false}};
+    for (const Case& c : cases) {
+        frame->move(100, 50, 500, 300);
+        frame->show(c.shown ? kit::showcmd::normal : kit::showcmd::hide);
+        settle();
+        kit::FormDialog d(owner, 100, 40);
+        d.centerOverOwner();
+        const kit::Rect r = d.windowRect();
+        const kit::Rect around = c.shown ? frame->windowRect() : kit::Rect{0, 0, screen.width, screen.height};
+        EXPECT_EQ(r.left, around.left + (around.width() - r.width()) / 2) << c.owner;
+        EXPECT_EQ(r.top, around.top + (around.height() - r.height()) / 2) << c.owner;
+    }
+    frame->show(kit::showcmd::normal);
 }
 
 TEST_F(Dialogs, TheInputDialogShowsItsPromptAndSelectedTextAndReturnsWhatWasTyped) {
