@@ -102,12 +102,17 @@ struct FormDialog::Form {
 
 namespace {
 
+// A dialog's frame as the window manager is told it: a dialog with a
+// caption and a close box, which is neither minimised nor maximised.
+constexpr Qt::WindowFlags dialogFlags =
+    Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+
 // The dialog's window: Enter, Escape and the close box act as the dialog
 // rules say, and activation is reported.
 class DialogWidget : public QDialog {
 public:
     DialogWidget(QWidget* parent, FormDialog::Form& form, bool bare)
-        : QDialog(parent, bare ? Qt::Dialog | Qt::FramelessWindowHint : Qt::Dialog), form_(form) {}
+        : QDialog(parent, bare ? Qt::Dialog | Qt::FramelessWindowHint : dialogFlags), form_(form) {}
 
     void reject() override { escape(); }
 

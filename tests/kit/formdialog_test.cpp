@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QWidget>
 
 #include <functional>
 #include <memory>
@@ -14,6 +15,7 @@
 #include "kit/clipboard.h"
 #include "kit/formdialog.h"
 #include "kit/message.h"
+#include "kit/qt/windows.h"
 #include "kit/screen.h"
 #include "window_fixture.h"
 
@@ -278,7 +280,7 @@ TEST_F(Dialogs, PlacingFitsTheHeightToTheLowestShownControl) {
     }
 }
 
-TEST_F(Dialogs, CentredOverTheOwnerOrOnTheScreenWithoutAShownOne) {
+TEST_F(Dialogs, CentredOverTheOwnerOrOnTheScreenWithoutAShownOneAndFramedAsADialog) {
     const kit::Size screen = kit::screenSize();
     kit::Window* owner = frame.get();
     struct Case {
@@ -295,6 +297,12 @@ TEST_F(Dialogs, CentredOverTheOwnerOrOnTheScreenWithoutAShownOne) {
         const kit::Rect around = c.shown ? frame->windowRect() : kit::Rect{0, 0, screen.width, screen.height};
         EXPECT_EQ(r.left, around.left + (around.width() - r.width()) / 2) << c.owner;
         EXPECT_EQ(r.top, around.top + (around.height() - r.height()) / 2) << c.owner;
+        // The window manager is told a dialog with a close box only.
+        const QWidget* w = d.state().widget;
+        EXPECT_EQ(w->windowType(), Qt::Dialog);
+        EXPECT_FALSE(w->windowFlags() & Qt::WindowMinimizeButtonHint);
+        EXPECT_FALSE(w->windowFlags() & Qt::WindowMaximizeButtonHint);
+        EXPECT_TRUE(w->windowFlags() & Qt::WindowCloseButtonHint);
     }
     frame->show(kit::showcmd::normal);
 }
