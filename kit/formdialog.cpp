@@ -618,14 +618,26 @@ void FormDialog::placeAtFrameBottom() {
 // --- the input dialog --------------------------------------------------------------------
 
 InputDialog::InputDialog(Window* owner, std::string_view prompt, std::string_view initialText)
-    : FormDialog(owner, 216, 48), text_(initialText) {
+    : FormDialog(owner, 216, 48 + promptHeight(prompt)), text_(initialText) {
+    // The prompt is the caption, and a label too: a caption may be cut
+    // short, or not shown at all.
     setTitle(prompt);
-    addEditLine(101, DialogBox{8, 7, 200, 12}, &text_, 256);
-    addPushButton(1, DialogBox{51, 26, 50, 14}, "OK", true);
-    addPushButton(2, DialogBox{114, 26, 50, 14}, "Cancel");
+    const int label = promptHeight(prompt);
+    addStaticText(promptId, DialogBox{8, 6, 200, label - 2}, prompt);
+    addEditLine(101, DialogBox{8, 7 + label, 200, 12}, &text_, 256);
+    addPushButton(1, DialogBox{51, 26 + label, 50, 14}, "OK", true);
+    addPushButton(2, DialogBox{114, 26 + label, 50, 14}, "Cancel");
     selectText(101, 0, 32767);
     focusControl(101);
-    centerOnScreen();
+    centerOverOwner();
+}
+
+int InputDialog::promptHeight(std::string_view prompt) {
+    // A line of 8 dialog units and a small gap, up to four lines.
+    int lines = 1;
+    for (char c : prompt)
+        if (c == '\n') ++lines;
+    return std::min(lines, 4) * 8 + 4;
 }
 
 bool InputDialog::run() { return runModal() == 1; }

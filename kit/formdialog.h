@@ -161,16 +161,22 @@ private:
 };
 
 // The dialog asking for one line of text (the run-time input dialog): the
-// prompt as its caption, an edit line of at most 256 characters holding the
-// initial text, selected, and OK and Cancel; centred on the screen.
+// prompt as its caption and as a label above an edit line of at most 256
+// characters holding the initial text, selected, and OK and Cancel; centred
+// over its owner.
 class InputDialog : public FormDialog {
 public:
+    static constexpr int promptId = 100;
+
     InputDialog(Window* owner, std::string_view prompt, std::string_view initialText);
     // Runs the dialog; true when OK closed it. text() is then what was typed.
     bool run();
     const std::string& text() const { return text_; }
 
 private:
+    // The dialog units the prompt's label takes, with its gap.
+    static int promptHeight(std::string_view prompt);
+
     std::string text_;
 };
 

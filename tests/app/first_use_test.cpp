@@ -157,4 +157,28 @@ TEST_F(FirstUse, TheDraftWritesInItsFixedFaceWhateverItsStoredStylesSay) {
     EXPECT_EQ(back.docInfo.styleTable.style(0).chars.size, 10);
 }
 
+TEST_F(FirstUse, TheInputDialogShowsItsPromptInItsBodyOverTheFrame) {
+    const std::string file = assemble(
+        "ask.cvx", shelltest::mainProgram("  global prompt string const = \"Value of x\"\n", "    var x real\n",
+                                          "    STATEMENT_LINE 0\n    PUSH_GLOBAL prompt\n    PUSH_VAR x\n"
+                                          "    INPUT_DIALOG 1\n"));
+    startFrame();
+    qProgram* p = open(file);
+    ASSERT_NE(p, nullptr);
+    frame->move(40, 30, 700, 520);
+    kittest::settle();
+    kit::ScriptedDialogs dialogs;
+    dialogs.push(kit::DialogStep{{{101, "2.5"}}, {}, 1});
+    p->run();
+    runToRest(*p);
+    ASSERT_EQ(dialogs.shown().size(), 1u);
+    const kit::ShownDialog& shown = dialogs.shown()[0];
+    EXPECT_EQ(shown.caption, "Value of x");
+    EXPECT_EQ(shown.texts.at(kit::InputDialog::promptId), "Value of x");
+    const kit::Rect f = frame->windowRect();
+    EXPECT_NEAR(shown.place.left + shown.place.width() / 2, f.left + f.width() / 2, 1);
+    EXPECT_NEAR(shown.place.top + shown.place.height() / 2, f.top + f.height() / 2, 1);
+    EXPECT_EQ(real(*p, "x"), 2.5);
+}
+
 }  // namespace

@@ -319,6 +319,9 @@ TEST_F(Dialogs, TheInputDialogShowsItsPromptAndSelectedTextAndReturnsWhatWasType
         EXPECT_FALSE(second.run());
         EXPECT_EQ(second.text(), "");
         EXPECT_EQ(dialogs.shown()[0].caption, "Value of x");
+        // The prompt stands in the body as well, where no title bar can cut
+        // it short.
+        EXPECT_EQ(dialogs.shown()[0].texts.at(kit::InputDialog::promptId), "Value of x");
         EXPECT_EQ(dialogs.shown()[0].texts.at(101), "3.5");
         EXPECT_EQ(dialogs.shown()[0].selections.at(101), (std::pair<int, int>{0, 3}));
         EXPECT_EQ(dialogs.shown()[1].caption, "Value of y");
@@ -344,9 +347,10 @@ TEST_F(Dialogs, TheInputDialogShowsItsPromptAndSelectedTextAndReturnsWhatWasType
     kit::Application& app = *kit::Application::instance();
     RealDialogs real;
     kit::InputDialog dialog(nullptr, "Value of z", "12.25");
-    const kit::Size screen = kit::screenSize();
-    const kit::Rect r = dialog.windowRect();
-    EXPECT_EQ(r.left, (screen.width - r.width()) / 2);
+    // Over the main frame, its owner.
+    const kit::Rect r = dialog.windowRect(), f = frame->windowRect();
+    EXPECT_EQ(r.left, f.left + (f.width() - r.width()) / 2);
+    EXPECT_EQ(r.top, f.top + (f.height() - r.height()) / 2);
     app.postKeyForTesting('7');
     app.postKeyForTesting(kit::vk::enter);
     EXPECT_TRUE(dialog.run());
