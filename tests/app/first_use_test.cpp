@@ -157,6 +157,41 @@ TEST_F(FirstUse, TheDraftWritesInItsFixedFaceWhateverItsStoredStylesSay) {
     EXPECT_EQ(back.docInfo.styleTable.style(0).chars.size, 10);
 }
 
+// The dialogs a program window opens: centred over the frame; Find and
+// Replace reached by the keys their menu items show as well as by their
+// function keys.
+TEST_F(FirstUse, FindAndReplaceComeByTheirKeysCentredOverTheFrame) {
+    startFrame();
+    qProgram* p = open(program("keys.cvx"));
+    ASSERT_NE(p, nullptr);
+    frame->move(40, 30, 700, 520);
+    kittest::settle();
+    kit::ScriptedDialogs dialogs([](const kit::ShownDialog&) { return std::vector<kit::DialogStep>{{{}, {}, 2}}; });
+    const int ctrl = kit::mod::ctrl, shift = kit::mod::shift;
+    struct Key {
+        int tab;
+        int virtualKey;
+        int modifiers;
+        const char* caption;
+    } keys[] = {
+        {qProgram::reportTab, 'F', ctrl, "Find"},       {qProgram::reportTab, kit::vk::f1 + 2, shift, "Find"},
+        {qProgram::inputTab, 'F', ctrl, "Find"},        {qProgram::inputTab, 'H', ctrl, "Replace"},
+        {qProgram::inputTab, kit::vk::f1 + 1, shift, "Replace"},
+    };
+    const kit::Rect f = frame->windowRect();
+    for (const Key& k : keys) {
+        showTab(*p, k.tab);
+        const std::size_t before = dialogs.shown().size();
+        app().postKeyForTesting(k.virtualKey, k.modifiers);
+        kittest::settle();
+        ASSERT_EQ(dialogs.shown().size(), before + 1) << k.caption << " by key " << k.virtualKey;
+        const kit::ShownDialog& shown = dialogs.shown().back();
+        EXPECT_EQ(shown.caption, k.caption);
+        EXPECT_NEAR(shown.place.left + shown.place.width() / 2, f.left + f.width() / 2, 1) << k.caption;
+        EXPECT_NEAR(shown.place.top + shown.place.height() / 2, f.top + f.height() / 2, 1) << k.caption;
+    }
+}
+
 TEST_F(FirstUse, TheInputDialogShowsItsPromptInItsBodyOverTheFrame) {
     const std::string file = assemble(
         "ask.cvx", shelltest::mainProgram("  global prompt string const = \"Value of x\"\n", "    var x real\n",

@@ -227,7 +227,7 @@ TEST_F(Help, AMissingFileIsSaid) {
     EXPECT_FALSE(frame->helpFile().viewer().isOpen());
 }
 
-TEST_F(Help, KeysOfTheTableReachTheirCommandsAndCtrlFDoesNothing) {
+TEST_F(Help, KeysOfTheTableReachTheirCommands) {
     // Ctrl+O is Open.
     kit::ScriptedFileChooser chooser;
     app().postKeyForTesting('O', kit::mod::ctrl);
@@ -237,6 +237,7 @@ TEST_F(Help, KeysOfTheTableReachTheirCommandsAndCtrlFDoesNothing) {
     EXPECT_EQ(chooser.shown()[0].request.initialName, theSettings->progDir + "Samples/*.cvx;*.cvp");
     EXPECT_EQ(chooser.shown()[0].request.filters.size(), 5u);
     EXPECT_EQ(chooser.shown()[0].request.defaultExtension, ".cvp");
+    // Ctrl+F is Find, refused while no program is open.
     app().postKeyForTesting('F', kit::mod::ctrl);
     kittest::settle();
     EXPECT_EQ(chooser.shown().size(), 1u);
