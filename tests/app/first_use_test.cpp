@@ -157,6 +157,33 @@ TEST_F(FirstUse, TheDraftWritesInItsFixedFaceWhateverItsStoredStylesSay) {
     EXPECT_EQ(back.docInfo.styleTable.style(0).chars.size, 10);
 }
 
+TEST_F(FirstUse, TheStatusBarShowsTheInputsModifiedMarkOnlyWhileTheInputIsInFront) {
+    const std::string a = program("a.cvx"), b = program("b.cvx");
+    startFrame();
+    qProgram* p = open(a);
+    ASSERT_NE(p, nullptr);
+    showTab(*p, qProgram::inputTab);
+    pasteInput(p->inputView(), {"1 2 3"});
+    kittest::settle();
+    auto shown = [] { return theStatusBar->itemText(qProgStatusBar::modified); };
+    EXPECT_EQ(shown(), "Modified");
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        const char* modified;
+    } steps[] = {
+        {"the Report in front", [&] { showTab(*p, qProgram::reportTab); }, ""},
+        {"the input again", [&] { showTab(*p, qProgram::inputTab); }, "Modified"},
+        {"another window opened", [&] { open(b); }, ""},
+        {"back to the first", [&] { p->activate(); kittest::settle(); }, "Modified"},
+        {"its Draft in front", [&] { showTab(*p, qProgram::draftTab); }, ""},
+    };
+    for (const Step& step : steps) {
+        step.act();
+        EXPECT_EQ(shown(), step.modified) << step.what;
+    }
+}
+
 // The dialogs a program window opens: centred over the frame; Find and
 // Replace reached by the keys their menu items show as well as by their
 // function keys.
