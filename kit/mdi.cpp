@@ -15,6 +15,7 @@
 
 #include <algorithm>
 
+#include "kit/input.h"
 #include "kit/mdi_arrange.h"
 #include "kit/menu.h"
 #include "kit/qt/bitmaps.h"
@@ -147,7 +148,8 @@ struct FrameWindow::Mdi {
         for (std::size_t i = 0; i < list.size() && i < 9; ++i) {
             const int id = firstId + static_cast<int>(i);
             windowMenu->appendItem(id, "&" + std::to_string(i + 1) + " " + list[i]->title());
-            windowMenu->checkItem(id, list[i] == now);
+            // Only the active one carries a mark.
+            if (list[i] == now) windowMenu->checkItem(id, true);
             listItems.emplace_back(menu->actions().back());
         }
     }
@@ -428,6 +430,18 @@ bool commandGreyed(Window* frame, int command) {
     if (!holder) return false;
     holder->announceOpening();
     return !bar->isItemEnabled(command);
+}
+
+bool mdiSystemKey(Window* frame, int virtualKey, int modifiers) {
+    auto* f = dynamic_cast<FrameWindow*>(frame);
+    if (!f || virtualKey != vk::f1 + 5 || (modifiers & ~mod::shift) != mod::ctrl) return false;
+    QMdiArea* area = f->mdi().area;
+    if (area->subWindowList().isEmpty()) return false;
+    if (modifiers & mod::shift)
+        area->activatePreviousSubWindow();
+    else
+        area->activateNextSubWindow();
+    return true;
 }
 
 bool frameAllowsSessionEnd(Window* frame) {
