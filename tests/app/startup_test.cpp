@@ -8,6 +8,7 @@
 #include "kit/filedialog.h"
 #include "kit/helpviewer.h"
 #include "kit/screen.h"
+#include "kit/system.h"
 #include "kit/timer.h"
 #include "tests/app/shell_fixture.h"
 
@@ -148,6 +149,38 @@ TEST_F(StartUp, TheSplashStaysASecondAboveTheReadyFrame) {
     still.advance(1);
     kit::runDueTimers();
     EXPECT_EQ(frame->splash(), nullptr);
+}
+
+// A window manager gives the frame its size (maximises it) only after it
+// showed, when the program windows of the start were placed already: they
+// follow the frame's size while the splash shows, and stay as they are
+// after it went.
+TEST_F(StartUp, TheWindowsOfTheStartFollowTheFramesLateSizeWhileTheSplashShows) {
+    const std::string file = program("demo.cvx");
+    shelltest::writeFile(kit::configFolder() + "/Pelmor.ini", "[desktop]\r\n1 0 1 0 0 0 0 640 480 0\r\n");
+    kit::ManualClock still(5000);
+    kit::ScopedClock use(still);
+    startFrame(file);
+    ASSERT_NE(frame->splash(), nullptr);
+    qProgram* p = frame->activeProgram();
+    ASSERT_NE(p, nullptr);
+    auto placedFor = [&] {
+        const kit::Rect client = frame->mdiClientRect();
+        return kit::Rect{0, 0, client.width() - 60, client.height() - 60};
+    };
+    EXPECT_EQ(p->placedRect(), placedFor());
+    frame->move(0, 0, 900, 700);
+    kittest::settle();
+    EXPECT_EQ(p->placedRect(), placedFor());
+    EXPECT_EQ(p->placedRect().width(), frame->mdiClientRect().width() - 60);
+    // The splash goes: the frame's later sizes are the user's business.
+    still.advance(1000);
+    kit::runDueTimers();
+    ASSERT_EQ(frame->splash(), nullptr);
+    const kit::Rect kept = p->placedRect();
+    frame->move(0, 0, 700, 500);
+    kittest::settle();
+    EXPECT_EQ(p->placedRect(), kept);
 }
 
 TEST_F(StartUp, TheFrameOpensMaximisedAndRemembersItsNormalPlace) {
