@@ -112,21 +112,28 @@ constexpr Qt::WindowFlags dialogFlags =
 class DialogWidget : public QDialog {
 public:
     DialogWidget(QWidget* parent, FormDialog::Form& form, bool bare)
-        : QDialog(parent, bare ? Qt::Dialog | Qt::FramelessWindowHint : dialogFlags), form_(form) {}
+        : QDialog(parent, bare ? Qt::Dialog | Qt::FramelessWindowHint : dialogFlags), form_(&form) {}
 
-    void reject() override { escape(); }
+    // The form goes before the widget when events are being delivered (the
+    // widget is deleted later): the window manager may still activate it
+    // or take the activation away meanwhile.
+    void release() { form_ = nullptr; }
+
+    void reject() override {
+        if (form_) escape();
+    }
 
 protected:
     void keyPressEvent(QKeyEvent* e) override {
-        if (e->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier)) {
+        if (!form_ || e->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier)) {
             QDialog::keyPressEvent(e);
             return;
         }
         switch (e->key()) {
             case Qt::Key_Return:
             case Qt::Key_Enter: {
-                const int id = form_.defaultId ? form_.defaultId : 1;
-                if (form_.find(id)) form_.self->pressButton(id);
+                const int id = form_->defaultId ? form_->defaultId : 1;
+                if (form_->find(id)) form_->self->pressButton(id);
                 return;
             }
             case Qt::Key_Escape: escape(); return;
@@ -135,8 +142,8 @@ protected:
     }
 
     bool event(QEvent* e) override {
-        if (e->type() == QEvent::WindowActivate || e->type() == QEvent::WindowDeactivate)
-            FormDispatch::activationChanged(*form_.self, e->type() == QEvent::WindowActivate);
+        if (form_ && (e->type() == QEvent::WindowActivate || e->type() == QEvent::WindowDeactivate))
+            FormDispatch::activationChanged(*form_->self, e->type() == QEvent::WindowActivate);
         return QDialog::event(e);
     }
 
@@ -144,15 +151,15 @@ private:
     void escape() {
         // The button with id 2 answers, hidden or not (so a dialog whose
         // hidden button 2 does what OK does closes on Escape as on OK).
-        const FormDialog::Form::Control* c = form_.find(2);
+        const FormDialog::Form::Control* c = form_->find(2);
         if (c && c->handler) {
             c->handler();
         } else {
-            form_.self->cancel();
+            form_->self->cancel();
         }
     }
 
-    FormDialog::Form& form_;
+    FormDialog::Form* form_;
 };
 
 // Calls a control's focus handler when it gets the focus.
@@ -204,6 +211,7 @@ void FormDialog::FormRelease::operator()(Form* form) const { delete form; }
 
 void FormDialog::closeForm() {
     if (form_->modalLoop && form_->dialog) form_->dialog->done(0);
+    if (form_->dialog) static_cast<DialogWidget*>(form_->dialog)->release();
     destroyWindow();
 }
 

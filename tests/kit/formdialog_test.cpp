@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -224,6 +225,28 @@ TEST_F(Dialogs, ModelessDialogsReportActivationAndChangeTheirCaptionAndControls)
     d.pressButton(2);
     EXPECT_FALSE(d.isRunning());
     EXPECT_FALSE(d.isVisible());
+}
+
+// A dialog that goes while events are delivered leaves its window to be
+// deleted later; what the window manager still tells that window (the
+// activation going) reaches nothing of the dialog.
+TEST_F(Dialogs, AWindowOutlivingItsDialogHearsNothingForIt) {
+    kit::Application& app = *kit::Application::instance();
+    bool delivered = false;
+    app.post([&] {
+        auto d = std::make_unique<kit::FormDialog>(frame.get(), 100, 40, kit::FormDialog::Frame::bare);
+        d->showModeless();
+        QPointer<QWidget> widget = d->state().widget.data();
+        d.reset();
+        ASSERT_TRUE(widget);
+        for (QEvent::Type type : {QEvent::WindowActivate, QEvent::WindowDeactivate}) {
+            QEvent e(type);
+            QCoreApplication::sendEvent(widget, &e);
+        }
+        delivered = true;
+    });
+    settle();
+    EXPECT_TRUE(delivered);
 }
 
 TEST_F(Dialogs, CentredOnTheScreenEvenBeyondItsEdgesOrAtTheFramesBottom) {
