@@ -24,9 +24,11 @@ public:
         const bool onClient = watched == s.client.data();
         switch (e->type()) {
             case QEvent::Resize:
+                if (onWidget) placeByKnownFrame(s);
                 if (onClient) sizeChanged(s);
                 break;
             case QEvent::Move:
+                if (onWidget) placeByKnownFrame(s);
                 if (onWidget) WindowDispatch::moved(*owner_);
                 break;
             case QEvent::FocusIn:
@@ -38,8 +40,12 @@ public:
                 break;
             case QEvent::Show:
                 if (onWidget && s.placePending) {
+                    // Placed again as it was asked: the size it has now is
+                    // the one asked for, not one to keep.
+                    const bool keepsSize = s.pendingKeepsSize;
                     s.placePending = false;
                     owner_->move(s.pendingPlace);
+                    s.pendingKeepsSize = keepsSize;
                 }
                 break;
             case QEvent::ShowToParent:
@@ -74,6 +80,21 @@ private:
             if (!s.sizeAgain || !s.client) break;
         }
         s.sizing = false;
+    }
+
+    // The window manager told the frame after the window was placed (by
+    // its outer rectangle, as it is stored and restored): placed again now,
+    // so that it does not grow by its frame. A maximised or minimised
+    // window keeps the place for its return.
+    void placeByKnownFrame(Window::State& s) {
+        QWidget* w = s.widget;
+        if (!s.framePending || s.placePending || !w->isVisible() || !frameKnown(w)) return;
+        s.framePending = false;
+        if (w->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen)) return;
+        if (s.pendingKeepsSize)
+            w->move(s.pendingPlace.left, s.pendingPlace.top);
+        else
+            owner_->move(s.pendingPlace);
     }
 
     bool close(QEvent* e) {
@@ -147,6 +168,11 @@ void layoutChildren(Window& window) {
             c->state().widget->setGeometry(p.rect.left, p.rect.top, p.rect.width(), p.rect.height());
         }
     }
+}
+
+bool frameKnown(const QWidget* w) {
+    if (!w->isWindow() || (w->windowFlags() & Qt::FramelessWindowHint)) return true;
+    return w->isVisible() && w->frameGeometry() != w->geometry();
 }
 
 QWidget* widgetOf(Window* window) { return window ? window->state().widget.data() : nullptr; }
