@@ -65,7 +65,8 @@ struct FormDialog::Form {
     };
 
     FormDialog* self = nullptr;
-    QDialog* dialog = nullptr;
+    // Null once the window is deleted (it may outlive the form, see closeForm).
+    QPointer<QDialog> dialog;
     QFont font;
     int baseX = 0;
     int baseY = 0;
@@ -211,7 +212,7 @@ void FormDialog::FormRelease::operator()(Form* form) const { delete form; }
 
 void FormDialog::closeForm() {
     if (form_->modalLoop && form_->dialog) form_->dialog->done(0);
-    if (form_->dialog) static_cast<DialogWidget*>(form_->dialog)->release();
+    if (form_->dialog) static_cast<DialogWidget*>(form_->dialog.data())->release();
     destroyWindow();
 }
 
