@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <limits>
 
-#include "app/palette.h"
 #include "core/settings.h"
 #include "document/format/docoptions.h"
+#include "document/format/palette.h"
 #include "kit/display.h"
 #include "kit/font.h"
 #include "kit/raster_display.h"

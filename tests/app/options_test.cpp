@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "app/palette.h"
 #include "core/settings.h"
 #include "document/format/docoptions.h"
+#include "document/format/palette.h"
 #include "kit/display.h"
 #include "kit/font.h"
 #include "kit/raster_display.h"

@@ -17,6 +17,7 @@
 #include "kit/input.h"
 #include "kit/mdi.h"
 #include "kit/timer.h"
+#include "tools/screenshot_ready.h"
 
 namespace {
 
@@ -81,11 +82,7 @@ int main(int argc, char** argv) {
     kit::startTimer(
         2000,
         [&] {
-            if (const char* ready = std::getenv("SCREENSHOT_READY")) {
-                if (std::FILE* f = std::fopen(ready, "w")) std::fclose(f);
-            }
-            std::printf("docwin: ready\n");
-            std::fflush(stdout);
+            announceScreenshotReady("docwin");
         },
         false);
     kit::startTimer(60000, [&] { app.quit(0); }, false);

@@ -28,6 +28,7 @@
 #include "kit/testing.h"
 #include "kit/timer.h"
 #include "tools/window_demo.h"
+#include "tools/screenshot_ready.h"
 
 namespace {
 
@@ -84,11 +85,7 @@ int runDemo(int argc, char** argv) {
             // The caret starts a phase on, for the picture to come.
             first.caret()->hide();
             first.caret()->show();
-            if (const char* ready = std::getenv("SCREENSHOT_READY")) {
-                if (std::FILE* f = std::fopen(ready, "w")) std::fclose(f);
-            }
-            std::printf("windemo: ready\n");
-            std::fflush(stdout);
+            announceScreenshotReady("windemo");
         },
         false);
     kit::startTimer(60000, [&] { app.quit(status); }, false);

@@ -1,4 +1,4 @@
-#include "app/palette.h"
+#include "document/format/palette.h"
 
 const qPaletteEntry theColorPalette[16] = {
     {0x000000, "Black"},       {0x800000, "Dark Red"},     {0x008000, "Dark Green"},   {0x000080, "Dark Blue"},
