@@ -13,6 +13,7 @@
 #include "document/format/facelookup.h"
 #include "document/format/styletable.h"
 #include "document/info/date.h"
+#include "equation/engine.h"
 #include "kit/application.h"
 #include "kit/facelist.h"
 #include "kit/menu.h"
@@ -69,8 +70,9 @@ void failAppGlobalsForTesting(std::uint32_t bits) { failing = bits; }
 std::uint32_t createAppGlobals(qMDIAppFrame& frame) {
     globalsFrame = &frame;
     theSettings = make<qPelInfo>(appbits::settings);
-    // The printing service, the clipboard object and the equation engine
-    // come with later parts of the system.
+    // The printing service and the clipboard object come with later parts
+    // of the system.
+    theEqEditor = make<qEqEditor>(appbits::equations);
     theDate = make<qDate>(appbits::date);
     theDesktopOptions = make<qDesktopOptions>(appbits::options);
     theEditorOptions = make<qEditorOptions>(appbits::options);
@@ -90,6 +92,7 @@ std::uint32_t createAppGlobals(qMDIAppFrame& frame) {
 
     std::uint32_t result = appbits::base;
     if (!theSettings) result |= appbits::settings;
+    if (!theEqEditor || !theEqEditor->isReady()) result |= appbits::equations;
     if (!theDate) result |= appbits::date;
     if (!theFileMenu || !theEditMenu || !theSearchMenu || !theRunMenu || !theOptionsMenu || !theUnitsMenu ||
         !theWindowMenu || !theHelpMenu || !theMenuBar)
@@ -117,6 +120,7 @@ std::uint32_t createAppGlobals(qMDIAppFrame& frame) {
     initStyleList();
     buildFontNameList();
     buildFontSizeList();
+    theEqEditor->setFont();
     initNumberLimits();
     theDesktopOptions->load(*theSettings);
     theEditorOptions->load(*theSettings);
@@ -136,6 +140,7 @@ void destroyAppGlobals() {
     }
     theFontSizeList.clear();
     drop(theSettings);
+    drop(theEqEditor);
     drop(theDate);
     // The status bar stops following the menus before they go.
     if (theStatusBar) theStatusBar->setMenuHints(nullptr, nullptr);
