@@ -15,12 +15,15 @@
 #include "document/info/date.h"
 #include "equation/engine.h"
 #include "kit/application.h"
+#include "kit/clipboard.h"
 #include "kit/facelist.h"
 #include "kit/menu.h"
+#include "objects/registry.h"
 #include "text/blockdisp.h"
 
 qPelInfo* theSettings = nullptr;
 qDate* theDate = nullptr;
+kit::Clipboard* theClipboard = nullptr;
 qDesktopOptions* theDesktopOptions = nullptr;
 qEditorOptions* theEditorOptions = nullptr;
 qDocumentOptions* theDocumentOptions = nullptr;
@@ -70,10 +73,10 @@ void failAppGlobalsForTesting(std::uint32_t bits) { failing = bits; }
 std::uint32_t createAppGlobals(qMDIAppFrame& frame) {
     globalsFrame = &frame;
     theSettings = make<qPelInfo>(appbits::settings);
-    // The printing service and the clipboard object come with later parts
-    // of the system.
+    // The printing service comes with a later part of the system.
     theEqEditor = make<qEqEditor>(appbits::equations);
     theDate = make<qDate>(appbits::date);
+    theClipboard = (failing & appbits::clipboard) ? nullptr : &kit::clipboard();
     theDesktopOptions = make<qDesktopOptions>(appbits::options);
     theEditorOptions = make<qEditorOptions>(appbits::options);
     theDocumentOptions = make<qDocumentOptions>(appbits::options);
@@ -94,6 +97,7 @@ std::uint32_t createAppGlobals(qMDIAppFrame& frame) {
     if (!theSettings) result |= appbits::settings;
     if (!theEqEditor || !theEqEditor->isReady()) result |= appbits::equations;
     if (!theDate) result |= appbits::date;
+    if (!theClipboard) result |= appbits::clipboard;
     if (!theFileMenu || !theEditMenu || !theSearchMenu || !theRunMenu || !theOptionsMenu || !theUnitsMenu ||
         !theWindowMenu || !theHelpMenu || !theMenuBar)
         result |= appbits::menus;
@@ -122,6 +126,7 @@ std::uint32_t createAppGlobals(qMDIAppFrame& frame) {
     buildFontSizeList();
     theEqEditor->setFont();
     initNumberLimits();
+    registerObjectClasses();
     theDesktopOptions->load(*theSettings);
     theEditorOptions->load(*theSettings);
     theDocumentOptions->load(*theSettings);
@@ -142,6 +147,7 @@ void destroyAppGlobals() {
     drop(theSettings);
     drop(theEqEditor);
     drop(theDate);
+    theClipboard = nullptr;  // the kit's own
     // The status bar stops following the menus before they go.
     if (theStatusBar) theStatusBar->setMenuHints(nullptr, nullptr);
     // The menu bar goes before the pull-downs it holds, once the frame has

@@ -17,6 +17,7 @@
 
 namespace kit {
 class FaceList;
+class Clipboard;
 class Menu;
 class Window;
 }
@@ -31,6 +32,8 @@ class qProgStatusBar;
 
 extern qPelInfo* theSettings;
 extern qDate* theDate;
+// The kit's clipboard (the system's, or the one a test put in its place).
+extern kit::Clipboard* theClipboard;
 extern qDesktopOptions* theDesktopOptions;
 extern qEditorOptions* theEditorOptions;
 extern qDocumentOptions* theDocumentOptions;
@@ -75,8 +78,8 @@ constexpr std::uint32_t options = 0x100;
 
 // Makes the services for the main frame: 0 when all were made, else 0x200
 // with a bit per missing service (then nothing else is done: no menus
-// filled, no lists, no option values). The printing service and the
-// clipboard object are not part of this build and raise no bit.
+// filled, no lists, no option values). The printing service is not part
+// of this build and raises no bit.
 std::uint32_t createAppGlobals(qMDIAppFrame& frame);
 // Writes the settings file and deletes every service made; null ones are
 // passed over.
