@@ -296,7 +296,15 @@ void qProgram::setActiveView(kit::Window* view) {
     else
         showGoToPageItem();
     updateViewButtons(view);
+    clearInputStatus();
     if (!isActive()) activate();
+}
+
+void qProgram::clearInputStatus() {
+    // What the input editor wrote into the status bar is its own: it goes
+    // when another view or window is shown (the editor writes it again
+    // when it comes back).
+    if (theStatusBar && activeView_ && activeView_ != inputWindow()) theStatusBar->clearModified();
 }
 
 void qProgram::deactivateViews() {
@@ -341,6 +349,7 @@ void qProgram::mdiActivate(bool active) {
             showGoToPageItem();
         }
     }
+    if (active) clearInputStatus();
     if (kit::Window* view = activeView_) {
         if (input_ && view == inputWindow()) input_->handleActivation(active);
         else if (current_ && view == currentWindow()) current_->handleActivation(active);

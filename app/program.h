@@ -107,6 +107,7 @@ public:
     void refreshBoundObjects();
     void refreshDocuments();
     void updateInputStatus();
+    void clearInputStatus();
     void showVersionError();
     void showRunError(const char* prefix, const char* text);
     void showFatalError(const char* text);

@@ -109,9 +109,15 @@ public:
         ++urgentCount;
         qDocumentView::setUrgent();
     }
+    void handleActivation(bool active) override {
+        if (active) ++activationCount;
+        qDocumentView::handleActivation(active);
+    }
     bool forceBusy = false;
     int urgentCount = 0;
     int commandCount = 0;
+    // The window's activations heard while this view was its active one.
+    int activationCount = 0;
 };
 
 class ProbeViews final : public qDocumentViews {
