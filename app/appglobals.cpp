@@ -14,12 +14,15 @@
 #include "document/format/styletable.h"
 #include "document/info/date.h"
 #include "kit/application.h"
+#include "kit/clipboard.h"
 #include "kit/facelist.h"
 #include "kit/menu.h"
+#include "objects/registry.h"
 #include "text/blockdisp.h"
 
 qPelInfo* theSettings = nullptr;
 qDate* theDate = nullptr;
+kit::Clipboard* theClipboard = nullptr;
 qDesktopOptions* theDesktopOptions = nullptr;
 qEditorOptions* theEditorOptions = nullptr;
 qDocumentOptions* theDocumentOptions = nullptr;
@@ -72,6 +75,7 @@ std::uint32_t createAppGlobals(qMDIAppFrame& frame) {
     // The printing service, the clipboard object and the equation engine
     // come with later parts of the system.
     theDate = make<qDate>(appbits::date);
+    theClipboard = (failing & appbits::clipboard) ? nullptr : &kit::clipboard();
     theDesktopOptions = make<qDesktopOptions>(appbits::options);
     theEditorOptions = make<qEditorOptions>(appbits::options);
     theDocumentOptions = make<qDocumentOptions>(appbits::options);
@@ -91,6 +95,7 @@ std::uint32_t createAppGlobals(qMDIAppFrame& frame) {
     std::uint32_t result = appbits::base;
     if (!theSettings) result |= appbits::settings;
     if (!theDate) result |= appbits::date;
+    if (!theClipboard) result |= appbits::clipboard;
     if (!theFileMenu || !theEditMenu || !theSearchMenu || !theRunMenu || !theOptionsMenu || !theUnitsMenu ||
         !theWindowMenu || !theHelpMenu || !theMenuBar)
         result |= appbits::menus;
@@ -118,6 +123,7 @@ std::uint32_t createAppGlobals(qMDIAppFrame& frame) {
     buildFontNameList();
     buildFontSizeList();
     initNumberLimits();
+    registerObjectClasses();
     theDesktopOptions->load(*theSettings);
     theEditorOptions->load(*theSettings);
     theDocumentOptions->load(*theSettings);
@@ -137,6 +143,7 @@ void destroyAppGlobals() {
     theFontSizeList.clear();
     drop(theSettings);
     drop(theDate);
+    theClipboard = nullptr;  // the kit's own
     // The status bar stops following the menus before they go.
     if (theStatusBar) theStatusBar->setMenuHints(nullptr, nullptr);
     // The menu bar goes before the pull-downs it holds, once the frame has

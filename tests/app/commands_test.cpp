@@ -133,9 +133,10 @@ TEST_F(Globals, MissingServicesRaiseTheirBitsAndStopTheRest) {
         {appbits::bars, 0x280},
         {appbits::options, 0x300},
         {appbits::settings | appbits::bars, 0x281},
-        // The printing service, the clipboard object and the equation
-        // engine are not part of this build: they raise nothing.
-        {appbits::printManager | appbits::clipboard | appbits::equations, 0},
+        {appbits::clipboard, 0x204},
+        // The printing service and the equation engine are not part of
+        // this build: they raise nothing.
+        {appbits::printManager | appbits::equations, 0},
     };
     for (const Case& c : cases) {
         kit::ScriptedAnswerer boxes;

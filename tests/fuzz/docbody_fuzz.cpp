@@ -16,6 +16,7 @@
 
 #include "core/stream.h"
 #include "document/body/docmodel.h"
+#include "objects/registry.h"
 
 namespace {
 
@@ -63,6 +64,7 @@ bool readAndWrite(const char* from, const char* to) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    registerObjectClasses();
     std::error_code ec;
     std::filesystem::path base = "/dev/shm";
     if (!std::filesystem::is_directory(base, ec)) base = std::filesystem::temp_directory_path();
