@@ -15,6 +15,7 @@
 #include <stdexcept>
 
 #include "core/stream.h"
+#include "kit/headless.h"
 #include "objects/graph/graph.h"
 
 namespace tools {
@@ -138,6 +139,16 @@ Bytes graph(const std::vector<ObjectWord>& words, qDocInfo& owner) {
     return fileRecordOf(g);
 }
 
+// Objects measure their texts with the platform's fonts (a graph its
+// legend): an assembler that meets an object statement starts the offscreen
+// window system, unless the program runs one already.
+void needWindowSystem() {
+    static int argc = 1;
+    static char name[] = "cvasm";
+    static char* argv[] = {name, nullptr};
+    kit::createHeadlessApplication(argc, argv);
+}
+
 struct Kind {
     const char* name;
     Bytes (*make)(const std::vector<ObjectWord>& words, qDocInfo& owner);
@@ -154,6 +165,7 @@ bool objectRecord(const std::string& kind, const std::vector<ObjectWord>& words,
     for (const Kind& k : kinds) {
         if (kind != k.name) continue;
         try {
+            needWindowSystem();
             record = k.make(words, owner);
             return true;
         } catch (const WordError& e) {

@@ -187,6 +187,36 @@ TEST_F(GraphRun, AnInsertedGraphKeepsTheValuesOfItsMoment) {
     EXPECT_EQ(shelltest::readFile(first), shelltest::readFile(second));
 }
 
+TEST_F(GraphRun, AProgramsGraphOfTwentyTracesKeepsSixteen) {
+    std::string ops = "    STATEMENT_LINE 0\n    PUSH_VAR start\n    ASSIGN y\n";
+    for (int i = 0; i < 20; ++i) ops += "    PUSH_VAR y\n    PUSH_VAR none\n    PUSH_VAR none\n    PUSH_VAR title\n";
+    ops += "    INSERT_GRAPH 20\n";
+    const std::string listing = shelltest::mainProgram(
+        "", "    var y real\n    var none real\n    var title string const = \"t\"\n"
+            "    var start real const dims=3 data=000000000000f03f00000000000000400000000000000840\n",
+        ops);
+    qProgram& p = openProgram("twenty.cvx", listing);
+    kit::ScriptedAnswerer boxes;
+    run(p);
+    runToRest(p);
+    EXPECT_TRUE(boxes.shown().empty());
+    qGraph* g = graphOf(p.draft());
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(g->traceCount, 16);
+    // On a file 16 styles, on a tape all 32.
+    const std::string file = path("twenty.bin");
+    std::uint64_t fileBytes = 0;
+    {
+        qFileStream out(file.c_str(), 'w');
+        ASSERT_EQ(g->writeToFile(out), 1);
+        ASSERT_TRUE(out.close());
+        fileBytes = shelltest::readFile(file).size();
+    }
+    qTape tape(64);
+    g->writeToTape(tape);
+    EXPECT_EQ(tape.position(), fileBytes - 1 + 16 * 19);
+}
+
 TEST_F(GraphRun, AReportSavedWithItsDataReadsBackFrozen) {
     qProgram& p = openProgram("bound.cvx", boundProgram);
     run(p);
@@ -243,6 +273,31 @@ TEST_F(GraphRun, AnInsertionWithoutMemoryIsRefused) {
     EXPECT_TRUE(made);
     EXPECT_GT(failAt, 2u);
     EXPECT_EQ(leaked, 0);
+}
+
+TEST_F(GraphRun, ADamagedGraphFailsItsDocumentAndLeavesTheOthers) {
+    qProgram& p = openProgram("bound.cvx", boundProgram);
+    run(p);
+    runToRest(p);
+    const std::string good = shelltest::readFile(save(p.report(), "good.rep"));
+    // The graph's record: its letter, then the common part (the tag, two
+    // f64 and the flags), then the trace count, made 33.
+    const std::size_t at = good.find("G\x0c");
+    ASSERT_NE(at, std::string::npos);
+    std::string damaged = good;
+    damaged[at + 19] = 33;
+    damaged[at + 20] = 0;
+    shelltest::writeFile(path("damaged.rep"), damaged);
+    kit::ScriptedAnswerer boxes;
+    EXPECT_EQ(open(path("damaged.rep")), nullptr);
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_NE(boxes.shown()[0].text.find("damaged.rep: Read error."), std::string::npos) << boxes.shown()[0].text;
+    // The window that was open keeps its documents as they were.
+    EXPECT_EQ(frame->activeProgram(), &p);
+    qGraph* g = graphOf(p.report());
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(g->traceCount, 2);
+    EXPECT_EQ(shelltest::readFile(save(p.report(), "again.rep")), good);
 }
 
 }  // namespace

@@ -8,9 +8,7 @@
 
 #include "asm_support.h"
 #include "document/body/docmodel.h"
-#include "document/embed/factories.h"
 #include "objects/graph/graph.h"
-#include "objects/registry.h"
 #include "tools/listing.h"
 
 namespace {
@@ -24,20 +22,10 @@ std::unique_ptr<qDocModel> load(const tools::Bytes& body) {
     return doc;
 }
 
-// The classes in place for one test: the other tests of this program read
-// documents with the kept records.
-struct Registered {
-    Registered() { registerObjectClasses(); }
-    ~Registered() {
-        setObjectMaker('G', nullptr);
-        setProgramGraphHook(nullptr);
-    }
-};
-
 const std::string kProgram = "program\n  proc MAIN main\n    END_BODY\n  endproc\nend\n";
 
 TEST(AsmObjects, AGraphStatementPutsAWrittenGraphWhereItsAnchorIs) {
-    Registered classes;
+    asmtest::ScopedObjectClasses classes;
     const std::string listing =
         "report \"Before \\o0 after\" \"and \\o1\"\n"
         "reportobject graph y=v.3 x=Lib.MAIN:t e=err legend=\"v(t)\" y=w yaxis=log,0,3 xaxis=0,10,2 "
