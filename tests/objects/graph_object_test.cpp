@@ -60,6 +60,21 @@ TEST(GraphObject, ExtentOnScreenAndReferencePrinter) {
     EXPECT_EQ(std::vector<int>(rect, rect + 4), (std::vector<int>{10, 20, 111, 71}));
 }
 
+TEST(GraphObject, LegendOffsetsOfAnyStoredSizeConvert) {
+    qDocInfo owner;
+    owner.setScreenDpi(96, 96);
+    qGraph g(&owner, true);
+    for (float offset : {3e38f, -3e38f, 10.0f}) {
+        g.legend.offsetX = offset;
+        g.legend.offsetY = offset;
+        g.remeasureLegend();
+        // Upward in millimetres is up the screen: the signs differ.
+        EXPECT_EQ(g.legend.legendOffsetX > 0, offset > 0) << offset;
+        EXPECT_EQ(g.legend.legendOffsetY < 0, offset > 0) << offset;
+        EXPECT_NE(g.legend.legendOffsetY, 0) << offset;
+    }
+}
+
 // Y, X and E of trace 1 of a bound graph of two traces, in the states the
 // table names.
 struct BoundGraph {

@@ -218,6 +218,7 @@ TEST(AsmListing, TheDocumentedExampleAssemblesAndLinks) {
     bool inExample = false;
     while (std::getline(readme, line)) {
         if (line == "### A complete example") inExample = true;
+        else if (inExample && line.rfind("#", 0) == 0) break;  // the next section
         else if (inExample && line.rfind("    ", 0) == 0) listing += line.substr(4) + "\n";
     }
     ASSERT_FALSE(listing.empty());
