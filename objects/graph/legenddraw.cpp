@@ -81,6 +81,10 @@ void measureLegend(qGraphLegend& legend, qDocInfo* owner, const qGraphTrace* tra
         if (column) width = std::max(width, tw), height += th;
         else width += tw, height = std::max(height, th);
     }
+    const double h = owner->pxPerMmX, v = owner->pxPerMmY;
+    // The user's offsets, also for a legend with nothing to list.
+    legend.legendOffsetX = signedPx(legend.offsetX, h);
+    legend.legendOffsetY = -signedPx(legend.offsetY, v);
     if (listedCount == 0) {
         legend.legendWidth = legend.legendHeight = 0;
         return;
@@ -91,7 +95,6 @@ void measureLegend(qGraphLegend& legend, qDocInfo* owner, const qGraphTrace* tra
         selected.select(font);
         lineHeight = lineHeightOf(*measure);
     }
-    const double h = owner->pxPerMmX, v = owner->pxPerMmY;
     const Lengths l(legend, h, lineHeight);
     if (column) width += l.sample + l.gap;
     else width = l.gap / 2 + width + static_cast<long long>(listedCount) * (l.sample + l.gap);
@@ -100,8 +103,6 @@ void measureLegend(qGraphLegend& legend, qDocInfo* owner, const qGraphTrace* tra
     height += 2 * l.frame + l.shadow;
     legend.legendWidth = static_cast<std::int32_t>(std::min<long long>(width, kLimit));
     legend.legendHeight = static_cast<std::int32_t>(std::min<long long>(height, kLimit));
-    legend.legendOffsetX = signedPx(legend.offsetX, h);
-    legend.legendOffsetY = -signedPx(legend.offsetY, v);
     if (!(legend.flags & qGraphLegend::legendInside)) {
         // Placements other than 0 and 2 are the middle.
         if (column || (legend.vertical != 0 && legend.vertical != 2)) {

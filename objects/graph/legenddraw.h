@@ -13,9 +13,10 @@ struct qGraphTraceStyle;
 
 namespace graphdraw {
 
-// The legend's run-time width and height (0 x 0 when no trace is listed,
-// the offsets then unchanged) and its offsets in device units of the
-// owner's output display.
+// The legend's run-time width and height (0 x 0 when no trace is listed)
+// and its offsets in device units of the owner's output display: the
+// user's offsets, and for a legend beside the data area the room it asks
+// for.
 void measureLegend(qGraphLegend& legend, qDocInfo* owner, const qGraphTrace* traces, const qGraphTraceStyle* styles,
                    int count);
 

@@ -66,14 +66,15 @@ TEST_F(LegendTest, SizesAndOffsets) {
     measure();
     EXPECT_EQ(legend.legendOffsetX, 8 - legend.legendWidth);
 
-    // Empty labels, or a label whose trace draws nothing: nothing listed.
+    // Empty labels, or a label whose trace draws nothing: nothing listed,
+    // no room asked for, the user's offsets still converted.
     traces[0].nameText.clear();
     styles[1].flags = 0;
-    legend.legendOffsetX = 77;
     measure();
     EXPECT_EQ(legend.legendWidth, 0);
     EXPECT_EQ(legend.legendHeight, 0);
-    EXPECT_EQ(legend.legendOffsetX, 77);
+    EXPECT_EQ(legend.legendOffsetX, 8);
+    EXPECT_EQ(legend.legendOffsetY, -4);
 }
 
 TEST_F(LegendTest, SampleGrowsWithTheFont) {
