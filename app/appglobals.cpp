@@ -13,6 +13,7 @@
 #include "document/format/facelookup.h"
 #include "document/format/styletable.h"
 #include "document/info/date.h"
+#include "equation/engine.h"
 #include "kit/application.h"
 #include "kit/clipboard.h"
 #include "kit/facelist.h"
@@ -72,8 +73,9 @@ void failAppGlobalsForTesting(std::uint32_t bits) { failing = bits; }
 std::uint32_t createAppGlobals(qMDIAppFrame& frame) {
     globalsFrame = &frame;
     theSettings = make<qPelInfo>(appbits::settings);
-    // The printing service, the clipboard object and the equation engine
-    // come with later parts of the system.
+    // The printing service and the clipboard object come with later parts
+    // of the system.
+    theEqEditor = make<qEqEditor>(appbits::equations);
     theDate = make<qDate>(appbits::date);
     theClipboard = (failing & appbits::clipboard) ? nullptr : &kit::clipboard();
     theDesktopOptions = make<qDesktopOptions>(appbits::options);
@@ -94,6 +96,7 @@ std::uint32_t createAppGlobals(qMDIAppFrame& frame) {
 
     std::uint32_t result = appbits::base;
     if (!theSettings) result |= appbits::settings;
+    if (!theEqEditor || !theEqEditor->isReady()) result |= appbits::equations;
     if (!theDate) result |= appbits::date;
     if (!theClipboard) result |= appbits::clipboard;
     if (!theFileMenu || !theEditMenu || !theSearchMenu || !theRunMenu || !theOptionsMenu || !theUnitsMenu ||
@@ -122,6 +125,7 @@ std::uint32_t createAppGlobals(qMDIAppFrame& frame) {
     initStyleList();
     buildFontNameList();
     buildFontSizeList();
+    theEqEditor->setFont();
     initNumberLimits();
     registerObjectClasses();
     theDesktopOptions->load(*theSettings);
@@ -142,6 +146,7 @@ void destroyAppGlobals() {
     }
     theFontSizeList.clear();
     drop(theSettings);
+    drop(theEqEditor);
     drop(theDate);
     theClipboard = nullptr;  // the kit's own
     // The status bar stops following the menus before they go.

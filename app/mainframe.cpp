@@ -13,6 +13,7 @@
 #include "app/statusbar.h"
 #include "core/memcheck.h"
 #include "core/settings.h"
+#include "equation/engine.h"
 #include "kit/application.h"
 #include "kit/cursor.h"
 #include "kit/filedialog.h"
@@ -428,6 +429,7 @@ bool qMain::queryEndSession() {
 
 void qMain::fontsChanged() {
     rebuildFontNameList();
+    if (theEqEditor) theEqEditor->setFont();
     for (qProgram* p : programs_) p->resetDocumentFonts();
 }
 

@@ -1,6 +1,7 @@
 #include "core/stream.h"
 
 #include <cstring>
+#include <utility>
 
 #include "core/heap.h"
 #include "kit/filenames.h"
@@ -240,6 +241,14 @@ qTape::qTape(void* data, std::uint32_t size)
 
 qTape::~qTape() {
     if (owns_) heap::free(buffer_);
+}
+
+void qTape::swap(qTape& other) noexcept {
+    std::swap(buffer_, other.buffer_);
+    std::swap(capacity_, other.capacity_);
+    std::swap(position_, other.position_);
+    std::swap(owns_, other.owns_);
+    std::swap(error_, other.error_);
 }
 
 std::uint32_t qTape::reset(std::uint32_t size) {

@@ -198,6 +198,11 @@ public:
     // moves to the end and sets the flag.
     void skip(std::uint32_t count);
 
+    // Exchanges the whole state of two tapes (bytes, position, ownership,
+    // flag): a record written to a fresh tape replaces another's only once
+    // it was written whole.
+    void swap(qTape& other) noexcept;
+
     std::uint8_t* buffer() const { return buffer_; }
     std::uint32_t position() const { return position_; }
     std::uint32_t capacity() const { return capacity_; }

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "app/options.h"
+#include "document/format/facelookup.h"
+#include "equation/engine.h"
 #include "tests/app/shell_fixture.h"
 
 namespace {
@@ -134,9 +136,9 @@ TEST_F(Globals, MissingServicesRaiseTheirBitsAndStopTheRest) {
         {appbits::options, 0x300},
         {appbits::settings | appbits::bars, 0x281},
         {appbits::clipboard, 0x204},
-        // The printing service and the equation engine are not part of
-        // this build: they raise nothing.
-        {appbits::printManager | appbits::equations, 0},
+        {appbits::equations, 0x210},
+        // The printing service is not part of this build: it raises nothing.
+        {appbits::printManager, 0},
     };
     for (const Case& c : cases) {
         kit::ScriptedAnswerer boxes;
@@ -155,11 +157,16 @@ TEST_F(Globals, MissingServicesRaiseTheirBitsAndStopTheRest) {
         } else {
             EXPECT_TRUE(boxes.shown().empty());
             EXPECT_EQ(theFontSizeList.size(), 124u);
+            // The engine's font caches resolve faces in the shell's list.
+            ASSERT_NE(theEqEditor, nullptr);
+            EXPECT_EQ(theEqEditor->screenFonts().faceList(), appFaceList());
+            EXPECT_EQ(theEqEditor->printerFonts().faceList(), appFaceList());
             EXPECT_EQ(frame->menuBar(), theMenuBar);
         }
         frame.reset();
         // Nothing is left behind.
         EXPECT_EQ(theSettings, nullptr);
+        EXPECT_EQ(theEqEditor, nullptr);
         EXPECT_EQ(theMenuBar, nullptr);
         EXPECT_EQ(theProgBar, nullptr);
         kittest::settle();

@@ -1,0 +1,126 @@
+// The equation engine on a flat equation of 25 runs (letters, operators,
+// digits in three classes): its writer made from the stored bytes, measured,
+// and drawn scaled on a raster display, per second, cold (a new engine, so
+// the reference glyphs are scanned and the fonts made again) and warm. The
+// real faces and the pixel scans of the ink are used, as on a screen. The
+// raster display is a window's (kind 1: the engine keeps the reference
+// glyphs between drawings) or a bitmap's (kind 2: they are scanned at every
+// drawing, as the engine keeps them for screens and printers only).
+// tools/main/qtglyphs.cpp draws the same glyph runs with QPainter, for
+// comparison.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+
+#include "bench/kit_main.h"
+#include "core/stream.h"
+#include "document/format/facelookup.h"
+#include "document/info/docinfo.h"
+#include "equation/engine.h"
+#include "equation/eqwriter.h"
+#include "kit/bitmap.h"
+#include "kit/facelist.h"
+#include "kit/raster_display.h"
+#include "tools/eqbuilder.h"
+
+namespace {
+
+struct World {
+    World() {
+        faces = kit::FaceList::installed();
+        setAppFaceList(&faces);
+        for (const char* face : {"Times New Roman", "Arial", "Symbol", "Courier New"})
+            doc.fontTable.appendFont(face, findFace(face));
+        doc.setScreenDpi(96, 96);
+        doc.setPrinterDpi(600, 600);
+        doc.currentTextSize = 12;
+        const auto bytes = tools::equationBytes(tools::flatBenchmarkEquation());
+        tape.writeBytes(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+    }
+    kit::FaceList faces;
+    qDocInfo doc;
+    qTape tape{0};
+    kit::Bitmap bitmap = kit::Bitmap::compatible(800, 100);
+};
+
+World& world() {
+    static World w;
+    return w;
+}
+
+void BM_WriterFromBytes(benchmark::State& state) {
+    World& w = world();
+    qEqEditor engine;
+    for (auto _ : state) {
+        qEqWriter writer(w.tape, engine.templates(), &w.doc);
+        benchmark::DoNotOptimize(writer.isValid());
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_WriterFromBytes);
+
+void BM_MeasureWarm(benchmark::State& state) {
+    World& w = world();
+    qEqEditor engine;
+    engine.setFont();
+    std::int32_t width, height, baseline;
+    engine.measure(w.tape, &w.doc, width, height, baseline);
+    for (auto _ : state) benchmark::DoNotOptimize(engine.measure(w.tape, &w.doc, width, height, baseline));
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_MeasureWarm);
+
+// A raster display of the kind given, drawing into the world's bitmap.
+std::unique_ptr<kit::Display> rasterOf(World& w, int kind) {
+    if (kind == kit::displaykind::window) return kit::qt::makeWindowDisplay(w.bitmap.sharedState());
+    return std::make_unique<kit::RasterDisplay>(w.bitmap);
+}
+
+void BM_DrawScaledWarm(benchmark::State& state) {
+    World& w = world();
+    qEqEditor engine;
+    engine.setFont();
+    auto display = rasterOf(w, static_cast<int>(state.range(0)));
+    engine.drawScaled(w.tape, &w.doc, display.get(), 4, 4);
+    for (auto _ : state) engine.drawScaled(w.tape, &w.doc, display.get(), 4, 4);
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_DrawScaledWarm)->Arg(kit::displaykind::window)->Arg(kit::displaykind::bitmap);
+
+// The goal's figure: measure and draw, one equation each.
+void BM_MeasureAndDrawWarm(benchmark::State& state) {
+    World& w = world();
+    qEqEditor engine;
+    engine.setFont();
+    auto owned = rasterOf(w, static_cast<int>(state.range(0)));
+    kit::Display& display = *owned;
+    std::int32_t width, height, baseline;
+    engine.measure(w.tape, &w.doc, width, height, baseline);
+    engine.drawScaled(w.tape, &w.doc, &display, 4, 4);
+    for (auto _ : state) {
+        engine.measure(w.tape, &w.doc, width, height, baseline);
+        engine.drawScaled(w.tape, &w.doc, &display, 4, 4);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_MeasureAndDrawWarm)->Arg(kit::displaykind::window)->Arg(kit::displaykind::bitmap);
+
+void BM_MeasureAndDrawCold(benchmark::State& state) {
+    World& w = world();
+    auto owned = rasterOf(w, kit::displaykind::window);
+    kit::Display& display = *owned;
+    std::int32_t width, height, baseline;
+    for (auto _ : state) {
+        qEqEditor engine;
+        engine.setFont();
+        engine.measure(w.tape, &w.doc, width, height, baseline);
+        engine.drawScaled(w.tape, &w.doc, &display, 4, 4);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_MeasureAndDrawCold);
+
+}  // namespace
+
+int main(int argc, char** argv) { return kitbench::run(argc, argv); }

@@ -1,0 +1,93 @@
+// The catalogue of the templates, the shared level-step tables and the
+// measuring steps every construction uses.
+#include "equation/templates/template.h"
+
+#include <algorithm>
+
+#include "equation/eqwriter.h"
+#include "kit/display.h"
+
+namespace eqsteps {
+namespace {
+const std::uint8_t kSame[4] = {0, 0, 0, 0};
+const std::uint8_t kFirstSmaller[4] = {1, 0, 0, 0};
+const std::uint8_t kTwoSame[4] = {0, 0, 0, 0};
+const std::uint8_t kSecondSmaller[4] = {0, 1, 0, 0};
+const std::uint8_t kIndexSmaller[4] = {1, 0, 0, 0};
+const std::uint8_t kBothSmaller[4] = {1, 1, 0, 0};
+const std::uint8_t kLimitsSmaller[4] = {1, 0, 1, 0};
+}  // namespace
+const std::uint8_t* const kTables[7] = {kSame,         kFirstSmaller, kTwoSame,      kSecondSmaller,
+                                        kIndexSmaller, kBothSmaller,  kLimitsSmaller};
+}  // namespace eqsteps
+
+const qEqTemplateInfo kEqTemplateCatalogue[31] = {
+    {"qEqTemplate", 0, 0, 0},
+    {"qEqTemRows", 0, 0, 0},
+    {"qEqTemFence", 1, 0, 0},
+    {"qEqTemBraKet", 2, 0, 2},
+    {"qEqTemFraction", 2, 0, 2},
+    {"qEqTemSmallFraction", 2, 0, 5},
+    {"qEqTemSqrt", 2, 1, 4},
+    {"qEqTemSqrt2", 1, 0, 0},
+    {"qEqTemSubOrSuper", 1, 0, 1},
+    {"qEqTemSubSuper", 2, 0, 5},
+    {"qEqTemUnder", 2, 0, 3},
+    {"qEqTemOver", 2, 1, 4},
+    {"qEqTemUnderOver", 3, 1, 6},
+    {"qEqTemSym", 1, 0, 0},
+    {"qEqTemUnderSym", 2, 0, 3},
+    {"qEqTemSubSym", 2, 0, 3},
+    {"qEqTemUnderOverSym", 3, 1, 6},
+    {"qEqTemSubSuperSym", 3, 1, 6},
+    {"qEqTemMultiInt", 1, 0, 0},
+    {"qEqTemMultiUnderInt", 2, 0, 3},
+    {"qEqTemMultiSubInt", 2, 0, 3},
+    {"qEqTemMultiUnderOverInt", 3, 1, 6},
+    {"qEqTemMultiSubSuperInt", 3, 1, 6},
+    {"qEqTemContInt", 1, 0, 0},
+    {"qEqTemContUnderInt", 2, 0, 3},
+    {"qEqTemContSubInt", 2, 0, 3},
+    {"qEqTemOverArrow", 1, 0, 1},
+    {"qEqTemUnderArrow", 1, 0, 1},
+    {"qEqTemUnderOverLine", 1, 0, 0},
+    {"qEqTemArray", -2, 0, 0},
+    {"qEqTemSmallArray", -2, 0, 1},
+};
+
+int qEqTemplate::slotCount() const { return kEqTemplateCatalogue[0].slots; }
+int qEqTemplate::mainSlot() const { return kEqTemplateCatalogue[0].mainSlot; }
+const std::uint8_t* qEqTemplate::levelSteps() const { return eqsteps::kTables[0]; }
+void qEqTemplate::draw(int, qEqGroup*, qEqWriter&, int, std::int32_t) {}
+void qEqTemplate::measure(int, qEqGroup*, qEqWriter&, int, qEqRect&) {}
+
+std::int32_t qEqTemplate::floorHalf(std::int32_t v) {
+    // An arithmetic shift is the floor of half for negative values too, and
+    // cannot overflow.
+    return v >> 1;
+}
+
+void qEqTemplate::centreOnAxis(const qEqWriter& w, int level, std::int32_t& t, std::int32_t& b) {
+    const std::int64_t sum = std::int64_t{t} + b;
+    const std::int64_t shift = std::int64_t{w.axisAt(level)} - (sum >> 1);  // floor of half
+    t = static_cast<std::int32_t>(std::clamp<std::int64_t>(t + shift, INT32_MIN, INT32_MAX));
+    b = static_cast<std::int32_t>(std::clamp<std::int64_t>(b + shift, INT32_MIN, INT32_MAX));
+}
+
+void qEqTemplate::symmetricAboutAxis(const qEqWriter& w, int level, qEqRect& r) {
+    const std::int64_t axis = w.axisAt(level);
+    const std::int64_t up = axis - r.top;
+    const std::int64_t down = r.bottom - axis;
+    if (up > down) r.bottom = static_cast<std::int32_t>(std::clamp<std::int64_t>(axis + up, INT32_MIN, INT32_MAX));
+    if (down > up) r.top = static_cast<std::int32_t>(std::clamp<std::int64_t>(axis - down, INT32_MIN, INT32_MAX));
+}
+
+void qEqTemplate::pushStrokePen(qEqWriter& w, int level) {
+    if (!w.drawDisplay) return;
+    const std::int32_t width = std::max(1, w.scaled(level, w.layout.ruleThickness - 2));
+    w.drawDisplay->pushPen(kit::Pen::solid(w.drawDisplay->textColor(), width));
+}
+
+void qEqTemplate::popStrokePen(qEqWriter& w) {
+    if (w.drawDisplay) w.drawDisplay->popPen();
+}
