@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -109,6 +110,13 @@ public:
         ++urgentCount;
         qDocumentView::setUrgent();
     }
+    // A test's look at the document right after each refresh of its bound
+    // objects (they are checked, drawn and painted by then).
+    void updateChangedObjects(bool redrawNow) override {
+        qDocumentView::updateChangedObjects(redrawNow);
+        if (afterObjectRefresh) afterObjectRefresh();
+    }
+    std::function<void()> afterObjectRefresh;
     bool forceBusy = false;
     int urgentCount = 0;
     int commandCount = 0;
