@@ -164,28 +164,28 @@ long double qGraph::autoStepX(long double lo, long double hi) {
     return trialStep(xAxes.scale, lo, hi, usableWidth(std::min(lo, hi), std::max(lo, hi)), 0);
 }
 
-void qGraph::scaleY() {
-    qGraphScale& s = yAxes.scale;
+namespace {
+
+// User limits in order with their step checked (chosen first when the
+// scale asks for it), or automatic limits from the traces' data.
+void scaleAxis(qGraph& g, bool vertical) {
+    qGraphScale& s = vertical ? g.yAxes.scale : g.xAxes.scale;
+    auto length = [&](long double lo, long double hi) { return vertical ? g.usableHeight(lo, hi) : g.usableWidth(lo, hi); };
     if (!automatic(s)) {
         if (s.maximum < s.minimum) std::swap(s.minimum, s.maximum);
-        if (s.flags & qGraphScale::scaleAutomaticStep) s.stepText = longDoubleToString(autoStepY(s.minimum, s.maximum), 0);
-        s.checkManualStep(usableHeight(s.minimum, s.maximum));
+        if (s.flags & qGraphScale::scaleAutomaticStep) {
+            const long double step = vertical ? g.autoStepY(s.minimum, s.maximum) : g.autoStepX(s.minimum, s.maximum);
+            s.stepText = longDoubleToString(step, 0);
+        }
+        s.checkManualStep(length(s.minimum, s.maximum));
         return;
     }
     long double lo, hi;
-    dataRange(*this, s, true, lo, hi);
-    s.autoScale(lo, hi, usableHeight(lo, hi), 1, 0);
+    dataRange(g, s, vertical, lo, hi);
+    s.autoScale(lo, hi, length(lo, hi), vertical ? 1 : 0, 0);
 }
 
-void qGraph::scaleX() {
-    qGraphScale& s = xAxes.scale;
-    if (!automatic(s)) {
-        if (s.maximum < s.minimum) std::swap(s.minimum, s.maximum);
-        if (s.flags & qGraphScale::scaleAutomaticStep) s.stepText = longDoubleToString(autoStepX(s.minimum, s.maximum), 0);
-        s.checkManualStep(usableWidth(s.minimum, s.maximum));
-        return;
-    }
-    long double lo, hi;
-    dataRange(*this, s, false, lo, hi);
-    s.autoScale(lo, hi, usableWidth(lo, hi), 0, 0);
-}
+}  // namespace
+
+void qGraph::scaleY() { scaleAxis(*this, true); }
+void qGraph::scaleX() { scaleAxis(*this, false); }

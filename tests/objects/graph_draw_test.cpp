@@ -206,3 +206,23 @@ TEST(GraphDraw, WithoutABitmapTheGraphDrawsDirectly) {
     EXPECT_EQ(countPrefix(log, "cliprect 10 10 5010 5010"), 1);
     EXPECT_TRUE(hasText(log, "Speed"));
 }
+
+// A graph whose only trace has no usable data draws its frame, its axes
+// and the notice in place of the traces.
+TEST(GraphDraw, UnusableTracesShowTheNotice) {
+    DrawOwner owner;
+    qGraph g(&owner.doc, true);
+    qVar empty;
+    qVar* ys[] = {&empty};
+    qVar* none[] = {nullptr};
+    g.setTraces(ys, none, none, none, 1);
+    ASSERT_EQ(g.traceCount, 1);
+    qDrawInfo info;
+    info.owner = &owner.doc;
+    info.update = {0, 0, 2000, 2000};
+    g.draw(0, 200, 300, 200, 0, info, 0);
+    const std::vector<std::string>& log = owner.display.log();
+    EXPECT_TRUE(std::any_of(log.begin(), log.end(),
+                            [](const std::string& l) { return l.find("\"no valid traces") != std::string::npos; }));
+    for (qGraphTrace* t = g.traces; t < g.traces + g.traceCount; ++t) t->current[0] = nullptr;
+}
