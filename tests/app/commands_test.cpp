@@ -137,7 +137,8 @@ TEST_F(Globals, MissingServicesRaiseTheirBitsAndStopTheRest) {
         {appbits::settings | appbits::bars, 0x281},
         {appbits::clipboard, 0x204},
         {appbits::equations, 0x210},
-        // The printing service is not part of this build: it raises nothing.
+        // The printing service is not part of this build: it raises
+        // nothing.
         {appbits::printManager, 0},
     };
     for (const Case& c : cases) {
