@@ -4,9 +4,9 @@
 # reader, the DIB and metafile readers, the line store's readers, the
 # document-body reader, the style-sheet reader, the paragraph layout (any
 # paragraph broken, hit-tested and drawn), the export writers of a
-# paragraph (RTF, plain text, raw bytes), the graph's records and the
-# equation engine (any stored equation read, laid out and drawn). Builds
-# the clang fuzz build
+# paragraph (RTF, plain text, raw bytes), the graph's records, the label
+# markup and the equation engine (any stored equation read, laid out and
+# drawn). Builds the clang fuzz build
 # (installing what is missing), makes each target's seeds afresh (program
 # listings assembled; DIBs, metafiles, document bodies, style sheets and
 # paragraphs written by the system's own writers; the DIB fixtures of the tests)
