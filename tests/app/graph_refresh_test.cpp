@@ -25,6 +25,7 @@ protected:
         ShellTest::SetUp();
         startFrame();
     }
+    void runExample(bool automaticY);
     static qGraph* graphOf(qDocView* d) { return dynamic_cast<qGraph*>(d->model().objects.liveObject(0)); }
 
     // The pure red pixels of the kept drawing's data area outside the
@@ -53,15 +54,23 @@ std::vector<double> values(const qVar* v) {
     return out;
 }
 
-TEST_F(GraphRefresh, TheExampleRedrawsItsGraphAtThePausesOnly) {
-    qProgram* p = open(assemble("graph.cvx", shelltest::readFile(PELMOR_TEST_DATA "/../../examples/graph.lst")));
+// The example run to its end with its vertical axis fixed (redrawn at
+// level 2) or automatic (level 1).
+void GraphRefresh::runExample(bool automaticY) {
+    std::string listing = shelltest::readFile(PELMOR_TEST_DATA "/../../examples/graph.lst");
+    if (automaticY) {
+        const std::size_t at = listing.find("yaxis=0,100,20");
+        ASSERT_NE(at, std::string::npos);
+        listing.replace(at, 14, "yaxis=auto");
+    }
+    qProgram* p = open(assemble("graph.cvx", listing));
     ASSERT_NE(p, nullptr);
     qGraph* g = graphOf(p->report());
     ASSERT_NE(g, nullptr);
     ASSERT_EQ(g->traceCount, 2);
     // The red pixels noted at every refresh; a change is a redraw. Each
-    // lies on the rising line y1 = k x as the fixed axis 0 .. 100 and the
-    // automatic axis 0 .. 10 map it.
+    // lies on the rising line y1 = k x as the vertical axis (0 .. 100, or
+    // automatic) and the automatic axis 0 .. 10 map it.
     std::vector<std::pair<int, int>> seen = redPixels(*g);
     EXPECT_TRUE(seen.empty());
     std::vector<double> slopes;  // the slope at each redraw
@@ -79,11 +88,13 @@ TEST_F(GraphRefresh, TheExampleRedrawsItsGraphAtThePausesOnly) {
         EXPECT_EQ(g->xAxes.scale.minimum, 0);
         EXPECT_EQ(g->xAxes.scale.maximum, 10);
         const qPxRect& d = g->dataRect;
+        const double yMin = static_cast<double>(g->yAxes.scale.minimum), yMax = static_cast<double>(g->yAxes.scale.maximum);
+        if (!automaticY) EXPECT_EQ(yMax - yMin, 100);
         EXPECT_GT(now.size(), 100u);
         int off = 0;
         for (const auto& [col, row] : now) {
             const double x = (col - d.left) * 10.0 / (d.right - d.left);
-            const double expected = d.bottom - k * x * (d.bottom - d.top) / 100.0;
+            const double expected = d.bottom - (k * x - yMin) * (d.bottom - d.top) / (yMax - yMin);
             off += std::fabs(row - expected) > 2.5;
         }
         EXPECT_EQ(off, 0) << "k = " << k;
@@ -104,8 +115,9 @@ TEST_F(GraphRefresh, TheExampleRedrawsItsGraphAtThePausesOnly) {
     for (int k = 1; k <= 12; ++k) expected.push_back(k);
     EXPECT_EQ(slopes, expected);
     EXPECT_EQ(redraws, 12);
-    // Fixed vertical axis, X unchanged: the data area alone.
-    EXPECT_EQ(g->redrawLevel, 2);
+    // X unchanged: a fixed vertical axis redraws the data area alone, an
+    // automatic one the axes area.
+    EXPECT_EQ(g->redrawLevel, automaticY ? 1 : 2);
 
     // The Draft's graph holds the last rising line, frozen.
     qGraph* frozen = graphOf(p->draft());
@@ -115,5 +127,8 @@ TEST_F(GraphRefresh, TheExampleRedrawsItsGraphAtThePausesOnly) {
     for (int x = 0; x <= 10; ++x) last.push_back(12.0 * x);
     EXPECT_EQ(values(frozen->traces[0].current[0]), last);
 }
+
+TEST_F(GraphRefresh, TheExampleRedrawsItsGraphAtThePausesOnly) { runExample(false); }
+TEST_F(GraphRefresh, AnAutomaticAxisRedrawsTheAxesArea) { runExample(true); }
 
 }  // namespace
