@@ -22,6 +22,7 @@
 #include "kit/bitmap.h"
 #include "objects/graph/graph.h"
 #include "tests/tools/asm_support.h"
+#include "tests/tools/process_support.h"
 #include "tests/tools/run_support.h"
 #include "tools/runner.h"
 #include "tools/scripted_user.h"
@@ -36,16 +37,8 @@ struct Outcome {
     std::string err;
 };
 
-std::string readAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-std::string quoted(const std::string& text) {
-    std::string q = "'";
-    for (char c : text) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
+using proctest::quoted;
+using proctest::readAll;
 
 fs::path work() {
     const fs::path dir = fs::path(::testing::TempDir()) / "pelmor_cvrun_process";
