@@ -372,10 +372,7 @@ int qDocEditor::updateChangedObjects(bool redraw) {
     int changed = 0;
     for (int i = 0; i < objects.count(); ++i)
         if (qObject* o = objects.liveObject(i); o && o->isChanged()) changed = 1;
-    if (redraw) {
-        if (changed) invalidatePaperNoErase();
-        return changed;
-    }
+    if (redraw && changed) paintChangedObjects();
     return changed;
 }
 

@@ -301,6 +301,9 @@ public:
     void invalidateView();
     void invalidatePaper();
     void invalidatePaperNoErase();
+    // The paper painted again for the objects whose data changed: nothing
+    // else is drawn, and an unchanged object is neither drawn nor copied.
+    void paintChangedObjects();
     void invalidateRectInView(const kit::Rect& rect);
     void invalidateRect(const kit::Rect& rect);
     int invalidateFromPage(int page);

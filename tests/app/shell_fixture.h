@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -113,6 +114,13 @@ public:
         if (active) ++activationCount;
         qDocumentView::handleActivation(active);
     }
+    // A test's look at the document right after each refresh of its bound
+    // objects (they are checked, drawn and painted by then).
+    void updateChangedObjects(bool redrawNow) override {
+        qDocumentView::updateChangedObjects(redrawNow);
+        if (afterObjectRefresh) afterObjectRefresh();
+    }
+    std::function<void()> afterObjectRefresh;
     bool forceBusy = false;
     int urgentCount = 0;
     int commandCount = 0;
