@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <new>
 #include <string>
 
 #include "kit/bitmap.h"
@@ -29,10 +28,6 @@ using namespace tablegeometry;
 namespace {
 
 constexpr kit::Color kGrey = kit::rgb(128, 128, 128);
-// A kept drawing beyond this many pixels counts as one that could not be
-// made: the table then draws straight onto the display.
-constexpr long long kMaxCachePixels = 16LL * 1024 * 1024;
-
 void filledRect(kit::Display& d, kit::Color colour, int l, int t, int r, int b) {
     d.pushPen(kit::Pen::solid(colour, 0));
     d.pushBrush(kit::Brush::solid(colour));
@@ -214,12 +209,7 @@ void qTable::draw(int x, int y, int w, int h, int, qDrawInfo& info, int) {
     if (isChanged() || rebuild) {
         if (rebuild && window) {
             delete cacheBitmap;
-            cacheBitmap = nullptr;
-            if (static_cast<long long>(w) * h <= kMaxCachePixels) {
-                auto* made = new (std::nothrow) kit::Bitmap(kit::Bitmap::compatible(w, h));
-                if (made && made->width() == w && made->height() == h) cacheBitmap = made;
-                else delete made;
-            }
+            cacheBitmap = newCacheBitmap(w, h);
         }
         if (cacheBitmap && window) bitmapDisplay = target->createBitmapDisplay(*cacheBitmap);
         if (bitmapDisplay) {
@@ -233,11 +223,5 @@ void qTable::draw(int x, int y, int w, int h, int, qDrawInfo& info, int) {
         }
         clearChanged();
     }
-    if (window) {
-        if (cacheBitmap) {
-            drawSelection(bitmapDisplay.get(), info, x, y, w, h);
-        } else if (isSelected()) {
-            drawFrame(target, x, x + w, y - h, y, w, h);
-        }
-    }
+    if (window) drawSelection(bitmapDisplay.get(), info, x, y, w, h);
 }

@@ -4,12 +4,11 @@
 // Layout, painting and RTF are in files of their own.
 #include "objects/table/table.h"
 
-#include <new>
-
 #include "core/heap.h"
 #include "core/saturate.h"
 #include "core/stream.h"
 #include "document/format/streamio.h"
+#include "objects/plot/recordio.h"
 #include "objects/plot/tablemarks.h"
 #include "values/qdata.h"
 #include "values/var.h"
@@ -38,19 +37,8 @@ qTable::qTable(qDocInfo* owner, qVar* const* data, qVar* const* headers, int cou
 
 qTable::~qTable() { releaseColumns(); }
 
-bool qTable::allocateColumns(int count, qTableCol*& out) {
-    out = nullptr;
-    if (count <= 0) return true;
-    void* block = heap::alloc(sizeof(qTableCol) * static_cast<std::size_t>(count), false);
-    if (!block) return false;
-    out = static_cast<qTableCol*>(block);
-    for (int i = 0; i < count; ++i) new (out + i) qTableCol();
-    return true;
-}
-
 void qTable::releaseColumns() {
-    for (int i = 0; i < columnCount; ++i) columns[i].~qTableCol();
-    heap::free(columns);
+    heap::destroyObjects(columns, columnCount);
     columns = nullptr;
     columnCount = 0;
 }
@@ -77,7 +65,7 @@ void qTable::setColumns(qVar* const* data, qVar* const* headers, int count) {
     rowCount = 0;
     if (count <= 0 || count > kMaxColumns) return;
     qTableCol* fresh = nullptr;
-    if (!allocateColumns(count, fresh)) return;
+    if (!heap::makeObjects(count, fresh)) return;
     columns = fresh;
     columnCount = static_cast<std::int8_t>(count);
     std::uint32_t rows = 0;
@@ -144,21 +132,9 @@ void qTable::remapColors(const qColorTable& newTable, const qColorTable& oldTabl
 
 // --- records -----------------------------------------------------------------------------------
 
-namespace {
-
-bool readCommon(qObject& o, qFileStream& in) { return o.qObject::readFromFile(in) != 0; }
-bool readCommon(qObject& o, qTape& tape) {
-    o.qObject::readFromTape(tape);
-    return tape.error() == 0;
-}
-void writeCommon(qObject& o, qFileStream& out) { o.qObject::writeToFile(out); }
-void writeCommon(qObject& o, qTape& tape) { o.qObject::writeToTape(tape); }
-
-}  // namespace
-
 template <class Stream>
 bool qTable::readRecord(Stream& s) {
-    if (!readCommon(*this, s)) {
+    if (!plotio::readCommon(*this, s)) {
         s.setError();
         return false;
     }
@@ -172,12 +148,16 @@ bool qTable::readRecord(Stream& s) {
     }
     if (count != columnCount) {
         qTableCol* fresh = nullptr;
-        if (!allocateColumns(count, fresh)) {
+        if (heap::makeObjects(count, fresh)) {
+            releaseColumns();
+            columns = fresh;
+        } else if (columnCount >= count) {
+            // No new block: the first columns of the one there serve.
+            for (int i = count; i < columnCount; ++i) columns[i].~qTableCol();
+        } else {
             s.setError();
             return false;
         }
-        releaseColumns();
-        columns = fresh;
         columnCount = static_cast<std::int8_t>(count);
     }
     for (int i = 0; i < columnCount; ++i) {
@@ -211,7 +191,7 @@ bool qTable::readRecord(Stream& s) {
 
 template <class Stream>
 void qTable::writeRecord(Stream& s, bool withData) {
-    writeCommon(*this, s);
+    plotio::writeCommon(*this, s);
     s.writeRaw(static_cast<std::int16_t>(columnCount));
     for (int i = 0; i < columnCount; ++i) columns[i].writeRecord(s);
     const std::uint8_t stored = withData ? static_cast<std::uint8_t>(tableFlags | keepData) : tableFlags;

@@ -108,8 +108,6 @@ public:
     qDocInfo* owner = nullptr;
 
 private:
-    // count default columns (null for 0); false when they cannot be had.
-    static bool allocateColumns(int count, qTableCol*& out);
     void releaseColumns();
     bool layoutKeyDiffers();
     template <class Stream>

@@ -2,12 +2,11 @@
 // snapshots and its records (tablecol.h).
 #include "objects/table/tablecol.h"
 
-#include <type_traits>
-
 #include "core/stream.h"
 #include "document/format/streamio.h"
 #include "interp/module.h"
 #include "objects/plot/boundvars.h"
+#include "objects/plot/recordio.h"
 #include "values/qdata.h"
 #include "values/typecodes.h"
 #include "values/var.h"
@@ -65,10 +64,7 @@ void qTableCol::bind(qExModule* scope) {
 }
 
 int qTableCol::refersTo(const char* module, const char* wanted) const {
-    std::uint8_t noFlags = 0;
-    qVar* none = nullptr;
-    const boundvars::Slots one{noFlags, &none, &none, &name, 1, nullptr};
-    return one.refersTo(module, wanted);
+    return boundvars::refersTo(name, module, wanted);
 }
 
 void qTableCol::setFrozen(bool on) {
@@ -95,24 +91,6 @@ void qTableCol::setFrozen(bool on) {
     // A temporary goes with the statement that made it: never keep it.
     liveVariable = copy && live->isTemporary() ? nullptr : live;
 }
-
-namespace {
-
-template <class Stream>
-void writeVar(Stream& s, qVar* v) {
-    const std::uint8_t flags = v->flags;
-    v->flags |= qVar::VAR_WITH_DATA;
-    if constexpr (std::is_same_v<Stream, qTape>)
-        v->writeToTape(s);
-    else
-        v->writeToFile(s);
-    v->flags = flags;
-}
-
-void readVar(qTape& t, qVar* v) { v->readFromTape(t); }
-void readVar(qFileStream& s, qVar* v) { v->readFromFile(s); }
-
-}  // namespace
 
 template <class Stream>
 void qTableCol::readRecord(Stream& s) {
@@ -152,26 +130,21 @@ void qTableCol::readData(Stream& s) {
         s.setError();
         return;
     }
-    readVar(s, variable);
+    plotio::readVar(s, variable);
 }
 
 template <class Stream>
 void qTableCol::writeData(Stream& s) const {
     const bool has = showable(variable);
     s.writeByte(has ? 1 : 0);
-    if (has) writeVar(s, variable);
+    if (has) plotio::writeVar(s, variable);
 }
 
 std::uint64_t qTableCol::tapeSize() const {
     std::uint64_t size = reference.length() + header.length() + 14;
     if (!frozen()) return size;
     size += 1;
-    if (showable(variable)) {
-        const std::uint8_t f = variable->flags;
-        variable->flags |= qVar::VAR_WITH_DATA;
-        size += variable->tapeSize();
-        variable->flags = f;
-    }
+    if (showable(variable)) size += plotio::varTapeSize(variable);
     return size;
 }
 

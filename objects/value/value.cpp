@@ -6,6 +6,7 @@
 #include "core/stream.h"
 #include "document/format/streamio.h"
 #include "objects/plot/boundvars.h"
+#include "objects/plot/recordio.h"
 #include "interp/module.h"
 #include "values/qdata.h"
 #include "values/var.h"
@@ -81,34 +82,15 @@ void qText::clearDataChanged() {
 }
 
 int qText::refersToVariable(const char* module, const char* wanted) {
-    std::uint8_t noFlags = 0;
-    qVar* none = nullptr;
-    const boundvars::Slots one{noFlags, &none, &none, &name, 1, nullptr};
-    return one.refersTo(module, wanted);
+    return boundvars::refersTo(name, module, wanted);
 }
 
 // --- records -----------------------------------------------------------------------------------
 
-namespace {
-
-bool readCommon(qObject& o, qFileStream& in) { return o.qObject::readFromFile(in) != 0; }
-bool readCommon(qObject& o, qTape& tape) {
-    o.qObject::readFromTape(tape);
-    return tape.error() == 0;
-}
-void writeCommon(qObject& o, qFileStream& out) { o.qObject::writeToFile(out); }
-void writeCommon(qObject& o, qTape& tape) { o.qObject::writeToTape(tape); }
-void readVar(qTape& t, qVar* v) { v->readFromTape(t); }
-void readVar(qFileStream& s, qVar* v) { v->readFromFile(s); }
-void writeVar(qTape& t, const qVar* v) { v->writeToTape(t); }
-void writeVar(qFileStream& s, const qVar* v) { v->writeToFile(s); }
-
-}  // namespace
-
 template <class Stream>
 bool qText::readRecord(Stream& s) {
     applyDefaultStyle();
-    if (!readCommon(*this, s)) {
+    if (!plotio::readCommon(*this, s)) {
         s.setError();
         return false;
     }
@@ -131,16 +113,18 @@ bool qText::readRecord(Stream& s) {
             if (!variable)
                 s.setError();
             else
-                readVar(s, variable);
+                plotio::readVar(s, variable);
         }
         if (!s.error()) buildValueText();
     }
+    // A field read is drawn anew: its text is made for the display then.
+    qObject::checkDataChanged();
     return s.error() == 0;
 }
 
 template <class Stream>
 void qText::writeRecord(Stream& s, std::uint8_t keep) {
-    writeCommon(*this, s);
+    plotio::writeCommon(*this, s);
     s.writeByte(keep);
     s.writeString(name);
     s.writeByte(format);
@@ -150,10 +134,7 @@ void qText::writeRecord(Stream& s, std::uint8_t keep) {
     const bool has = validScalar();
     s.writeByte(has ? 1 : 0);
     if (!has) return;
-    const std::uint8_t flags = variable->flags;
-    variable->flags |= qVar::VAR_WITH_DATA;
-    writeVar(s, variable);
-    variable->flags = flags;
+    plotio::writeVar(s, variable);
 }
 
 int qText::readFromFile(qFileStream& in) { return readRecord(in) ? 1 : 0; }
@@ -176,12 +157,7 @@ std::uint32_t qText::getSavedSize() {
     std::uint64_t size = kTapeSize + 9 + name.length();
     if (valueFlags & keepData) {
         size += 1;
-        if (validScalar()) {
-            const std::uint8_t flags = variable->flags;
-            variable->flags |= qVar::VAR_WITH_DATA;
-            size += variable->tapeSize();
-            variable->flags = flags;
-        }
+        if (validScalar()) size += plotio::varTapeSize(variable);
     }
     return truncateSaturated<std::uint32_t>(static_cast<long double>(size));
 }

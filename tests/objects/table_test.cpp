@@ -11,8 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "core/heap.h"
+#include "document/embed/factories.h"
 #include "draw_fixture.h"
 #include "object_bytes.h"
+#include "objects/registry.h"
 #include "objects/table/table.h"
 #include "objects/value/valuetext.h"
 #include "tools/bodybuilder.h"
@@ -204,6 +207,27 @@ TEST(TableRecords, CountsRefusedAndEmptyTablesReadTwice) {
         qTable r(nullptr, false);
         EXPECT_FALSE(objtest::readTape(r, bad).ok) << count;
     }
+
+    // With no memory for a new block, a table of more columns reads a
+    // record of fewer into the columns it has; one of fewer cannot read
+    // more.
+    TableFixture f;
+    auto two = f.make(true);
+    qTable one(nullptr, true);
+    qVar* data[1] = {f.reals.get()};
+    one.setColumns(data, nullptr, 1);
+    one.columns[0].setReference("m:x.2");
+    one.clearChanged();  // what a read clears
+    const objtest::Bytes oneRecord = objtest::tapeRecord(one), twoRecord = objtest::tapeRecord(*two);
+    {
+        heap::FailureGuard noMemory(0);
+        EXPECT_FALSE(objtest::readTape(one, twoRecord).ok);
+        ASSERT_TRUE(objtest::readTape(*two, oneRecord).ok);
+    }
+    EXPECT_EQ(two->columnCount, 1);
+    EXPECT_EQ(two->columns[0].reference, "m:x.2");
+    EXPECT_EQ(two->columns[0].elementIndex, 2);
+    EXPECT_EQ(objtest::tapeRecord(*two), oneRecord);
 }
 
 TEST(TableRecords, DamagedRecordsFailOrReadWithoutHarm) {
@@ -244,6 +268,59 @@ TEST(TableRecords, BuilderRecordsReadWhole) {
         ASSERT_TRUE(rv.ok) << withValue;
         EXPECT_EQ(rv.left, 0u);
     }
+}
+
+// --- tables a running program inserts ------------------------------------------------------------
+
+// The program's tables: frozen snapshots of temporaries, headers from the
+// header variables or the names, the row count held at 999; an allocation
+// that fails anywhere gives no table and leaks nothing.
+TEST(TableProgram, InsertedTablesAreFrozenAndAFailedAllocationMakesNone) {
+    registerObjectClasses();
+    const qProgramObjectHook make = programTableHook();
+    ASSERT_NE(make, nullptr);
+    qDocInfo draft;
+    VarPtr big = vartest::make(kTypeReal, {5000});
+    big->flags = 0;  // a temporary of the interpreter's
+    VarPtr matrix = named(vartest::make(kTypeReal, {2, 3}));
+    VarPtr header = named(vartest::make(kTypeString, {}));
+    vartest::setStr(*header, {}, "big");
+    qVar* tables[4][qOutputTarget::maxTraces] = {};
+    tables[0][0] = big.get();
+    tables[0][1] = matrix.get();
+    tables[1][0] = header.get();
+    std::unique_ptr<qObject> o(make(&draft, tables, 2));
+    ASSERT_TRUE(o);
+    auto& t = static_cast<qTable&>(*o);
+    EXPECT_TRUE(t.tableFlags & qTable::keepData);
+    EXPECT_EQ(t.rowCount, 999);
+    ASSERT_EQ(t.columnCount, 2);
+    EXPECT_EQ(t.columns[0].header, "big");
+    EXPECT_EQ(t.columns[0].liveVariable, nullptr);
+    EXPECT_NE(t.columns[0].variable, big.get());
+    // A matrix column has no row index: it shows nothing.
+    EXPECT_EQ(t.columns[1].elementCount(), 0u);
+    EXPECT_EQ(make(&draft, tables, 0), nullptr);
+
+    for (std::uint64_t n = 0;; ++n) {
+        SCOPED_TRACE(n);
+        const std::int64_t live = heap::liveBlocks();
+        qObject* made;
+        {
+            heap::FailureGuard fail(n);
+            made = make(&draft, tables, 2);
+        }
+        if (made) {
+            delete made;
+            EXPECT_EQ(heap::liveBlocks(), live);
+            break;
+        }
+        EXPECT_EQ(heap::liveBlocks(), live);
+        ASSERT_LT(n, 40u);
+    }
+    setObjectMaker('T', nullptr);
+    setObjectMaker('X', nullptr);
+    setProgramTableHook(nullptr);
 }
 
 // --- RTF ---------------------------------------------------------------------------------------
@@ -379,6 +456,57 @@ TEST(TablePaint, CellsRightAlignedAndFirstElementBeyondTheColumn) {
     t.firstElement = 4294967295u;
     t.paint(0, 0, t.screenWidthPx, t.screenHeightPx, owner.display);
     EXPECT_TRUE(texts(owner.display).empty());
+}
+
+// A number in exponent form is drawn as a mantissa, a multiplication sign,
+// "10" and the exponent raised, ending at the cell's right edge; a string
+// wider than its column is written whole under a clip to the column.
+TEST(TablePaint, ExponentsRaisedAndLongStringsClipped) {
+    DrawOwner owner;
+    VarPtr big = named(vartest::realVector({123456.7}));
+    VarPtr text = named(strings({"a string far wider than its column"}));
+    qVar* data[2] = {big.get(), text.get()};
+    qTable t(&owner.doc, true);
+    t.setColumns(data, nullptr, 2);
+    t.columns[1].width = 4;
+    for (int c = 0; c < 2; ++c) t.columns[c].header.clear();
+    t.layout();
+    t.paint(0, 0, t.screenWidthPx, t.screenHeightPx, owner.display);
+    const std::vector<std::string> log = owner.display.log();
+    struct Text {
+        int x, y;
+        std::string text;
+    };
+    std::vector<Text> written;
+    std::vector<std::vector<int>> clips;
+    for (const std::string& l : log) {
+        int a = 0, b = 0, c = 0, d = 0;
+        char body[64] = {};
+        if (std::sscanf(l.c_str(), "text %d %d \"%63[^\"]", &a, &b, body) == 3) written.push_back({a, b, body});
+        if (std::sscanf(l.c_str(), "cliprect %d %d %d %d", &a, &b, &c, &d) == 4) clips.push_back({a, b, c, d});
+    }
+    // Left to right: the mantissa, the multiplication sign (a Symbol byte),
+    // "10" and the exponent above them.
+    ASSERT_EQ(written.size(), 5u);
+    EXPECT_EQ(written[0].text, "1.23");
+    EXPECT_EQ(written[1].text, "\\xB4");  // as the log writes a byte from 0x80
+    EXPECT_EQ(written[2].text, "10");
+    EXPECT_EQ(written[3].text, "5");
+    EXPECT_LT(written[3].y, written[2].y);  // the exponent raised
+    EXPECT_EQ(written[0].y, written[2].y);
+    for (int i = 1; i < 4; ++i) EXPECT_LT(written[i - 1].x, written[i].x) << i;
+    EXPECT_EQ(written[4].text, "a string far wider than its column");
+    // Each column is clipped to itself: the second clip ends where the
+    // second column's cells must stop, well before the string's end.
+    ASSERT_EQ(clips.size(), 2u);
+    // The next column's clip starts past a vertical line (1 pixel at 96 dpi)
+    // and a pixel either side of it.
+    EXPECT_EQ(clips[1][0], clips[0][2] + 3);
+    const int stringEnd = written[4].x + owner.display.textExtent(written[4].text.data(), 34).cx;
+    EXPECT_LT(clips[1][2], stringEnd);
+    EXPECT_GT(clips[1][2], written[4].x);
+    // The number ends at the first column's right edge less its margin.
+    EXPECT_LT(written[3].x, clips[0][2]);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // snapshot.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -120,6 +121,34 @@ TEST(ValueText, PlainTextAndRtf) {
     }
 }
 
+// On a metafile the text top is four fifths of the height above the
+// baseline, whatever the metrics; on a window it is the font's ascent
+// above the baseline less the shift, and the box is cleared first.
+TEST(ValueText, TextTopOnMetafileAndWindow) {
+    for (int kind : {kit::displaykind::metafile, kit::displaykind::window}) {
+        SCOPED_TRACE(kind);
+        DrawOwner owner(kind);
+        owner.doc.currentSize = 10;
+        qText t(&owner.doc, true);
+        t.computeExtent(nullptr, nullptr, nullptr, nullptr, nullptr);
+        qDrawInfo info;
+        info.owner = &owner.doc;
+        t.draw(10, 100, 60, 20, 3, info, 0);
+        const std::vector<std::string> lines = linesOf(owner.display, {"text "});
+        ASSERT_EQ(lines.size(), 1u);
+        int x = 0, y = 0;
+        ASSERT_EQ(std::sscanf(lines[0].c_str(), "text %d %d", &x, &y), 2);
+        const int ascent = owner.display.textMetrics().ascent;
+        EXPECT_EQ(y, kind == kit::displaykind::metafile ? 100 - 16 : 100 - ascent - 3);
+        EXPECT_NE(lines[0].find("\"000000\""), std::string::npos) << lines[0];
+        // Right-aligned: the template ends at the box's right edge
+        // (on the window, whose font stays selected, measurable afterwards)
+        if (kind == kit::displaykind::window) EXPECT_EQ(x + owner.display.textExtent("000000", 6).cx, 70);
+        EXPECT_EQ(linesOf(owner.display, {"fillrect"}).size(), kind == kit::displaykind::window ? 1u : 0u);
+        EXPECT_FALSE(t.isChanged());
+    }
+}
+
 TEST(ValueText, RecordsWithAndWithoutSnapshot) {
     VarPtr v = vartest::real(2.5);
     v->flags = 0x01;
@@ -133,6 +162,8 @@ TEST(ValueText, RecordsWithAndWithoutSnapshot) {
     EXPECT_GE(f.text->getSavedSize(), tape.size());
     qText a(&f.owner.doc, false), b(&f.owner.doc, false), c(&f.owner.doc, false);
     ASSERT_TRUE(objtest::readFile(a, plain).ok);
+    EXPECT_TRUE(a.isChanged());
+    a.clearChanged();
     EXPECT_EQ(a.name, "main:x");
     EXPECT_EQ(a.width, -3);
     EXPECT_EQ(a.widthTemplate, "");
@@ -143,9 +174,11 @@ TEST(ValueText, RecordsWithAndWithoutSnapshot) {
     EXPECT_TRUE(b.valueFlags & qText::keepData);
     EXPECT_EQ(vartest::re(*b.variable), 2.5);
     // Kept: the snapshot is written with keep 2 and read back the same.
+    b.clearChanged();
     const objtest::Bytes kept = objtest::tapeRecord(b);
     EXPECT_GE(b.getSavedSize(), kept.size());
     ASSERT_TRUE(objtest::readTape(c, kept).ok);
+    c.clearChanged();
     EXPECT_EQ(objtest::tapeRecord(c), kept);
     v->flags |= 0x04;
     c.checkDataChanged();
