@@ -22,6 +22,7 @@
 namespace {
 
 using shelltest::ShellTest;
+using shelltest::values;
 
 class TableRun : public ShellTest {
 protected:
@@ -77,14 +78,6 @@ program
   endproc
 end
 )";
-
-std::vector<double> values(const qVar* v) {
-    std::vector<double> out;
-    if (!v || !v->value) return out;
-    const std::uint32_t n = v->dimCount == 0 ? 1 : v->dims[0];
-    for (std::uint32_t i = 0; i < n; ++i) out.push_back(static_cast<double>(v->value->getRealAt(i)));
-    return out;
-}
 
 TEST_F(TableRun, ReportObjectsFollowTheProgramAndTheDraftKeepsItsTable) {
     qProgram* p = open(assemble("table.cvx", program));
