@@ -30,12 +30,13 @@ double qTable::columnWidthMm(int c) const {
     return (tableFlags & verticalLines) ? w + kGridLine : w;
 }
 
-qPxRect qTable::headerUnion() {
+qPxRect qTable::headerUnion(kit::Rect* each) {
     qPxRect u{};
     if (!owner) return u;
     bool any = false;
     for (int i = 0; i < columnCount; ++i) {
         const kit::Rect r = label::measureMarkupText(*owner, font, 0, columns[i].header);
+        if (each) each[i] = r;
         if (!any) {
             u = {r.left, r.top, r.right, r.bottom};
             any = true;

@@ -93,7 +93,8 @@ void qTable::paint(int L, int T, int R, int B, kit::Display& d) {
             line(d, x0, y, x1, y);
     }
 
-    const qPxRect u = headerUnion();
+    kit::Rect headers[kMaxColumns];
+    const qPxRect u = headerUnion(headers);
     const int unionHeight = u.bottom - u.top;
     const int hg = px(kHeaderGap, sy);
     const int lw2 = lineWidth(kHeaderRule, sy);
@@ -149,7 +150,7 @@ void qTable::paint(int L, int T, int R, int B, kit::Display& d) {
             const int level = d.saveState();
             d.intersectClipRect(x + 1, iT, x + c - vlw - 1, iB);
             if (!col.header.empty()) {
-                const kit::Rect hr = label::measureMarkupText(o, font, 0, col.header);
+                const kit::Rect& hr = headers[ci];
                 label::drawMarkupText(o, d, font, 0, col.header, (x - vlw + x + c) / 2 - (hr.right - hr.left) / 2 - hr.left,
                                       headerTop);
             }

@@ -22,6 +22,7 @@
 #include <cstdint>
 
 #include "document/embed/object.h"
+#include "kit/geometry.h"
 #include "objects/plot/objectfont.h"
 #include "objects/table/tablecol.h"
 
@@ -57,8 +58,9 @@ public:
     // Paints the table into (left, top, right, bottom) of a display.
     void paint(int left, int top, int right, int bottom, kit::Display& display);
     // The union of the headers' markup rectangles on the measuring
-    // display, in its pixels.
-    qPxRect headerUnion();
+    // display, in its pixels; each header's own into each[] when given
+    // (columnCount of them).
+    qPxRect headerUnion(kit::Rect* each = nullptr);
     // The column's width in millimetres (a vertical line counts with it).
     double columnWidthMm(int c) const;
 
