@@ -1,7 +1,8 @@
 // The example program of graphs run in the real program window: its Report
 // graph is redrawn at the pauses that follow a change of its vectors and at
 // no other time, the kept drawing shows the rising line where its values
-// map, and the graph the program puts into the Draft keeps its values.
+// map, and the graph the program puts into the Draft keeps its values, also
+// in the Draft saved as a document file and opened again.
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -9,7 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "document/info/docinfo.h"
 #include "kit/bitmap.h"
+#include "kit/display.h"
+#include "kit/filedialog.h"
+#include "kit/message.h"
 #include "objects/graph/graph.h"
 #include "tests/app/shell_fixture.h"
 
@@ -41,6 +46,31 @@ protected:
                 if (col >= l.left && col <= l.right && row >= l.top && row <= l.bottom) continue;
                 std::uint32_t c = 0;
                 if (b->pixel(col, row, &c) && (c & 0xFFFFFF) == kRed) out.emplace_back(col, row);
+            }
+        return out;
+    }
+
+    // The graph drawn whole onto a bitmap of w x h as onto any display that
+    // is not a window (directly, at the bitmap's origin), with its owner's
+    // fonts and colours: the bitmap's pixels, rows top-down.
+    static std::vector<std::uint32_t> drawnPixels(qGraph& g, int w, int h) {
+        qDocInfo& owner = *g.owner;
+        kit::Bitmap bitmap = kit::Bitmap::compatible(w, h);
+        std::unique_ptr<kit::Display> display = owner.screen()->createBitmapDisplay(bitmap);
+        kit::Display* was = owner.drawDisplay;
+        owner.drawDisplay = display.get();
+        qDrawInfo info;
+        info.owner = &owner;
+        info.update = {0, 0, w, h};
+        g.draw(0, h, w, h, 0, info, 0);
+        owner.drawDisplay = was;
+        display.reset();
+        std::vector<std::uint32_t> out;
+        for (int row = 0; row < h; ++row)
+            for (int col = 0; col < w; ++col) {
+                std::uint32_t c = 0;
+                bitmap.pixel(col, row, &c);
+                out.push_back(c & 0xFFFFFF);
             }
         return out;
     }
@@ -126,6 +156,35 @@ void GraphRefresh::runExample(bool automaticY) {
     std::vector<double> last;
     for (int x = 0; x <= 10; ++x) last.push_back(12.0 * x);
     EXPECT_EQ(values(frozen->traces[0].current[0]), last);
+    if (automaticY) return;
+
+    // Saved with Save Draft As and opened again as a document, the Draft's
+    // graph is still the frozen one and draws the same pixels.
+    constexpr int w = 360, h = 240;
+    const std::vector<std::uint32_t> before = drawnPixels(*frozen, w, h);
+    const auto ink = std::count_if(before.begin(), before.end(), [](std::uint32_t c) { return c == 0; });
+    EXPECT_GT(ink, 500);  // black: the axes, numbers, titles and the trace of style 0
+    {
+        kit::ScriptedAnswerer boxes;
+        kit::ScriptedFileChooser chooser({{true, path("graph.drf"), 0}});
+        ASSERT_EQ(p->saveAs(qProgram::saveKindDraft), 1);
+        EXPECT_TRUE(boxes.shown().empty());
+    }
+    kit::ScriptedAnswerer boxes;
+    qProgram* reread = open(path("graph.drf"));
+    ASSERT_NE(reread, nullptr);
+    EXPECT_TRUE(boxes.shown().empty());
+    ASSERT_TRUE(reread->isDocumentOnly());
+    qGraph* again = graphOf(reread->report());
+    ASSERT_NE(again, nullptr);
+    ASSERT_NE(again, frozen);
+    EXPECT_NE(again->graphFlags & qGraph::keepData, 0);
+    EXPECT_EQ(values(again->traces[0].current[0]), last);
+    const std::vector<std::uint32_t> after = drawnPixels(*again, w, h);
+    ASSERT_EQ(after.size(), before.size());
+    int differ = 0;
+    for (std::size_t i = 0; i < after.size(); ++i) differ += after[i] != before[i];
+    EXPECT_EQ(differ, 0);
 }
 
 TEST_F(GraphRefresh, TheExampleRedrawsItsGraphAtThePausesOnly) { runExample(false); }
