@@ -103,12 +103,36 @@ void GraphRefresh::runExample(bool automaticY) {
     // automatic) and the automatic axis 0 .. 10 map it.
     std::vector<std::pair<int, int>> seen = redPixels(*g);
     EXPECT_TRUE(seen.empty());
-    std::vector<double> slopes;  // the slope at each redraw
-    int redraws = 0, refreshes = 0;
+    // A pixel of the data area outside the legend is marked in the kept
+    // drawing after each refresh; any redraw of the graph (which fills the
+    // data area first) takes the mark away, even one that draws the same
+    // lines again.
+    ASSERT_NE(g->cacheBitmap, nullptr);
+    const int markX = (g->dataRect.left * 3 + g->dataRect.right) / 4, markY = (g->dataRect.top * 3 + g->dataRect.bottom) / 4;
+    ASSERT_FALSE(markX >= g->legendRect.left && markX <= g->legendRect.right && markY >= g->legendRect.top &&
+                 markY <= g->legendRect.bottom);
+    constexpr std::uint32_t kMark = 0x010203;
+    auto marked = [&] {
+        std::uint32_t c = 0;
+        return g->cacheBitmap && g->cacheBitmap->pixel(markX, markY, &c) && (c & 0xFFFFFF) == kMark;
+    };
+    auto mark = [&] { ASSERT_TRUE(g->cacheBitmap->setPixel(markX, markY, kMark)); };
+    mark();
+    std::vector<double> slopes;  // the slope at each redraw that moved the line
+    int redraws = 0, refreshes = 0, drawn = 0, drawnElsewhere = 0;
     probe(p->report()).afterObjectRefresh = [&] {
         ++refreshes;
+        const bool redrawn = !marked();
+        drawn += redrawn;
+        mark();
         std::vector<std::pair<int, int>> now = redPixels(*g);
-        if (now == seen) return;
+        if (now == seen) {
+            // Only the start of the run draws without moving the line (its
+            // vectors are still empty there).
+            drawnElsewhere += redrawn;
+            return;
+        }
+        EXPECT_TRUE(redrawn);
         ++redraws;
         seen = now;
         const std::vector<double> y1 = values(mainVar(*p, "y1"));
@@ -133,7 +157,10 @@ void GraphRefresh::runExample(bool automaticY) {
     // Between the refreshes the kept drawing stays as it was.
     for (int i = 0; i < 100000; ++i) {
         idlePass();
-        if (i % 4 == 0) EXPECT_EQ(redPixels(*g), seen);
+        if (i % 4 == 0) {
+            EXPECT_EQ(redPixels(*g), seen);
+            EXPECT_TRUE(marked());
+        }
         const qProgram::RunState& s = p->runState();
         if (!s.executing && !s.requestPending && !(s.paused && s.runRequested)) break;
     }
@@ -145,6 +172,8 @@ void GraphRefresh::runExample(bool automaticY) {
     for (int k = 1; k <= 12; ++k) expected.push_back(k);
     EXPECT_EQ(slopes, expected);
     EXPECT_EQ(redraws, 12);
+    EXPECT_LE(drawnElsewhere, 1);
+    EXPECT_EQ(drawn, redraws + drawnElsewhere);
     // X unchanged: a fixed vertical axis redraws the data area alone, an
     // automatic one the axes area.
     EXPECT_EQ(g->redrawLevel, automaticY ? 1 : 2);
