@@ -152,6 +152,30 @@ void GraphRefresh::runExample(bool automaticY) {
             off += std::fabs(row - expected) > 2.5;
         }
         EXPECT_EQ(off, 0) << "k = " << k;
+        // And the line runs its whole way, give or take a dash: from where it
+        // rises two rows above the horizontal axis (drawn over the traces)
+        // to where it leaves the data area (x = 10, or the top) or goes
+        // under the legend.
+        int first = d.right, last = d.left;
+        for (const auto& pixel : now) {
+            first = std::min(first, pixel.first);
+            last = std::max(last, pixel.first);
+        }
+        const double rowsPerUnit = (d.bottom - d.top) / (yMax - yMin), colsPerUnit = (d.right - d.left) / 10.0;
+        auto valueAtRow = [&](double row) { return yMin + (d.bottom - row) / rowsPerUnit; };
+        auto rowOf = [&](double x) { return d.bottom - (k * x - yMin) * rowsPerUnit; };
+        const double start = d.left + std::max(0.0, valueAtRow(d.bottom - 2) / k) * colsPerUnit;
+        double xEnd = std::min(10.0, yMax / k);
+        const qPxRect& l = g->legendRect;
+        const double xLegend = (l.left - d.left) / colsPerUnit;
+        if (xLegend < xEnd) {
+            if (rowOf(xLegend) <= l.bottom)
+                xEnd = xLegend;
+            else
+                xEnd = std::min(xEnd, valueAtRow(l.bottom) / k);
+        }
+        EXPECT_LE(first, start + 10) << "k = " << k;
+        EXPECT_GE(last, d.left + xEnd * colsPerUnit - 10) << "k = " << k;
     };
     send(cmd::run);
     // Between the refreshes the kept drawing stays as it was.
