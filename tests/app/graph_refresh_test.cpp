@@ -3,6 +3,9 @@
 // no other time, the kept drawing shows the rising line where its values
 // map, and the graph the program puts into the Draft keeps its values, also
 // in the Draft saved as a document file and opened again.
+#include <QImage>
+#include <QWidget>
+
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -15,6 +18,7 @@
 #include "kit/display.h"
 #include "kit/filedialog.h"
 #include "kit/message.h"
+#include "kit/qt/windows.h"
 #include "objects/graph/graph.h"
 #include "tests/app/shell_fixture.h"
 
@@ -116,7 +120,12 @@ void GraphRefresh::runExample(bool automaticY) {
         std::uint32_t c = 0;
         return g->cacheBitmap && g->cacheBitmap->pixel(markX, markY, &c) && (c & 0xFFFFFF) == kMark;
     };
-    auto mark = [&] { ASSERT_TRUE(g->cacheBitmap->setPixel(markX, markY, kMark)); };
+    std::uint32_t underMark = 0;  // what the drawing holds there
+    auto mark = [&] {
+        if (marked()) return;  // not redrawn: the mark is still there
+        ASSERT_TRUE(g->cacheBitmap->pixel(markX, markY, &underMark));
+        ASSERT_TRUE(g->cacheBitmap->setPixel(markX, markY, kMark));
+    };
     mark();
     std::vector<double> slopes;  // the slope at each redraw that moved the line
     int redraws = 0, refreshes = 0, drawn = 0, drawnElsewhere = 0;
@@ -189,6 +198,27 @@ void GraphRefresh::runExample(bool automaticY) {
         if (!s.executing && !s.requestPending && !(s.paused && s.runRequested)) break;
     }
     probe(p->report()).afterObjectRefresh = nullptr;
+    ASSERT_TRUE(marked());
+    g->cacheBitmap->setPixel(markX, markY, underMark);
+    // The pane as the refreshes left it shows what a full repaint shows, the
+    // rising line among it.
+    {
+        QWidget* pane = p->report()->window().state().client;
+        ASSERT_NE(pane, nullptr);
+        const QImage shown = pane->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        p->report()->invalidate(true);
+        p->report()->update();
+        const QImage repainted = pane->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(shown.size(), repainted.size());
+        int differ = 0, red = 0;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x) {
+                differ += shown.pixel(x, y) != repainted.pixel(x, y);
+                red += (shown.pixel(x, y) & 0xFFFFFF) == kRed;
+            }
+        EXPECT_EQ(differ, 0);
+        EXPECT_GT(red, 100);
+    }
     EXPECT_GE(refreshes, 12);
     EXPECT_EQ(real(*p, "k"), 13);
     // One redraw for each of the twelve slopes, in order, none in between.
