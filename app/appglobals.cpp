@@ -15,12 +15,14 @@
 #include "document/info/date.h"
 #include "equation/engine.h"
 #include "kit/application.h"
+#include "kit/clipboard.h"
 #include "kit/facelist.h"
 #include "kit/menu.h"
 #include "text/blockdisp.h"
 
 qPelInfo* theSettings = nullptr;
 qDate* theDate = nullptr;
+kit::Clipboard* theClipboard = nullptr;
 qDesktopOptions* theDesktopOptions = nullptr;
 qEditorOptions* theEditorOptions = nullptr;
 qDocumentOptions* theDocumentOptions = nullptr;
@@ -74,6 +76,7 @@ std::uint32_t createAppGlobals(qMDIAppFrame& frame) {
     // of the system.
     theEqEditor = make<qEqEditor>(appbits::equations);
     theDate = make<qDate>(appbits::date);
+    theClipboard = (failing & appbits::clipboard) ? nullptr : &kit::clipboard();
     theDesktopOptions = make<qDesktopOptions>(appbits::options);
     theEditorOptions = make<qEditorOptions>(appbits::options);
     theDocumentOptions = make<qDocumentOptions>(appbits::options);
@@ -94,6 +97,7 @@ std::uint32_t createAppGlobals(qMDIAppFrame& frame) {
     if (!theSettings) result |= appbits::settings;
     if (!theEqEditor || !theEqEditor->isReady()) result |= appbits::equations;
     if (!theDate) result |= appbits::date;
+    if (!theClipboard) result |= appbits::clipboard;
     if (!theFileMenu || !theEditMenu || !theSearchMenu || !theRunMenu || !theOptionsMenu || !theUnitsMenu ||
         !theWindowMenu || !theHelpMenu || !theMenuBar)
         result |= appbits::menus;
@@ -142,6 +146,7 @@ void destroyAppGlobals() {
     drop(theSettings);
     drop(theEqEditor);
     drop(theDate);
+    theClipboard = nullptr;  // the kit's own
     // The status bar stops following the menus before they go.
     if (theStatusBar) theStatusBar->setMenuHints(nullptr, nullptr);
     // The menu bar goes before the pull-downs it holds, once the frame has

@@ -17,6 +17,7 @@
 
 namespace kit {
 class FaceList;
+class Clipboard;
 class Menu;
 class Window;
 }
@@ -31,6 +32,8 @@ class qProgStatusBar;
 
 extern qPelInfo* theSettings;
 extern qDate* theDate;
+// The kit's clipboard (the system's, or the one a test put in its place).
+extern kit::Clipboard* theClipboard;
 extern qDesktopOptions* theDesktopOptions;
 extern qEditorOptions* theEditorOptions;
 extern qDocumentOptions* theDocumentOptions;

@@ -111,8 +111,6 @@ bool qDocumentView::pageFailed() const {
     return doc_->programOutput != 0 && doc_->layoutFailed != 0;
 }
 
-int qDocumentView::exportRtf(qFileStream&) { return 0; }
-
 qString qDocumentView::plainText() {
     // The main text's paragraphs, their characters and tabs without the
     // codes (attributes, fields, objects, breaks).

@@ -104,9 +104,7 @@ public:
     bool pageFailed() const override;
 
     int writeBody(qFileStream& out) override { return doc_->writeBody(out) ? 1 : 0; }
-    // No RTF writer for document text exists yet: the export fails and the
-    // window says so.
-    int exportRtf(qFileStream& out) override;
+    int exportRtf(qFileStream& out) override { return doc_->exportRtf(out); }
     qString plainText() override;
 
     void invalidate(bool erase) override { doc_->invalidate(erase); }

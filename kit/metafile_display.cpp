@@ -55,8 +55,6 @@ MetafileDisplay::MetafileDisplay(Display& reference)
     for (auto& tools : recorded_.tools) tools.push_back(Tool{nextSerial_++, -1});
 }
 
-MetafileDisplay::~MetafileDisplay() = default;
-
 void MetafileDisplay::setFrame(const Rect& hundredthsOfMm) { frame_ = hundredthsOfMm; }
 
 Metafile MetafileDisplay::close() const {

@@ -19,6 +19,7 @@ packages=(
   fonts-liberation2 fonts-urw-base35 fonts-dejavu-core fonts-dejavu-extra
   poppler-utils
   imagemagick libwmf-bin
+  libreoffice-writer-nogui unrtf xclip
   xvfb xauth
 )
 

@@ -3,8 +3,9 @@
 # a number of seconds is given, shared between the targets): the program-file
 # reader, the DIB and metafile readers, the line store's readers, the
 # document-body reader, the style-sheet reader, the paragraph layout (any
-# paragraph broken, hit-tested and drawn) and the equation engine (any stored
-# equation read, laid out and drawn). Builds the clang fuzz build
+# paragraph broken, hit-tested and drawn), the equation engine (any stored
+# equation read, laid out and drawn) and the export writers of a paragraph
+# (RTF, plain text, raw bytes). Builds the clang fuzz build
 # (installing what is missing), makes each target's seeds afresh (program
 # listings assembled; DIBs, metafiles, document bodies, style sheets and
 # paragraphs written by the system's own writers; the DIB fixtures of the tests)
@@ -33,7 +34,7 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
       -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
       "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -g1" \
       -DPELMOR_FUZZ=ON -DPELMOR_TESTS=OFF -DPELMOR_BENCH=OFF > /dev/null
-targets=(programfile dib wmf textstore docbody stylesheet layout equation)
+targets=(programfile dib wmf textstore docbody stylesheet layout equation rtfexport)
 cmake --build "$build" -j "$jobs" --target cvasm fuzz_seeds "${targets[@]/#/fuzz_}"
 
 # The seeds are made on every run, so no binary file is kept in the sources
@@ -51,6 +52,10 @@ cp "$root"/tests/data/dib/*.bmp "$work/seeds/dib/"
 mkdir -p "$work/seeds/textstore"
 printf 'first line\r\n\tcaf\351 \200\r\n\r\nlast' > "$work/seeds/textstore/text"
 printf '\002\000\000\000\003\000\000\000abc\000\000\000\000' > "$work/seeds/textstore/body"
+# The export writers start from a paragraph with codes and objects.
+mkdir -p "$work/seeds/rtfexport"
+printf '\001\071\002\377a\\{b}\002\064\000c\t!"!"\000\025!!\000 \026""#!\000\017-\000\032\000\033#\000\200\351' \
+  > "$work/seeds/rtfexport/codes"
 
 # Each target gets its share of the time. The fuzzer reports every new input
 # it keeps; that goes to a log, and only the outcome (or, on a finding, the

@@ -12,6 +12,7 @@
 #include "kit/application.h"
 #include "kit/message.h"
 #include "app/progfile.h"
+#include "document/editor/doceditor.h"
 #include "core/workpath.h"
 #include "tools/inputview.h"
 #include "values/qdata.h"
@@ -45,10 +46,17 @@ std::string valueText(const qVar& v) {
     return value;
 }
 
-RunReport runProgramFile(const std::string& path, int maxSlices, const std::string& inputFile) {
+RunReport runProgramFile(const std::string& path, int maxSlices, const std::string& inputFile,
+                         const std::vector<DocumentOutput>& documents) {
     RunReport report;
     qProgramTree tree(path);
-    const progfile::OpenedFile opened = progfile::readProgramFile(tree);
+    std::unique_ptr<DocumentRun> docs;
+    progfile::OpenOptions options;
+    if (!documents.empty()) {
+        docs = std::make_unique<DocumentRun>();
+        options.makeModel = docs->modelMaker();
+    }
+    progfile::OpenedFile opened = progfile::readProgramFile(tree, options);
     if (!opened.headerRead) {
         report.failure = "Cannot read the program file " + path;
         return report;
@@ -59,6 +67,10 @@ RunReport runProgramFile(const std::string& path, int maxSlices, const std::stri
     }
     if (!tree.code()) {
         report.failure = treemessages::noCode;
+        return report;
+    }
+    if (docs && !docs->take(opened)) {
+        report.failure = "Cannot read the Report and the Draft of " + path;
         return report;
     }
     // The runner stands for the program window, which binds the program's
@@ -92,14 +104,18 @@ RunReport runProgramFile(const std::string& path, int maxSlices, const std::stri
     qInputText* noInput = nullptr;
 
     qTextOutput draft;
-    qExecutor ex(&draft, nullptr, input ? input->pointer() : &noInput);
+    qOutputTarget* target = docs ? static_cast<qOutputTarget*>(docs.get()) : &draft;
+    qExecutor ex(target, docs ? &docs->report() : nullptr, input ? input->pointer() : &noInput);
     ex.init(tree.code(), folderOf(path));
+    if (docs) docs->start(ex, tree.code());
     report.ran = true;
 
     bool done = false;
     auto slice = [&]() -> int {
+        if (docs && !docs->ready()) return 0;
         int status = 0;
-        const int r = ex.run(0, &status);
+        int r = ex.run(0, &status);
+        if (docs) r = docs->afterSlice(ex, r, status);
         ++report.slices;
         report.result = r;
         report.status = status;
@@ -136,7 +152,11 @@ RunReport runProgramFile(const std::string& path, int maxSlices, const std::stri
     }
 
     if (input) input->editor().setEditable(1);
-    report.output = draft.text();
+    report.output = docs ? docs->text() : draft.text();
+    if (docs) {
+        docs->finish();
+        report.unwritten = docs->write(documents);
+    }
     report.ops = ex.opCount;
     if (qExFunction* body = tree.code()->mainBody())
         for (int i = 0; i < body->varCount; ++i)

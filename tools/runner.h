@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/docrun.h"
+
 class qVar;
 
 namespace tools {
@@ -30,6 +32,8 @@ struct RunReport {
     std::vector<std::string> variables;
     std::uint64_t ops = 0;
     int slices = 0;
+    // The files of the document run that could not be written.
+    std::vector<std::string> unwritten;
 };
 
 // Runs the program. Slices are run from an idle task of the application
@@ -41,7 +45,12 @@ struct RunReport {
 // program names (resolved in the program's folder as data-file names are;
 // an empty view when it cannot be read); a program that names none gets no
 // input view. The view is rewound and read-only for the run.
-RunReport runProgramFile(const std::string& path, int maxSlices = 0, const std::string& inputFile = {});
+//
+// With `documents` the run is a document run (tools/docrun.h): the program
+// runs into its Draft with its Report beside it, and the documents named
+// are written at the end; the printed text is reported all the same.
+RunReport runProgramFile(const std::string& path, int maxSlices = 0, const std::string& inputFile = {},
+                         const std::vector<DocumentOutput>& documents = {});
 
 // The report as cvrun prints it: the output text, then the final status,
 // then the variables, one per line.

@@ -57,6 +57,12 @@ bool parseRunCommandLine(const std::vector<std::string>& args, RunCommandLine& l
                 return false;
             }
             line.answers.picks.push_back(pick);
+        } else if (const DocumentOption* document = findDocumentOption(option)) {
+            if (i + 1 >= args.size()) {
+                error = option + " needs a file";
+                return false;
+            }
+            line.documents.push_back({document, kit::nameFromFileSystem(args[++i])});
         } else if (option.size() > 1 && option[0] == '-' && option[1] == '-') {
             error = "unknown option " + option;
             return false;

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/docrun.h"
+
 namespace tools {
 
 struct UserAnswers {
@@ -31,10 +33,14 @@ struct UserAnswers {
 //   --pick N       the next popup menu picks its item N (0: dismissed)
 //   --answer TEXT  the next dialog is answered with TEXT
 //   --cancel       the next dialog is cancelled
+//   --report-rtf FILE, --draft-rtf FILE, ...
+//                  a document run writing FILE (tools/docrun.h)
 // Texts (and the program's name) are converted from the command line's
 // UTF-8 to the Windows-1252 of the system.
 struct RunCommandLine {
     bool stats = false;
+    // The document run's options (tools/docrun.h), each with its file.
+    std::vector<DocumentOutput> documents;
     std::string program;
     std::string inputFile;
     UserAnswers answers;

@@ -34,6 +34,7 @@
 #pragma once
 
 #include <cstdint>
+#include <iosfwd>
 #include <memory>
 
 #include "core/qstring.h"
@@ -260,6 +261,9 @@ public:
     void layoutStep();
     // The pending or running run laid out to its end at once.
     void completeLayoutRun();
+    // Every pending run and queued operation worked off at once (layout
+    // restarts wait in the queue), as the urgent idle passes would.
+    void completePendingWork();
     int appendPage();
     int pageCount() { return static_cast<int>(pages.count()); }
 
@@ -384,6 +388,28 @@ public:
     void goToDocumentStart() { moveToDocumentStart(); }
     void goToDocumentEnd() { moveToDocumentEnd(); }
     int initEmptyDocument();
+
+    // --- the Copy command (doccopy.cpp) ----------------------------------------------
+    // The selection (or the selected object) on the clipboard: the
+    // document's own format, its plain text, the picture of an object in
+    // it and that object's bitmap. Beeps while the editor is busy or not
+    // ready.
+    virtual void copyToClipboard();
+    // The own format and the text of the selection; 0 when the tape for
+    // them cannot be had (nothing was put on the clipboard then).
+    int copyAsOwnFormat();
+    // The selected object as a metafile picture, and its bitmap.
+    void copyAsMetafile();
+
+    // --- RTF export (document/export/) -------------------------------------------------
+    // The whole document as RTF, laid out to its end first; 1 when the
+    // stream is good at the end. The file form writes through the file
+    // stream (text mode: CR LF).
+    int exportRtf(std::ostream& out);
+    int exportRtf(qFileStream& out);
+    // The paragraphs from store line `first` to the next separator, in a
+    // group of `groupWord` when one is given; whether the stream is good.
+    int writeRtfSection(std::ostream& out, int first, const char* groupWord);
 
     // --- program output (docoutput.cpp) ---------------------------------------------------
     // The program window's bracket around a run (start or resume; pause,

@@ -308,6 +308,18 @@ void qDocEditor::completeLayoutRun() {
         if (layoutUnit()) break;
 }
 
+void qDocEditor::completePendingWork() {
+    // Far more units than any document needs: a queue that kept refilling
+    // itself would otherwise hold the caller for ever.
+    constexpr long kMaxUnits = 100000000;
+    for (long unit = 0; unit < kMaxUnits && (restartPending || layoutRunning || !opQueue.empty()); ++unit) {
+        if (restartPending || layoutRunning)
+            completeLayoutRun();
+        else
+            executeFrontOp();
+    }
+}
+
 bool qDocEditor::layoutUnit() {
     const int p = layoutParagraph;
     qEditLine* para = lineRecord(p);

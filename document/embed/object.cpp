@@ -96,7 +96,15 @@ void qObject::readFromTape(qTape& tape) {
 
 void qObject::writeToTape(qTape& tape) { tape.writeRaw(width).writeRaw(height).writeRaw(flags); }
 
-void qObject::writePlainText(qTape& tape) { tape.writeCString("#"); }
+// "#" alone: the copy's text ends at its first NUL, so a NUL here would cut
+// off everything after the first object.
+void qObject::writePlainText(qTape& tape) { tape.writeByte('#'); }
+
+int qObject::writeRtfNumbered(std::ostream& out, int) { return out.good() ? 1 : 0; }
+
+kit::Bitmap* qObject::clipboardBitmap() { return nullptr; }
+
+void qObject::afterMetafileCopy() {}
 
 int qObject::writeRtfPicture(std::ostream& out, const kit::Metafile& picture, int goalWidth, int goalHeight,
                              int xScale, int yScale) {

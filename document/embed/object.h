@@ -140,6 +140,18 @@ public:
     virtual std::uint32_t getSavedSize();                                         // 66
     virtual ~qObject();                                                           // 67
 
+    // --- beside the slots ------------------------------------------------------------
+    // The RTF of an equation anchored with its number (code 22), on lines of
+    // its own; 1 when the stream is good. The base writes nothing: only an
+    // equation has a numbered form.
+    virtual int writeRtfNumbered(std::ostream& out, int number);
+    // The Copy command: the bitmap an object puts on the clipboard beside
+    // its metafile (null: none, the base), and what an object redoes after
+    // it was drawn into the copy's metafile with other scales (the base:
+    // nothing).
+    virtual kit::Bitmap* clipboardBitmap();
+    virtual void afterMetafileCopy();
+
     // The kept drawing for a window (owned; a picture may point it at its own
     // bitmap and take care of that itself) and a picture's metafile (owned).
     kit::Bitmap* cacheBitmap = nullptr;

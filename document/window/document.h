@@ -69,10 +69,6 @@ public:
     void enableBarButtons();
     void refreshBar();
 
-    // The clipboard copy of the selection (the document's own format, text
-    // and pictures) is the document clipboard's; it overrides this.
-    virtual void copyToClipboard() {}
-
     // The view switches, wherever they come from, leave the bar's two-state
     // buttons showing the view's state.
     void applySpecialChars(bool on) override;

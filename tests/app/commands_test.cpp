@@ -136,9 +136,9 @@ TEST_F(Globals, MissingServicesRaiseTheirBitsAndStopTheRest) {
         {appbits::options, 0x300},
         {appbits::settings | appbits::bars, 0x281},
         {appbits::equations, 0x210},
-        // The printing service and the clipboard object are not part of
-        // this build: they raise nothing.
-        {appbits::printManager | appbits::clipboard, 0},
+        {appbits::clipboard, 0x204},
+        // The printing service is not part of this build: it raises nothing.
+        {appbits::printManager, 0},
     };
     for (const Case& c : cases) {
         kit::ScriptedAnswerer boxes;

@@ -136,20 +136,23 @@ TEST_F(DocViews, TheReportShowsItsTextAndTheDocumentCommandsReachTheDocument) {
     EXPECT_FALSE(theProgBar->isEnabled(bar::print));
 }
 
-// No RTF writer for document text yet: Save As RTF fails as a failed write
-// does, and nothing is left behind.
-TEST_F(DocViews, SavingAsRtfFailsWithItsMessageAndLeavesNoFile) {
-    qProgram* p = open(assemble("demo.cvx", "report \"Report text\"\n" + shelltest::sumProgram(3, false)));
+// Save As RTF exports the document through the safe save in text mode:
+// the file holds the Report's text, its lines end in CR LF, and the status
+// bar says it was saved.
+TEST_F(DocViews, SavingAsRtfExportsTheDocumentWithCrLf) {
+    qProgram* p = open(assemble("demo.cvx", "report \"Report text\" \"{braces}\"\n" + shelltest::sumProgram(3, false)));
     ASSERT_NE(p, nullptr);
-    kit::ScriptedAnswerer boxes({kit::answer::cancel});
+    kit::ScriptedAnswerer boxes;
     kit::ScriptedFileChooser chooser({{true, path("demo.rtf"), 1}});
-    EXPECT_EQ(p->saveAs(qProgram::saveKindReport), 0);
-    ASSERT_EQ(boxes.shown().size(), 1u);
-    EXPECT_EQ(boxes.shown()[0].text, "Unable to Save   ");
-    EXPECT_EQ(boxes.shown()[0].caption, "Report");
-    std::vector<std::string> files;
-    for (const auto& e : std::filesystem::directory_iterator(dir)) files.push_back(e.path().filename().string());
-    EXPECT_EQ(files, std::vector<std::string>{"demo.cvx"});
+    EXPECT_EQ(p->saveAs(qProgram::saveKindReport), 1);
+    EXPECT_TRUE(boxes.shown().empty());
+    const std::string rtf = shelltest::readFile(path("demo.rtf"));
+    EXPECT_EQ(rtf.rfind("{\\rtf1\\ansi\\deflang1033\\deff0", 0), 0u) << rtf.substr(0, 80);
+    EXPECT_NE(rtf.find("Report text\\par\r\n"), std::string::npos) << rtf;
+    EXPECT_NE(rtf.find("\\{braces\\}\\par}"), std::string::npos) << rtf;
+    // Every LF the writer wrote became CR LF.
+    for (std::size_t i = rtf.find('\n'); i != std::string::npos; i = rtf.find('\n', i + 1))
+        ASSERT_TRUE(i > 0 && rtf[i - 1] == '\r') << i;
 }
 
 }  // namespace

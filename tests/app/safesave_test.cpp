@@ -167,14 +167,13 @@ TEST_F(Saving, SaveAsNamesExtensionsAndTheReplaceQuestion) {
         EXPECT_EQ(chooser.shown()[0].request.title, "Save Draft As");
     }
     {
-        // No RTF writer in this build: the export fails and nothing is left.
-        kit::ScriptedAnswerer boxes({kit::answer::cancel});
+        // The RTF filter exports under ".rtf".
+        kit::ScriptedAnswerer boxes;
         kit::ScriptedFileChooser chooser({{true, path("report.rep"), 1}});
-        EXPECT_EQ(p->saveAs(qProgram::saveKindReport), 0);
+        EXPECT_EQ(p->saveAs(qProgram::saveKindReport), 1);
         EXPECT_EQ(p->reportFileName().full, path("report.rtf"));
-        ASSERT_EQ(boxes.shown().size(), 1u);
-        EXPECT_EQ(boxes.shown()[0].text, "Unable to Save   ");
-        EXPECT_FALSE(std::filesystem::exists(path("report.rtf")));
+        EXPECT_TRUE(boxes.shown().empty());
+        EXPECT_EQ(readFile(path("report.rtf")).rfind("{\\rtf1", 0), 0u);
         // The next Save As proposes RTF again.
         kit::ScriptedFileChooser again;
         p->saveAs(qProgram::saveKindReport);

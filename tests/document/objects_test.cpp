@@ -70,7 +70,8 @@ TEST(Object, CommonRecord) {
     EXPECT_EQ(name, "An Probe");
     qTape plain(0);
     q.writePlainText(plain);
-    EXPECT_EQ(std::string(reinterpret_cast<char*>(plain.buffer()), plain.position()), std::string("#\0", 2));
+    // No NUL: the copy's text would end there.
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(plain.buffer()), plain.position()), "#");
 }
 
 TEST(Object, FlagTests) {

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "kit/bitmap.h"
+#include "tests/tools/process_support.h"
 #include "tests/tools/run_support.h"
 #include "tools/runner.h"
 #include "tools/scripted_user.h"
@@ -31,16 +32,8 @@ struct Outcome {
     std::string err;
 };
 
-std::string readAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-std::string quoted(const std::string& text) {
-    std::string q = "'";
-    for (char c : text) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
+using proctest::quoted;
+using proctest::readAll;
 
 fs::path work() {
     const fs::path dir = fs::path(::testing::TempDir()) / "pelmor_cvrun_process";
@@ -294,6 +287,41 @@ TEST(CvrunProcess, WithoutItsModuleTheRunnerFailsClearlyOnlyWhereTheWindowSystem
     // folders are gone either way.
     EXPECT_EQ(failed.out, "");
     EXPECT_TRUE(fs::is_empty(tmp));
+}
+
+// The document run: what the runner prints is what it prints without one;
+// a file that cannot be written is named after the report, with exit
+// status 4, and an option without its file does not read.
+TEST(CvrunProcess, ADocumentRunPrintsWhatAPlainRunPrintsAndNamesAFileItCannotWrite) {
+    const std::string path = runtest::writeProgram(
+        "cvrun_documents.cvx", "report \"Report text\"\ndraft \"Draft text\"\n" + numeric);
+    const Outcome plain = runProcess(PELMOR_CVRUN, {path});
+    ASSERT_EQ(plain.exitCode, 0) << plain.err;
+    const std::string draft = (work() / "documents_draft.rtf").string();
+    const std::string report = (work() / "documents_report.rtf").string();
+    const Outcome written = runProcess(PELMOR_CVRUN, {"--report-rtf", report, "--draft-rtf", draft, path});
+    EXPECT_EQ(written.exitCode, 0) << written.err;
+    EXPECT_EQ(written.out, plain.out);
+    // The Draft holds the printed line after its own text; the Report its
+    // own. Both are RTF files with CR LF line ends.
+    const std::string draftRtf = readAll(draft);
+    const std::string reportRtf = readAll(report);
+    EXPECT_EQ(draftRtf.rfind("{\\rtf1\\ansi", 0), 0u) << draftRtf;
+    // (the output goes at the end of the Draft's text)
+    EXPECT_NE(draftRtf.find("Draft text42 \\par\r\n"), std::string::npos) << draftRtf;
+    EXPECT_NE(reportRtf.find("Report text\\par}"), std::string::npos) << reportRtf;
+    EXPECT_EQ(reportRtf.find("42 "), std::string::npos) << reportRtf;
+
+    const std::string unwritable = (work() / "no_such_folder" / "draft.rtf").string();
+    const Outcome run = runProcess(PELMOR_CVRUN, {"--draft-rtf", unwritable, path});
+    EXPECT_EQ(run.out, plain.out);
+    EXPECT_EQ(run.err, "cvrun: cannot write " + unwritable + "\n");
+    EXPECT_EQ(run.exitCode, 4);
+    EXPECT_FALSE(fs::exists(unwritable));
+
+    const Outcome missing = runProcess(PELMOR_CVRUN, {"--report-rtf"});
+    EXPECT_EQ(missing.exitCode, 2);
+    EXPECT_EQ(missing.err.rfind("cvrun: --report-rtf needs a file\n", 0), 0u) << missing.err;
 }
 
 }  // namespace

@@ -6,6 +6,10 @@
 // A program that opens no window, shows no box and draws nothing runs
 // without the window system: where the build allows, the runner loads it at
 // the first call that needs it (--stats says whether it was loaded).
+// With a document option (--report-rtf FILE, --draft-rtf FILE, ...) the
+// program runs into its Draft with its Report beside it, and each named
+// document is written at the end (tools/docrun.h); a file that cannot be
+// written is reported after the output, with exit status 4.
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -13,6 +17,7 @@
 
 #include "document/format/facelookup.h"
 #include "kit/facelist.h"
+#include "kit/filenames.h"
 #include "kit/headless.h"
 #include "tools/runner.h"
 #include "tools/scripted_user.h"
@@ -21,7 +26,7 @@ int main(int argc, char** argv) {
     tools::RunCommandLine line;
     std::string error;
     if (!tools::parseRunCommandLine(std::vector<std::string>(argv + 1, argv + argc), line, error)) {
-        std::fprintf(stderr, "cvrun: %s\nusage: cvrun [--stats] [--input FILE] [--pick N] [--answer TEXT] [--cancel] ... PROGRAM\n",
+        std::fprintf(stderr, "cvrun: %s\nusage: cvrun [--stats] [--input FILE] [--pick N] [--answer TEXT] [--cancel] [--report-rtf FILE] [--draft-rtf FILE] ... PROGRAM\n",
                      error.c_str());
         return 2;
     }
@@ -34,13 +39,14 @@ int main(int argc, char** argv) {
     kit::useHeadlessWindowSystem(kitArgc, argv);
     // Nobody is at the screen: the answers given stand in for the user.
     tools::ScriptedUser user(line.answers);
-    // The Report and the Draft are read only to check the file: nothing lays
-    // them out or shows them, so the platform's fonts are never asked for
-    // (that would load the font configuration and several font files).
+    // Without a document run the Report and the Draft are read only to
+    // check the file: nothing lays them out or shows them, so the
+    // platform's fonts are never asked for (that would load the font
+    // configuration and several font files).
     kit::FaceList noFaces;
-    setAppFaceList(&noFaces);
+    if (line.documents.empty()) setAppFaceList(&noFaces);
     const auto start = std::chrono::steady_clock::now();
-    const tools::RunReport report = tools::runProgramFile(line.program, 0, line.inputFile);
+    const tools::RunReport report = tools::runProgramFile(line.program, 0, line.inputFile, line.documents);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::fputs(tools::formatReport(report).c_str(), stdout);
     if (line.stats)
@@ -48,5 +54,8 @@ int main(int argc, char** argv) {
                      static_cast<unsigned long long>(report.ops), seconds,
                      seconds > 0 ? static_cast<double>(report.ops) / seconds : 0.0, report.slices,
                      kit::windowSystemLoaded() ? "loaded" : "not loaded");
+    for (const std::string& file : report.unwritten)
+        std::fprintf(stderr, "cvrun: cannot write %s\n", kit::fileSystemName(file).c_str());
+    if (report.ran && !report.unwritten.empty()) kit::endProcessNow(4);
     kit::endProcessNow(!report.ran ? 1 : report.result < 0 ? 3 : 0);
 }

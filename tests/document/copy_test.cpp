@@ -1,0 +1,473 @@
+// The Copy command on an editor with an in-memory clipboard: the own format
+// read back by a reader written here from the format's field table, the
+// plain text, the picture of an object (placeable WMF) and its bitmap, and
+// the refusals.
+#include <gtest/gtest.h>
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "core/heap.h"
+#include "document/embed/object.h"
+#include "document/info/date.h"
+#include "kit/bitmap.h"
+#include "kit/clipboard.h"
+#include "kit/wmf.h"
+#include "tests/document/docedit_fixture.h"
+#include "tests/document/layout_fixture.h"
+
+namespace {
+
+using layouttest::attrCode;
+using layouttest::markerCode;
+using layouttest::numberCode;
+using layouttest::objectCode;
+using layouttest::tabCode;
+
+// --- the own format, read by its field table ------------------------------------------------------
+
+struct TapeParagraph {
+    int count = 0;
+    int style = 0;
+    std::string paraAttr;  // 17 bytes, the tab count and the stops
+    std::string chars;     // 5 bytes
+    std::string text;      // `count` bytes
+};
+
+struct OwnFormat {
+    std::vector<int> objects;
+    std::vector<std::pair<int, std::string>> fonts;
+    std::vector<std::string> colors;
+    std::string startAttr, endAttr;
+    std::vector<TapeParagraph> paragraphs;
+};
+
+class Reader {
+public:
+    explicit Reader(const std::string& bytes) : b_(bytes) {}
+    bool ok() const { return ok_; }
+    bool atEnd() const { return at_ == b_.size(); }
+    int i16() {
+        const std::string s = take(2);
+        return ok_ ? static_cast<std::int16_t>(static_cast<std::uint8_t>(s[0]) | static_cast<std::uint8_t>(s[1]) << 8)
+                   : 0;
+    }
+    std::string take(std::size_t n) {
+        if (!ok_ || n > b_.size() - at_) {
+            ok_ = false;
+            return std::string(n, '\0');
+        }
+        std::string s = b_.substr(at_, n);
+        at_ += n;
+        return s;
+    }
+
+private:
+    const std::string& b_;
+    std::size_t at_ = 0;
+    bool ok_ = true;
+};
+
+// Fields 1 to 8 in order; false when anything is missing or left over.
+bool readOwnFormat(const std::string& bytes, OwnFormat& f) {
+    Reader r(bytes);
+    for (int n = static_cast<std::uint16_t>(r.i16()); r.ok() && n > 0; --n) f.objects.push_back(r.i16());
+    // (objects would follow here; the copy lists none)
+    for (int n = r.i16(); r.ok() && n > 0; --n) {
+        const int face = r.i16();
+        const int length = static_cast<std::uint16_t>(r.i16());
+        std::string name = r.take(static_cast<std::size_t>(length));
+        if (r.take(1) != std::string(1, '\0')) return false;
+        f.fonts.emplace_back(face, name);
+    }
+    for (int n = r.i16(); r.ok() && n > 0; --n) f.colors.push_back(r.take(5));
+    f.startAttr = r.take(5);
+    f.endAttr = r.take(5);
+    for (;;) {
+        TapeParagraph p;
+        p.count = r.i16();
+        if (!r.ok() || p.count == -1) break;
+        p.style = static_cast<std::uint8_t>(r.take(1)[0]);
+        p.paraAttr = r.take(17);
+        const std::string tabs = r.take(2);
+        const int tabCount = static_cast<std::uint8_t>(tabs[0]) | static_cast<std::uint8_t>(tabs[1]) << 8;
+        p.paraAttr += tabs + r.take(static_cast<std::size_t>(5 * tabCount));
+        p.chars = r.take(5);
+        p.text = r.take(static_cast<std::size_t>(std::max(p.count, 0)));
+        f.paragraphs.push_back(p);
+    }
+    return r.ok() && r.atEnd();
+}
+
+const std::string kInheritChars("\xDF\xDF\xDF\x70\xFF", 5);
+
+// --- objects --------------------------------------------------------------------------------------------
+
+// An object that records how it was drawn into the copy's picture.
+class CopyObject final : public qObject {
+public:
+    CopyObject(char type, double w, double h) : type_(type) {
+        width = w;
+        height = h;
+    }
+    char getTypeId() override { return type_; }
+    void getTypeName(qString& text) override { text += "Copied"; }
+    int editProperties(void*) override { return 0; }
+    int getWidthPx(kit::Display*) override { return 40; }
+    int getHeightPx(kit::Display*) override { return 30; }
+    void draw(int x, int y, int w, int h, int, qDrawInfo& info, int) override {
+        kit::Display* target = info.owner->target();
+        drawnKind = target->kind();
+        drawnScale = info.owner->pxPerMmX;
+        drawnBox = {x, y - h, x + w, y};
+        target->rectangle(x, y - h, x + w, y);
+    }
+    void applyState(const std::uint8_t*, int) override {}
+    int writeRtf(std::ostream&) override { return 1; }
+    std::uint32_t getSavedSize() override { return savedSize; }
+    kit::Bitmap* clipboardBitmap() override { return bitmap.width() > 0 ? &bitmap : nullptr; }
+    void afterMetafileCopy() override { ++afterCopies; }
+
+    std::uint32_t savedSize = 17;
+    kit::Bitmap bitmap;
+    int drawnKind = 0;
+    double drawnScale = 0;
+    std::array<int, 4> drawnBox{};
+    int afterCopies = 0;
+
+private:
+    char type_;
+};
+
+class Copy : public doctest::EditorFixture {
+protected:
+    void SetUp() override {
+        EditorFixture::SetUp();
+        clipboard.setText("earlier");
+    }
+
+    void loadAndLayOut(const std::vector<std::string>& paragraphs, std::vector<CopyObject*> objects = {}) {
+        makeEditor();
+        for (CopyObject* o : objects) ASSERT_GE(editor->objects.add(o), 0);
+        load(paragraphs);
+        layOutAll();
+    }
+    // Selects from (paragraph, offset) to (paragraph, offset) of the main
+    // text, as a Shift move would leave it.
+    void select(int p0, int o0, int p1, int o1) {
+        editor->collapseSelection();
+        editor->selAnchor = editor->selActive = qDocSelEnd{};
+        editor->selAnchor.paragraph = para(p0);
+        editor->selAnchor.offset = o0;
+        editor->selActive.paragraph = para(p1);
+        editor->selActive.offset = o1;
+        editor->selStart = &editor->selAnchor;
+        editor->selEnd = &editor->selActive;
+        editor->caret.paragraph = para(p1);
+        editor->caret.offset = o1;
+    }
+    // The object at (paragraph, offset) selected, the selection empty there.
+    void selectObject(int paragraph, int offset, CopyObject* o) {
+        select(paragraph, offset, paragraph, offset);
+        editor->caret.selectedObject = o;
+        o->select();
+    }
+    std::string own() {
+        std::string bytes;
+        clipboard.data("Pelmor-Document", bytes);
+        return bytes;
+    }
+    std::string text() {
+        std::string t;
+        clipboard.text(t);
+        return t;
+    }
+    // The placeable picture on the clipboard, read back.
+    bool picture(kit::Metafile& metafile, kit::PlaceableHeader& header) {
+        std::string bytes;
+        if (!clipboard.metafile(bytes)) return false;
+        std::string why;
+        return kit::readPlaceable(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), &metafile, &why,
+                                  &header);
+    }
+
+    kit::MemoryClipboard clipboard;
+    kit::ScopedClipboard scoped{clipboard};
+};
+
+TEST_F(Copy, WholeParagraphsAndPartOfOne) {
+    loadAndLayOut({"ab", "cd", "ef"});
+    select(0, 0, 2, 0);
+    editor->copyToClipboard();
+    OwnFormat f;
+    ASSERT_TRUE(readOwnFormat(own(), f));
+    EXPECT_TRUE(f.objects.empty());
+    // The document's four faces and its three reserved colours.
+    ASSERT_EQ(f.fonts.size(), 4u);
+    EXPECT_EQ(f.fonts[0].second, "Times New Roman");
+    EXPECT_EQ(f.fonts[3].second, "Courier New");
+    EXPECT_EQ(f.colors.size(), static_cast<std::size_t>(editor->docInfo.colorTable.count()));
+    EXPECT_EQ(f.startAttr, kInheritChars);
+    EXPECT_EQ(f.endAttr, kInheritChars);
+    ASSERT_EQ(f.paragraphs.size(), 2u);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(f.paragraphs[i].count, 3);
+        EXPECT_EQ(f.paragraphs[i].style, 0);
+        EXPECT_EQ(f.paragraphs[i].chars, kInheritChars);
+    }
+    EXPECT_EQ(f.paragraphs[0].text, "ab\n");
+    EXPECT_EQ(f.paragraphs[1].text, "cd\n");
+    EXPECT_EQ(text(), "ab\r\ncd\r\n");
+    EXPECT_FALSE(clipboard.hasMetafile());
+
+    loadAndLayOut({"abcdef"});
+    select(0, 1, 0, 4);
+    editor->copyToClipboard();
+    OwnFormat part;
+    ASSERT_TRUE(readOwnFormat(own(), part));
+    ASSERT_EQ(part.paragraphs.size(), 1u);
+    EXPECT_EQ(part.paragraphs[0].count, 3);
+    EXPECT_EQ(part.paragraphs[0].text, "bcd");
+    EXPECT_EQ(text(), "bcd");
+}
+
+TEST_F(Copy, ThePlainTextOfEveryCode) {
+    qDate::setClock([] { return qCalendarDay{13, 11, 126}; });
+    const std::string codes = "a" + attrCode(2, 52) + "b" + tabCode(1, 2) + "c\x0B" "d\x0C" "e\x0D" "f" +
+                              markerCode(15, "-") + markerCode(16, "_") + markerCode(17, "mark") + numberCode(23, 4) +
+                              " " + numberCode(24, 5) + " " + numberCode(25, 6) + " \x1A" + std::string(1, '\0') +
+                              " \x1B\x23" + std::string(1, '\0') + objectCode(0) + "\x80\x93\x94";
+    loadAndLayOut({codes, "next"}, {new CopyObject('T', 20, 10)});
+    select(0, 0, 1, 4);
+    editor->copyToClipboard();
+    qDate::setClock(nullptr);
+    // The object's plain text is "#" alone, so the text goes on past it.
+    EXPECT_EQ(text(), "ab\tc def?_markFigure 4 Table 5 6 # 13-Dec-26#\x80\x93\x94\r\nnext");
+}
+
+TEST_F(Copy, ASelectedImageGoesAsItsCodeAndItsPictureWithoutText) {
+    auto* image = new CopyObject('I', 30, 20);
+    loadAndLayOut({"x" + objectCode(0) + "y"}, {image});
+    const double scale = editor->docInfo.pxPerMmX;
+    selectObject(0, 1, image);
+    editor->copyToClipboard();
+    OwnFormat f;
+    ASSERT_TRUE(readOwnFormat(own(), f));
+    ASSERT_EQ(f.paragraphs.size(), 1u);
+    EXPECT_EQ(f.paragraphs[0].text, objectCode(0));
+    EXPECT_FALSE(clipboard.hasText());
+    // An image draws at the screen's scale in its pixels, 1 unit in; its
+    // picture is framed at its size in hundredths of a millimetre plus the
+    // margin, and it lays itself out again afterwards.
+    EXPECT_EQ(image->drawnKind, kit::displaykind::metafile);
+    EXPECT_EQ(image->drawnScale, scale);
+    EXPECT_EQ(image->drawnBox, (std::array<int, 4>{1, 1, 41, 31}));
+    EXPECT_EQ(image->afterCopies, 1);
+    kit::Metafile m;
+    kit::PlaceableHeader h;
+    ASSERT_TRUE(picture(m, h));
+    EXPECT_EQ(h.right - h.left, 42);
+    EXPECT_EQ(h.bottom - h.top, 32);
+    // Everything swapped for the drawing is back; the selection is the
+    // caret again, and the wait cursor goes at the next idle pass.
+    EXPECT_EQ(editor->docInfo.drawDisplay, nullptr);
+    EXPECT_EQ(editor->docInfo.pxPerMmX, scale);
+    EXPECT_TRUE(editor->selectionEmpty());
+    EXPECT_EQ(editor->busyCursor, 1);
+    idleUntilDone();
+    EXPECT_EQ(editor->busyCursor, 0);
+}
+
+TEST_F(Copy, AGraphIsDrawnAtAHundredUnitsAMillimetre) {
+    auto* graph = new CopyObject('G', 30.004, 19.996);
+    loadAndLayOut({objectCode(0)}, {graph});
+    const double scale = editor->docInfo.pxPerMmX;
+    selectObject(0, 0, graph);
+    editor->copyToClipboard();
+    EXPECT_EQ(graph->drawnScale, 100);
+    EXPECT_EQ(graph->drawnBox, (std::array<int, 4>{10, 10, 3010, 2010}));
+    EXPECT_EQ(graph->afterCopies, 0);
+    EXPECT_EQ(editor->docInfo.pxPerMmX, scale);
+    kit::Metafile m;
+    kit::PlaceableHeader h;
+    ASSERT_TRUE(picture(m, h));
+    EXPECT_EQ(h.right - h.left, 3020);
+    EXPECT_EQ(h.bottom - h.top, 2020);
+    // 3020 units span 30.20 mm.
+    EXPECT_EQ(h.unitsPerInch, 2540);
+}
+
+TEST_F(Copy, ALargePictureGoesAsAPictureAlone) {
+    auto* large = new CopyObject('P', 20, 10);
+    large->savedSize = 300;
+    loadAndLayOut({"a" + objectCode(0)}, {large});
+    selectObject(0, 1, large);
+    editor->copyToClipboard();
+    EXPECT_TRUE(clipboard.hasMetafile());
+    EXPECT_FALSE(clipboard.hasText());
+    EXPECT_FALSE(clipboard.hasData("Pelmor-Document"));
+}
+
+TEST_F(Copy, ARangeEndingAfterABitmapPictureOffersFourTypes) {
+    auto* bitmapPicture = new CopyObject('P', 30, 20);
+    bitmapPicture->bitmap = kit::Bitmap(300, 200, 0x336699);
+    loadAndLayOut({"a" + objectCode(0) + "b"}, {bitmapPicture});
+    select(0, 0, 0, 5);
+    editor->copyToClipboard();
+    OwnFormat f;
+    ASSERT_TRUE(readOwnFormat(own(), f));
+    ASSERT_EQ(f.paragraphs.size(), 1u);
+    EXPECT_EQ(f.paragraphs[0].text, "a" + objectCode(0));
+    EXPECT_EQ(text(), "a#");
+    kit::Metafile m;
+    kit::PlaceableHeader h;
+    ASSERT_TRUE(picture(m, h));
+    // The bitmap stretched at its pixel size; the box spans the object's
+    // 30 x 20 mm.
+    EXPECT_EQ(h.right - h.left, 300);
+    EXPECT_EQ(h.bottom - h.top, 200);
+    EXPECT_EQ(h.unitsPerInch, 254);
+    EXPECT_EQ(m.xExt, 3000);
+    EXPECT_EQ(m.yExt, 2000);
+    // The bitmap as PNG, which another reader measures.
+    std::string png;
+    ASSERT_TRUE(clipboard.get("image/png", png));
+    const std::string file = ::testing::TempDir() + "/copied.png";
+    std::ofstream(file, std::ios::binary) << png;
+    std::string size;
+    if (FILE* pipe = popen(("identify -format '%wx%h' '" + file + "'").c_str(), "r")) {
+        char buffer[64] = {};
+        if (std::fgets(buffer, sizeof buffer, pipe)) size = buffer;
+        pclose(pipe);
+    }
+    EXPECT_EQ(size, "300x200");
+    // The object was the selected one only for the copy.
+    EXPECT_EQ(editor->caret.selectedObject, nullptr);
+}
+
+TEST_F(Copy, BusyOrNotReadyBeepsAndLeavesTheClipboard) {
+    loadAndLayOut({"abc"});
+    struct Case {
+        const char* name;
+        std::function<void()> make;
+        std::function<void()> undo;
+    } cases[] = {
+        {"laying out", [&] { editor->relayoutAll(false); editor->registerIdle(true); }, [&] { layOutAll(); }},
+        {"mouse selection", [&] { editor->mouseSelecting = 1; }, [&] { editor->mouseSelecting = 0; }},
+        {"wait cursor", [&] { editor->beginBusyCursor(); }, [&] { editor->endBusyCursor(); }},
+    };
+    for (const Case& c : cases) {
+        select(0, 0, 0, 2);
+        c.make();
+        const int before = beeps();
+        editor->copyToClipboard();
+        EXPECT_EQ(beeps(), before + 1) << c.name;
+        EXPECT_EQ(text(), "earlier") << c.name;
+        EXPECT_FALSE(clipboard.hasData("Pelmor-Document")) << c.name;
+        c.undo();
+    }
+    // An empty selection without an object does nothing at all.
+    select(0, 1, 0, 1);
+    const int before = beeps();
+    editor->copyToClipboard();
+    EXPECT_EQ(beeps(), before);
+    EXPECT_EQ(text(), "earlier");
+}
+
+TEST_F(Copy, WithoutMemoryTheMessageAndThePictureAlone) {
+    auto* graph = new CopyObject('G', 20, 10);
+    loadAndLayOut({"a" + objectCode(0)}, {graph});
+    const double scale = editor->docInfo.pxPerMmX;
+    selectObject(0, 1, graph);
+    kit::ScriptedAnswerer boxes;
+    {
+        heap::FailureGuard noMemory(0);
+        editor->copyToClipboard();
+    }
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].text, "Insufficient memory to complete Copy operation");
+    EXPECT_EQ(boxes.shown()[0].caption, "Pelmor");
+    EXPECT_EQ(boxes.shown()[0].style & kit::mb::iconMask, kit::mb::iconExclamation);
+    // The earlier copy is gone: the picture is alone.
+    EXPECT_TRUE(clipboard.hasMetafile());
+    EXPECT_FALSE(clipboard.hasText());
+    EXPECT_FALSE(clipboard.hasData("Pelmor-Document"));
+    EXPECT_EQ(editor->docInfo.pxPerMmX, scale);
+    EXPECT_EQ(editor->docInfo.drawDisplay, nullptr);
+}
+
+// Another program reads what a copy put on the window system's clipboard.
+// The test runs itself again under a virtual X display, where the copy goes
+// to the real clipboard and xclip, a process of its own, asks for the text
+// and the own format while this one serves them.
+class SystemCopy : public doctest::EditorFixture {};
+
+std::string readAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+extern "C" char** environ;
+
+TEST_F(SystemCopy, AnotherProgramReadsTheTextAndTheOwnFormat) {
+    const char* inChild = std::getenv("PELMOR_COPY_UNDER_X");
+    if (!inChild) {
+        ASSERT_EQ(std::system("command -v xvfb-run >/dev/null && command -v xclip >/dev/null"), 0)
+            << "xvfb-run or xclip is missing";
+        const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+        const std::string log = ::testing::TempDir() + "/copy_under_x.log";
+        // (The window system's own libraries keep memory the leak checker
+        // would report at the child's exit.)
+        const std::string command = "xvfb-run -a env -u GTEST_TOTAL_SHARDS -u GTEST_SHARD_INDEX QT_QPA_PLATFORM=xcb "
+                                    "PELMOR_COPY_UNDER_X=1 "
+                                    "ASAN_OPTIONS=detect_leaks=0 '" + self +
+                                    "' --gtest_filter=SystemCopy.AnotherProgramReadsTheTextAndTheOwnFormat > '" +
+                                    log + "' 2>&1";
+        EXPECT_EQ(std::system(command.c_str()), 0) << readAll(log);
+        EXPECT_NE(readAll(log).find("[  PASSED  ] 1 test"), std::string::npos) << readAll(log);
+        return;
+    }
+    load({"caf\xE9 \x80\x93\x94", "second"});
+    layOutAll();
+    editor->selAnchor = editor->selActive = qDocSelEnd{};
+    editor->selAnchor.paragraph = para(0);
+    editor->selActive.paragraph = para(1);
+    editor->selActive.offset = 6;
+    editor->caret.paragraph = para(1);
+    editor->caret.offset = 6;
+    editor->copyToClipboard();
+    std::string own;
+    ASSERT_TRUE(kit::clipboard().data("Pelmor-Document", own));
+
+    // xclip's answer for a type, while this process serves the clipboard.
+    auto other = [&](const std::string& type) {
+        const std::string out = ::testing::TempDir() + "/xclip.out";
+        const std::string line = "xclip -o -selection clipboard -t " + type + " > '" + out + "'";
+        const char* argv[] = {"/bin/sh", "-c", line.c_str(), nullptr};
+        pid_t child = 0;
+        if (posix_spawn(&child, "/bin/sh", nullptr, nullptr, const_cast<char**>(argv), environ) != 0) return std::string();
+        int status = 0;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (waitpid(child, &status, WNOHANG) == 0 && std::chrono::steady_clock::now() < deadline)
+            app().pumpEvents();
+        return readAll(out);
+    };
+    EXPECT_EQ(other("UTF8_STRING"), "caf\xC3\xA9 \xE2\x82\xAC\xE2\x80\x9C\xE2\x80\x9D\r\nsecond");
+    const std::string read = other("application/x-pelmor-document");
+    EXPECT_EQ(read.size(), own.size());
+    EXPECT_TRUE(read == own);
+}
+
+}  // namespace

@@ -1,0 +1,188 @@
+#include "tools/docrun.h"
+
+#include "app/progfile.h"
+#include "app/safesave.h"
+#include "core/filename.h"
+#include "document/editor/doceditor.h"
+#include "interp/executor.h"
+#include "interp/frames.h"
+#include "kit/application.h"
+#include "kit/mdi.h"
+#include "kit/message.h"
+
+namespace tools {
+
+namespace {
+
+// Every document the runner can write: the option, the document, the writer.
+const DocumentOption documentOptions[] = {
+    {"--report-rtf", RunDocument::report, &writeRtfFile},
+    {"--draft-rtf", RunDocument::draft, &writeRtfFile},
+};
+
+constexpr int kOutputError = 23;
+// Idle passes a document may take to finish its work after its layout ran
+// to its end (queued operations); far more than any needs.
+constexpr int kSettlePasses = 100000;
+
+// Saves through the safe save; a failure answers the save's Retry box with
+// Cancel, so the old file stays and the runner reports it.
+bool saveQuietly(const std::string& path, char mode, const std::function<bool(qFileStream&)>& write) {
+    kit::ScriptedAnswerer cancel({}, kit::answer::cancel);
+    qFileName target(nullptr, path.c_str());
+    return safesave::save(target, "cvrun", mode, write) == 1;
+}
+
+// The document's layout run to its end and its queued work done, as the
+// program window's save finds it once the document is idle.
+void layOutToEnd(qDocEditor& doc) {
+    doc.completePendingWork();
+    kit::Application* app = kit::Application::instance();
+    for (int pass = 0; app && doc.isBusy() && pass < kSettlePasses; ++pass) {
+        doc.setUrgent();
+        app->runIdlePasses(1);
+    }
+}
+
+}  // namespace
+
+const DocumentOption* findDocumentOption(const std::string& name) {
+    for (const DocumentOption& option : documentOptions)
+        if (name == option.name) return &option;
+    return nullptr;
+}
+
+bool writeRtfFile(qDocEditor& document, const std::string& path) {
+    return saveQuietly(path, 's', [&](qFileStream& out) { return document.exportRtf(out) == 1; });
+}
+
+// The offscreen window the documents live in, as a program window's views.
+struct DocumentRun::Windows {
+    kit::FrameWindow frame{"cvrun"};
+    kit::ChildWindow child{frame};
+};
+
+DocumentRun::DocumentRun() : windows_(std::make_unique<Windows>()) { windows_->frame.move(0, 0, 800, 600); }
+
+DocumentRun::~DocumentRun() {
+    // The run's executor may be gone already; the documents go before
+    // their window.
+    for (qDocEditor* doc : {report_.get(), draft_.get()})
+        if (doc) doc->setExecutor(nullptr, nullptr);
+    report_.reset();
+    draft_.reset();
+}
+
+docfile::ModelMaker DocumentRun::modelMaker() {
+    return [this](const qString& folder) -> std::unique_ptr<qDocModel> {
+        auto doc = std::make_unique<qDocEditor>(windows_->child, folder);
+        if (doc->getCreateStatus() != 0) return nullptr;
+        return doc;
+    };
+}
+
+bool DocumentRun::take(progfile::OpenedFile& opened) {
+    if (!opened.report || !opened.draft) return false;
+    // The maker above made them.
+    report_.reset(static_cast<qDocEditor*>(opened.report.release()));
+    draft_.reset(static_cast<qDocEditor*>(opened.draft.release()));
+    for (qDocEditor* doc : {report_.get(), draft_.get()}) doc->placeToFill();
+    return true;
+}
+
+void DocumentRun::start(qExecutor& executor, qExModule* scope) {
+    for (qDocEditor* doc : {report_.get(), draft_.get()}) {
+        doc->setExecutor(&executor, scope);
+        doc->bindObjects();
+    }
+    report_->refreshProgramObjects();
+    refreshBound();
+}
+
+bool DocumentRun::ready() {
+    bool busy = false;
+    for (qDocEditor* doc : {report_.get(), draft_.get()})
+        if (doc->isBusy()) {
+            doc->setUrgent();
+            busy = true;
+        }
+    // Only the opening waits for both; output ops wait for the Draft
+    // themselves.
+    if (busy && !outputOpen_) return false;
+    if (!outputOpen_) {
+        draft_->setCaretEnabled(false);
+        draft_->beginProgramOutput();
+        outputOpen_ = true;
+    }
+    return true;
+}
+
+int DocumentRun::afterSlice(qExecutor& executor, int result, int status) {
+    if (executor.outputPending) {
+        const bool pageFailed = draft_->programOutput != 0 && draft_->layoutFailed != 0;
+        if ((draft_->outputFailed || pageFailed) && result >= 0) {
+            result = -kOutputError;
+            // The error names the line the program stands at.
+            executor.latchedLine = executor.frame ? executor.frame->line : -1;
+            executor.latchedName = nullptr;
+        }
+        executor.outputPending = 0;
+    }
+    if (result == 0 && status == qExecutor::statusPause) {
+        // A display update: objects whose shape changed are laid out anew
+        // (the next slice waits for that), the others redrawn.
+        if (report_->objects.anyDataShapeChanged()) report_->refreshProgramObjects();
+        refreshBound();
+    }
+    return result;
+}
+
+void DocumentRun::finish() {
+    if (outputOpen_) {
+        draft_->endProgramOutput();
+        draft_->setCaretEnabled(true);
+        outputOpen_ = false;
+    }
+    report_->refreshProgramObjects();
+    draft_->refreshProgramObjects();
+    refreshBound();
+}
+
+void DocumentRun::refreshBound() {
+    for (qDocEditor* doc : {report_.get(), draft_.get()}) doc->updateChangedObjects(true);
+    for (qDocEditor* doc : {report_.get(), draft_.get()}) doc->clearObjectChanges();
+}
+
+std::vector<std::string> DocumentRun::write(const std::vector<DocumentOutput>& outputs) {
+    std::vector<std::string> failed;
+    for (const DocumentOutput& out : outputs) {
+        qDocEditor& doc = out.option->document == RunDocument::report ? *report_ : *draft_;
+        layOutToEnd(doc);
+        if (!out.option->write(doc, out.file)) failed.push_back(out.file);
+    }
+    return failed;
+}
+
+// --- the Draft as the executor's output target ------------------------------------------------
+
+void DocumentRun::enterOutputOp() { draft_->enterOutputOp(); }
+bool DocumentRun::busy() const { return draft_->busy(); }
+void DocumentRun::markUrgent() { draft_->markUrgent(); }
+
+void DocumentRun::insertText(const char* text, std::size_t length) {
+    text_.append(text, length);
+    draft_->insertText(text, length);
+}
+
+void DocumentRun::clearAll() {
+    text_.clear();
+    draft_->clearAll();
+}
+
+void DocumentRun::updateWindow() { draft_->updateWindow(); }
+
+void DocumentRun::insertGraph(qVar* const (*tables)[maxTraces], int count) { draft_->insertGraph(tables, count); }
+
+void DocumentRun::insertTable(qVar* const (*tables)[maxTraces], int count) { draft_->insertTable(tables, count); }
+
+}  // namespace tools

@@ -1,0 +1,115 @@
+// The headless runner's document run: the program runs into a real Draft
+// (offscreen) with its Report opened beside it, both read from the program
+// file, bound to the program and refreshed where the program window
+// refreshes them (the start of the run, each display-update op, the end).
+// Once the run is over every document the command line names is laid out
+// to its end and written.
+//
+// What can be written is one table, `documentOptions` in docrun.cpp: an
+// option's name, the document it writes and its writer. A new kind of
+// output is one line there (and its writer); the command line, the run and
+// the "cannot write" report take it from the table.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/docfile.h"
+#include "interp/output.h"
+
+class qDocEditor;
+class qExecutor;
+class qExModule;
+namespace progfile {
+struct OpenedFile;
+}
+
+namespace tools {
+
+enum class RunDocument { report, draft };
+
+// Writes the document, laid out to its end, into the file `path` names
+// (Windows-1252, as the system's names are); false when the file could not
+// be written.
+using DocumentWriter = bool (*)(qDocEditor& document, const std::string& path);
+
+struct DocumentOption {
+    const char* name;  // "--draft-rtf"
+    RunDocument document;
+    DocumentWriter write;
+};
+
+// The option of that name; null when there is none.
+const DocumentOption* findDocumentOption(const std::string& name);
+
+// One option given on the command line with its file.
+struct DocumentOutput {
+    const DocumentOption* option = nullptr;
+    std::string file;
+};
+
+// The writers of the table.
+bool writeRtfFile(qDocEditor& document, const std::string& path);
+
+// The Report and the Draft of one run. The program's output goes to the
+// Draft and is collected as text too, so that the runner prints what it
+// prints without documents.
+class DocumentRun final : public qOutputTarget {
+public:
+    DocumentRun();
+    ~DocumentRun() override;
+    DocumentRun(const DocumentRun&) = delete;
+    DocumentRun& operator=(const DocumentRun&) = delete;
+
+    // What the program file's reader makes its documents with: editors in
+    // the run's offscreen window.
+    docfile::ModelMaker modelMaker();
+    // Takes the Report and the Draft the reader made; false when either is
+    // missing.
+    bool take(progfile::OpenedFile& opened);
+
+    qDocEditor& report() { return *report_; }
+    qDocEditor& draft() { return *draft_; }
+
+    // The run's refresh points. start() binds both documents' objects to
+    // the executor and lays the Report's out; ready() is false while the
+    // Draft is still busy (it is then urged on), and opens the Draft's
+    // program output the first time it is true; afterSlice() turns a
+    // refused output into error 23 (answers the slice's result) and
+    // redraws the changed objects at a display-update op; finish() closes
+    // the output and refreshes both documents.
+    void start(qExecutor& executor, qExModule* scope);
+    bool ready();
+    int afterSlice(qExecutor& executor, int result, int status);
+    void finish();
+
+    // Lays each named document out to its end and writes it; the files
+    // that could not be written, in the order given.
+    std::vector<std::string> write(const std::vector<DocumentOutput>& outputs);
+
+    // What the program printed (Clear Draft empties it).
+    const std::string& text() const { return text_; }
+
+    // --- qOutputTarget: the Draft's, with the text kept ---
+    void enterOutputOp() override;
+    bool busy() const override;
+    void markUrgent() override;
+    void insertText(const char* text, std::size_t length) override;
+    void clearAll() override;
+    void updateWindow() override;
+    void insertGraph(qVar* const (*tables)[maxTraces], int count) override;
+    void insertTable(qVar* const (*tables)[maxTraces], int count) override;
+
+private:
+    void refreshBound();
+
+    struct Windows;
+    std::unique_ptr<Windows> windows_;
+    std::unique_ptr<qDocEditor> report_;
+    std::unique_ptr<qDocEditor> draft_;
+    std::string text_;
+    bool outputOpen_ = false;
+};
+
+}  // namespace tools
