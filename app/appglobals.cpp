@@ -18,6 +18,7 @@
 #include "kit/clipboard.h"
 #include "kit/facelist.h"
 #include "kit/menu.h"
+#include "objects/registry.h"
 #include "text/blockdisp.h"
 
 qPelInfo* theSettings = nullptr;
@@ -126,6 +127,7 @@ std::uint32_t createAppGlobals(qMDIAppFrame& frame) {
     buildFontSizeList();
     theEqEditor->setFont();
     initNumberLimits();
+    registerObjectClasses();
     theDesktopOptions->load(*theSettings);
     theEditorOptions->load(*theSettings);
     theDocumentOptions->load(*theSettings);

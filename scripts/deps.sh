@@ -18,6 +18,7 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   fonts-liberation2 fonts-urw-base35 fonts-dejavu-core fonts-dejavu-extra
   poppler-utils
+  locales-all
   imagemagick libwmf-bin
   libreoffice-writer-nogui unrtf xclip
   xvfb xauth

@@ -4,8 +4,9 @@
 # reader, the DIB and metafile readers, the line store's readers, the
 # document-body reader, the style-sheet reader, the paragraph layout (any
 # paragraph broken, hit-tested and drawn), the equation engine (any stored
-# equation read, laid out and drawn) and the export writers of a paragraph
-# (RTF, plain text, raw bytes). Builds the clang fuzz build
+# equation read, laid out and drawn), the export writers of a paragraph
+# (RTF, plain text, raw bytes) and the graph's records. Builds the clang
+# fuzz build
 # (installing what is missing), makes each target's seeds afresh (program
 # listings assembled; DIBs, metafiles, document bodies, style sheets and
 # paragraphs written by the system's own writers; the DIB fixtures of the tests)
@@ -34,7 +35,7 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
       -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
       "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -g1" \
       -DPELMOR_FUZZ=ON -DPELMOR_TESTS=OFF -DPELMOR_BENCH=OFF > /dev/null
-targets=(programfile dib wmf textstore docbody stylesheet layout equation rtfexport)
+targets=(programfile dib wmf textstore docbody stylesheet layout equation rtfexport objects)
 cmake --build "$build" -j "$jobs" --target cvasm fuzz_seeds "${targets[@]/#/fuzz_}"
 
 # The seeds are made on every run, so no binary file is kept in the sources

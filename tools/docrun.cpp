@@ -18,6 +18,8 @@ namespace {
 const DocumentOption documentOptions[] = {
     {"--report-rtf", RunDocument::report, &writeRtfFile},
     {"--draft-rtf", RunDocument::draft, &writeRtfFile},
+    {"--save-report", RunDocument::report, &writeDocumentFile},
+    {"--save-draft", RunDocument::draft, &writeDocumentFile},
 };
 
 constexpr int kOutputError = 23;
@@ -50,6 +52,10 @@ const DocumentOption* findDocumentOption(const std::string& name) {
     for (const DocumentOption& option : documentOptions)
         if (name == option.name) return &option;
     return nullptr;
+}
+
+bool writeDocumentFile(qDocEditor& document, const std::string& path) {
+    return saveQuietly(path, 'w', [&](qFileStream& out) { return docfile::writeDocumentFile(out, document) == 1; });
 }
 
 bool writeRtfFile(qDocEditor& document, const std::string& path) {

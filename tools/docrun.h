@@ -51,6 +51,10 @@ struct DocumentOutput {
 
 // The writers of the table.
 bool writeRtfFile(qDocEditor& document, const std::string& path);
+// A document file of its own (.rep, .drf), as the program window's Save As
+// writes it: the header of a document file and the body, objects with
+// their data.
+bool writeDocumentFile(qDocEditor& document, const std::string& path);
 
 // The Report and the Draft of one run. The program's output goes to the
 // Draft and is collected as text too, so that the runner prints what it

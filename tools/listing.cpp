@@ -7,10 +7,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <sstream>
 
+#include "document/info/docinfo.h"
 #include "interp/optable.h"
 #include "tools/bodybuilder.h"
+#include "tools/objectlisting.h"
 
 namespace tools {
 
@@ -126,6 +129,15 @@ public:
                             } else if (e == 'x' && i + 1 < line.size() + 1 && i + 2 <= line.size()) {
                                 raw += static_cast<char>(std::strtol(line.substr(i, 2).c_str(), nullptr, 16));
                                 i += 2;
+                            } else if (e == 'o' && i < line.size() && std::isdigit(static_cast<unsigned char>(line[i]))) {
+                                // \oN: the anchor of object N of the document.
+                                std::size_t digits = i;
+                                while (digits < line.size() && std::isdigit(static_cast<unsigned char>(line[digits])) &&
+                                       digits - i < 5)
+                                    ++digits;
+                                const Bytes anchor = code::object(std::atoi(line.substr(i, digits - i).c_str()));
+                                raw.append(anchor.begin(), anchor.end());
+                                i = digits;
                             } else {
                                 raw += e;
                             }
@@ -154,6 +166,41 @@ public:
 };
 
 // --- parsing ------------------------------------------------------------------------------------
+
+// A Report or Draft given by paragraphs and object statements: a plain
+// document with the objects, whose colour table holds the colours the
+// objects added.
+struct PendingDocument {
+    std::vector<std::string> paragraphs;
+    std::vector<Bytes> objects;
+    std::unique_ptr<qDocInfo> info;
+
+    bool given() const { return !paragraphs.empty() || !objects.empty(); }
+    qDocInfo& owner() {
+        if (!info) {
+            info = std::make_unique<qDocInfo>();
+            info->unitsInch = 1;  // as a plain document counts
+            info->colorTable.clear();
+            const BodyImage plain = plainBody({});
+            for (std::size_t i = 0; i < plain.colors.size(); ++i)
+                info->colorTable.setEntry(static_cast<int>(i), plain.colors[i][0], plain.colors[i][1], plain.colors[i][2]);
+            info->colorTable.setFirstUser(static_cast<int>(plain.colors.size()));
+        }
+        return *info;
+    }
+    Bytes body() const {
+        BodyImage b = plainBody(paragraphs);
+        b.objects = objects;
+        if (info) {
+            b.colors.clear();
+            for (int i = 0; i < info->colorTable.count(); ++i) {
+                const qColorEntry& e = info->colorTable.colourOf(i);
+                b.colors.push_back({e.red, e.green, e.blue});
+            }
+        }
+        return bodyBytes(b);
+    }
+};
 
 struct Failure {
     std::string message;
@@ -350,8 +397,10 @@ private:
         } else if (head == "input") {
             program_.inputFile = word(1, "input file");
         } else if (head == "report" || head == "draft") {
-            documentParagraphs(head == "report" ? reportParagraphs_ : draftParagraphs_,
-                               head == "report" ? program_.report : program_.draft);
+            documentParagraphs(head == "report" ? report_ : draft_, head == "report" ? program_.report : program_.draft);
+        } else if (head == "reportobject" || head == "draftobject") {
+            documentObject(head == "reportobject" ? report_ : draft_,
+                           head == "reportobject" ? program_.report : program_.draft);
         } else if (head == "reportbody" || head == "draftbody") {
             Bytes& body = head == "reportbody" ? program_.report : program_.draft;
             if (!body.empty()) throw Failure{"the document is given twice"};
@@ -370,13 +419,26 @@ private:
     }
 
     // A plain document of the paragraphs given so far (each a text).
-    void documentParagraphs(std::vector<std::string>& paragraphs, Bytes& body) {
-        if (!body.empty() && paragraphs.empty()) throw Failure{"the document is given twice"};
+    void documentParagraphs(PendingDocument& doc, Bytes& body) {
+        if (!body.empty() && !doc.given()) throw Failure{"the document is given twice"};
         for (std::size_t i = 1; i < t_.size(); ++i) {
             if (!t_[i].quoted) throw Failure{"a paragraph is a text in double quotes"};
-            paragraphs.push_back(t_[i].text);
+            doc.paragraphs.push_back(t_[i].text);
         }
-        body = bodyBytes(plainBody(paragraphs));
+        body = doc.body();
+    }
+
+    // An object of the document, written by its class; the colours it adds
+    // go into the document's colour table.
+    void documentObject(PendingDocument& doc, Bytes& body) {
+        if (!body.empty() && !doc.given()) throw Failure{"the document is given twice"};
+        std::vector<ObjectWord> words;
+        for (std::size_t i = 2; i < t_.size(); ++i) words.push_back({t_[i].key, t_[i].text, t_[i].quoted});
+        Bytes record;
+        std::string why;
+        if (!objectRecord(word(1, "object kind"), words, doc.owner(), record, why)) throw Failure{why};
+        doc.objects.push_back(std::move(record));
+        body = doc.body();
     }
 
     void moduleLine(const std::string& head) {
@@ -816,7 +878,7 @@ private:
 
     ListingError& error_;
     ProgramImage program_;
-    std::vector<std::string> reportParagraphs_, draftParagraphs_;
+    PendingDocument report_, draft_;
     std::optional<PendingModule> module_;
     std::optional<PendingProc> proc_;
     std::vector<Token> t_;

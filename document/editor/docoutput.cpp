@@ -11,6 +11,7 @@
 
 #include "core/messages.h"
 #include "document/editor/doceditor.h"
+#include "document/embed/factories.h"
 #include "document/embed/object.h"
 #include "document/embed/outputobjects.h"
 #include "document/encoding/codes.h"
@@ -203,7 +204,9 @@ void insertObject(qDocEditor& e, qObject* object, const char* failure) {
 
 void qDocEditor::insertGraph(qVar* const (*tables)[maxTraces], int count) {
     if (count < 1) return;
-    insertObject(*this, outputobjects::makeGraph(&docInfo, tables, std::min(count, int{maxTraces})),
+    const int n = std::min(count, int{maxTraces});
+    const qProgramObjectHook hook = programGraphHook();
+    insertObject(*this, hook ? hook(&docInfo, tables, n) : outputobjects::makeGraph(&docInfo, tables, n),
                  "Cannot insert Graph");
 }
 

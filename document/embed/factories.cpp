@@ -14,6 +14,8 @@ constexpr qObjectFactory kKept[6] = {{'X', makeKept<'X'>}, {'T', makeKept<'T'>},
 
 qObjectFactory table[6] = {kKept[0], kKept[1], kKept[2], kKept[3], kKept[4], kKept[5]};
 
+qProgramObjectHook graphHook = nullptr;
+
 }  // namespace
 
 qObjectMaker objectMaker(char letter) {
@@ -30,3 +32,6 @@ bool setObjectMaker(char letter, qObjectMaker make) {
     }
     return false;
 }
+
+void setProgramGraphHook(qProgramObjectHook hook) { graphHook = hook; }
+qProgramObjectHook programGraphHook() { return graphHook; }

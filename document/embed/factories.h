@@ -5,6 +5,8 @@
 // maker here when it lands.
 #pragma once
 
+#include "interp/output.h"
+
 class qDocInfo;
 class qObject;
 
@@ -27,3 +29,11 @@ qObjectMaker objectMaker(char letter);
 // Replaces the maker of one of the six letters (false for any other
 // letter); null puts the kept record back.
 bool setObjectMaker(char letter, qObjectMaker make);
+
+// The Draft's maker of a graph that a running program inserts: trace i
+// from tables[0..3][i] (Y, X, error bars, legend text), count from 1 to
+// 16; null when the graph cannot be made. While no hook is set, the Draft
+// keeps such a graph as a kept record (outputobjects.h).
+using qProgramObjectHook = qObject* (*)(qDocInfo* owner, qVar* const (*tables)[qOutputTarget::maxTraces], int count);
+void setProgramGraphHook(qProgramObjectHook hook);
+qProgramObjectHook programGraphHook();

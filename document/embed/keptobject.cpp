@@ -7,6 +7,7 @@
 #include "core/heap.h"
 #include "core/saturate.h"
 #include "core/stream.h"
+#include "document/format/palette.h"
 #include "document/format/rtfwords.h"
 #include "document/format/streamio.h"
 #include "values/var.h"
@@ -29,8 +30,6 @@ void skipBytes(qTape& t, std::uint32_t n) { t.skip(n); }
 }  // namespace
 
 void defaultGraphStyle(int i, qDocInfo* owner, std::uint8_t out[qKeptObject::kGraphStyleBytes]) {
-    static constexpr std::uint8_t palette[8][3] = {{128, 128, 128}, {255, 0, 0},   {0, 255, 0},   {0, 0, 255},
-                                                   {255, 255, 0},   {255, 0, 255}, {0, 255, 255}, {192, 192, 192}};
     std::memset(out, 0, qKeptObject::kGraphStyleBytes);
     out[0] = 0x05;
     out[2] = static_cast<std::uint8_t>(i % 5);
@@ -39,9 +38,11 @@ void defaultGraphStyle(int i, qDocInfo* owner, std::uint8_t out[qKeptObject::kGr
     const float lineWidth = 0.25f, markerSize = 2.0f;
     std::memcpy(out + 5, &lineWidth, 4);
     std::memcpy(out + 9, &markerSize, 4);
-    static constexpr std::uint8_t black[3] = {0, 0, 0};
-    const auto* c = i == 0 ? black : palette[i % 8];
-    std::int16_t first = owner ? static_cast<std::int16_t>(owner->colorTable.addColor(c[0], c[1], c[2])) : -1;
+    const std::uint32_t c = i == 0 ? 0x000000 : qColorPalette::paletteColor(8 + i % 8);
+    std::int16_t first = owner ? static_cast<std::int16_t>(owner->colorTable.addColor(
+                                     static_cast<std::uint8_t>(c >> 16), static_cast<std::uint8_t>(c >> 8),
+                                     static_cast<std::uint8_t>(c)))
+                               : -1;
     const std::int16_t one = 1;
     std::memcpy(out + 13, &first, 2);
     std::memcpy(out + 15, &one, 2);

@@ -92,7 +92,13 @@ private:
 // The default style i of a graph (0 to 31), as a new graph has it and as a
 // graph gives the styles its record does not hold: line and filled bars,
 // codes i mod 5, 8 and 7, sizes 0.25 and 2.0 mm, the second and third colour
-// 1, the first black for style 0, else a palette colour by i mod 8 (grey,
+// 1, the first black for style 0, else palette colour 8 + (i mod 8) (grey,
 // red, green, blue, yellow, magenta, cyan, light grey), added to the owner's
 // colour table.
 void defaultGraphStyle(int i, qDocInfo* owner, std::uint8_t out[qKeptObject::kGraphStyleBytes]);
+
+// The box an object draws while its class cannot draw itself: at (x, y
+// the bottom edge) and w x h pixels, in the document's background colour,
+// framed in its text colour, with the type name in the middle; a selected
+// object on a window gets its selection frame.
+void drawObjectBox(qObject& object, int x, int y, int w, int h, qDrawInfo& info);

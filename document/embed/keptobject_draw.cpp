@@ -1,6 +1,6 @@
 // The kept record on a display: its stored size, and a box in the document's
 // colours, framed in its text colour, with the type name in the display's
-// font.
+// font. Object classes whose drawing is not built draw the same box.
 #include "document/embed/keptobject.h"
 
 #include "kit/display.h"
@@ -20,9 +20,11 @@ bool isWindow(kit::Display* d) { return d && d->kind() == kit::displaykind::wind
 int qKeptObject::getWidthPx(kit::Display* display) { return isWindow(display) ? screenWidthPx : layoutWidthPx; }
 int qKeptObject::getHeightPx(kit::Display* display) { return isWindow(display) ? screenHeightPx : layoutHeightPx; }
 
-void qKeptObject::draw(int x, int y, int w, int h, int, qDrawInfo& info, int) {
+void qKeptObject::draw(int x, int y, int w, int h, int, qDrawInfo& info, int) { drawObjectBox(*this, x, y, w, h, info); }
+
+void drawObjectBox(qObject& object, int x, int y, int w, int h, qDrawInfo& info) {
     if (w < 1 || h < 1 || !info.owner) return;
-    if (info.changedOnly && !isChanged()) return;
+    if (info.changedOnly && !object.isChanged()) return;
     kit::Display* d = info.owner->target();
     const int top = y - h;
     const kit::Color ink = colourOf(info.owner, 0, 0x000000);
@@ -33,7 +35,7 @@ void qKeptObject::draw(int x, int y, int w, int h, int, qDrawInfo& info, int) {
     d->pushBrush(kit::Brush::solid(paper));
     d->rectangle(x, top, x + w, y);
     qString name;
-    getTypeName(name);
+    object.getTypeName(name);
     const kit::Extent e = d->textExtent(name);
     const int tx = x + (w - e.cx) / 2;
     const int ty = top + (h - e.cy) / 2;
@@ -43,6 +45,6 @@ void qKeptObject::draw(int x, int y, int w, int h, int, qDrawInfo& info, int) {
     d->popBrush();
     d->popPen();
     d->restoreState();
-    clearChanged();
-    if (isWindow(d)) drawFrame(d, x, x + w, top, y, w, h);
+    object.clearChanged();
+    if (isWindow(d)) object.drawFrame(d, x, x + w, top, y, w, h);
 }

@@ -44,7 +44,10 @@ int qColorTable::readFromFile(qFileStream& in) {
         std::uint8_t rgb[3];
         in.readBytes(rgb, 3);
         if (in.error()) return 0;
-        if (i < kept) entries_.append({0, rgb[0], rgb[1], rgb[2], 0});
+        // A loaded colour is the document's from the moment it is read:
+        // nothing added while the rest of the body is read (a graph's
+        // default colours) may take its place.
+        if (i < kept) entries_.append({1, rgb[0], rgb[1], rgb[2], 0});
     }
     return 1;
 }

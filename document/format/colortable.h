@@ -60,7 +60,7 @@ public:
     void clear() { entries_.clear(); }
 
     // Reads the record: the table is emptied and min(count, maximum) entries
-    // are kept (in use 0, spare 0), the rest read and dropped. 0 on a wrong
+    // are kept (in use 1, spare 0), the rest read and dropped. 0 on a wrong
     // tag, a negative count, a count the bytes left cannot hold or a stream
     // error.
     int readFromFile(qFileStream& in);

@@ -309,7 +309,9 @@ bool Breaker::handleField(const Unit& u) {
         qObject* object = doc_.objectList ? doc_.objectList->liveObject(anchorIndex(text_, len_, u)) : nullptr;
         if (object) {
             if (object->testFlagBit3()) object->setWidth(maxWidth_ > 0 ? maxWidth_ / refPerMm_ : 0.0);
-            int width = 0, ascent = 0, descent = 0, screenWidth = 0, screenDescent = 0;
+            // A full-width object is offered the width of the line.
+            int width = object->testFlagBit3() && maxWidth_ > 0 ? maxWidth_ : 0;
+            int ascent = 0, descent = 0, screenWidth = 0, screenDescent = 0;
             object->computeExtent(&width, &ascent, &descent, &screenWidth, &screenDescent);
             // The object may have selected fonts of its own.
             st_.fontsValid = false;

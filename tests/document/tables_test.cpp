@@ -95,7 +95,8 @@ TEST(ColorTable, RecordTapeAndRtf) {
     readBack(file, [&](qFileStream& in) { EXPECT_EQ(back.readFromFile(in), 1); }, &rest);
     EXPECT_EQ(back.count(), 4);  // the rest read and dropped
     EXPECT_EQ(rest, 0u);
-    EXPECT_EQ(back.colourOf(3), (qColorEntry{0, 3, 6, 9, 0}));
+    // A loaded colour is in use from the moment it is read.
+    EXPECT_EQ(back.colourOf(3), (qColorEntry{1, 3, 6, 9, 0}));
     qTape tape(0);
     back.writeToTape(tape);
     EXPECT_EQ(tape.position(), 2u + 4 * 5);

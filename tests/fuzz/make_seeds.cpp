@@ -1,9 +1,10 @@
-// Writes the seeds of the DIB, metafile, document-body, style-sheet and
-// layout fuzz targets, made by the system's own writers (for metafiles the
-// record writer and the metafile display), so the seeds follow the writers
-// as they change:
+// Writes the seeds of the DIB, metafile, document-body, style-sheet,
+// layout, equation and object fuzz targets, made by the system's own writers
+// (for metafiles the record writer and the metafile display), so the seeds
+// follow the writers as they change:
 //   fuzz_seeds FOLDER   writes FOLDER/dib/*, wmf/*, docbody/*, stylesheet/*,
-//                       layout/* and equation/* (equations from the builder)
+//                       layout/*, equation/* (equations from the builder)
+//                       and objects/*
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -23,6 +24,7 @@
 #include "document/format/colortable.h"
 #include "document/format/fonttable.h"
 #include "document/format/styletable.h"
+#include "objects/graph/graph.h"
 #include "tools/bodybuilder.h"
 #include "tools/eqbuilder.h"
 #include "tools/progimage.h"
@@ -229,6 +231,53 @@ void equationSeeds() {
                                   " {x}{y}{z}}b}"));
 }
 
+// Graph records as the graph writes them, in file and tape form: the body
+// builder's fixtures read back (with and without frozen data) and a graph
+// with every setting away from its default.
+void objectsSeeds() {
+    qDocInfo owner;
+    int n = 0;
+    auto both = [&](qGraph& g, bool withData) {
+        const std::string name = "graph-" + std::to_string(n++);
+        const std::string file = (folder / (name + ".file")).string();
+        qFileStream out(file.c_str(), 'w');
+        if (!(withData ? g.writeToFileWithData(out) : g.writeToFile(out)) || !out.close()) {
+            std::fprintf(stderr, "fuzz_seeds: cannot write %s\n", file.c_str());
+            std::exit(1);
+        }
+        qTape tape(g.getSavedSize());
+        g.writeToTape(tape);
+        save(name + ".tape", std::vector<std::uint8_t>(tape.buffer(), tape.buffer() + tape.position()));
+    };
+    for (int traces : {0, 3, 17}) {
+        for (bool withData : {false, true}) {
+            const tools::Bytes record = tools::record::graph(76.2, 50.8, traces, withData);
+            std::vector<std::uint8_t> bytes(record.begin() + 1, record.end());
+            qGraph fromFile(&owner, false);
+            const std::string scratch = (folder / "scratch").string();
+            {
+                std::FILE* f = std::fopen(scratch.c_str(), "wb");
+                if (!f || std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size() || std::fclose(f) != 0) std::exit(1);
+            }
+            qFileStream s(scratch.c_str(), 'r');
+            if (!fromFile.readFromFile(s)) {
+                std::fprintf(stderr, "fuzz_seeds: the graph fixture does not read\n");
+                std::exit(1);
+            }
+            std::remove(scratch.c_str());
+            both(fromFile, withData);
+        }
+    }
+    qGraph full(&owner, true);
+    full.titles.flags = 0x3F;
+    full.titles.text[0] = "Speed \\i v";
+    full.yAxes.scale.flags = qGraphScale::scaleLogarithmic;
+    full.xAxes.scale.minimumText = "-2.5";
+    full.xAxes.scale.stepText = "0.5";
+    full.legend.offsetX = 3.5f;
+    both(full, false);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -243,7 +292,7 @@ int main(int argc, char** argv) {
         const char* kind;
         void (*make)();
     } kinds[] = {{"dib", dibSeeds}, {"wmf", wmfSeeds}, {"docbody", docbodySeeds}, {"stylesheet", stylesheetSeeds},
-                  {"layout", layoutSeeds}, {"equation", equationSeeds}};
+                  {"layout", layoutSeeds}, {"equation", equationSeeds}, {"objects", objectsSeeds}};
     for (const auto& k : kinds) {
         folder = std::filesystem::path(argv[1]) / k.kind;
         std::filesystem::create_directories(folder);

@@ -15,6 +15,8 @@
 #include "interp/moduletree.h"
 #include "tools/listing.h"
 #include "app/progfile.h"
+#include "document/embed/factories.h"
+#include "objects/registry.h"
 
 namespace asmtest {
 
@@ -54,6 +56,20 @@ struct Opened {
     qProgramTree tree;
     bool headerRead = false;
     bool bodyRead = false;
+};
+
+}  // namespace asmtest
+
+namespace asmtest {
+
+// The object classes in place for one test: the other tests of this program
+// read documents with the kept records.
+struct ScopedObjectClasses {
+    ScopedObjectClasses() { registerObjectClasses(); }
+    ~ScopedObjectClasses() {
+        setObjectMaker('G', nullptr);
+        setProgramGraphHook(nullptr);
+    }
 };
 
 }  // namespace asmtest

@@ -13,11 +13,16 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "app/docfile.h"
+#include "document/body/docmodel.h"
 #include "kit/bitmap.h"
 #include "tests/tools/process_support.h"
+#include "objects/graph/graph.h"
+#include "tests/tools/asm_support.h"
 #include "tests/tools/run_support.h"
 #include "tools/runner.h"
 #include "tools/scripted_user.h"
@@ -322,6 +327,63 @@ TEST(CvrunProcess, ADocumentRunPrintsWhatAPlainRunPrintsAndNamesAFileItCannotWri
     const Outcome missing = runProcess(PELMOR_CVRUN, {"--report-rtf"});
     EXPECT_EQ(missing.exitCode, 2);
     EXPECT_EQ(missing.err.rfind("cvrun: --report-rtf needs a file\n", 0), 0u) << missing.err;
+}
+
+// --save-report and --save-draft write the documents as the window's Save
+// As does: a Report graph bound to y and a Draft graph the program
+// inserted read back frozen with the values of the run; the program file
+// stays as it was.
+TEST(CvrunProcess, TheDocumentsSavedAfterARunReadBackFrozen) {
+    const std::string path = runtest::writeProgram("cvrun_graphs.cvx", R"(report "\o0"
+reportobject graph y=y
+program
+  proc MAIN main
+    var y real
+    var none real
+    var start real const dims=3 data=000000000000f03f00000000000000400000000000000840
+    var one real const = 1
+    var title string const = "shifted"
+    STATEMENT_LINE 0
+    PUSH_VAR start
+    ASSIGN y
+    PUSH_VAR y
+    PUSH_VAR one
+    ADD
+    PUSH_VAR none
+    PUSH_VAR none
+    PUSH_VAR title
+    INSERT_GRAPH 1
+    END_BODY
+  endproc
+end
+)");
+    const std::string program = readAll(path);
+    const std::string report = (work() / "graphs.rep").string(), draft = (work() / "graphs.drf").string();
+    const Outcome run = runProcess(PELMOR_CVRUN, {"--save-report", report, "--save-draft", draft, path});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(readAll(path), program);
+
+    asmtest::ScopedObjectClasses classes;
+    const struct {
+        const std::string* file;
+        std::vector<double> values;
+    } saved[] = {{&report, {1, 2, 3}}, {&draft, {2, 3, 4}}};
+    for (const auto& s : saved) {
+        SCOPED_TRACE(*s.file);
+        qFileStream in(s.file->c_str(), 'r');
+        in.skip(72);  // the document file's header
+        std::unique_ptr<qDocModel> doc;
+        ASSERT_EQ(docfile::readDocumentBody(in, doc, "/nonexistent-program-folder/"), 0u);
+        auto* g = dynamic_cast<qGraph*>(doc->objects.liveObject(0));
+        ASSERT_NE(g, nullptr);
+        EXPECT_NE(g->graphFlags & qGraph::keepData, 0);
+        const qVar* y = g->traces[0].current[0];
+        ASSERT_NE(y, nullptr);
+        ASSERT_EQ(y->dimCount, 1);
+        std::vector<double> values;
+        for (std::uint32_t i = 0; i < y->dims[0]; ++i) values.push_back(static_cast<double>(y->value->getRealAt(i)));
+        EXPECT_EQ(values, s.values);
+    }
 }
 
 }  // namespace

@@ -1,10 +1,24 @@
-// cvasm LISTING OUTPUT: assembles a listing into a program file.
+// cvasm LISTING OUTPUT: assembles a listing into a program file. A listing
+// with objects starts the offscreen window system (objects measure their
+// texts with the platform's fonts); the process then ends without taking
+// it down, as the headless runner does.
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 
+#include "kit/application.h"
 #include "kit/filenames.h"
+#include "kit/headless.h"
 #include "tools/listing.h"
+
+namespace {
+
+int finish(int status) {
+    if (kit::Application::instance()) kit::endProcessNow(status);
+    return status;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     if (argc != 3) {
@@ -21,7 +35,7 @@ int main(int argc, char** argv) {
     std::string error;
     if (!tools::assembleListing(text.str(), kit::nameFromFileSystem(argv[2]), error)) {
         std::fprintf(stderr, "cvasm: %s: %s\n", argv[1], error.c_str());
-        return 1;
+        return finish(1);
     }
-    return 0;
+    return finish(0);
 }

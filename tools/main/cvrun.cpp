@@ -19,6 +19,7 @@
 #include "kit/facelist.h"
 #include "kit/filenames.h"
 #include "kit/headless.h"
+#include "objects/registry.h"
 #include "tools/runner.h"
 #include "tools/scripted_user.h"
 
@@ -37,6 +38,7 @@ int main(int argc, char** argv) {
     // it does not).
     kit::PrivateHome home(kit::PrivateHome::Made::atFirstNeed);
     kit::useHeadlessWindowSystem(kitArgc, argv);
+    registerObjectClasses();
     // Nobody is at the screen: the answers given stand in for the user.
     tools::ScriptedUser user(line.answers);
     // Without a document run the Report and the Draft are read only to

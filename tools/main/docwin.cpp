@@ -17,6 +17,7 @@
 #include "kit/input.h"
 #include "kit/mdi.h"
 #include "kit/timer.h"
+#include "objects/registry.h"
 #include "tools/screenshot_ready.h"
 
 namespace {
@@ -39,6 +40,7 @@ std::vector<std::string> output() {
 
 int main(int argc, char** argv) {
     kit::Application app(argc, argv);
+    registerObjectClasses();
     kit::FrameWindow frame("Pelmor");
     frame.move(20, 30, 900, 700);
     frame.show(kit::showcmd::normal);

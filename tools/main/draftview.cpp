@@ -19,10 +19,12 @@
 #include "kit/filenames.h"
 #include "kit/mdi.h"
 #include "kit/timer.h"
+#include "objects/registry.h"
 #include "tools/draftrun.h"
 
 int main(int argc, char** argv) {
     kit::Application app(argc, argv);
+    registerObjectClasses();
     if (argc != 2) {
         std::fprintf(stderr, "usage: draftview PROGRAM.cvx\n");
         return 2;

@@ -1,0 +1,87 @@
+// The four stream operations of the graph and image settings records, made
+// from one field list per record. A record lists its fields once, in their
+// stored order, in a static template `fields(io, record)`; the reader and
+// the writer below walk that list over a file stream or a tape, so the tape
+// and file forms cannot drift apart and are byte for byte the same.
+//
+// Reading is chained on the stream's sticky error flag: a field is only
+// assigned when it arrived whole, so after a failure the record keeps what
+// was read before. Single bytes go through docio::u8, which fails at a
+// tape's end (the tape's own byte reader does not). No value is checked
+// here; the owner of the record checks the flag once and parses the texts.
+#pragma once
+
+#include <cstdint>
+
+#include "core/qstring.h"
+#include "core/stream.h"
+#include "document/format/streamio.h"
+
+namespace plotio {
+
+template <class Stream>
+struct Reader {
+    Stream& s;
+    bool ok() const { return s.error() == 0; }
+    void u8(std::uint8_t& v) {
+        const std::uint8_t b = docio::u8(s);
+        if (ok()) v = b;
+    }
+    void i8(std::int8_t& v) {
+        const std::uint8_t b = docio::u8(s);
+        if (ok()) v = static_cast<std::int8_t>(b);
+    }
+    template <class T>
+    void raw(T& v) {
+        const T read = docio::get<T>(s);
+        if (ok()) v = read;
+    }
+    void text(qString& v) {
+        if (ok()) s.readString(v);
+    }
+    template <class Record>
+    void record(Record& r) {
+        Record::fields(*this, r);
+    }
+};
+
+template <class Stream>
+struct Writer {
+    Stream& s;
+    void u8(const std::uint8_t& v) { s.writeByte(v); }
+    void i8(const std::int8_t& v) { s.writeByte(static_cast<std::uint8_t>(v)); }
+    template <class T>
+    void raw(const T& v) {
+        s.writeRaw(v);
+    }
+    void text(const qString& v) { s.writeString(v); }
+    template <class Record>
+    void record(const Record& r) {
+        Record::fields(*this, r);
+    }
+};
+
+}  // namespace plotio
+
+// The four operations of a record from its field list, and the two
+// templates behind them for callers that are templates over the stream.
+template <class Record>
+struct qPlotRecord {
+    qTape& readFromTape(qTape& tape) { return readFrom(tape); }
+    qTape& writeToTape(qTape& tape) const { return writeTo(tape); }
+    qFileStream& readFromFile(qFileStream& in) { return readFrom(in); }
+    qFileStream& writeToFile(qFileStream& out) const { return writeTo(out); }
+
+    template <class Stream>
+    Stream& readFrom(Stream& s) {
+        plotio::Reader<Stream> io{s};
+        Record::fields(io, static_cast<Record&>(*this));
+        return s;
+    }
+    template <class Stream>
+    Stream& writeTo(Stream& s) const {
+        plotio::Writer<Stream> io{s};
+        Record::fields(io, static_cast<const Record&>(*this));
+        return s;
+    }
+};

@@ -1,0 +1,68 @@
+// libFuzzer target: any bytes, read as a graph's record after its type
+// letter: as a file record and as a tape record, frozen data included. A
+// record that reads is written (with its data when it keeps them), read
+// again and written again: the two writes must be equal. The sanitizers
+// judge the reading.
+//
+// The file reader works on a file stream, so each input goes through one
+// file of a folder private to this process (under /dev/shm where there is
+// one).
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+#include "core/stream.h"
+#include "objects/graph/graph.h"
+#include "tests/fuzz/fuzz_folder.h"
+
+namespace {
+
+using fuzzfolder::path;
+
+// Reads a graph from the file `from` and writes it to `to`; false when the
+// record is refused.
+bool fileRound(qDocInfo& owner, const char* from, const char* to) {
+    qGraph g(&owner, false);
+    {
+        qFileStream in(path(from).c_str(), 'r');
+        if (!g.readFromFile(in)) return false;
+    }
+    qFileStream out(path(to).c_str(), 'w');
+    const int written = g.graphFlags & qGraph::keepData ? g.writeToFileWithData(out) : g.writeToFile(out);
+    if (!written || !out.close()) std::abort();
+    return true;
+}
+
+// Reads a graph from the bytes as a tape record and writes its tape record.
+bool tapeRound(qDocInfo& owner, std::vector<std::uint8_t> bytes, std::vector<std::uint8_t>& written) {
+    qGraph g(&owner, false);
+    qTape in(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+    g.readFromTape(in);
+    if (in.error()) return false;
+    qTape out(g.getSavedSize());
+    g.writeToTape(out);
+    // The saved size sizes a tape before the write: it never falls short.
+    if (out.error() || out.position() > g.getSavedSize()) std::abort();
+    written.assign(out.buffer(), out.buffer() + out.position());
+    return true;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    fuzzfolder::make("objects");
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    qDocInfo owner;
+    if (fuzzfolder::writeInput(data, size) && fileRound(owner, "input", "first")) {
+        if (!fileRound(owner, "first", "second") || fuzzfolder::readFile("first") != fuzzfolder::readFile("second"))
+            std::abort();
+    }
+    std::vector<std::uint8_t> first, second;
+    if (tapeRound(owner, std::vector<std::uint8_t>(data, data + size), first)) {
+        if (!tapeRound(owner, first, second) || first != second) std::abort();
+    }
+    return 0;
+}

@@ -1,0 +1,100 @@
+// The listing's object statement: a graph written by its class into the
+// Report or the Draft, anchored by \oN, read back by the document with its
+// references, axes and titles; the words a graph refuses.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "asm_support.h"
+#include "document/body/docmodel.h"
+#include "objects/graph/graph.h"
+#include "tools/listing.h"
+
+namespace {
+
+std::unique_ptr<qDocModel> load(const tools::Bytes& body) {
+    const std::string path = asmtest::tempPath("object-body.bin");
+    asmtest::writeFile(path, body);
+    auto doc = std::make_unique<qDocModel>("/nonexistent-program-folder/");
+    qFileStream in(path.c_str(), 'r');
+    if (!doc->readBody(in)) return nullptr;
+    return doc;
+}
+
+const std::string kProgram = "program\n  proc MAIN main\n    END_BODY\n  endproc\nend\n";
+
+TEST(AsmObjects, AGraphStatementPutsAWrittenGraphWhereItsAnchorIs) {
+    asmtest::ScopedObjectClasses classes;
+    const std::string listing =
+        "report \"Before \\o0 after\" \"and \\o1\"\n"
+        "reportobject graph y=v.3 x=Lib.MAIN:t e=err legend=\"v(t)\" y=w yaxis=log,0,3 xaxis=0,10,2 "
+        "title.bottom=\"t / s\" title.left=Speed size=100,60\n"
+        "reportobject graph y=z\n"
+        "draftobject graph y=d xaxis=-1,1\n"
+        "draft \"\\o0\"\n" +
+        kProgram;
+    tools::ListingError error;
+    const std::optional<tools::ProgramImage> image = tools::parseListing(listing, error);
+    ASSERT_TRUE(image) << error.text();
+    std::unique_ptr<qDocModel> report = load(image->report);
+    ASSERT_TRUE(report);
+    auto* g = dynamic_cast<qGraph*>(report->objects.liveObject(0));
+    ASSERT_NE(g, nullptr);
+    ASSERT_EQ(g->traceCount, 2);
+    EXPECT_EQ(g->traces[0].bareNames[0], "v");
+    EXPECT_EQ(g->traces[0].indexes[0], 3u);
+    EXPECT_EQ(g->traces[0].references[1], "Lib.MAIN:t");
+    EXPECT_EQ(g->traces[0].references[2], "err");
+    EXPECT_EQ(g->traces[0].nameText, "v(t)");
+    EXPECT_EQ(g->traces[1].references[0], "w");
+    EXPECT_EQ(g->yAxes.scale.flags & (qGraphScale::scaleAutomatic | qGraphScale::scaleLogarithmic),
+              qGraphScale::scaleLogarithmic);
+    EXPECT_EQ(g->yAxes.scale.maximum, 3);
+    EXPECT_EQ(g->xAxes.scale.flags & qGraphScale::scaleAutomatic, 0);
+    EXPECT_EQ(g->xAxes.scale.stepText, "2");
+    EXPECT_EQ(g->titles.text[qGraphTitles::bottom], "t / s");
+    EXPECT_EQ(g->titles.flags, qGraphTitles::leftShown | qGraphTitles::bottomShown);
+    EXPECT_EQ(g->width, 100);
+    EXPECT_DOUBLE_EQ(g->height, 60);
+    // The second, in the second paragraph, at a new graph's size and
+    // settings; its style colours stand in the document's colour table.
+    auto* second = dynamic_cast<qGraph*>(report->objects.liveObject(1));
+    ASSERT_NE(second, nullptr);
+    EXPECT_DOUBLE_EQ(second->width, 76.2);
+    const qColorEntry& red = report->docInfo.colorTable.colourOf(second->styles[1].lineColor);
+    EXPECT_TRUE(red.sameRgb(255, 0, 0));
+    std::unique_ptr<qDocModel> draft = load(image->draft);
+    ASSERT_TRUE(draft);
+    ASSERT_NE(dynamic_cast<qGraph*>(draft->objects.liveObject(0)), nullptr);
+}
+
+TEST(AsmObjects, WordsAGraphRefuses) {
+    const struct {
+        const char* statement;
+        const char* message;
+    } cases[] = {
+        {"reportobject chart y=a", "no object kind \"chart\""},
+        {"reportobject graph x=a", "x= before the first y="},
+        {"reportobject graph y=a yaxis=1", "an axis is auto, log, MIN,MAX or MIN,MAX,STEP"},
+        {"reportobject graph y=a xaxis=0,b", "\"b\" is no number (axis)"},
+        {"reportobject graph y=a colour=3", "a graph takes no \"colour=\""},
+        {"reportobject graph plain", "a graph takes key=value words, not \"plain\""},
+        {"reportobject graph size=3", "size=WIDTH,HEIGHT in mm"},
+        {"reportobject", "missing object kind"},
+    };
+    for (const auto& c : cases) {
+        tools::ListingError error;
+        EXPECT_FALSE(tools::parseListing(std::string("report \"x\"\n") + c.statement + "\n" + kProgram, error))
+            << c.statement;
+        EXPECT_EQ(error.line, 2) << c.statement;
+        EXPECT_EQ(error.message, c.message) << c.statement;
+    }
+    std::string many = "reportobject graph";
+    for (int i = 0; i < 33; ++i) many += " y=v" + std::to_string(i);
+    tools::ListingError error;
+    EXPECT_FALSE(tools::parseListing(many + "\n" + kProgram, error));
+    EXPECT_EQ(error.message, "a graph holds at most 32 traces");
+}
+
+}  // namespace

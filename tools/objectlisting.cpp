@@ -1,0 +1,180 @@
+// The kinds of the object statement and the words each takes. A kind
+// builds its object as a program or a document would (the class's
+// constructor and initial settings), sets what the words give, and lets the
+// class write its file record through a scratch file.
+#include "tools/objectlisting.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <stdexcept>
+
+#include "core/stream.h"
+#include "kit/headless.h"
+#include "objects/graph/graph.h"
+
+namespace tools {
+
+namespace {
+
+struct WordError {
+    std::string message;
+};
+
+// The record as the class writes it into a file, after its type letter.
+Bytes fileRecordOf(qObject& object) {
+    std::string path = (std::filesystem::temp_directory_path() / "cvasm-object-XXXXXX").string();
+    const int fd = ::mkstemp(path.data());
+    if (fd < 0) throw WordError{"cannot make a scratch file for the object"};
+    ::close(fd);
+    bool written = false;
+    {
+        qFileStream out(path.c_str(), 'w');
+        written = object.writeToFile(out) == 1 && out.close();
+    }
+    std::ifstream in(path, std::ios::binary);
+    Bytes bytes{static_cast<std::uint8_t>(object.getTypeId())};
+    bytes.insert(bytes.end(), std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    std::remove(path.c_str());
+    if (!written) throw WordError{"the object cannot be written"};
+    return bytes;
+}
+
+std::vector<std::string> commaList(const std::string& text) {
+    std::vector<std::string> items;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t comma = text.find(',', start);
+        items.push_back(text.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+        if (comma == std::string::npos) return items;
+        start = comma + 1;
+    }
+}
+
+double number(const std::string& text, const char* what) {
+    char* end = nullptr;
+    const double v = std::strtod(text.c_str(), &end);
+    if (text.empty() || *end != 0) throw WordError{std::string("\"") + text + "\" is no number (" + what + ")"};
+    return v;
+}
+
+// An axis: "auto", "log", "MIN,MAX" or "MIN,MAX,STEP", the limits after
+// "log," on a logarithmic one (in decades).
+void axis(qGraphAxes& axes, const std::string& value) {
+    std::vector<std::string> items = commaList(value);
+    qGraphScale& s = axes.scale;
+    s.flags = qGraphScale::scaleAutomatic;
+    if (items[0] == "log") {
+        s.flags |= qGraphScale::scaleLogarithmic;
+        items.erase(items.begin());
+        if (items.empty()) return;
+    }
+    if (items.size() == 1 && items[0] == "auto") return;
+    if (items.size() != 2 && items.size() != 3) throw WordError{"an axis is auto, log, MIN,MAX or MIN,MAX,STEP"};
+    for (const std::string& item : items) number(item, "axis");
+    s.flags &= static_cast<std::uint8_t>(~qGraphScale::scaleAutomatic);
+    s.minimumText = items[0];
+    s.maximumText = items[1];
+    if (items.size() == 3) s.stepText = items[2];
+    axes.parseTexts();
+}
+
+// graph: y=REF starts a trace, x=REF, e=REF and legend="text" give its
+// other parts; yaxis= and xaxis= the axes; title.left= (.bottom, .right,
+// .top) the titles; size=W,H in mm.
+Bytes graph(const std::vector<ObjectWord>& words, qDocInfo& owner) {
+    struct Trace {
+        std::string y, x, e, legend;
+    };
+    std::vector<Trace> traces;
+    qGraph g(&owner, true);
+    static constexpr const char* titleKeys[4] = {"title.left", "title.bottom", "title.right", "title.top"};
+    for (const ObjectWord& w : words) {
+        if (w.key.empty()) throw WordError{"a graph takes key=value words, not \"" + w.text + "\""};
+        if (w.key == "y") {
+            traces.push_back({w.text, "", "", ""});
+            continue;
+        }
+        if (w.key == "x" || w.key == "e" || w.key == "legend") {
+            if (traces.empty()) throw WordError{w.key + "= before the first y="};
+            (w.key == "x" ? traces.back().x : w.key == "e" ? traces.back().e : traces.back().legend) = w.text;
+            continue;
+        }
+        if (w.key == "yaxis" || w.key == "xaxis") {
+            axis(w.key == "yaxis" ? g.yAxes : g.xAxes, w.text);
+            continue;
+        }
+        if (w.key == "size") {
+            const std::vector<std::string> wh = commaList(w.text);
+            if (wh.size() != 2) throw WordError{"size=WIDTH,HEIGHT in mm"};
+            g.setWidth(number(wh[0], "width"));
+            g.setHeight(number(wh[1], "height"));
+            continue;
+        }
+        bool title = false;
+        for (int i = 0; i < 4; ++i)
+            if (w.key == titleKeys[i]) {
+                g.titles.text[i] = w.text;
+                g.titles.flags |= static_cast<std::uint8_t>(1u << i);
+                title = true;
+            }
+        if (!title) throw WordError{"a graph takes no \"" + w.key + "=\""};
+    }
+    if (traces.size() > qGraph::kMaxTraces) throw WordError{"a graph holds at most 32 traces"};
+    const int k = static_cast<int>(traces.size());
+    std::vector<qVar*> none(static_cast<std::size_t>(k), nullptr);
+    g.setTraces(none.data(), none.data(), none.data(), none.data(), k);
+    if (g.traceCount != k) throw WordError{"no memory for the traces"};
+    for (int i = 0; i < k; ++i) {
+        g.traces[i].setYReference(traces[static_cast<std::size_t>(i)].y);
+        g.traces[i].setXReference(traces[static_cast<std::size_t>(i)].x);
+        g.traces[i].setErrorReference(traces[static_cast<std::size_t>(i)].e);
+        g.traces[i].nameText = traces[static_cast<std::size_t>(i)].legend;
+    }
+    return fileRecordOf(g);
+}
+
+// Objects measure their texts with the platform's fonts (a graph its
+// legend): an assembler that meets an object statement starts the offscreen
+// window system, unless the program runs one already.
+void needWindowSystem() {
+    static int argc = 1;
+    static char name[] = "cvasm";
+    static char* argv[] = {name, nullptr};
+    kit::createHeadlessApplication(argc, argv);
+}
+
+struct Kind {
+    const char* name;
+    Bytes (*make)(const std::vector<ObjectWord>& words, qDocInfo& owner);
+};
+
+constexpr Kind kinds[] = {
+    {"graph", graph},
+};
+
+}  // namespace
+
+bool objectRecord(const std::string& kind, const std::vector<ObjectWord>& words, qDocInfo& owner, Bytes& record,
+                  std::string& error) {
+    for (const Kind& k : kinds) {
+        if (kind != k.name) continue;
+        try {
+            needWindowSystem();
+            record = k.make(words, owner);
+            return true;
+        } catch (const WordError& e) {
+            error = e.message;
+            return false;
+        }
+    }
+    error = "no object kind \"" + kind + "\"";
+    return false;
+}
+
+}  // namespace tools
