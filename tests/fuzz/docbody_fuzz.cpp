@@ -10,6 +10,7 @@
 
 #include "core/stream.h"
 #include "document/body/docmodel.h"
+#include "equation/object/register.h"
 #include "objects/registry.h"
 #include "tests/fuzz/fuzz_folder.h"
 
@@ -35,6 +36,7 @@ bool readAndWrite(const char* from, const char* to) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     registerObjectClasses();
+    registerEquationObject();
     fuzzfolder::make("doc");
     return 0;
 }
