@@ -173,6 +173,9 @@ public:
 struct PendingDocument {
     std::vector<std::string> paragraphs;
     std::vector<Bytes> objects;
+    // Per object: an equation's number (-1 unnumbered), or -2 for any
+    // other object. Equations no paragraph anchors end the last paragraph.
+    std::vector<int> equations;
     std::unique_ptr<qDocInfo> info;
 
     bool given() const { return !paragraphs.empty() || !objects.empty(); }
@@ -189,7 +192,24 @@ struct PendingDocument {
         return *info;
     }
     Bytes body() const {
-        BodyImage b = plainBody(paragraphs);
+        std::vector<std::string> texts = paragraphs;
+        for (std::size_t k = 0; k < equations.size(); ++k) {
+            if (equations[k] == -2) continue;
+            const Bytes plain = code::object(static_cast<int>(k));
+            const Bytes anchor = equations[k] >= 0 ? code::equation(equations[k], static_cast<int>(k)) : plain;
+            const std::string from(plain.begin(), plain.end()), to(anchor.begin(), anchor.end());
+            bool found = false;
+            for (std::string& t : texts)
+                for (std::size_t at = t.find(from); at != std::string::npos; at = t.find(from, at + to.size())) {
+                    t.replace(at, from.size(), to);
+                    found = true;
+                }
+            if (!found) {
+                if (texts.empty()) texts.emplace_back();
+                texts.back() += to;
+            }
+        }
+        BodyImage b = plainBody(texts);
         b.objects = objects;
         if (info) {
             b.colors.clear();
@@ -436,8 +456,16 @@ private:
         for (std::size_t i = 2; i < t_.size(); ++i) words.push_back({t_[i].key, t_[i].text, t_[i].quoted});
         Bytes record;
         std::string why;
-        if (!objectRecord(word(1, "object kind"), words, doc.owner(), record, why)) throw Failure{why};
+        const std::string kind = word(1, "object kind");
+        if (!objectRecord(kind, words, doc.owner(), record, why)) throw Failure{why};
         doc.objects.push_back(std::move(record));
+        int number = -2;
+        if (kind == "equation") {
+            number = -1;
+            for (const ObjectWord& w : words)
+                if (w.key == "number") number = static_cast<int>(toInteger(w.text, 0, 32767, "equation number"));
+        }
+        doc.equations.push_back(number);
         body = doc.body();
     }
 
