@@ -74,8 +74,7 @@ void failAppGlobalsForTesting(std::uint32_t bits) { failing = bits; }
 std::uint32_t createAppGlobals(qMDIAppFrame& frame) {
     globalsFrame = &frame;
     theSettings = make<qPelInfo>(appbits::settings);
-    // The printing service and the clipboard object come with later parts
-    // of the system.
+    // The printing service comes with a later part of the system.
     theEqEditor = make<qEqEditor>(appbits::equations);
     theDate = make<qDate>(appbits::date);
     theClipboard = (failing & appbits::clipboard) ? nullptr : &kit::clipboard();

@@ -3,10 +3,10 @@
 # a number of seconds is given, shared between the targets): the program-file
 # reader, the DIB and metafile readers, the line store's readers, the
 # document-body reader, the style-sheet reader, the paragraph layout (any
-# paragraph broken, hit-tested and drawn), the equation engine (any stored
-# equation read, laid out and drawn), the export writers of a paragraph
-# (RTF, plain text, raw bytes) and the graph's records. Builds the clang
-# fuzz build
+# paragraph broken, hit-tested and drawn), the export writers of a
+# paragraph (RTF, plain text, raw bytes), the graph's records, the label
+# markup and the equation engine (any stored equation read, laid out and
+# drawn). Builds the clang fuzz build
 # (installing what is missing), makes each target's seeds afresh (program
 # listings assembled; DIBs, metafiles, document bodies, style sheets and
 # paragraphs written by the system's own writers; the DIB fixtures of the tests)
@@ -35,7 +35,7 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
       -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
       "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -g1" \
       -DPELMOR_FUZZ=ON -DPELMOR_TESTS=OFF -DPELMOR_BENCH=OFF > /dev/null
-targets=(programfile dib wmf textstore docbody stylesheet layout equation rtfexport objects)
+targets=(programfile dib wmf textstore docbody stylesheet layout rtfexport objects markup equation)
 cmake --build "$build" -j "$jobs" --target cvasm fuzz_seeds "${targets[@]/#/fuzz_}"
 
 # The seeds are made on every run, so no binary file is kept in the sources
@@ -53,6 +53,10 @@ cp "$root"/tests/data/dib/*.bmp "$work/seeds/dib/"
 mkdir -p "$work/seeds/textstore"
 printf 'first line\r\n\tcaf\351 \200\r\n\r\nlast' > "$work/seeds/textstore/text"
 printf '\002\000\000\000\003\000\000\000abc\000\000\000\000' > "$work/seeds/textstore/body"
+# Labels: a font size and flags byte, then a marked-up text or a number.
+mkdir -p "$work/seeds/markup"
+printf '\012\000x\\sp 2\\s0 \\b y\\b0\\n\\up6 z\\dn12 \\g a\\g0 \\\\' > "$work/seeds/markup/label"
+printf '\010\200-1.50E+03' > "$work/seeds/markup/number"
 # The export writers start from a paragraph with codes and objects.
 mkdir -p "$work/seeds/rtfexport"
 printf '\001\071\002\377a\\{b}\002\064\000c\t!"!"\000\025!!\000 \026""#!\000\017-\000\032\000\033#\000\200\351' \

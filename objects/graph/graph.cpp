@@ -196,10 +196,6 @@ bool readCommon(qObject& o, qTape& tape) {
 }
 void writeCommon(qObject& o, qFileStream& out) { o.qObject::writeToFile(out); }
 void writeCommon(qObject& o, qTape& tape) { o.qObject::writeToTape(tape); }
-void readTrace(qGraphTrace& t, qFileStream& in) { t.readFromFile(in); }
-void readTrace(qGraphTrace& t, qTape& tape) { t.readFromTape(tape); }
-void writeTrace(const qGraphTrace& t, qFileStream& out) { t.writeToFile(out); }
-void writeTrace(const qGraphTrace& t, qTape& tape) { t.writeToTape(tape); }
 
 }  // namespace
 
@@ -226,7 +222,7 @@ bool qGraph::readRecord(Stream& s, bool tape) {
     }
     for (int i = 0; i < traceCount; ++i) {
         traces[i].reset();
-        readTrace(traces[i], s);
+        traces[i].readRecord(s);
     }
     const int stored = tape ? kMaxTraces : styleCountOnFile(traceCount);
     for (int i = 0; i < stored; ++i) styles[i].readFrom(s);
@@ -255,7 +251,7 @@ template <class Stream>
 void qGraph::writeRecord(Stream& s, bool tape, std::uint8_t keep) {
     writeCommon(*this, s);
     s.writeRaw(static_cast<std::int16_t>(traceCount));
-    for (int i = 0; i < traceCount; ++i) writeTrace(traces[i], s);
+    for (int i = 0; i < traceCount; ++i) traces[i].writeRecord(s);
     const int stored = tape ? kMaxTraces : styleCountOnFile(traceCount);
     for (int i = 0; i < stored; ++i) styles[i].writeTo(s);
     s.writeByte(keep);

@@ -81,3 +81,45 @@ struct Slots {
 };
 
 }  // namespace boundvars
+
+// The operations a graph trace and an image's data record share, made from
+// the record's slots() and its record template (readRecord and
+// writeRecord over either stream): the saved form, the frozen data, the
+// snapshot and the binding.
+template <class Record>
+struct qBoundRecord {
+    bool frozen() const { return self().flags & boundvars::kFrozen; }
+
+    qTape& readFromTape(qTape& tape) { return self().readRecord(tape); }
+    qTape& writeToTape(qTape& tape) const { return self().writeRecord(tape); }
+    qFileStream& readFromFile(qFileStream& in) { return self().readRecord(in); }
+    qFileStream& writeToFile(qFileStream& out) const { return self().writeRecord(out); }
+    // The caller sets the frozen bit before it reads the data.
+    qTape& readDataFromTape(qTape& tape) { return readData(tape); }
+    qTape& writeDataToTape(qTape& tape) const { return writeData(tape); }
+    qFileStream& readDataFromFile(qFileStream& in) { return readData(in); }
+    qFileStream& writeDataToFile(qFileStream& out) const { return writeData(out); }
+
+    // Takes (true) or releases (false) the snapshot; false when a copy
+    // could not be made (the record is then live on its variables).
+    bool freezeData(bool freeze) {
+        if (freeze) return self().slots().freeze();
+        self().slots().release();
+        return true;
+    }
+    void bindVariables(qExModule* scope) { self().slots().bind(scope); }
+
+private:
+    Record& self() { return static_cast<Record&>(*this); }
+    const Record& self() const { return static_cast<const Record&>(*this); }
+    template <class Stream>
+    Stream& readData(Stream& s) {
+        self().slots().readData(s);
+        return s;
+    }
+    template <class Stream>
+    Stream& writeData(Stream& s) const {
+        self().slots().writeData(s);
+        return s;
+    }
+};

@@ -15,7 +15,7 @@ void qGraphTrace::setReference(int k, const qString& text) {
 }
 
 template <class Stream>
-Stream& qGraphTrace::read(Stream& s) {
+Stream& qGraphTrace::readRecord(Stream& s) {
     qString y, x, e;
     s.readString(y).readString(x).readString(e).readString(nameText);
     setYReference(y);
@@ -25,39 +25,15 @@ Stream& qGraphTrace::read(Stream& s) {
 }
 
 template <class Stream>
-Stream& qGraphTrace::write(Stream& s) const {
+Stream& qGraphTrace::writeRecord(Stream& s) const {
     return s.writeString(references[Y]).writeString(references[X]).writeString(references[E]).writeString(nameText);
 }
 
-qTape& qGraphTrace::readFromTape(qTape& tape) { return read(tape); }
-qTape& qGraphTrace::writeToTape(qTape& tape) const { return write(tape); }
-qFileStream& qGraphTrace::readFromFile(qFileStream& in) { return read(in); }
-qFileStream& qGraphTrace::writeToFile(qFileStream& out) const { return write(out); }
+template qTape& qGraphTrace::readRecord(qTape&);
+template qTape& qGraphTrace::writeRecord(qTape&) const;
+template qFileStream& qGraphTrace::readRecord(qFileStream&);
+template qFileStream& qGraphTrace::writeRecord(qFileStream&) const;
 
-qTape& qGraphTrace::readDataFromTape(qTape& tape) {
-    slots().readData(tape);
-    return tape;
-}
-qTape& qGraphTrace::writeDataToTape(qTape& tape) const {
-    slots().writeData(tape);
-    return tape;
-}
-qFileStream& qGraphTrace::readDataFromFile(qFileStream& in) {
-    slots().readData(in);
-    return in;
-}
-qFileStream& qGraphTrace::writeDataToFile(qFileStream& out) const {
-    slots().writeData(out);
-    return out;
-}
-
-bool qGraphTrace::freezeData(bool freeze) {
-    if (freeze) return slots().freeze();
-    slots().release();
-    return true;
-}
-
-void qGraphTrace::bindVariables(qExModule* scope) { slots().bind(scope); }
 void qGraphTrace::clearChangedMarks() { slots().clearChangeMarks(); }
 int qGraphTrace::refersTo(const char* module, const char* name) const { return slots().refersTo(module, name); }
 

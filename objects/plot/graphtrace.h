@@ -18,7 +18,7 @@ class qFileStream;
 class qTape;
 class qVar;
 
-struct qGraphTrace {
+struct qGraphTrace : qBoundRecord<qGraphTrace> {
     enum { Y, X, E };
 
     std::uint8_t flags = 0;  // bit 0: frozen
@@ -36,25 +36,10 @@ struct qGraphTrace {
     qGraphTrace(const qGraphTrace&) = delete;
     qGraphTrace& operator=(const qGraphTrace&) = delete;
 
-    bool frozen() const { return flags & boundvars::kFrozen; }
-
     void setYReference(const qString& text) { setReference(Y, text); }
     void setXReference(const qString& text) { setReference(X, text); }
     void setErrorReference(const qString& text) { setReference(E, text); }
 
-    qTape& readFromTape(qTape& tape);
-    qTape& writeToTape(qTape& tape) const;
-    qFileStream& readFromFile(qFileStream& in);
-    qFileStream& writeToFile(qFileStream& out) const;
-    qTape& readDataFromTape(qTape& tape);
-    qTape& writeDataToTape(qTape& tape) const;
-    qFileStream& readDataFromFile(qFileStream& in);
-    qFileStream& writeDataToFile(qFileStream& out) const;
-
-    // Takes (true) or releases (false) the snapshot; false when a copy
-    // could not be made (the trace is then live on its variables).
-    bool freezeData(bool freeze);
-    void bindVariables(qExModule* scope);
     void clearChangedMarks();
     int refersTo(const char* module, const char* name) const;
     // Back to a constructed trace: copies destroyed, nothing bound, no
@@ -78,10 +63,12 @@ struct qGraphTrace {
         return {self->flags, self->current, self->saved, bareNames, 3, nullptr};
     }
 
+    // The saved form: the three references and the legend text.
+    template <class Stream>
+    Stream& readRecord(Stream& s);
+    template <class Stream>
+    Stream& writeRecord(Stream& s) const;
+
 private:
     void setReference(int k, const qString& text);
-    template <class Stream>
-    Stream& read(Stream& s);
-    template <class Stream>
-    Stream& write(Stream& s) const;
 };

@@ -15,7 +15,7 @@ void qImageTrace::setReference(int k, const qString& text) {
 }
 
 template <class Stream>
-Stream& qImageTrace::read(Stream& s) {
+Stream& qImageTrace::readRecord(Stream& s) {
     qString r[4];
     for (qString& t : r) s.readString(t);
     setXReference(r[0]);
@@ -26,40 +26,16 @@ Stream& qImageTrace::read(Stream& s) {
 }
 
 template <class Stream>
-Stream& qImageTrace::write(Stream& s) const {
+Stream& qImageTrace::writeRecord(Stream& s) const {
     for (const qString& t : references) s.writeString(t);
     return s;
 }
 
-qTape& qImageTrace::readFromTape(qTape& tape) { return read(tape); }
-qTape& qImageTrace::writeToTape(qTape& tape) const { return write(tape); }
-qFileStream& qImageTrace::readFromFile(qFileStream& in) { return read(in); }
-qFileStream& qImageTrace::writeToFile(qFileStream& out) const { return write(out); }
+template qTape& qImageTrace::readRecord(qTape&);
+template qTape& qImageTrace::writeRecord(qTape&) const;
+template qFileStream& qImageTrace::readRecord(qFileStream&);
+template qFileStream& qImageTrace::writeRecord(qFileStream&) const;
 
-qTape& qImageTrace::readDataFromTape(qTape& tape) {
-    slots().readData(tape);
-    return tape;
-}
-qTape& qImageTrace::writeDataToTape(qTape& tape) const {
-    slots().writeData(tape);
-    return tape;
-}
-qFileStream& qImageTrace::readDataFromFile(qFileStream& in) {
-    slots().readData(in);
-    return in;
-}
-qFileStream& qImageTrace::writeDataToFile(qFileStream& out) const {
-    slots().writeData(out);
-    return out;
-}
-
-bool qImageTrace::freezeData(bool freeze) {
-    if (freeze) return slots().freeze();
-    slots().release();
-    return true;
-}
-
-void qImageTrace::bindVariables(qExModule* scope) { slots().bind(scope); }
 void qImageTrace::clearDataChanged() { slots().clearChangeMarks(); }
 int qImageTrace::refersToVariable(const char* module, const char* name) const {
     return slots().refersTo(module, name);

@@ -18,7 +18,7 @@ class qFileStream;
 class qTape;
 class qVar;
 
-struct qImageTrace {
+struct qImageTrace : qBoundRecord<qImageTrace> {
     enum { X, Y, Matrix, ColorMap };
 
     std::uint8_t flags = 0;  // bit 0: frozen
@@ -35,24 +35,11 @@ struct qImageTrace {
     qImageTrace(const qImageTrace&) = delete;
     qImageTrace& operator=(const qImageTrace&) = delete;
 
-    bool frozen() const { return flags & boundvars::kFrozen; }
-
     void setXReference(const qString& text) { setReference(X, text); }
     void setYReference(const qString& text) { setReference(Y, text); }
     void setMatrixReference(const qString& text) { setReference(Matrix, text); }
     void setColorMapReference(const qString& text) { setReference(ColorMap, text); }
 
-    qTape& readFromTape(qTape& tape);
-    qTape& writeToTape(qTape& tape) const;
-    qFileStream& readFromFile(qFileStream& in);
-    qFileStream& writeToFile(qFileStream& out) const;
-    qTape& readDataFromTape(qTape& tape);
-    qTape& writeDataToTape(qTape& tape) const;
-    qFileStream& readDataFromFile(qFileStream& in);
-    qFileStream& writeDataToFile(qFileStream& out) const;
-
-    bool freezeData(bool freeze);
-    void bindVariables(qExModule* scope);
     void clearDataChanged();
     int refersToVariable(const char* module, const char* name) const;
     void reset();
@@ -74,12 +61,14 @@ struct qImageTrace {
         return {self->flags, self->current, self->saved, bareNames, 4, wanted};
     }
 
+    // The saved form: the four references.
+    template <class Stream>
+    Stream& readRecord(Stream& s);
+    template <class Stream>
+    Stream& writeRecord(Stream& s) const;
+
 private:
     static bool wanted(int slot, const qVar* v);
     void setReference(int k, const qString& text);
     void getAxisRange(int slot, bool columns, long double* low, long double* high, double* min, double* max);
-    template <class Stream>
-    Stream& read(Stream& s);
-    template <class Stream>
-    Stream& write(Stream& s) const;
 };

@@ -135,9 +135,10 @@ TEST_F(Globals, MissingServicesRaiseTheirBitsAndStopTheRest) {
         {appbits::bars, 0x280},
         {appbits::options, 0x300},
         {appbits::settings | appbits::bars, 0x281},
-        {appbits::equations, 0x210},
         {appbits::clipboard, 0x204},
-        // The printing service is not part of this build: it raises nothing.
+        {appbits::equations, 0x210},
+        // The printing service is not part of this build: it raises
+        // nothing.
         {appbits::printManager, 0},
     };
     for (const Case& c : cases) {

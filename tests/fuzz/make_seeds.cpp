@@ -1,10 +1,10 @@
 // Writes the seeds of the DIB, metafile, document-body, style-sheet,
-// layout, equation and object fuzz targets, made by the system's own writers
-// (for metafiles the record writer and the metafile display), so the seeds
-// follow the writers as they change:
+// layout, object and equation fuzz targets, made by the system's own
+// writers (for metafiles the record writer and the metafile display), so
+// the seeds follow the writers as they change:
 //   fuzz_seeds FOLDER   writes FOLDER/dib/*, wmf/*, docbody/*, stylesheet/*,
-//                       layout/*, equation/* (equations from the builder)
-//                       and objects/*
+//                       layout/*, objects/* and equation/* (equations from
+//                       the builder)
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -213,24 +213,6 @@ void layoutSeeds() {
         }
 }
 
-// Equations of every class and template, with accents, nudges, special
-// characters and an array.
-void equationSeeds() {
-    const char* const notations[] = {
-        "{x}",
-        "{a<c=x>=<c=z>{\\T4:0 {b<e=1.2>c<e=>}{<nx=3>d}}<c=y>e\\x0F<c=}>\\x02<c=~>\\x09}",
-        "{<c=|>\\x13\\x15\\x16<c=y>\\x11\\x12\\x19<e=6.7.8>q}",
-        "{\\T29:1/2x2 {a}{b}{c}{d}}",
-        "!flags=0 !limit=6 {sin<c=x>(<c=z>x<c=x>)<c=z>cosine}",
-    };
-    int n = 0;
-    for (const char* notation : notations) save("equation-" + std::to_string(n++), tools::equationBytes(notation));
-    for (int code = 1; code <= 30; ++code)
-        save("template-" + std::to_string(code),
-             tools::equationBytes("{a{\\T" + std::to_string(code) + ":1" + (code >= 29 ? "/1x1" : "") +
-                                  " {x}{y}{z}}b}"));
-}
-
 // Graph records as the graph writes them, in file and tape form: the body
 // builder's fixtures read back (with and without frozen data) and a graph
 // with every setting away from its default.
@@ -278,6 +260,24 @@ void objectsSeeds() {
     both(full, false);
 }
 
+// Equations of every class and template, with accents, nudges, special
+// characters and an array.
+void equationSeeds() {
+    const char* const notations[] = {
+        "{x}",
+        "{a<c=x>=<c=z>{\\T4:0 {b<e=1.2>c<e=>}{<nx=3>d}}<c=y>e\\x0F<c=}>\\x02<c=~>\\x09}",
+        "{<c=|>\\x13\\x15\\x16<c=y>\\x11\\x12\\x19<e=6.7.8>q}",
+        "{\\T29:1/2x2 {a}{b}{c}{d}}",
+        "!flags=0 !limit=6 {sin<c=x>(<c=z>x<c=x>)<c=z>cosine}",
+    };
+    int n = 0;
+    for (const char* notation : notations) save("equation-" + std::to_string(n++), tools::equationBytes(notation));
+    for (int code = 1; code <= 30; ++code)
+        save("template-" + std::to_string(code),
+             tools::equationBytes("{a{\\T" + std::to_string(code) + ":1" + (code >= 29 ? "/1x1" : "") +
+                                  " {x}{y}{z}}b}"));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -292,7 +292,7 @@ int main(int argc, char** argv) {
         const char* kind;
         void (*make)();
     } kinds[] = {{"dib", dibSeeds}, {"wmf", wmfSeeds}, {"docbody", docbodySeeds}, {"stylesheet", stylesheetSeeds},
-                  {"layout", layoutSeeds}, {"equation", equationSeeds}, {"objects", objectsSeeds}};
+                  {"layout", layoutSeeds}, {"objects", objectsSeeds}, {"equation", equationSeeds}};
     for (const auto& k : kinds) {
         folder = std::filesystem::path(argv[1]) / k.kind;
         std::filesystem::create_directories(folder);

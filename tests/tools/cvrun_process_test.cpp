@@ -332,9 +332,11 @@ TEST(CvrunProcess, ADocumentRunPrintsWhatAPlainRunPrintsAndNamesAFileItCannotWri
 // --save-report and --save-draft write the documents as the window's Save
 // As does: a Report graph bound to y and a Draft graph the program
 // inserted read back frozen with the values of the run; the program file
-// stays as it was.
+// stays as it was. The program is assembled by cvasm as a process without a
+// window system (its object statement starts one of its own).
 TEST(CvrunProcess, TheDocumentsSavedAfterARunReadBackFrozen) {
-    const std::string path = runtest::writeProgram("cvrun_graphs.cvx", R"(report "\o0"
+    const std::string listing = (work() / "cvrun_graphs.lst").string(), path = (work() / "cvrun_graphs.cvx").string();
+    std::ofstream(listing, std::ios::binary) << R"(report "\o0"
 reportobject graph y=y
 program
   proc MAIN main
@@ -356,7 +358,9 @@ program
     END_BODY
   endproc
 end
-)");
+)";
+    const Outcome assembled = runProcess(PELMOR_CVASM, {listing, path}, {}, "env -u QT_QPA_PLATFORM -u DISPLAY");
+    ASSERT_EQ(assembled.exitCode, 0) << assembled.err;
     const std::string program = readAll(path);
     const std::string report = (work() / "graphs.rep").string(), draft = (work() / "graphs.drf").string();
     const Outcome run = runProcess(PELMOR_CVRUN, {"--save-report", report, "--save-draft", draft, path});
