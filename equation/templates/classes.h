@@ -45,6 +45,16 @@ protected:
         std::int32_t width = 0, gap = 0;
     };
     Sign sign(qEqWriter& w, int variant, int level) const;
+    // The limits' places about a sign's box: under it and over it by the
+    // gaps, or as scripts (two thirds of their height inside the box, never
+    // past the axis).
+    static void limitUnder(qEqWriter& w, int level, const qEqRect& box, qEqGroup* limit);
+    static void limitOver(qEqWriter& w, int level, const qEqRect& box, qEqGroup* limit);
+    static void scriptUnder(qEqWriter& w, int level, const qEqRect& box, qEqGroup* limit);
+    static void scriptOver(qEqWriter& w, int level, const qEqRect& box, qEqGroup* limit);
+    // Measures the upper limit, the lower limit, then the operand (slots
+    // 0, 2, 1).
+    static void measureLimitsFirst(qEqWriter& w, qEqGroup* const op[3]);
     // `count` signs c with their text origin at the kept x, centred on the
     // axis.
     void drawSign(qEqWriter& w, qEqGroup* group, int level, std::int32_t baseline, std::uint8_t c, int count) const;

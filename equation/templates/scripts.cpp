@@ -116,6 +116,28 @@ qEqTemSymBase::Sign qEqTemSymBase::sign(qEqWriter& w, int variant, int level) co
     return s;
 }
 
+void qEqTemSymBase::limitUnder(qEqWriter& w, int level, const qEqRect& box, qEqGroup* limit) {
+    moveTopTo(limit, std::int64_t{box.bottom} + w.scaled(level, w.layout.underGap));
+}
+
+void qEqTemSymBase::limitOver(qEqWriter& w, int level, const qEqRect& box, qEqGroup* limit) {
+    moveBottomTo(limit, std::int64_t{box.top} - w.scaled(level, w.layout.overGap));
+}
+
+void qEqTemSymBase::scriptUnder(qEqWriter& w, int level, const qEqRect& box, qEqGroup* limit) {
+    moveTopTo(limit, std::max<std::int64_t>(w.axisAt(level), std::int64_t{box.bottom} - 2 * std::int64_t{height(limit)} / 3));
+}
+
+void qEqTemSymBase::scriptOver(qEqWriter& w, int level, const qEqRect& box, qEqGroup* limit) {
+    moveBottomTo(limit, std::min<std::int64_t>(w.axisAt(level), std::int64_t{box.top} + 2 * std::int64_t{height(limit)} / 3));
+}
+
+void qEqTemSymBase::measureLimitsFirst(qEqWriter& w, qEqGroup* const op[3]) {
+    op[0]->measure(w);
+    op[2]->measure(w);
+    op[1]->measure(w);
+}
+
 void qEqTemSymBase::drawSign(qEqWriter& w, qEqGroup* group, int level, std::int32_t baseline, std::uint8_t c,
                              int count) const {
     w.selectFont(level, symbolFont, 150, 0xFF);
@@ -158,7 +180,7 @@ void qEqTemUnderSym::measure(int variant, qEqGroup* group, qEqWriter& w, int lev
     operand->measure(w);
     const Sign s = sign(w, variant, level);
     const std::int64_t gap2 = isIntegral(variant) ? s.gap : 2 * std::int64_t{s.gap};
-    moveTopTo(limit, std::int64_t{s.box.bottom} + w.scaled(level, w.layout.underGap));
+    limitUnder(w, level, s.box, limit);
     extent.top = std::min(s.box.top, operand->bounds.top);
     extent.bottom = std::max(limit->bounds.bottom, operand->bounds.bottom);
     const std::int64_t limW = width(limit);
@@ -187,8 +209,7 @@ void qEqTemSubSym::measure(int variant, qEqGroup* group, qEqWriter& w, int level
     limit->measure(w);
     operand->measure(w);
     const Sign s = sign(w, variant, level);
-    const std::int64_t axis = w.axisAt(level);
-    moveTopTo(limit, std::max(axis, std::int64_t{s.box.bottom} - 2 * std::int64_t{height(limit)} / 3));
+    scriptUnder(w, level, s.box, limit);
     extent.top = std::min(s.box.top, operand->bounds.top);
     extent.bottom = std::max(limit->bounds.bottom, operand->bounds.bottom);
     moveRightBy(limit, isIntegral(variant) ? s.gap + (s.width >> 1) : (s.gap >> 1) + std::int64_t{s.width});
@@ -203,13 +224,11 @@ void qEqTemUnderOverSym::measure(int variant, qEqGroup* group, qEqWriter& w, int
     qEqGroup* upper = op[0];
     qEqGroup* operand = op[1];
     qEqGroup* lower = op[2];
-    upper->measure(w);
-    lower->measure(w);
-    operand->measure(w);
+    measureLimitsFirst(w, op);
     const Sign s = sign(w, variant, level);
     const std::int64_t gap2 = isIntegral(variant) ? s.gap : 2 * std::int64_t{s.gap};
-    moveBottomTo(upper, std::int64_t{s.box.top} - w.scaled(level, w.layout.overGap));
-    moveTopTo(lower, std::int64_t{s.box.bottom} + w.scaled(level, w.layout.underGap));
+    limitOver(w, level, s.box, upper);
+    limitUnder(w, level, s.box, lower);
     extent.top = std::min(upper->bounds.top, operand->bounds.top);
     extent.bottom = std::max(lower->bounds.bottom, operand->bounds.bottom);
     const std::int64_t uw = width(upper), lw = width(lower);
@@ -236,13 +255,10 @@ void qEqTemSubSuperSym::measure(int variant, qEqGroup* group, qEqWriter& w, int 
     qEqGroup* super = op[0];
     qEqGroup* operand = op[1];
     qEqGroup* sub = op[2];
-    super->measure(w);
-    sub->measure(w);
-    operand->measure(w);
+    measureLimitsFirst(w, op);
     const Sign s = sign(w, variant, level);
-    const std::int64_t axis = w.axisAt(level);
-    moveBottomTo(super, std::min(axis, std::int64_t{s.box.top} + 2 * std::int64_t{height(super)} / 3));
-    moveTopTo(sub, std::max(axis, std::int64_t{s.box.bottom} - 2 * std::int64_t{height(sub)} / 3));
+    scriptOver(w, level, s.box, super);
+    scriptUnder(w, level, s.box, sub);
     extent.top = std::min(super->bounds.top, operand->bounds.top);
     extent.bottom = std::max(sub->bounds.bottom, operand->bounds.bottom);
     if (isIntegral(variant)) {
