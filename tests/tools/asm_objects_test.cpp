@@ -70,6 +70,13 @@ TEST(AsmObjects, EquationStatementsAnchorInlineAndNumberedEquations) {
         EXPECT_EQ(std::vector<std::uint8_t>(e->data.buffer(), e->data.buffer() + e->data.position()),
                   tools::equationBytes(c.notation));
     }
+    // cvdis prints the statements back, and they give the same Report.
+    const std::string printed = tools::printListing(*image);
+    EXPECT_NE(printed.find("\\\\T4:1 {a}{b}}}\" number=7\nreportobject equation"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("\\o0"), std::string::npos) << printed;
+    const std::optional<tools::ProgramImage> again = tools::parseListing(printed, error);
+    ASSERT_TRUE(again) << error.text() << "\n" << printed;
+    EXPECT_EQ(again->report, body);
     // Notation that does not read, and words an equation does not take.
     for (const char* bad : {"reportobject equation \"{\\\\T\"\n", "reportobject equation\n",
                             "reportobject equation \"{x}\" size=3\n"}) {
