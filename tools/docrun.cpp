@@ -106,6 +106,14 @@ void DocumentRun::start(qExecutor& executor, qExModule* scope) {
 }
 
 bool DocumentRun::ready() {
+    if (reportRelayout_) {
+        // The Report lays its reshaped objects out before the run goes on.
+        if (report_->isBusy()) {
+            report_->setUrgent();
+            return false;
+        }
+        reportRelayout_ = false;
+    }
     bool busy = false;
     for (qDocEditor* doc : {report_.get(), draft_.get()})
         if (doc->isBusy()) {
@@ -137,7 +145,10 @@ int DocumentRun::afterSlice(qExecutor& executor, int result, int status) {
     if (result == 0 && status == qExecutor::statusPause) {
         // A display update: objects whose shape changed are laid out anew
         // (the next slice waits for that), the others redrawn.
-        if (report_->objects.anyDataShapeChanged()) report_->refreshProgramObjects();
+        if (report_->objects.anyDataShapeChanged()) {
+            report_->refreshProgramObjects();
+            reportRelayout_ = true;
+        }
         refreshBound();
     }
     return result;

@@ -114,6 +114,7 @@ private:
     std::unique_ptr<qDocEditor> draft_;
     std::string text_;
     bool outputOpen_ = false;
+    bool reportRelayout_ = false;
 };
 
 }  // namespace tools

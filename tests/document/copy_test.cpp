@@ -309,6 +309,21 @@ TEST_F(Copy, AGraphIsDrawnAtAHundredUnitsAMillimetre) {
     EXPECT_EQ(h.unitsPerInch, 2540);
 }
 
+TEST_F(Copy, ASelectedObjectIsFoundByItsCodeWhereverTheCaretStands) {
+    auto* graph = new CopyObject('G', 20, 10);
+    auto* other = new CopyObject('G', 20, 10);
+    loadAndLayOut({"ab" + objectCode(1) + "c" + objectCode(0) + "d"}, {graph, other});
+    // The caret after the code, as a click beside the object leaves it.
+    selectObject(0, 8, graph);
+    editor->copyToClipboard();
+    OwnFormat f;
+    ASSERT_TRUE(readOwnFormat(own(), f));
+    ASSERT_EQ(f.paragraphs.size(), 1u);
+    EXPECT_EQ(f.paragraphs[0].text, objectCode(0));
+    EXPECT_EQ(graph->drawnScale, 100);
+    EXPECT_EQ(other->drawnScale, 0);
+}
+
 TEST_F(Copy, ALargePictureGoesAsAPictureAlone) {
     auto* large = new CopyObject('P', 20, 10);
     large->savedSize = 300;
