@@ -3,12 +3,14 @@
 #include "app/progfile.h"
 #include "app/safesave.h"
 #include "core/filename.h"
+#include "core/printerdisplay.h"
 #include "document/editor/doceditor.h"
 #include "interp/executor.h"
 #include "interp/frames.h"
 #include "kit/application.h"
 #include "kit/mdi.h"
 #include "kit/message.h"
+#include "kit/print_job.h"
 
 namespace tools {
 
@@ -18,6 +20,8 @@ namespace {
 const DocumentOption documentOptions[] = {
     {"--report-rtf", RunDocument::report, &writeRtfFile},
     {"--draft-rtf", RunDocument::draft, &writeRtfFile},
+    {"--report-pdf", RunDocument::report, &writePdfFile},
+    {"--draft-pdf", RunDocument::draft, &writePdfFile},
     {"--save-report", RunDocument::report, &writeDocumentFile},
     {"--save-draft", RunDocument::draft, &writeDocumentFile},
 };
@@ -54,12 +58,23 @@ const DocumentOption* findDocumentOption(const std::string& name) {
     return nullptr;
 }
 
-bool writeDocumentFile(qDocEditor& document, const std::string& path) {
+bool writeDocumentFile(qDocEditor& document, const std::string& path, const std::string&) {
     return saveQuietly(path, 'w', [&](qFileStream& out) { return docfile::writeDocumentFile(out, document) == 1; });
 }
 
-bool writeRtfFile(qDocEditor& document, const std::string& path) {
+bool writeRtfFile(qDocEditor& document, const std::string& path, const std::string&) {
     return saveQuietly(path, 's', [&](qFileStream& out) { return document.exportRtf(out) == 1; });
+}
+
+bool writePdfFile(qDocEditor& document, const std::string& path, const std::string& name) {
+    qPrinterDisplay printer{kit::PrinterSetup{}};
+    document.setPrintRange(true, false, 0, 0);
+    kit::PrintJob job(printer, document.printable());
+    job.setTitle("Pelmor - " + name);
+    job.setOutputFile(path);
+    const bool printed = job.run();
+    document.endPrinting();
+    return printed;
 }
 
 // The offscreen window the documents live in, as a program window's views.
@@ -175,7 +190,7 @@ std::vector<std::string> DocumentRun::write(const std::vector<DocumentOutput>& o
     for (const DocumentOutput& out : outputs) {
         qDocEditor& doc = out.option->document == RunDocument::report ? *report_ : *draft_;
         layOutToEnd(doc);
-        if (!out.option->write(doc, out.file)) failed.push_back(out.file);
+        if (!out.option->write(doc, out.file, "Document: " + programName_)) failed.push_back(out.file);
     }
     return failed;
 }

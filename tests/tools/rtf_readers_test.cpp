@@ -141,7 +141,8 @@ TEST_F(RtfReaders, LibreOfficeAndUnrtfReadWhatWasWritten) {
         "lineno-op",
         "_abc?x",
         "See Figure 12, Table 3 and 49729 on page 0, ",
-        "CANNOT DRAW GRAPHCANNOT DRAW IMAGE value CANNOT DRAW PICTURECANNOT DRAW PICTURECANNOT DRAW PICTURE",
+        // The graph is a picture; the objects not drawn yet say so.
+        "CANNOT DRAW IMAGE value CANNOT DRAW PICTURECANNOT DRAW PICTURECANNOT DRAW PICTURE",
         "",
         "Bytes \xE2\x82\xAC\xC3\xA9\xC3\xBF and \\ { }",
         "italic down \xEF\x81\xA1\xEF\x81\xA2\xEF\x81\xA7 end",
@@ -219,7 +220,8 @@ TEST_F(RtfReaders, LibreOfficeAndUnrtfReadWhatWasWritten) {
         run("cd " + quoted(unrtfDir.string()) + " && unrtf --text " + quoted((dir_ / "longform.rtf").string()) +
             " 2>/dev/null");
     for (const char* words : {"A long document", "Garamond 14 bold up coloured inherit", "_abc?x", "See Figure 12",
-                              "CANNOT DRAW GRAPH", "Bytes", "and \\ { }", "Third page"})
+                              "picture data found, WMF type is MM_ANISOTROPIC", "CANNOT DRAW IMAGE", "Bytes",
+                              "and \\ { }", "Third page"})
         EXPECT_NE(plainText.find(words), std::string::npos) << words << "\n" << plainText;
 }
 
