@@ -211,8 +211,10 @@ TEST_F(EquationReaders, TheDisplayedPictureThroughWmf2svg) {
     EXPECT_TRUE(stroke) << svg;
     // The number right of everything else.
     const SvgText number = find(" (1)");
-    for (const SvgText& t : texts)
-        if (t.text != " (1)") EXPECT_LT(t.x, number.x) << t.text;
+    for (const SvgText& t : texts) {
+        if (t.text == " (1)") continue;
+        EXPECT_LT(t.x, number.x) << t.text;
+    }
     for (const SvgLine& l : lines) EXPECT_LT(std::max(l.x1, l.x2), number.x);
 }
 
