@@ -139,16 +139,18 @@ void BM_TemplateSetMeasureAndDrawWarm(benchmark::State& state) {
     engine.setFont();
     auto owned = rasterOf(w, static_cast<int>(state.range(0)));
     kit::Display& display = *owned;
-    std::int32_t width, height, baseline;
-    for (auto& tape : w.set) {
-        if (!engine.measure(*tape, &w.doc, width, height, baseline)) state.SkipWithError("an equation does not measure");
-        engine.drawScaled(*tape, &w.doc, &display, 4, 4);
-    }
-    for (auto _ : state)
+    // The number of equations that measured.
+    auto measureAndDraw = [&] {
+        std::int32_t width, height, baseline;
+        int measured = 0;
         for (auto& tape : w.set) {
-            engine.measure(*tape, &w.doc, width, height, baseline);
+            measured += engine.measure(*tape, &w.doc, width, height, baseline) != 0;
             engine.drawScaled(*tape, &w.doc, &display, 4, 4);
         }
+        return measured;
+    };
+    if (measureAndDraw() != static_cast<int>(w.set.size())) state.SkipWithError("an equation does not measure");
+    for (auto _ : state) benchmark::DoNotOptimize(measureAndDraw());
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(w.set.size()));
 }
 BENCHMARK(BM_TemplateSetMeasureAndDrawWarm)->Arg(kit::displaykind::window)->Arg(kit::displaykind::bitmap);

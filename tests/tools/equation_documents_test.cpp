@@ -14,10 +14,8 @@
 #include "asm_support.h"
 #include "document/body/docmodel.h"
 #include "document/embed/objectlist.h"
-#include "document/format/docoptions.h"
-#include "equation/engine.h"
 #include "equation/object/equation.h"
-#include "equation/object/register.h"
+#include "equation_fixture.h"
 #include "kit/bitmap.h"
 #include "kit/raster_display.h"
 #include "tools/bodybuilder.h"
@@ -49,17 +47,8 @@ Bytes dataOf(qObject* o) {
 // and the two base fonts: the size lies 11 bytes before the end.
 constexpr std::size_t kSizeFromEnd = 11;
 
-class EquationDocuments : public ::testing::Test {
+class EquationDocuments : public InstalledEquations {
 protected:
-    void SetUp() override {
-        registerEquationObject();
-        setDocumentOptions(qDocOptions{});
-        engine = std::make_unique<qEqEditor>();
-        engine->setFont();
-        ASSERT_TRUE(engine->isReady());
-        theEqEditor = engine.get();
-    }
-    void TearDown() override { theEqEditor = nullptr; }
 
     // A program file whose Report is `body`.
     static std::string programWith(const Bytes& body, const std::string& name) {
@@ -82,8 +71,6 @@ protected:
         ASSERT_EQ(docfile::writeDocumentFile(out, doc), 1);
         ASSERT_TRUE(out.close());
     }
-
-    std::unique_ptr<qEqEditor> engine;
 };
 
 // Inline "x_i" and the root with its index at the text's 12 points; the

@@ -18,10 +18,8 @@
 #include "asm_support.h"
 #include "document/body/docmodel.h"
 #include "document/embed/objectlist.h"
-#include "document/format/docoptions.h"
-#include "equation/engine.h"
 #include "equation/object/equation.h"
-#include "equation/object/register.h"
+#include "equation_fixture.h"
 #include "kit/print_job.h"
 #include "kit/printer.h"
 #include "kit/wmf.h"
@@ -37,13 +35,9 @@ namespace fs = std::filesystem;
 using proctest::quoted;
 using tools::Bytes;
 
-std::string run(const std::string& command, int* status = nullptr) { return proctest::commandOutput(command, status); }
+using proctest::have;
 
-bool have(const char* program) {
-    int status = 0;
-    run(std::string("command -v ") + program + " >/dev/null 2>&1", &status);
-    return status == 0;
-}
+std::string run(const std::string& command, int* status = nullptr) { return proctest::commandOutput(command, status); }
 
 std::string text(const Bytes& b) { return std::string(b.begin(), b.end()); }
 
@@ -78,34 +72,13 @@ std::string listing(const std::vector<Word>& words) {
     return out;
 }
 
-// The RTF picture's metafile, with the mapping mode and extents it names.
-kit::Metafile pictureOf(const std::string& rtf) {
-    kit::Metafile m;
-    std::smatch found;
-    if (!std::regex_search(rtf, found, std::regex("\\\\wmetafile(\\d+)\\\\picw(\\d+)\\\\pich(\\d+)[^\\n]*\\n([0-9a-f\\n]+)\\}")))
-        return m;
-    m.mappingMode = std::stoi(found[1]);
-    m.xExt = std::stoi(found[2]);
-    m.yExt = std::stoi(found[3]);
-    std::string hex;
-    for (char c : std::string(found[4]))
-        if (c != '\n') hex += c;
-    for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
-        m.bytes.push_back(static_cast<std::uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16)));
-    return m;
-}
-
 // "s = 1/n sum_{i=1}^{n} x  root3(y)" numbered 1, and "x_i" in a line of
 // text, in a Report laid out on the reference printer with the installed
 // faces.
-class EquationReaders : public ::testing::Test {
+class EquationReaders : public InstalledEquations {
 protected:
     void SetUp() override {
-        registerEquationObject();
-        setDocumentOptions(qDocOptions{});
-        engine = std::make_unique<qEqEditor>();
-        engine->setFont();
-        theEqEditor = engine.get();
+        InstalledEquations::SetUp();
         const Bytes displayed = tools::equationBytes(
             "{<c=y>s<c=x>=<c=z>{\\T4:1 {1}{<c=y>n<c=z>}}{\\T16:229 {<c=y>n<c=z>}{<c=y>x<c=z>}{<c=y>i<c=x>=<c=z>1}}"
             "{\\T6:0 {3}{<c=y>y<c=z>}}}");
@@ -128,10 +101,9 @@ protected:
     void TearDown() override {
         layout.reset();
         model.reset();
-        theEqEditor = nullptr;
+        InstalledEquations::TearDown();
     }
 
-    std::unique_ptr<qEqEditor> engine;
     std::unique_ptr<qDocModel> model;
     std::unique_ptr<tools::DocumentLayout> layout;
     qEquation* inlineExpression = nullptr;
@@ -152,7 +124,7 @@ TEST_F(EquationReaders, TheDisplayedPictureThroughWmf2svg) {
     ASSERT_TRUE(have("wmf2svg")) << "wmf2svg is missing (Debian package libwmf-bin)";
     std::ostringstream rtf;
     ASSERT_EQ(numbered->writeRtfNumbered(rtf, 1), 1);
-    const kit::Metafile m = pictureOf(rtf.str());
+    const kit::Metafile m = wmf2svg::rtfPicture(rtf.str());
     ASSERT_FALSE(m.bytes.empty()) << rtf.str().substr(0, 200);
     Bytes placeable;
     std::string why;

@@ -32,13 +32,9 @@ using tools::Bytes;
 using proctest::quoted;
 using proctest::readAll;
 
-std::string run(const std::string& command, int* status = nullptr) { return proctest::commandOutput(command, status); }
+using proctest::have;
 
-bool have(const char* program) {
-    int status = 0;
-    run(std::string("command -v ") + program + " >/dev/null 2>&1", &status);
-    return status == 0;
-}
+std::string run(const std::string& command, int* status = nullptr) { return proctest::commandOutput(command, status); }
 
 Bytes text(const std::string& s) { return Bytes(s.begin(), s.end()); }
 Bytes operator+(Bytes a, const Bytes& b) {
