@@ -22,6 +22,8 @@
 #include "tools/eqbuilder.h"
 #include "tools/pagepaint.h"
 #include "tools/progimage.h"
+#include "tests/tools/process_support.h"
+#include "tests/tools/run_support.h"
 
 namespace {
 
@@ -195,6 +197,30 @@ TEST_F(EquationDocuments, DamagedRecordsAndDamagedData) {
     std::ostringstream rtf;
     e->writeRtf(rtf);
     EXPECT_EQ(rtf.str(), "CANNOT DRAW EQUATION");
+}
+
+// The runner's document run exports a Report's equations as pictures, as
+// the program window does: it has the engine and the equation class too.
+TEST_F(EquationDocuments, TheRunnersExportDrawsTheEquations) {
+    const std::string program = runtest::writeProgram(
+        "runner-equations.cvx",
+        "report \"Mean \\o0 here\" \"\\o1\"\n"
+        "reportobject equation \"{<c=z>x<c=y>{\\\\T8:0 {<c=z>i}}}\"\n"
+        "reportobject equation \"{{\\\\T4:1 {1}{<c=z>n}}}\" number=1\n" +
+            kProgram);
+    const std::string rtf = asmtest::tempPath("runner-equations.rtf");
+    int status = 0;
+    proctest::commandOutput(proctest::quoted(PELMOR_CVRUN) + " --report-rtf " + proctest::quoted(rtf) + " " +
+                                proctest::quoted(program) + " 2>&1",
+                            &status);
+    ASSERT_EQ(status, 0);
+    const Bytes written = readAll(rtf);
+    const std::string text(written.begin(), written.end());
+    EXPECT_EQ(text.find("CANNOT DRAW EQUATION"), std::string::npos);
+    std::size_t pictures = 0;
+    for (std::size_t at = text.find("{\\pict"); at != std::string::npos; at = text.find("{\\pict", at + 1)) ++pictures;
+    EXPECT_EQ(pictures, 2u);
+    EXPECT_NE(text.find("{\\dn"), std::string::npos) << "the inline expression lowered";
 }
 
 }  // namespace
