@@ -5,6 +5,7 @@
 #include "core/filename.h"
 #include "core/printerdisplay.h"
 #include "document/editor/doceditor.h"
+#include "document/embed/factories.h"
 #include "equation/engine.h"
 #include "equation/object/register.h"
 #include "interp/executor.h"
@@ -92,8 +93,8 @@ DocumentRun::DocumentRun() : windows_(std::make_unique<Windows>()) {
         equations_ = std::make_unique<qEqEditor>();
         equations_->setFont();
         theEqEditor = equations_.get();
+        registerEquationObject();
     }
-    registerEquationObject();
 }
 
 DocumentRun::~DocumentRun() {
@@ -103,7 +104,11 @@ DocumentRun::~DocumentRun() {
         if (doc) doc->setExecutor(nullptr, nullptr);
     report_.reset();
     draft_.reset();
-    if (equations_ && theEqEditor == equations_.get()) theEqEditor = nullptr;
+    // What the run put in place it takes back (the application keeps its own).
+    if (equations_ && theEqEditor == equations_.get()) {
+        theEqEditor = nullptr;
+        setObjectMaker('E', nullptr);
+    }
 }
 
 docfile::ModelMaker DocumentRun::modelMaker() {

@@ -11,7 +11,7 @@
 #include "document/body/docmodel.h"
 #include "document/embed/factories.h"
 #include "equation/object/equation.h"
-#include "equation/object/register.h"
+#include "equation_fixture.h"
 #include "objects/graph/graph.h"
 #include "tools/bodybuilder.h"
 #include "tools/eqbuilder.h"
@@ -34,7 +34,7 @@ const std::string kProgram = "program\n  proc MAIN main\n    END_BODY\n  endproc
 // displayed (full width) and anchored with its number, an inline one by
 // \oN, and one that no paragraph names ends the last paragraph.
 TEST(AsmObjects, EquationStatementsAnchorInlineAndNumberedEquations) {
-    registerEquationObject();
+    const EquationClassInPlace equationClass;
     const std::string listing =
         "report \"Mean \\o0 here\" \"\\o1\" \"last\"\n"
         "reportobject equation \"{x}\"\n"

@@ -139,7 +139,8 @@ TEST_F(RtfReaders, LibreOfficeAndUnrtfReadWhatWasWritten) {
         "See Figure 12, Table 3 and 49729 on page 0, ",
         // The graph is a picture; the objects not drawn yet say so.
         "CANNOT DRAW IMAGE value CANNOT DRAW PICTURECANNOT DRAW PICTURECANNOT DRAW PICTURE",
-        "",
+        // The numbered equation's data is no equation.
+        "CANNOT DRAW EQUATION",
         "Bytes \xE2\x82\xAC\xC3\xA9\xC3\xBF and \\ { }",
         "italic down \xEF\x81\xA1\xEF\x81\xA2\xEF\x81\xA7 end",
         "Centred",
