@@ -18,6 +18,7 @@
 #include "kit/printer.h"
 #include "kit/raster_display.h"
 #include "kit/wmf.h"
+#include "kit/wmf2svg_scene.h"
 #include "objects/graph/graph.h"
 #include "trace_fixture.h"
 
@@ -79,21 +80,6 @@ private:
     OutputGraph& g_;
 };
 
-// The picture of an RTF group, as a metafile.
-kit::Metafile pictureOf(const std::string& rtf) {
-    kit::Metafile m;
-    std::smatch found;
-    if (!std::regex_search(rtf, found, std::regex("\\\\picw(\\d+)\\\\pich(\\d+)[^\\n]*\\n([0-9a-f\\n]+)\\}"))) return m;
-    m.xExt = std::stoi(found[1]);
-    m.yExt = std::stoi(found[2]);
-    std::string hex;
-    for (char c : std::string(found[3]))
-        if (c != '\n') hex += c;
-    for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
-        m.bytes.push_back(static_cast<std::uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16)));
-    return m;
-}
-
 }  // namespace
 
 TEST(GraphOutput, APrintedPageHoldsTheTitlesAndTickNumbers) {
@@ -126,7 +112,7 @@ TEST(GraphOutput, AnRtfPictureReadsBackWithItsTitleAndTrace) {
     // 75 x 50 mm: 4252 x 2835 twips, the picture 4 twips larger.
     EXPECT_NE(text.find("\\picwgoal4256"), std::string::npos) << text.substr(0, 200);
     EXPECT_NE(text.find("\\pichgoal2839"), std::string::npos);
-    const kit::Metafile m = pictureOf(text);
+    const kit::Metafile m = wmf2svg::rtfPicture(text);
     ASSERT_FALSE(m.bytes.empty());
     EXPECT_EQ(m.xExt, 7500 + 7);
     EXPECT_EQ(m.yExt, 5000 + 7);
