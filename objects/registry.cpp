@@ -6,6 +6,8 @@
 
 #include "document/embed/factories.h"
 #include "objects/graph/graph.h"
+#include "objects/table/table.h"
+#include "objects/value/valuetext.h"
 
 namespace {
 
@@ -22,9 +24,32 @@ qObject* makeProgramGraph(qDocInfo* owner, qVar* const (*tables)[qOutputTarget::
     return graph;
 }
 
+qObject* makeTable(qDocInfo* owner) { return new qTable(owner, false); }
+qObject* makeValueText(qDocInfo* owner) { return new qText(owner, false); }
+
+// A table whose columns or snapshots could not all be made is no table.
+qObject* makeProgramTable(qDocInfo* owner, qVar* const (*tables)[qOutputTarget::maxTraces], int count) {
+    if (count < 1 || count > qOutputTarget::maxTraces) return nullptr;
+    auto* table = new qTable(owner, tables[0], tables[1], count);
+    if (!table) return nullptr;
+    for (int i = 0; i < table->columnCount; ++i)
+        if (!table->columns[i].frozen()) {
+            delete table;
+            return nullptr;
+        }
+    if (table->columnCount != count) {
+        delete table;
+        return nullptr;
+    }
+    return table;
+}
+
 }  // namespace
 
 void registerObjectClasses() {
     setObjectMaker('G', makeGraph);
     setProgramGraphHook(makeProgramGraph);
+    setObjectMaker('T', makeTable);
+    setObjectMaker('X', makeValueText);
+    setProgramTableHook(makeProgramTable);
 }

@@ -37,3 +37,10 @@ bool setObjectMaker(char letter, qObjectMaker make);
 using qProgramObjectHook = qObject* (*)(qDocInfo* owner, qVar* const (*tables)[qOutputTarget::maxTraces], int count);
 void setProgramGraphHook(qProgramObjectHook hook);
 qProgramObjectHook programGraphHook();
+
+// The Draft's maker of a table that a running program inserts: column i
+// shows tables[0][i] under the text of tables[1][i], count from 1 to 16;
+// null when the table cannot be made whole. While no hook is set, the
+// Draft keeps such a table as a kept record.
+void setProgramTableHook(qProgramObjectHook hook);
+qProgramObjectHook programTableHook();

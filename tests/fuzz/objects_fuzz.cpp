@@ -1,5 +1,6 @@
-// libFuzzer target: any bytes, read as a graph's record after its type
-// letter: as a file record and as a tape record, frozen data included. A
+// libFuzzer target: any bytes, read as the record of each object class
+// after its type letter (a graph, a table, a variable text): as a file
+// record and as a tape record, frozen data included. A
 // record that reads is written (with its data when it keeps them), read
 // again and written again: the two writes must be equal. The sanitizers
 // judge the reading.
@@ -9,34 +10,55 @@
 // one).
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <vector>
 
 #include "core/stream.h"
 #include "kit/application.h"
 #include "objects/graph/graph.h"
+#include "objects/table/table.h"
+#include "objects/value/valuetext.h"
 #include "tests/fuzz/fuzz_folder.h"
 
 namespace {
 
 using fuzzfolder::path;
 
-// Reads a graph from the file `from` and writes it to `to`; false when the
-// record is refused.
-bool fileRound(qDocInfo& owner, const char* from, const char* to) {
-    qGraph g(&owner, false);
+// The classes read, each with the test of its keep-data flag.
+struct Kind {
+    qObject* (*make)(qDocInfo* owner);
+    bool (*keeps)(qObject& o);
+};
+
+const Kind kinds[] = {
+    {[](qDocInfo* o) -> qObject* { return new qGraph(o, false); },
+     [](qObject& o) { return (static_cast<qGraph&>(o).graphFlags & qGraph::keepData) != 0; }},
+    {[](qDocInfo* o) -> qObject* { return new qTable(o, false); },
+     [](qObject& o) { return (static_cast<qTable&>(o).tableFlags & qTable::keepData) != 0; }},
+    {[](qDocInfo* o) -> qObject* { return new qText(o, false); },
+     [](qObject& o) { return (static_cast<qText&>(o).valueFlags & qText::keepData) != 0; }},
+};
+
+// Reads an object from the file `from` and writes it to `to`; false when
+// the record is refused.
+bool fileRound(const Kind& kind, qDocInfo& owner, const char* from, const char* to) {
+    std::unique_ptr<qObject> made(kind.make(&owner));
+    qObject& g = *made;
     {
         qFileStream in(path(from).c_str(), 'r');
         if (!g.readFromFile(in)) return false;
     }
     qFileStream out(path(to).c_str(), 'w');
-    const int written = g.graphFlags & qGraph::keepData ? g.writeToFileWithData(out) : g.writeToFile(out);
+    const int written = kind.keeps(g) ? g.writeToFileWithData(out) : g.writeToFile(out);
     if (!written || !out.close()) std::abort();
     return true;
 }
 
-// Reads a graph from the bytes as a tape record and writes its tape record.
-bool tapeRound(qDocInfo& owner, std::vector<std::uint8_t> bytes, std::vector<std::uint8_t>& written) {
-    qGraph g(&owner, false);
+// Reads an object from the bytes as a tape record and writes its tape
+// record.
+bool tapeRound(const Kind& kind, qDocInfo& owner, std::vector<std::uint8_t> bytes, std::vector<std::uint8_t>& written) {
+    std::unique_ptr<qObject> made(kind.make(&owner));
+    qObject& g = *made;
     qTape in(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
     g.readFromTape(in);
     if (in.error()) return false;
@@ -61,13 +83,17 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     qDocInfo owner;
-    if (fuzzfolder::writeInput(data, size) && fileRound(owner, "input", "first")) {
-        if (!fileRound(owner, "first", "second") || fuzzfolder::readFile("first") != fuzzfolder::readFile("second"))
-            std::abort();
-    }
-    std::vector<std::uint8_t> first, second;
-    if (tapeRound(owner, std::vector<std::uint8_t>(data, data + size), first)) {
-        if (!tapeRound(owner, first, second) || first != second) std::abort();
+    const bool stored = fuzzfolder::writeInput(data, size);
+    for (const Kind& kind : kinds) {
+        if (stored && fileRound(kind, owner, "input", "first")) {
+            if (!fileRound(kind, owner, "first", "second") ||
+                fuzzfolder::readFile("first") != fuzzfolder::readFile("second"))
+                std::abort();
+        }
+        std::vector<std::uint8_t> first, second;
+        if (tapeRound(kind, owner, std::vector<std::uint8_t>(data, data + size), first)) {
+            if (!tapeRound(kind, owner, first, second) || first != second) std::abort();
+        }
     }
     return 0;
 }

@@ -69,6 +69,9 @@ struct ScopedObjectClasses {
     ~ScopedObjectClasses() {
         setObjectMaker('G', nullptr);
         setProgramGraphHook(nullptr);
+        setObjectMaker('T', nullptr);
+        setObjectMaker('X', nullptr);
+        setProgramTableHook(nullptr);
     }
 };
 
