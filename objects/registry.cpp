@@ -6,10 +6,12 @@
 
 #include "document/embed/factories.h"
 #include "objects/graph/graph.h"
+#include "objects/picture/picture.h"
 
 namespace {
 
 qObject* makeGraph(qDocInfo* owner) { return new qGraph(owner, false); }
+qObject* makePicture(qDocInfo* owner) { return new qPicture(owner); }
 
 // A graph whose traces or snapshots could not all be made is no graph.
 qObject* makeProgramGraph(qDocInfo* owner, qVar* const (*tables)[qOutputTarget::maxTraces], int count) {
@@ -27,4 +29,5 @@ qObject* makeProgramGraph(qDocInfo* owner, qVar* const (*tables)[qOutputTarget::
 void registerObjectClasses() {
     setObjectMaker('G', makeGraph);
     setProgramGraphHook(makeProgramGraph);
+    setObjectMaker('P', makePicture);
 }

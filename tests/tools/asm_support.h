@@ -69,6 +69,7 @@ struct ScopedObjectClasses {
     ~ScopedObjectClasses() {
         setObjectMaker('G', nullptr);
         setProgramGraphHook(nullptr);
+        setObjectMaker('P', nullptr);
     }
 };
 

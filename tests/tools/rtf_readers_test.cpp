@@ -168,7 +168,8 @@ TEST_F(RtfReaders, LibreOfficeAndUnrtfReadWhatWasWritten) {
         "lineno-op",
         "_abc?x",
         "See Figure 12, Table 3 and 49729 on page 0, ",
-        "CANNOT DRAW GRAPHCANNOT DRAW IMAGE value CANNOT DRAW PICTURECANNOT DRAW PICTURECANNOT DRAW PICTURE",
+        // The embedded pictures are pictures; the linked one's file is missing.
+        "CANNOT DRAW GRAPHCANNOT DRAW IMAGE value CANNOT DRAW PICTURE",
         "",
         "Bytes \xE2\x82\xAC\xC3\xA9\xC3\xBF and \\ { }",
         "italic down \xEF\x81\xA1\xEF\x81\xA2\xEF\x81\xA7 end",
