@@ -6,9 +6,11 @@
 #include "app/bases.h"
 #include "app/commands.h"
 #include "app/options.h"
+#include "app/print/printmanager.h"
 #include "app/progbar.h"
 #include "app/statusbar.h"
 #include "core/numtext.h"
+#include "core/printerdisplay.h"
 #include "core/settings.h"
 #include "document/format/facelookup.h"
 #include "document/format/styletable.h"
@@ -73,7 +75,7 @@ void failAppGlobalsForTesting(std::uint32_t bits) { failing = bits; }
 std::uint32_t createAppGlobals(qMDIAppFrame& frame) {
     globalsFrame = &frame;
     theSettings = make<qPelInfo>(appbits::settings);
-    // The printing service comes with a later part of the system.
+    thePrintManager = make<qPrintManager>(appbits::printManager);
     theEqEditor = make<qEqEditor>(appbits::equations);
     theDate = make<qDate>(appbits::date);
     theClipboard = (failing & appbits::clipboard) ? nullptr : &kit::clipboard();
@@ -95,6 +97,7 @@ std::uint32_t createAppGlobals(qMDIAppFrame& frame) {
 
     std::uint32_t result = appbits::base;
     if (!theSettings) result |= appbits::settings;
+    if (!thePrintManager) result |= appbits::printManager;
     if (!theEqEditor || !theEqEditor->isReady()) result |= appbits::equations;
     if (!theDate) result |= appbits::date;
     if (!theClipboard) result |= appbits::clipboard;
@@ -145,6 +148,7 @@ void destroyAppGlobals() {
     }
     theFontSizeList.clear();
     drop(theSettings);
+    drop(thePrintManager);
     drop(theEqEditor);
     drop(theDate);
     theClipboard = nullptr;  // the kit's own
@@ -190,7 +194,15 @@ void buildFontNameList() {
     setAppFaceList(theFontNameList);
 }
 
-void rebuildFontNameList() { buildFontNameList(); }
+void rebuildFontNameList() {
+    // The printer keeps the face it holds under that face's new position.
+    qPrinterDisplay* printer = thePrintManager && thePrintManager->hasPrinter() ? thePrintManager->display() : nullptr;
+    qString face;
+    if (printer && printer->rememberedFace() >= 0 && theFontNameList)
+        face = theFontNameList->text(printer->rememberedFace());
+    buildFontNameList();
+    if (!face.empty()) printer->renumberFace(theFontNameList->selectString(face));
+}
 
 void buildFontSizeList() {
     theFontSizeList.clear();

@@ -1,7 +1,8 @@
 // The application's services, one of each, in globals: the settings, the
-// date formatter, the three option groups, the pull-down menus and the menu
-// bar, the program bar and the status bar. createAppGlobals makes them when
-// the main frame starts and tells in one number which are missing;
+// print manager (app/print/), the clipboard, the date formatter, the three
+// option groups, the pull-down menus and the menu bar, the program bar and
+// the status bar. createAppGlobals makes them when the main frame starts and
+// tells in one number which are missing;
 // destroyAppGlobals writes the settings file and deletes them.
 //
 // The same place keeps what several parts share: the face-name and size
@@ -78,8 +79,7 @@ constexpr std::uint32_t options = 0x100;
 
 // Makes the services for the main frame: 0 when all were made, else 0x200
 // with a bit per missing service (then nothing else is done: no menus
-// filled, no lists, no option values). The printing service is not part
-// of this build and raises no bit.
+// filled, no lists, no option values).
 std::uint32_t createAppGlobals(qMDIAppFrame& frame);
 // Writes the settings file and deletes every service made; null ones are
 // passed over.

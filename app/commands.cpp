@@ -56,11 +56,11 @@ const std::vector<qCommandInfo> table = {
     {cmd::selectAll, M::edit, "Select &All", "Ctrl+A", "Ctrl+A", "Select the entire text"},
     {cmd::clearDraft, M::edit, "Clear &Draft", "", "", "Clear the Draft document"},
     // Search
-    {cmd::find, M::search, "&Find...", "Ctrl+F", "Shift+F3", "Find specified text",
+    {cmd::find, M::search, "&Find...", "Ctrl+F", "Ctrl+F, Shift+F3", "Find specified text",
      {21, push, 25, 21, "Find"}},
     {cmd::findAgain, M::search, "Find &Again", "F3", "F3", "Find again",
      {22, push, 24, 21, "Find again"}},
-    {cmd::replace, M::search, "&Replace...", "Ctrl+H", "Shift+F2", "Find and replace specified text",
+    {cmd::replace, M::search, "&Replace...", "Ctrl+H", "Ctrl+H, Shift+F2", "Find and replace specified text",
      {23, push, 24, 21, "Replace"}},
     {cmd::replaceAgain, M::search, "Replace A&gain", "F2", "F2", "Replace again",
      {24, push, 24, 21, "Replace again"}},

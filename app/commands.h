@@ -4,8 +4,9 @@
 // the accelerator table and the hints are all made from this one table.
 //
 // The shortcut label is only what the menu shows; the keys column is what
-// the keyboard does. The two differ on purpose: Find says "Ctrl+F" but is
-// reached by Shift+F3, and Ctrl+F does nothing.
+// the keyboard does. A key a label promises is among the keys (Find says
+// "Ctrl+F" and is reached by Ctrl+F and by Shift+F3), so no menu offers a
+// key that does nothing.
 #pragma once
 
 #include <string>

@@ -13,8 +13,10 @@ std::unique_ptr<qDocModel> readOne(qFileStream& in, const qString& folder, bool 
     if (in.error()) return nullptr;
     std::unique_ptr<qDocModel> doc = makeModel ? makeModel(folder) : std::make_unique<qDocModel>(folder);
     if (!doc || doc->getCreateStatus() != 0) return nullptr;
-    if (draft) doc->makeDraft();
     if (!doc->readBody(in) || in.error()) return nullptr;
+    // After the body: its style table would put the stored face back over
+    // the Draft's own, and program output lines up in fixed columns.
+    if (draft) doc->makeDraft();
     return doc;
 }
 

@@ -8,6 +8,9 @@
 #include "app/statusbar.h"
 #include "app/bases.h"
 #include "app/inputeditor.h"
+#include "app/print/printmanager.h"
+#include "app/program.h"
+#include "core/printerdisplay.h"
 #include "document/encoding/codes.h"
 #include "document/encoding/scan.h"
 #include "interp/moduletree.h"
@@ -32,11 +35,28 @@ void Host::activateChild() {
     if (!owner_.isActive()) owner_.activate();
 }
 
+bool Host::hasPrinter() { return thePrintManager && thePrintManager->hasPrinter(); }
+
+bool Host::printDialog(qDocPrintChoice& choice) {
+    if (!thePrintManager) return false;
+    qPrintManager& m = *thePrintManager;
+    m.printDocument(&owner_);
+    if (!m.dialogResult) return false;
+    choice.all = m.all != 0;
+    choice.currentPage = m.currentPage != 0;
+    choice.from = m.fromPage;
+    choice.to = m.toPage;
+    choice.file.clear();
+    if (!m.printsToFile()) return true;
+    return m.askOutputFile(&owner_, printFileProposal(owner_), choice.file);
+}
+
+void Host::printJob(kit::Printable& view, const char* title, int firstPage, const qString& file) {
+    if (thePrintManager) thePrintManager->runPrintJob(&owner_, view, title, firstPage, file);
+}
+
 void Host::enableButton(int index, bool on) {
-    if (!theProgBar) return;
-    // Printing is not part of this build: its button stays off whatever
-    // the document's state.
-    theProgBar->enableButton(index, on && index != bar::print);
+    if (theProgBar) theProgBar->enableButton(index, on);
 }
 
 void Host::pressButton(int index, bool down) {
@@ -138,6 +158,12 @@ qString qDocumentView::plainText() {
 std::unique_ptr<qDocModel> qDocumentViews::makeModel(qMDIChildFrame& owner, const qString& programFolder) {
     auto document = std::make_unique<qAppDocument>(owner, programFolder);
     if (document->getCreateStatus() != 0) return nullptr;
+    // The documents lay out on the application's printer, before a body
+    // that takes its paper from the printer is read.
+    if (thePrintManager && thePrintManager->hasPrinter()) {
+        document->setPrinterDevice(thePrintManager->display());
+        document->readPrinterGeometry();
+    }
     document->hide();
     return document;
 }

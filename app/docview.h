@@ -33,9 +33,11 @@ public:
     bool isActiveView(const qDocument& document) override;
     void setActiveView(qDocument& document) override;
     void activateChild() override;
+    bool hasPrinter() override;
+    bool printDialog(qDocPrintChoice& choice) override;
+    void printJob(kit::Printable& view, const char* title, int firstPage, const qString& file) override;
 
-    // --- qDocBar: the program bar (Print stays off: no printing in this
-    // build) ---
+    // --- qDocBar: the program bar ---
     void enableButton(int index, bool on) override;
     void pressButton(int index, bool down) override;
 
@@ -85,6 +87,7 @@ public:
     void setInitialScroll() override { doc_->setInitialScroll(); }
     void applyPendingView() override;
     void clearAll() override { doc_->clearAll(); }
+    void print(const qString& name) override { doc_->print(name); }
     void refreshPageGeometry() override { doc_->refreshPageGeometry(); }
     void applyDocumentOptions() override { doc_->applyDocumentOptions(); }
     void onOptionsChanged() override { doc_->onOptionsChanged(); }

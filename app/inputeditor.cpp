@@ -5,6 +5,8 @@
 #include "app/appglobals.h"
 #include "app/bases.h"
 #include "app/options.h"
+#include "app/print/printmanager.h"
+#include "app/program.h"
 #include "app/progbar.h"
 #include "app/statusbar.h"
 #include "core/stream.h"
@@ -66,3 +68,21 @@ void qInputEditorView::enableBarButton(int index, bool on) {
 void qInputEditorView::updateTitle() { owner_.updateTitle(); }
 
 void qInputEditorView::setActive(qEditor& view) { owner_.setActiveView(&view); }
+
+bool qInputEditorView::hasPrinter() { return thePrintManager && thePrintManager->hasPrinter(); }
+
+bool qInputEditorView::printDialog(bool& selectionOnly) {
+    if (!thePrintManager) return false;
+    qPrintManager& m = *thePrintManager;
+    m.printEditor(&owner_);
+    if (!m.dialogResult) return false;
+    selectionOnly = m.selection != 0;
+    printFile_.clear();
+    // An empty selection is refused by the editor before any file is asked.
+    if (!m.printsToFile() || (selectionOnly && !editor_->hasSelection())) return true;
+    return m.askOutputFile(&owner_, printFileProposal(owner_), printFile_);
+}
+
+void qInputEditorView::printJob(qEditor& view, const char* title) {
+    if (thePrintManager) thePrintManager->runPrintJob(&owner_, view.printable(), title, 0, printFile_);
+}

@@ -30,6 +30,7 @@ public:
     bool loadText(qFileStream& in) override { return editor_->loadText(in) != 0; }
     bool saveText(qFileStream& out) override;
     void applyOptions() override { editor_->applyOptions(); }
+    void printText(const char* title) override { editor_->printText(title); }
     void invalidate(bool erase) override { editor_->invalidate(erase); }
     void update() override { editor_->update(); }
 
@@ -48,7 +49,12 @@ private:
     void updateTitle() override;
     void setActive(qEditor& view) override;
     kit::Window* dialogOwner() override { return &owner_; }
+    bool hasPrinter() override;
+    bool printDialog(bool& selectionOnly) override;
+    void printJob(qEditor& view, const char* title) override;
 
     qMDIChildFrame& owner_;
     std::unique_ptr<qEditor> editor_;
+    // The file the PDF printer writes, asked after the Print dialog.
+    qString printFile_;
 };

@@ -7,6 +7,7 @@
 #include "app/commands.h"
 #include "app/options.h"
 #include "app/pictures.h"
+#include "app/print/printmanager.h"
 #include "app/progbar.h"
 #include "app/program.h"
 #include "app/splash.h"
@@ -50,6 +51,7 @@ void qMain::startUp() {
         [this] {
             splashTimer_ = 0;
             splash_.reset();
+            startPlaces_.clear();
         },
         false);
     initStatus_ = createAppGlobals(*this);
@@ -178,6 +180,7 @@ bool qMain::openProgram(const qString& name, bool minimised, bool quiet) {
             return false;
         }
         program->move(place);
+        if (splash_) startPlaces_.push_back(StartPlace{program, place, cascadeX_});
         programs_.push_back(program);
         cascadeX_ += 20;
         cascadeY_ += 20;
@@ -194,6 +197,9 @@ bool qMain::openProgram(const qString& name, bool minimised, bool quiet) {
 
 void qMain::removeProgram(qProgram* program) {
     programs_.erase(std::remove(programs_.begin(), programs_.end(), program), programs_.end());
+    startPlaces_.erase(std::remove_if(startPlaces_.begin(), startPlaces_.end(),
+                                      [program](const StartPlace& s) { return s.program == program; }),
+                       startPlaces_.end());
     if (activeProgram_ == program) activeProgram_ = nullptr;
 }
 
@@ -292,7 +298,7 @@ void qMain::disableProgramCommands() {
         disableMenuRange(m, 8508, 8514);
         disableMenuRange(m, 9501, 9599);
         m.enableItem(cmd::open, true);
-        // Printer Setup waits for the printing service.
+        m.enableItem(cmd::printerSetup, true);
         m.enableItem(cmd::exit, true);
         enableMenuRange(m, cmd::firstRecentFile, cmd::lastRecentFile, true);
     }
@@ -368,8 +374,16 @@ bool qMain::command(int id, int notification) {
 }
 
 void qMain::setupPrinter() {
-    kit::showMessage("No Printers Installed!\nUse Operating System\nto install a printer.", "Printer Setup",
-                     kit::mb::ok | kit::mb::iconInformation);
+    if (!thePrintManager || !thePrintManager->hasPrinter()) {
+        kit::showMessage("No Printers Installed!\nUse Operating System\nto install a printer.", "Printer Setup",
+                         kit::mb::ok | kit::mb::iconInformation);
+        return;
+    }
+    thePrintManager->setupPrinter(this);
+    // The program windows read the printer's page geometry again on the
+    // next idle pass.
+    printerChanged_ = true;
+    setIdleHandler(true);
 }
 
 void qMain::showOpenDialog() {
@@ -411,7 +425,24 @@ void qMain::recordFrame() {
     if (theDesktopOptions) theDesktopOptions->setFrame(isMaximised(), exists() ? windowRect() : kit::Rect{});
 }
 
-void qMain::sizeChanged(int, int) { recordFrame(); }
+void qMain::sizeChanged(int, int) {
+    recordFrame();
+    placeStartWindows();
+}
+
+void qMain::placeStartWindows() {
+    const kit::Rect client = mdiClientRect();
+    for (auto s = startPlaces_.begin(); s != startPlaces_.end();) {
+        // One the user moved, sized, maximised or minimised stays as it is.
+        if (s->program->placedRect() != s->place || s->program->isMaximised() || s->program->isMinimised()) {
+            s = startPlaces_.erase(s);
+            continue;
+        }
+        s->place = kit::Rect{s->offset, s->offset, client.width() + s->offset - 60, client.height() + s->offset - 60};
+        s->program->move(s->place);
+        ++s;
+    }
+}
 
 void qMain::moved() { recordFrame(); }
 

@@ -92,6 +92,9 @@ private:
     bool isProgram(const qMDIChildFrame* child) const;
     void removeProgram(qProgram* program);
     void quitApplication();
+    // The windows placed at start-up follow the frame's size while it
+    // settles (see startPlaces_).
+    void placeStartWindows();
 
     std::uint32_t initStatus_ = 0;
     qString commandLine_;
@@ -109,6 +112,17 @@ private:
     bool openedBefore_ = false;
     std::unique_ptr<qLogoDlg> splash_;
     kit::TimerId splashTimer_ = 0;
+    // The program windows opened while the splash shows, each with the
+    // place it was given and its cascade offset. A window manager sizes the
+    // frame (maximises it) after it showed, when these windows were placed
+    // already: until the splash goes, each one still where it was put is
+    // placed again in the client area's new size.
+    struct StartPlace {
+        qProgram* program;
+        kit::Rect place;
+        int offset;
+    };
+    std::vector<StartPlace> startPlaces_;
 };
 
 // The application's start: the frame for the command line, then the

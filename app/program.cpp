@@ -296,7 +296,15 @@ void qProgram::setActiveView(kit::Window* view) {
     else
         showGoToPageItem();
     updateViewButtons(view);
+    clearInputStatus();
     if (!isActive()) activate();
+}
+
+void qProgram::clearInputStatus() {
+    // What the input editor wrote into the status bar is its own: it goes
+    // when another view or window is shown (the editor writes it again
+    // when it comes back).
+    if (theStatusBar && activeView_ && activeView_ != inputWindow()) theStatusBar->clearModified();
 }
 
 void qProgram::deactivateViews() {
@@ -340,10 +348,8 @@ void qProgram::mdiActivate(bool active) {
             }
             showGoToPageItem();
         }
-        // Printing is not part of this build.
-        theMenuBar->enableItem(cmd::print, false);
-        theMenuBar->enableItem(cmd::printerSetup, false);
     }
+    if (active) clearInputStatus();
     if (kit::Window* view = activeView_) {
         if (input_ && view == inputWindow()) input_->handleActivation(active);
         else if (current_ && view == currentWindow()) current_->handleActivation(active);
@@ -376,6 +382,16 @@ bool qProgram::closeRequested() {
 }
 
 // --- the frame's calls --------------------------------------------------------------
+
+qString qProgram::printFileProposal() const {
+    const qFileName& file = documentOnly_ ? reportName_ : programName_;
+    return (file.name.empty() ? file.drive + file.dir + "*" : file.base) + ".pdf";
+}
+
+qString printFileProposal(const qMDIChildFrame& owner) {
+    const auto* program = dynamic_cast<const qProgram*>(&owner);
+    return program ? program->printFileProposal() : qString("*.pdf");
+}
 
 qString qProgram::getDirectory() const {
     qString folder = programName_.drive + programName_.dir;

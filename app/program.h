@@ -68,6 +68,9 @@ public:
     const qFileName& reportFileName() const { return reportName_; }
     const qFileName& draftFileName() const { return draftName_; }
     const qFileName& inputFileName() const { return inputName_; }
+    // The PDF a print to file proposes: the file's name with ".pdf", in
+    // its folder.
+    qString printFileProposal() const;
     qProgFileHeader& header() { return header_; }
 
     // --- window events and the frame's calls ---
@@ -104,6 +107,7 @@ public:
     void refreshBoundObjects();
     void refreshDocuments();
     void updateInputStatus();
+    void clearInputStatus();
     void showVersionError();
     void showRunError(const char* prefix, const char* text);
     void showFatalError(const char* text);
@@ -220,3 +224,7 @@ private:
     // The input editor reference the executor reads input through.
     qInputText* inputForExecutor_ = nullptr;
 };
+
+// The PDF a print to file proposes for a view of `owner` (a program
+// window's proposal; "*.pdf" in any other window).
+qString printFileProposal(const qMDIChildFrame& owner);

@@ -2,6 +2,7 @@
 // commands that the frame passes to the active window, the refusals while a
 // program runs, the menu states and the close check.
 #include "app/appglobals.h"
+#include "app/print/printmanager.h"
 #include "app/commands.h"
 #include "app/progbar.h"
 #include "app/program.h"
@@ -129,8 +130,19 @@ void qProgram::printCommand() {
         pressAndRelease(bar::run);
         return;
     }
-    // No printer service in this build: the printer check says so.
-    kit::showMessage("No Printers Installed!\nUse Operating System\nto install a printer.   ", "Print", information);
+    if (!thePrintManager || !thePrintManager->hasPrinter()) {
+        kit::showMessage("No Printers Installed!\nUse Operating System\nto install a printer.   ", "Print",
+                         information);
+        return;
+    }
+    if (documentOnly_) {
+        report_->print(reportName_.name + reportName_.ext);
+    } else if (inputHasFocus()) {
+        input_->printText(title().c_str());
+    } else if (documentHasFocus()) {
+        current_->print(programName_.name + programName_.ext);
+    }
+    refreshPageGeometry();
 }
 
 void qProgram::inputFileCommand(int id) {
@@ -204,8 +216,6 @@ int qProgram::updateMenus() {
             enableMenuRange(menu, 8508, 8514, true);
         }
     }
-    // Printing is not part of this build.
-    menu.enableItem(cmd::print, false);
-    menu.enableItem(cmd::printerSetup, false);
+    if (!documentOnly_) menu.enableItem(cmd::printerSetup, !run_.publishedExecuting);
     return 1;
 }

@@ -40,7 +40,7 @@ qAboutDlg::qAboutDlg(kit::Window* parent) : kit::FormDialog(parent, 243, 138) {
     showControl(2, false);
     setHandler(1, [this] { endDialog(1); });
     setHandler(2, [this] { endDialog(1); });
-    centerOnScreen();
+    centerOverOwner();
     runModal();
 }
 

@@ -61,6 +61,8 @@ public:
     virtual void applyPendingView() = 0;
     // Clear Draft.
     virtual void clearAll() = 0;
+    // The Print command for the document; `name` is the job's.
+    virtual void print(const qString& name) {}
     virtual void refreshPageGeometry() = 0;
     virtual void applyDocumentOptions() = 0;
     virtual void onOptionsChanged() = 0;
@@ -121,6 +123,8 @@ public:
     virtual bool saveText(qFileStream& out) = 0;
     virtual void applyOptions() = 0;
     virtual void noteOptionsChanged() {}
+    // The Print command for the text (or its selection) under `title`.
+    virtual void printText(const char* title) {}
     virtual void invalidate(bool erase) = 0;
     virtual void update() = 0;
 };

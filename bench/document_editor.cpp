@@ -29,6 +29,7 @@
 #include <unistd.h>
 
 #include "bench/kit_main.h"
+#include "bench/thousand_pages.h"
 #include "core/stream.h"
 #include "document/editor/doceditor.h"
 #include "document/para/paraspec.h"
@@ -45,32 +46,8 @@ kit::Application& app() { return *kit::Application::instance(); }
 
 // A shown frame with an editor filling it, holding the 1,000-page document
 // laid out once.
-struct EditorWindow {
-    kit::FrameWindow frame{"bench"};
-    std::unique_ptr<qDocEditor> editor;
-    bool ok = false;
-
+struct EditorWindow : benchdoc::ThousandPageWindow {
     EditorWindow() {
-        frame.move(0, 0, 1000, 800);
-        frame.show(kit::showcmd::normal);
-        editor = std::make_unique<qDocEditor>(frame, "/nonexistent-program-folder/");
-        if (editor->getCreateStatus() != 0) return;
-        editor->placeToFill();
-        editor->show();
-        app().pumpEvents();
-        const std::string scratch = "/tmp/pelmor-bench-editor-" + std::to_string(::getpid()) + ".body";
-        const tools::Bytes body = tools::bodyBytes(tools::plainBody(tools::thousandPageParagraphs()));
-        {
-            std::FILE* f = std::fopen(scratch.c_str(), "wb");
-            if (!f) return;
-            const bool written = std::fwrite(body.data(), 1, body.size(), f) == body.size();
-            if (std::fclose(f) != 0 || !written) return;
-        }
-        {
-            qFileStream in(scratch.c_str(), 'r');
-            ok = editor->readBody(in) != 0;
-        }
-        std::remove(scratch.c_str());
         if (ok) idleUntilDone();
     }
 

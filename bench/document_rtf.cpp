@@ -15,12 +15,12 @@
 #include <string>
 
 #include "bench/kit_main.h"
+#include "bench/thousand_pages.h"
 #include "core/stream.h"
 #include "document/editor/doceditor.h"
 #include "kit/application.h"
 #include "kit/clipboard.h"
 #include "kit/mdi.h"
-#include "tools/bodybuilder.h"
 
 namespace {
 
@@ -29,28 +29,8 @@ std::string scratch(const char* what) {
 }
 
 // The document read into an editor in a shown frame and laid out to its end.
-struct Document {
-    kit::FrameWindow frame{"bench"};
-    std::unique_ptr<qDocEditor> editor;
-    bool ok = false;
-
+struct Document : benchdoc::ThousandPageWindow {
     Document() {
-        frame.move(0, 0, 1000, 800);
-        frame.show(kit::showcmd::normal);
-        editor = std::make_unique<qDocEditor>(frame, "/nonexistent-program-folder/");
-        if (editor->getCreateStatus() != 0) return;
-        editor->placeToFill();
-        editor->show();
-        const std::string path = scratch(".body");
-        const tools::Bytes body = tools::bodyBytes(tools::plainBody(tools::thousandPageParagraphs()));
-        if (std::FILE* f = std::fopen(path.c_str(), "wb")) {
-            const bool written = std::fwrite(body.data(), 1, body.size(), f) == body.size();
-            if (std::fclose(f) == 0 && written) {
-                qFileStream in(path.c_str(), 'r');
-                ok = editor->readBody(in) != 0;
-            }
-        }
-        std::remove(path.c_str());
         if (ok) settle();
     }
     // The layout and the queue worked off, the idle task gone.

@@ -1,11 +1,15 @@
-// Dense LU solve (up to the order of bench/programs/solve_1000.lst) and
-// singular value decomposition.
+// Dense LU solve, inverse and singular value decomposition, by order and by
+// number of threads (the second argument; 0: every processor the process
+// may use). The orders run from 100 to 2000 so that the time can be set
+// against n^3; bench/programs/solve_1000.lst, inverse_500.lst and
+// svd_500.lst time the same routines as whole programs beside numpy.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <random>
 #include <vector>
 
+#include "core/workers.h"
 #include "values/numlib/linalg.h"
 
 namespace {
@@ -21,8 +25,19 @@ struct Matrix {
     std::vector<double*> rows;
 };
 
+std::uint32_t order(const benchmark::State& state) {
+    return static_cast<std::uint32_t>(state.range(0));
+}
+
+// Sets the threads of the state's second argument, and reports them.
+void useThreads(benchmark::State& state) {
+    workers::setThreadLimit(static_cast<unsigned>(state.range(1)));
+    state.counters["threads"] = workers::threadCount();
+}
+
 void luSolve(benchmark::State& state) {
-    const auto n = static_cast<std::uint32_t>(state.range(0));
+    const auto n = order(state);
+    useThreads(state);
     Matrix a(n, n);
     std::vector<double> b(n);
     for (auto _ : state) {
@@ -33,10 +48,41 @@ void luSolve(benchmark::State& state) {
         if (err) state.SkipWithError("solve failed");
     }
 }
-BENCHMARK(luSolve)->Arg(100)->Arg(500)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(luSolve)
+    ->ArgsProduct({{100, 250, 500, 1000, 2000}, {1, 2, 0}})
+    ->Unit(benchmark::kMillisecond);
+
+void luSolveComplex(benchmark::State& state) {
+    const auto n = order(state);
+    useThreads(state);
+    Matrix re(n, n), im(n + 1, n);  // im from the same generator, one row further
+    std::vector<double> bRe(n), bIm(n);
+    for (auto _ : state) {
+        for (std::uint32_t i = 0; i < n; ++i) bRe[i] = bIm[i] = 1.0 + i;
+        int err = 0;
+        solveLinearComplex(re.rows.data(), im.rows.data() + 1, bRe.data(), bIm.data(), n, &err);
+        benchmark::DoNotOptimize(bRe.data());
+        if (err) state.SkipWithError("solve failed");
+    }
+}
+BENCHMARK(luSolveComplex)->ArgsProduct({{500}, {1, 2, 0}})->Unit(benchmark::kMillisecond);
+
+void invert(benchmark::State& state) {
+    const auto n = order(state);
+    useThreads(state);
+    Matrix a(n, n), x(n, n);
+    for (auto _ : state) {
+        int err = 0;
+        invertMatrix(a.rows.data(), x.rows.data(), n, &err);
+        benchmark::DoNotOptimize(x.data.data());
+        if (err) state.SkipWithError("inverse failed");
+    }
+}
+BENCHMARK(invert)->ArgsProduct({{250, 500, 1000}, {1, 2, 0}})->Unit(benchmark::kMillisecond);
 
 void svd(benchmark::State& state) {
-    const auto n = static_cast<std::uint32_t>(state.range(0));
+    const auto n = order(state);
+    useThreads(state);
     const Matrix source(n, n);
     Matrix a(n, n), v(n, n);
     std::vector<double> w(n);
@@ -48,6 +94,6 @@ void svd(benchmark::State& state) {
         if (err) state.SkipWithError("decomposition failed");
     }
 }
-BENCHMARK(svd)->Arg(100)->Arg(500)->Unit(benchmark::kMillisecond);
+BENCHMARK(svd)->ArgsProduct({{100, 250, 500}, {1, 2, 0}})->Unit(benchmark::kMillisecond);
 
 }  // namespace

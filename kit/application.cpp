@@ -137,8 +137,7 @@ struct Application::State {
 };
 
 bool QtApplication::translateAccelerator(QKeyEvent* key) {
-    if (state_.accelerators.empty() || modalLoops > 0 || QApplication::activeModalWidget() ||
-        QApplication::activePopupWidget())
+    if (modalLoops > 0 || QApplication::activeModalWidget() || QApplication::activePopupWidget())
         return false;
     Window* frame = state_.mainFrame;
     if (!frame || !frame->exists()) return false;
@@ -154,7 +153,8 @@ bool QtApplication::translateAccelerator(QKeyEvent* key) {
         if (!qt::commandGreyed(frame, a.command)) frame->sendCommand(a.command, 1);
         return true;
     }
-    return false;
+    // Then the MDI client's keys, as the system's own accelerators.
+    return key->type() == QEvent::KeyPress && qt::mdiSystemKey(frame, virtualKey, modifiers);
 }
 
 bool QtApplication::notify(QObject* receiver, QEvent* e) {

@@ -1,7 +1,10 @@
 #include "kit/filedialog.h"
 
 #include <QFileDialog>
+#include <QGuiApplication>
+#include <QScreen>
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "kit/application.h"
@@ -13,6 +16,9 @@
 namespace kit {
 
 namespace {
+
+constexpr int dialogWidth = 860;
+constexpr int dialogHeight = 540;
 
 // The filter as the dialog lists it: the description, with its patterns in
 // parentheses when the description does not show them already.
@@ -51,6 +57,15 @@ FileChoice run(bool save, const FileDialogRequest& request) {
         name = proposed.mid(slash + 1);
     }
     if (!folder.isEmpty()) dialog.setDirectory(folder);
+    // A name of patterns ("*.cvx;*.cvp") asks for a filter, which the
+    // filters already give: it would be taken here as a name to type over.
+    if (name.contains(QLatin1Char('*')) || name.contains(QLatin1Char('?'))) name.clear();
+    // Wide and tall enough that the columns (name, size, type, date) read
+    // whole, within the screen.
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QSize room = screen->availableGeometry().size() * 9 / 10;
+        dialog.resize(std::min(dialogWidth, room.width()), std::min(dialogHeight, room.height()));
+    }
     int filterIndex = request.initialFilter >= 0 && request.initialFilter < filters.size() ? request.initialFilter : 0;
 
     for (;;) {

@@ -65,7 +65,8 @@ struct FormDialog::Form {
     };
 
     FormDialog* self = nullptr;
-    QDialog* dialog = nullptr;
+    // Null once the window is deleted (it may outlive the form, see closeForm).
+    QPointer<QDialog> dialog;
     QFont font;
     int baseX = 0;
     int baseY = 0;
@@ -74,6 +75,14 @@ struct FormDialog::Form {
     int defaultId = 0;
     int nextAnonymous = -1;
     bool modalLoop = false;  // a real modal run is in its loop
+    // The widget that had the focus before the dialog came up; it has it
+    // again when a modal run ends, as the old platform gave it back.
+    QPointer<QWidget> focusBefore;
+    void noteFocusBefore() {
+        QWidget* focus = QApplication::focusWidget();
+        if (focus && dialog && focus->window() == dialog) return;
+        focusBefore = focus;
+    }
 
     Control* find(int id) {
         auto it = controls.find(id);
@@ -102,26 +111,38 @@ struct FormDialog::Form {
 
 namespace {
 
+// A dialog's frame as the window manager is told it: a dialog with a
+// caption and a close box, which is neither minimised nor maximised.
+constexpr Qt::WindowFlags dialogFlags =
+    Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+
 // The dialog's window: Enter, Escape and the close box act as the dialog
 // rules say, and activation is reported.
 class DialogWidget : public QDialog {
 public:
     DialogWidget(QWidget* parent, FormDialog::Form& form, bool bare)
-        : QDialog(parent, bare ? Qt::Dialog | Qt::FramelessWindowHint : Qt::Dialog), form_(form) {}
+        : QDialog(parent, bare ? Qt::Dialog | Qt::FramelessWindowHint : dialogFlags), form_(&form) {}
 
-    void reject() override { escape(); }
+    // The form goes before the widget when events are being delivered (the
+    // widget is deleted later): the window manager may still activate it
+    // or take the activation away meanwhile.
+    void release() { form_ = nullptr; }
+
+    void reject() override {
+        if (form_) escape();
+    }
 
 protected:
     void keyPressEvent(QKeyEvent* e) override {
-        if (e->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier)) {
+        if (!form_ || e->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier)) {
             QDialog::keyPressEvent(e);
             return;
         }
         switch (e->key()) {
             case Qt::Key_Return:
             case Qt::Key_Enter: {
-                const int id = form_.defaultId ? form_.defaultId : 1;
-                if (form_.find(id)) form_.self->pressButton(id);
+                const int id = form_->defaultId ? form_->defaultId : 1;
+                if (form_->find(id)) form_->self->pressButton(id);
                 return;
             }
             case Qt::Key_Escape: escape(); return;
@@ -130,8 +151,8 @@ protected:
     }
 
     bool event(QEvent* e) override {
-        if (e->type() == QEvent::WindowActivate || e->type() == QEvent::WindowDeactivate)
-            FormDispatch::activationChanged(*form_.self, e->type() == QEvent::WindowActivate);
+        if (form_ && (e->type() == QEvent::WindowActivate || e->type() == QEvent::WindowDeactivate))
+            FormDispatch::activationChanged(*form_->self, e->type() == QEvent::WindowActivate);
         return QDialog::event(e);
     }
 
@@ -139,15 +160,15 @@ private:
     void escape() {
         // The button with id 2 answers, hidden or not (so a dialog whose
         // hidden button 2 does what OK does closes on Escape as on OK).
-        const FormDialog::Form::Control* c = form_.find(2);
+        const FormDialog::Form::Control* c = form_->find(2);
         if (c && c->handler) {
             c->handler();
         } else {
-            form_.self->cancel();
+            form_->self->cancel();
         }
     }
 
-    FormDialog::Form& form_;
+    FormDialog::Form* form_;
 };
 
 // Calls a control's focus handler when it gets the focus.
@@ -199,6 +220,7 @@ void FormDialog::FormRelease::operator()(Form* form) const { delete form; }
 
 void FormDialog::closeForm() {
     if (form_->modalLoop && form_->dialog) form_->dialog->done(0);
+    if (form_->dialog) static_cast<DialogWidget*>(form_->dialog.data())->release();
     destroyWindow();
 }
 
@@ -521,6 +543,10 @@ int FormDialog::runModal() {
     if (ScriptedDialogs* scripted = ScriptedDialogs::innermost()) return scripted->run(*this);
     if (unscriptedMessagesRefused())
         throw std::logic_error("modal dialog without a script: \"" + title() + "\"");
+    return runModalLoop();
+}
+
+int FormDialog::runModalLoop() {
     Form& f = *form_;
     if (!f.dialog) return 0;
     // The idle passes go on under a form dialog; the main frame is disabled.
@@ -528,6 +554,7 @@ int FormDialog::runModal() {
     running_ = true;
     result_ = 0;
     f.modalLoop = true;
+    if (!f.dialog->isVisible()) f.noteFocusBefore();
     f.dialog->setWindowModality(Qt::ApplicationModal);
     std::shared_ptr<bool> alive = state().alive;
     f.dialog->exec();
@@ -535,6 +562,11 @@ int FormDialog::runModal() {
     f.modalLoop = false;
     f.dialog->setWindowModality(Qt::NonModal);
     running_ = false;
+    if (QWidget* back = f.focusBefore.data()) {
+        back->activateWindow();
+        back->setFocus(Qt::OtherFocusReason);
+    }
+    f.focusBefore = nullptr;
     return result_;
 }
 
@@ -543,6 +575,7 @@ void FormDialog::showModeless() {
     if (!f.dialog) return;
     running_ = true;
     result_ = 0;
+    f.noteFocusBefore();
     f.dialog->setWindowModality(Qt::NonModal);
     f.dialog->show();
     f.dialog->raise();
@@ -570,16 +603,41 @@ void FormDialog::cancel() { endDialog(0); }
 
 bool FormDialog::setIcon(int bitmapResourceId) { return qt::iconFromResource(state().widget, bitmapResourceId); }
 
+void FormDialog::fitToControls() {
+    Form& f = *form_;
+    if (!f.dialog) return;
+    int bottom = -1;
+    for (const auto& [id, c] : f.controls)
+        if (c.widget && !c.widget->isHidden()) bottom = std::max(bottom, c.widget->geometry().bottom() + 1);
+    if (bottom < 0) return;
+    f.dialog->resize(f.dialog->width(), bottom + toPixels(DialogBox{0, 0, 0, bottomMargin}).height());
+}
+
 void FormDialog::centerOnScreen() {
+    fitToControls();
     const Rect r = windowRect();
     const Size screen = screenSize();
     move((screen.width - r.width()) / 2, (screen.height - r.height()) / 2, r.width(), r.height());
+}
+
+void FormDialog::centerOverOwner() {
+    fitToControls();
+    QWidget* owner = form_->dialog ? form_->dialog->parentWidget() : nullptr;
+    Window* ownerWindow = owner ? qt::windowOf(owner->window()) : nullptr;
+    if (!ownerWindow || !owner->window()->isVisible()) {
+        centerOnScreen();
+        return;
+    }
+    const Rect o = ownerWindow->windowRect();
+    const Rect r = windowRect();
+    move(o.left + (o.width() - r.width()) / 2, o.top + (o.height() - r.height()) / 2, r.width(), r.height());
 }
 
 void FormDialog::placeAtFrameBottom() {
     Application* app = Application::instance();
     Window* frame = app ? app->mainFrame() : nullptr;
     if (!frame || !frame->exists()) return;
+    fitToControls();
     const Rect f = frame->windowRect();
     const Rect r = windowRect();
     move(f.left + (f.width() - r.width()) / 2, f.bottom - r.height() - 4, r.width(), r.height());
@@ -588,14 +646,26 @@ void FormDialog::placeAtFrameBottom() {
 // --- the input dialog --------------------------------------------------------------------
 
 InputDialog::InputDialog(Window* owner, std::string_view prompt, std::string_view initialText)
-    : FormDialog(owner, 216, 48), text_(initialText) {
+    : FormDialog(owner, 216, 48 + promptHeight(prompt)), text_(initialText) {
+    // The prompt is the caption, and a label too: a caption may be cut
+    // short, or not shown at all.
     setTitle(prompt);
-    addEditLine(101, DialogBox{8, 7, 200, 12}, &text_, 256);
-    addPushButton(1, DialogBox{51, 26, 50, 14}, "OK", true);
-    addPushButton(2, DialogBox{114, 26, 50, 14}, "Cancel");
+    const int label = promptHeight(prompt);
+    addStaticText(promptId, DialogBox{8, 6, 200, label - 2}, prompt);
+    addEditLine(101, DialogBox{8, 7 + label, 200, 12}, &text_, 256);
+    addPushButton(1, DialogBox{51, 26 + label, 50, 14}, "OK", true);
+    addPushButton(2, DialogBox{114, 26 + label, 50, 14}, "Cancel");
     selectText(101, 0, 32767);
     focusControl(101);
-    centerOnScreen();
+    centerOverOwner();
+}
+
+int InputDialog::promptHeight(std::string_view prompt) {
+    // A line of 8 dialog units and a small gap, up to four lines.
+    int lines = 1;
+    for (char c : prompt)
+        if (c == '\n') ++lines;
+    return std::min(lines, 4) * 8 + 4;
 }
 
 bool InputDialog::run() { return runModal() == 1; }
@@ -608,7 +678,7 @@ int ScriptedDialogs::run(FormDialog& dialog) {
     const std::string caption = dialog.title();
     if (!answer_ && next_ >= scripts_.size())
         throw std::logic_error("modal dialog \"" + caption + "\" beyond its scripts");
-    ShownDialog shown{caption, {}, {}};
+    ShownDialog shown{caption, {}, {}, dialog.windowRect()};
     for (const auto& [id, c] : dialog.form().controls) {
         if (id <= 0 || c.kind == Kind::bitmap || c.kind == Kind::line) continue;
         shown.texts[id] = dialog.controlText(id);

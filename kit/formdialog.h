@@ -126,7 +126,15 @@ public:
     void cancel();
 
     // --- placing ---
+    // Each placing first fits the dialog's height to its controls: the
+    // lowest shown one and a margin below it (a dialog without controls
+    // keeps its size).
+    void fitToControls();
+    static constexpr int bottomMargin = 6;  // dialog units
     void centerOnScreen();
+    // Centred over the owner's window, as a dialog opens over the window it
+    // belongs to; on the screen when the owner is not shown.
+    void centerOverOwner();
     void placeAtFrameBottom();
     // Pixels of a box in dialog units.
     Rect toPixels(const DialogBox& box) const;
@@ -135,6 +143,9 @@ public:
     Form& form() const { return *form_; }
 
 protected:
+    // The modal run itself, scripts or not: for a dialog whose work goes on
+    // in its own loop (a print job's pages), which tests run for real.
+    int runModalLoop();
     // Asked after OK moved the values; false keeps the dialog open.
     virtual bool okToClose() { return true; }
     // A modeless dialog became active or inactive.
@@ -153,16 +164,22 @@ private:
 };
 
 // The dialog asking for one line of text (the run-time input dialog): the
-// prompt as its caption, an edit line of at most 256 characters holding the
-// initial text, selected, and OK and Cancel; centred on the screen.
+// prompt as its caption and as a label above an edit line of at most 256
+// characters holding the initial text, selected, and OK and Cancel; centred
+// over its owner.
 class InputDialog : public FormDialog {
 public:
+    static constexpr int promptId = 100;
+
     InputDialog(Window* owner, std::string_view prompt, std::string_view initialText);
     // Runs the dialog; true when OK closed it. text() is then what was typed.
     bool run();
     const std::string& text() const { return text_; }
 
 private:
+    // The dialog units the prompt's label takes, with its gap.
+    static int promptHeight(std::string_view prompt);
+
     std::string text_;
 };
 
@@ -177,12 +194,14 @@ struct DialogStep {
 };
 
 // A dialog as the test double saw it when it ran: its caption, the text of
-// every control (edit lines with their values, labels of buttons) and the
-// selected characters of each edit line (from, to; from = to: none).
+// every control (edit lines with their values, labels of buttons), the
+// selected characters of each edit line (from, to; from = to: none) and
+// where it was placed on the screen.
 struct ShownDialog {
     std::string caption;
     std::map<int, std::string> texts;
     std::map<int, std::pair<int, int>> selections;
+    Rect place;
 };
 
 // While one lives, modal runs show nothing: each run takes the next script

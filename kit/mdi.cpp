@@ -15,6 +15,7 @@
 
 #include <algorithm>
 
+#include "kit/input.h"
 #include "kit/mdi_arrange.h"
 #include "kit/menu.h"
 #include "kit/qt/bitmaps.h"
@@ -147,7 +148,8 @@ struct FrameWindow::Mdi {
         for (std::size_t i = 0; i < list.size() && i < 9; ++i) {
             const int id = firstId + static_cast<int>(i);
             windowMenu->appendItem(id, "&" + std::to_string(i + 1) + " " + list[i]->title());
-            windowMenu->checkItem(id, list[i] == now);
+            // Only the active one carries a mark.
+            if (list[i] == now) windowMenu->checkItem(id, true);
             listItems.emplace_back(menu->actions().back());
         }
     }
@@ -405,7 +407,12 @@ void ChildWindow::show(int showCommand) {
 void ChildWindow::activate() {
     auto* sub = static_cast<QMdiSubWindow*>(state().widget.data());
     if (!sub || !frame_) return;
-    frame_->mdi().area->setActiveSubWindow(sub);
+    FrameWindow::Mdi& m = frame_->mdi();
+    m.area->setActiveSubWindow(sub);
+    // The MDI client may have made the child current while nobody listened
+    // (showing the first child does): then it reports nothing now, and the
+    // activation is delivered from the kit's own record.
+    if (m.active != this && m.current() == this) m.activated(sub);
 }
 
 bool ChildWindow::isActive() const { return frame_ && frame_->activeChild() == this; }
@@ -423,6 +430,18 @@ bool commandGreyed(Window* frame, int command) {
     if (!holder) return false;
     holder->announceOpening();
     return !bar->isItemEnabled(command);
+}
+
+bool mdiSystemKey(Window* frame, int virtualKey, int modifiers) {
+    auto* f = dynamic_cast<FrameWindow*>(frame);
+    if (!f || virtualKey != vk::f1 + 5 || (modifiers & ~mod::shift) != mod::ctrl) return false;
+    QMdiArea* area = f->mdi().area;
+    if (area->subWindowList().isEmpty()) return false;
+    if (modifiers & mod::shift)
+        area->activatePreviousSubWindow();
+    else
+        area->activateNextSubWindow();
+    return true;
 }
 
 bool frameAllowsSessionEnd(Window* frame) {

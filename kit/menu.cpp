@@ -216,7 +216,9 @@ bool Menu::isItemEnabled(int id) const {
 bool Menu::checkItem(int id, bool on) {
     QAction* action = findItem(*d_, id);
     if (!action) return false;
-    if (on) action->setCheckable(true);
+    // Once checked or cleared an item is a check item: unchecked, it shows
+    // its empty box, as menus here do.
+    action->setCheckable(true);
     action->setChecked(on);
     return true;
 }

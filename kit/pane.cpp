@@ -223,6 +223,9 @@ void resizePicture(Pane::PaneState& s, QSize size) {
     s.invalid = s.invalid.intersected(next.rect()).united(fresh);
     s.erase = s.erase.intersected(next.rect()).united(fresh);
     old = std::move(next);
+    // The uncovered part shows what is painted there, never what lay under
+    // the pane (a scroll bar that went away, the window grown).
+    qt::presentPane(s, fresh.boundingRect());
 }
 
 // Hears the client area's size before the kit window does, so that its

@@ -33,6 +33,7 @@ struct PrintJob::State {
     std::string title;
     std::string outputFile;
     std::string error;
+    std::function<void(int)> pageHook;
     int page = 0;
     enum class Phase { ready, printing, ended } phase = Phase::ready;
     // The reference printer's document, written into memory until it ends.
@@ -71,6 +72,7 @@ bool PrintJob::State::fail(std::string why) {
 }
 
 bool PrintJob::State::printBand() {
+    if (pageHook) pageHook(page);
     const Extent s = printer.size();
     printer.setUpdateRect(Rect{0, 0, s.cx, s.cy});
     if (!view.printPage(printer)) return fail("page " + std::to_string(page) + " could not be printed");
@@ -85,6 +87,7 @@ PrintJob::~PrintJob() {
 
 void PrintJob::setTitle(std::string_view title) { d_->title = title; }
 void PrintJob::setOutputFile(std::string_view fileName) { d_->outputFile = fileName; }
+void PrintJob::setPageHook(std::function<void(int)> hook) { d_->pageHook = std::move(hook); }
 
 bool PrintJob::start() {
     State& s = *d_;
@@ -120,6 +123,8 @@ bool PrintJob::start() {
     device.printing = true;
     s.phase = State::Phase::printing;
     device.surface->begin(s.painter.get());
+    // What was selected on the device before is not on the new document.
+    s.printer.deviceChanged();
     s.page = 1;
     if (!s.view.printSetup(s.printer)) return s.fail("the document refused to print");
     return s.printBand();

@@ -14,6 +14,7 @@
 // leaves no file (and an older file of that name as it was).
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -51,6 +52,9 @@ public:
     // printer; a real printer prints into it instead of on paper when it is
     // given.
     void setOutputFile(std::string_view fileName);
+    // Called with a page's number (from 1) just before the view prints it,
+    // so that a status box shows the page being printed.
+    void setPageHook(std::function<void(int page)> hook);
 
     // Opens the document, calls the view's set-up and prints the first page.
     // False, with error() telling why, when the document cannot be opened,

@@ -154,6 +154,7 @@ bool PrinterDisplay::applySetup(const PrinterSetup& setup) {
     const bool newDevice = device->setup.printer != device_->setup.printer || device->dpi != device_->dpi;
     device_.reset(device.release());
     if (newDevice) resetDevice(device_->dpi, device_->dpi);
+    deviceChanged();
     return true;
 }
 

@@ -96,6 +96,11 @@ public:
 
     struct Device;
 
+protected:
+    // The device was opened anew (another set-up applied, a job started):
+    // what the display's users remember having selected on it is gone.
+    virtual void deviceChanged() {}
+
 private:
     friend class PrintJob;
     explicit PrinterDisplay(std::unique_ptr<Device> device);

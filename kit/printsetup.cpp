@@ -43,7 +43,7 @@ public:
         addPushButton(1, {120, 100, 50, 14}, "OK", true);
         addPushButton(2, {176, 100, 50, 14}, "Cancel");
         transferToControls();
-        centerOnScreen();
+        centerOverOwner();
     }
 
 protected:

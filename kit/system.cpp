@@ -8,7 +8,9 @@
 #include <cstring>
 #include <limits>
 #include <pwd.h>
+#include <sched.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 #include "kit/filenames.h"
@@ -104,6 +106,17 @@ std::string configFolder() {
     std::string folder = (base == "/" ? std::string() : base) + "/pelmor";
     makeFolders(folder);
     return nameFromFileSystem(folder);
+}
+
+unsigned processorCount() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0) {
+        int count = CPU_COUNT(&set);
+        if (count > 0) return static_cast<unsigned>(count);
+    }
+    unsigned count = std::thread::hardware_concurrency();
+    return count > 0 ? count : 1;
 }
 
 }  // namespace kit

@@ -24,4 +24,9 @@ std::string programFolder();
 // A relative XDG_CONFIG_HOME is ignored, as the XDG rules ask.
 std::string configFolder();
 
+// The processors this process may run on (its affinity mask, so that a
+// program started under taskset or in a limited container counts only
+// those), at least 1.
+unsigned processorCount();
+
 }  // namespace kit

@@ -106,6 +106,7 @@ void Window::move(int x, int y, int width, int height) {
         // Top-level windows are placed by their frame, as the window system
         // measures them; the frame's extra size comes off the client.
         const QRect frame = outerRect(w);
+        d_->pendingKeepsSize = frame.width() == width && frame.height() == height;
         const QRect inner = w->geometry();
         w->resize(std::max(width - (frame.width() - inner.width()), 0),
                   std::max(height - (frame.height() - inner.height()), 0));
@@ -115,6 +116,7 @@ void Window::move(int x, int y, int width, int height) {
         const QPoint off = outerRect(w).topLeft() - QPoint(x, y);
         if (!off.isNull()) w->move(x - off.x(), y - off.y());
         d_->placePending = !w->isVisible();
+        d_->framePending = !qt::frameKnown(w);
         d_->pendingPlace = Rect{x, y, x + width, y + height};
     } else {
         w->setGeometry(x, y, std::max(width, 0), std::max(height, 0));

@@ -22,6 +22,7 @@ packages=(
   imagemagick libwmf-bin
   libreoffice-writer-nogui unrtf xclip
   xvfb xauth
+  openbox xdotool
 )
 
 # libFuzzer and the sanitizer run-times of clang come in the compiler-rt

@@ -6,7 +6,7 @@
 # With a display (DISPLAY or WAYLAND_DISPLAY set) Pelmor opens the program
 # and waits for the person to press Run. Without one (a server, CI) the
 # program still runs to its end in Pelmor's real window, under a virtual X
-# server (xvfb-run) through tools' pelshot: the Draft's text is printed on
+# server with a window manager (scripts/xsession.sh) through tools' pelshot: the Draft's text is printed on
 # the terminal and a PNG of the running window is saved (its path is
 # named). The exit status is 0 when the program ended normally.
 set -euo pipefail
@@ -28,10 +28,10 @@ fi
 cmake --build "$build" --target pelmor pelshot >&2
 png="$build/run.png"
 rm -f "$png"
-echo "run.sh: no display; running $program in Pelmor's window under xvfb-run" >&2
+echo "run.sh: no display; running $program in Pelmor's window on a virtual X server" >&2
 export XDG_RUNTIME_DIR="${XDG_RUNTIME_DIR:-$(mktemp -d /tmp/pelmor-run-XXXXXX)}"
 status=0
-QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1024x768x24" \
+QT_QPA_PLATFORM=xcb "$root/scripts/xsession.sh" -s 1024x768 \
   "$build/pelshot" --png "$png" "$program" || status=$?
 if [ -f "$png" ]; then
   echo "run.sh: the window while the program ran: $png" >&2

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Runs a command under a virtual X server (xvfb-run, Qt's xcb platform) and
-# writes a PNG of the whole screen:
+# Runs a command under a virtual X server with a window manager
+# (scripts/xsession.sh, Qt's xcb platform) and writes a PNG of the whole
+# screen:
 #
 #   screenshot.sh [-o OUT.png] [-s WIDTHxHEIGHT] COMMAND [ARG...]
 #
@@ -25,12 +26,12 @@ if (($# == 0)); then
   echo "usage: screenshot.sh [-o OUT.png] [-s WIDTHxHEIGHT] COMMAND [ARG...]" >&2
   exit 2
 fi
-# xvfb, xauth and imagemagick come with the project's packages (without
+# xvfb, openbox and imagemagick come with the project's packages (without
 # recommends); install them when any is missing.
-if ! command -v xvfb-run > /dev/null || ! command -v xauth > /dev/null || ! [ -x /usr/bin/import ]; then
+if ! command -v Xvfb > /dev/null || ! command -v openbox > /dev/null || ! [ -x /usr/bin/import ]; then
   bash "$(dirname "$0")/deps.sh"
 fi
-for tool in xvfb-run xauth /usr/bin/import; do
+for tool in Xvfb openbox /usr/bin/import; do
   command -v "$tool" > /dev/null || { echo "screenshot.sh: $tool is missing" >&2; exit 2; }
 done
 
@@ -62,5 +63,5 @@ exit $status
 EOF
 
 export XDG_RUNTIME_DIR="${XDG_RUNTIME_DIR:-$work}"
-xvfb-run -a -s "-screen 0 ${size}x24" bash "$work/inside.sh" "$out" "$work/ready" "$@"
+bash "$(dirname "$0")/xsession.sh" -s "$size" bash "$work/inside.sh" "$out" "$work/ready" "$@"
 echo "screenshot.sh: wrote $out"

@@ -25,12 +25,12 @@ void addOptions(kit::FormDialog& d, int y, int* wholeWord, int* matchCase, int* 
     d.bindRadioGroup({searchdir::up, searchdir::down}, direction);
 }
 
-// Centred, the first text selected, run.
+// Centred over its owner, the first text selected, run.
 void runCentred(kit::FormDialog& d, int firstText) {
     d.transferToControls();
     d.selectText(firstText, 0, 32767);
     d.focusControl(firstText);
-    d.centerOnScreen();
+    d.centerOverOwner();
     d.runModal();
 }
 
@@ -72,11 +72,14 @@ qRepDlg::qRepDlg(kit::Window* owner, std::string_view findText, const char* repl
     runCentred(*this, 106);
 }
 
-qRepMsgDlg::qRepMsgDlg(kit::Window* owner) : FormDialog(owner, 166, 24) {
-    setTitle("Replace this occurrence?");
-    addPushButton(yesButton, {6, 5, 48, 14}, "&Yes", true);
-    addPushButton(noButton, {59, 5, 48, 14}, "&No");
-    addPushButton(stopButton, {112, 5, 48, 14}, "&Stop");
+qRepMsgDlg::qRepMsgDlg(kit::Window* owner) : FormDialog(owner, 166, 36) {
+    // The question is asked in the body too: the caption may be cut short
+    // or not shown, and it says "Replacing" while the user is elsewhere.
+    setTitle(question);
+    addStaticText(questionId, {6, 4, 154, 8}, question);
+    addPushButton(yesButton, {6, 17, 48, 14}, "&Yes", true);
+    addPushButton(noButton, {59, 17, 48, 14}, "&No");
+    addPushButton(stopButton, {112, 17, 48, 14}, "&Stop");
     setHandler(yesButton, [this] { answer(yes); });
     setHandler(noButton, [this] { answer(no); });
     setHandler(stopButton, [this] { answer(stop); });
@@ -91,7 +94,7 @@ void qRepMsgDlg::answer(int& flag) {
 void qRepMsgDlg::activationChanged(bool nowActive) {
     enableControl(yesButton, nowActive);
     enableControl(noButton, nowActive);
-    setTitle(nowActive ? "Replace this occurrence?" : "Replacing");
+    setTitle(nowActive ? question : "Replacing");
     // Coming back after the user went elsewhere (the first activation, when
     // the dialog appears, is none).
     if (nowActive && !active && wasDeactivated) justActivated = 1;

@@ -30,7 +30,8 @@ public:
 };
 
 // The confirmation of a replacement, modeless, horizontally centred on the
-// main frame just above its bottom edge. Yes, No and Stop leave it open;
+// main frame just above its bottom edge, its question in its body as well
+// as in its caption. Yes, No and Stop leave it open;
 // they set their flag and clear the others. While it is inactive Yes and No
 // are disabled and the caption reads "Replacing".
 class qRepMsgDlg : public kit::FormDialog {
@@ -38,6 +39,8 @@ public:
     static constexpr int yesButton = 110;
     static constexpr int noButton = 111;
     static constexpr int stopButton = 2;
+    static constexpr int questionId = 112;
+    static constexpr const char* question = "Replace this occurrence?";
 
     explicit qRepMsgDlg(kit::Window* owner);
 

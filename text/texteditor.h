@@ -25,6 +25,7 @@
 #include "kit/display_types.h"
 #include "kit/idle_tasks.h"
 #include "kit/input.h"
+#include "kit/print_job.h"
 #include "text/charclass.h"
 #include "text/lineruns.h"
 #include "text/pane.h"
@@ -90,6 +91,8 @@ public:
     // Printing, in this order: setPrintRange, printSetup, then printPage and
     // nextPage for each page while nextPage answers 1.
     void setPrintRange(int selectionOnly, const char* title);
+    // The three print operations as a print job calls them.
+    kit::Printable& printable() { return printable_; }
 
     // --- the pane's slots ------------------------------------------------------
     int handleSize(const SizeEvent* event) override;
@@ -302,6 +305,19 @@ public:
     qString printTitle;
     int pageNumber = 1, pageFirstLine = 0, pageEndLine = 0, printEndLine = 0, linesPerPage = 0;
     std::int16_t printCharWidth = 1, printLineHeight = 1;
+
+private:
+    class PrintOps : public kit::Printable {
+    public:
+        explicit PrintOps(qTextEditor& e) : e_(e) {}
+        bool printSetup(kit::Display& printer) override { return e_.printSetup(printer) != 0; }
+        bool printPage(kit::Display& printer) override { return e_.printPage(printer) != 0; }
+        bool nextPage() override { return e_.nextPage() != 0; }
+
+    private:
+        qTextEditor& e_;
+    };
+    PrintOps printable_{*this};
 
 protected:
     bool mouseMove(const kit::MouseEvent& e) override { return handleMouseMove(e); }

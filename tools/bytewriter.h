@@ -35,4 +35,15 @@ public:
     }
 };
 
+// The bytes as the listings write them: two lower-case hex digits each.
+inline std::string hexText(const Bytes& b) {
+    static const char digits[] = "0123456789abcdef";
+    std::string s;
+    for (std::uint8_t v : b) {
+        s += digits[v >> 4];
+        s += digits[v & 15];
+    }
+    return s;
+}
+
 }  // namespace tools

@@ -3,12 +3,14 @@
 #include "app/progfile.h"
 #include "app/safesave.h"
 #include "core/filename.h"
+#include "core/printerdisplay.h"
 #include "document/editor/doceditor.h"
 #include "interp/executor.h"
 #include "interp/frames.h"
 #include "kit/application.h"
 #include "kit/mdi.h"
 #include "kit/message.h"
+#include "kit/print_job.h"
 
 namespace tools {
 
@@ -18,6 +20,8 @@ namespace {
 const DocumentOption documentOptions[] = {
     {"--report-rtf", RunDocument::report, &writeRtfFile},
     {"--draft-rtf", RunDocument::draft, &writeRtfFile},
+    {"--report-pdf", RunDocument::report, &writePdfFile},
+    {"--draft-pdf", RunDocument::draft, &writePdfFile},
     {"--save-report", RunDocument::report, &writeDocumentFile},
     {"--save-draft", RunDocument::draft, &writeDocumentFile},
 };
@@ -54,12 +58,23 @@ const DocumentOption* findDocumentOption(const std::string& name) {
     return nullptr;
 }
 
-bool writeDocumentFile(qDocEditor& document, const std::string& path) {
+bool writeDocumentFile(qDocEditor& document, const std::string& path, const std::string&) {
     return saveQuietly(path, 'w', [&](qFileStream& out) { return docfile::writeDocumentFile(out, document) == 1; });
 }
 
-bool writeRtfFile(qDocEditor& document, const std::string& path) {
+bool writeRtfFile(qDocEditor& document, const std::string& path, const std::string&) {
     return saveQuietly(path, 's', [&](qFileStream& out) { return document.exportRtf(out) == 1; });
+}
+
+bool writePdfFile(qDocEditor& document, const std::string& path, const std::string& name) {
+    qPrinterDisplay printer{kit::PrinterSetup{}};
+    document.setPrintRange(true, false, 0, 0);
+    kit::PrintJob job(printer, document.printable());
+    job.setTitle("Pelmor - " + name);
+    job.setOutputFile(path);
+    const bool printed = job.run();
+    document.endPrinting();
+    return printed;
 }
 
 // The offscreen window the documents live in, as a program window's views.
@@ -71,7 +86,10 @@ struct DocumentRun::Windows {
 DocumentRun::DocumentRun() : windows_(std::make_unique<Windows>()) { windows_->frame.move(0, 0, 800, 600); }
 
 DocumentRun::~DocumentRun() {
-    // The documents go before their window.
+    // The run's executor may be gone already; the documents go before
+    // their window.
+    for (qDocEditor* doc : {report_.get(), draft_.get()})
+        if (doc) doc->setExecutor(nullptr, nullptr);
     report_.reset();
     draft_.reset();
 }
@@ -103,6 +121,14 @@ void DocumentRun::start(qExecutor& executor, qExModule* scope) {
 }
 
 bool DocumentRun::ready() {
+    if (reportRelayout_) {
+        // The Report lays its reshaped objects out before the run goes on.
+        if (report_->isBusy()) {
+            report_->setUrgent();
+            return false;
+        }
+        reportRelayout_ = false;
+    }
     bool busy = false;
     for (qDocEditor* doc : {report_.get(), draft_.get()})
         if (doc->isBusy()) {
@@ -134,7 +160,10 @@ int DocumentRun::afterSlice(qExecutor& executor, int result, int status) {
     if (result == 0 && status == qExecutor::statusPause) {
         // A display update: objects whose shape changed are laid out anew
         // (the next slice waits for that), the others redrawn.
-        if (report_->objects.anyDataShapeChanged()) report_->refreshProgramObjects();
+        if (report_->objects.anyDataShapeChanged()) {
+            report_->refreshProgramObjects();
+            reportRelayout_ = true;
+        }
         refreshBound();
     }
     return result;
@@ -161,7 +190,7 @@ std::vector<std::string> DocumentRun::write(const std::vector<DocumentOutput>& o
     for (const DocumentOutput& out : outputs) {
         qDocEditor& doc = out.option->document == RunDocument::report ? *report_ : *draft_;
         layOutToEnd(doc);
-        if (!out.option->write(doc, out.file)) failed.push_back(out.file);
+        if (!out.option->write(doc, out.file, "Document: " + programName_)) failed.push_back(out.file);
     }
     return failed;
 }

@@ -31,8 +31,9 @@ enum class RunDocument { report, draft };
 
 // Writes the document, laid out to its end, into the file `path` names
 // (Windows-1252, as the system's names are); false when the file could not
-// be written.
-using DocumentWriter = bool (*)(qDocEditor& document, const std::string& path);
+// be written. `name` is what the document goes by where a writer shows one
+// ("Document: " and the program file's name).
+using DocumentWriter = bool (*)(qDocEditor& document, const std::string& path, const std::string& name);
 
 struct DocumentOption {
     const char* name;  // "--draft-rtf"
@@ -50,11 +51,14 @@ struct DocumentOutput {
 };
 
 // The writers of the table.
-bool writeRtfFile(qDocEditor& document, const std::string& path);
+bool writeRtfFile(qDocEditor& document, const std::string& path, const std::string& name);
+// The document printed whole on the PDF printer (A4, 600 dpi) into `path`,
+// its title "Pelmor - " + name.
+bool writePdfFile(qDocEditor& document, const std::string& path, const std::string& name);
 // A document file of its own (.rep, .drf), as the program window's Save As
 // writes it: the header of a document file and the body, objects with
 // their data.
-bool writeDocumentFile(qDocEditor& document, const std::string& path);
+bool writeDocumentFile(qDocEditor& document, const std::string& path, const std::string& name);
 
 // The Report and the Draft of one run. The program's output goes to the
 // Draft and is collected as text too, so that the runner prints what it
@@ -88,6 +92,10 @@ public:
     int afterSlice(qExecutor& executor, int result, int status);
     void finish();
 
+    // The program file's name (with its extension), which the documents'
+    // names are made of.
+    void setProgramName(const std::string& name) { programName_ = name; }
+
     // Lays each named document out to its end and writes it; the files
     // that could not be written, in the order given.
     std::vector<std::string> write(const std::vector<DocumentOutput>& outputs);
@@ -113,7 +121,9 @@ private:
     std::unique_ptr<qDocEditor> report_;
     std::unique_ptr<qDocEditor> draft_;
     std::string text_;
+    std::string programName_;
     bool outputOpen_ = false;
+    bool reportRelayout_ = false;
 };
 
 }  // namespace tools

@@ -68,15 +68,7 @@ std::string symbol(const NameImage& n) {
     return isIdentifier(n.text) ? n.text : quoted(n.text);
 }
 
-std::string hex(const Bytes& b) {
-    static const char digits[] = "0123456789abcdef";
-    std::string s;
-    for (std::uint8_t v : b) {
-        s += digits[v >> 4];
-        s += digits[v & 15];
-    }
-    return s;
-}
+std::string hex(const Bytes& b) { return hexText(b); }
 
 std::string number(double v) {
     char buf[40];

@@ -13,6 +13,7 @@
 #include "kit/message.h"
 #include "app/progfile.h"
 #include "document/editor/doceditor.h"
+#include "core/filename.h"
 #include "core/workpath.h"
 #include "tools/inputview.h"
 #include "values/qdata.h"
@@ -72,6 +73,10 @@ RunReport runProgramFile(const std::string& path, int maxSlices, const std::stri
     if (docs && !docs->take(opened)) {
         report.failure = "Cannot read the Report and the Draft of " + path;
         return report;
+    }
+    if (docs) {
+        const qFileName name(nullptr, path.c_str());
+        docs->setProgramName(name.name + name.ext);
     }
     // The runner stands for the program window, which binds the program's
     // user libraries when it links. Headless, the boxes binding shows are

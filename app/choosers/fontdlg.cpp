@@ -139,7 +139,7 @@ void qFontDlg::updateSample() {
 }
 
 bool qFontDlg::run(qFontChoice& choice) {
-    centerOnScreen();
+    centerOverOwner();
     if (runModal() != 1) return false;
     choice.face = c_->face->selection();
     choice.size = fontSizeAt(c_->size->selection());

@@ -48,7 +48,7 @@ public:
     qFontDlg(kit::Window* owner, const qFontChoice& initial);
     ~qFontDlg() override;
 
-    // Runs the dialog modally, centred on the screen; on OK `choice` takes
+    // Runs the dialog modally, centred over its owner; on OK `choice` takes
     // what was chosen and the answer is true.
     bool run(qFontChoice& choice);
 

@@ -117,12 +117,25 @@ void qDocEditor::copyToClipboard() {
     }
     beginBusyCursor();
     if (selected) {
-        // The selection becomes the object's code at the caret.
+        // The selection becomes the object's code: the one at the caret, or
+        // the code in the caret's paragraph that anchors the object.
         takeEnd(&selAnchor);
         selActive = selAnchor;
         const auto* text = reinterpret_cast<const std::uint8_t*>(textAt(caret.paragraph, 0));
         const std::int32_t length = lineLength(caret.paragraph);
-        if (text) selActive.offset = doctext::codeEnd(text, length, caret.offset);
+        if (text) {
+            std::int32_t start = caret.offset;
+            doctext::Scanner scan(text, length);
+            doctext::Unit u;
+            while (scan.nextCode(u))
+                if ((u.kind == doctext::UnitKind::object || u.kind == doctext::UnitKind::equation) &&
+                    objects.liveObject(doclayout::anchorIndex(text, length, u)) == selected) {
+                    start = u.start;
+                    if (u.start == caret.offset) break;
+                }
+            selAnchor.offset = start;
+            selActive.offset = doctext::codeEnd(text, length, start);
+        }
         selStart = &selAnchor;
         selEnd = &selActive;
     }

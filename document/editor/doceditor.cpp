@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "core/messages.h"
+#include "core/printerdisplay.h"
 #include "document/editor/ruler.h"
 #include "document/embed/object.h"
 #include "document/format/docoptions.h"
@@ -31,6 +32,7 @@ qDocEditor::qDocEditor(kit::Window& parent, const qString& programFolder)
         return;
     }
     docInfo.setScreenDpi(dpiX_, dpiY_);
+    printContext.owner = &docInfo;
     docInfo.pageGapPx = 4.0001;
     docInfo.viewLeft = 0;
     docInfo.viewTop = 1;
@@ -288,8 +290,10 @@ void qDocEditor::fitWholePage() {
 
 int qDocEditor::readPrinterGeometry() {
     qPrinterGeometry g;
-    const bool have = printerDevice && !printerDevice->isReferencePrinter() && printerDevice->dpiX() > 0 &&
-                      printerDevice->dpiY() > 0;
+    // The application's printer counts whichever it is, the PDF printer
+    // too (its name stays empty); without one the document keeps its own
+    // reference printer.
+    const bool have = printerDevice && printerDevice->dpiX() > 0 && printerDevice->dpiY() > 0;
     if (have) {
         const double dx = printerDevice->dpiX(), dy = printerDevice->dpiY();
         const kit::Extent paper = printerDevice->physicalSize();
@@ -305,11 +309,13 @@ int qDocEditor::readPrinterGeometry() {
         g.dpiY = printerDevice->dpiY();
         g.name = qString(printerDevice->deviceName().c_str());
         docInfo.printerDisplay = docInfo.secondDisplay = printerDevice;
+        docInfo.printerMemory = dynamic_cast<qPrinterFontMemory*>(printerDevice);
     } else if (printerDevice && docInfo.printerDisplay == printerDevice) {
         // The printer is gone: the reference printer stands in again.
         docInfo.printerDisplay = docInfo.secondDisplay = nullptr;
+        docInfo.printerMemory = nullptr;
     }
-    const bool nameChanged = g.name != printer.name;
+    const bool nameChanged = g.name != printer.name || g.dpiX != printer.dpiX || g.dpiY != printer.dpiY;
     const bool sizeDiffered = g.paperWidth != docInfo.paperWidth || g.paperHeight != docInfo.paperHeight;
     printer = g;
     docInfo.setPrinterDpi(g.dpiX, g.dpiY);
@@ -366,10 +372,7 @@ int qDocEditor::updateChangedObjects(bool redraw) {
     int changed = 0;
     for (int i = 0; i < objects.count(); ++i)
         if (qObject* o = objects.liveObject(i); o && o->isChanged()) changed = 1;
-    if (redraw) {
-        if (changed) invalidatePaperNoErase();
-        return changed;
-    }
+    if (redraw && changed) paintChangedObjects();
     return changed;
 }
 

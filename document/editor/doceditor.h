@@ -48,6 +48,7 @@
 #include "kit/bitmap.h"
 #include "kit/idle_tasks.h"
 #include "kit/input.h"
+#include "kit/print_job.h"
 #include "text/pane.h"
 
 class qDocRuler;
@@ -56,6 +57,7 @@ class qEditLine;
 class qExecutor;
 class qExModule;
 class qObject;
+class qPrinterFontMemory;
 struct qParaPosInfo;
 namespace kit {
 class Caret;
@@ -170,8 +172,9 @@ public:
 
     // --- status bar and printer ---------------------------------------------------
     void setStatusSink(qDocStatusSink* sink) { statusSink = sink; }
-    // The printer whose page geometry the document follows (the print
-    // manager's); null, or the reference printer: none is installed.
+    // The printer whose page geometry the document follows and whose fonts
+    // its lines are broken with (the print manager's, which may be the PDF
+    // printer); null: the document's own 600 dpi reference printer.
     void setPrinterDevice(kit::PrinterDisplay* printer) { printerDevice = printer; }
 
     // --- slots 37-48 ------------------------------------------------------------------
@@ -298,6 +301,9 @@ public:
     void invalidateView();
     void invalidatePaper();
     void invalidatePaperNoErase();
+    // The paper painted again for the objects whose data changed: nothing
+    // else is drawn, and an unchanged object is neither drawn nor copied.
+    void paintChangedObjects();
     void invalidateRectInView(const kit::Rect& rect);
     void invalidateRect(const kit::Rect& rect);
     int invalidateFromPage(int page);
@@ -454,6 +460,57 @@ public:
     void drawSectionBand(kit::Display& display, qSection s, double yStart, double yEnd, int pixelTop,
                          int pixelBottom);
 
+    // --- printing (docprint.cpp) -------------------------------------------------------
+    // The pages to print: all, the caret's page, or from..to (page indexes;
+    // a negative or too large end is held to the document). Answers the
+    // first page.
+    int setPrintRange(bool all, bool currentPage, int from, int to);
+    // The range holds no page (its first page lies past its last).
+    bool printRangeEmpty() const { return printContext.pageIndex > lastPrintPage; }
+    // A print job's three operations, and the step back to the screen.
+    int startPrinting(kit::Display& printer);
+    int printPage(kit::Display& printer);
+    int nextPrintPage();
+    void endPrinting();
+    void useScreenDisplay();
+    void usePrinterDisplay(kit::Display& printer);
+    void printHeader(kit::Display& printer);
+    void printFooter(kit::Display& printer);
+    void printSectionBand(kit::Display& printer, qSection s, double yStart, double yEnd);
+    // The three operations as a print job calls them.
+    kit::Printable& printable() { return printable_; }
+    // While it lives, a print job's rendering values give way to the
+    // screen's (a repaint, a size or scroll event arriving between pages);
+    // they are the printer's again when it goes, however it goes.
+    class ScreenWhilePrinting {
+    public:
+        explicit ScreenWhilePrinting(qDocEditor& e);
+        ~ScreenWhilePrinting();
+        ScreenWhilePrinting(const ScreenWhilePrinting&) = delete;
+        ScreenWhilePrinting& operator=(const ScreenWhilePrinting&) = delete;
+
+    private:
+        qDocEditor& e_;
+        kit::Display* printer_;
+    };
+
+    // The print context (a full paint: no selection, frames on).
+    qPaintContext printContext;
+    std::int32_t lastPrintPage = 0;
+    double printTop = 0;         // the page being printed's body top, as a document y
+    double printBodyBottom = 0;  // paper height less the document's bottom margin
+    std::int32_t printing = 0;
+    kit::Display* printDisplay = nullptr;
+    // What the printer's values replace while a job prints.
+    struct ScreenValues {
+        double scrollOffsetX = 0, scrollOffsetY = 0;
+        std::int32_t viewLeft = 0, viewTop = 0;
+        double pxPerMmX = 0, pxPerMmY = 0;
+        std::uint32_t showSpecialChars = 0;
+        qColorEntry colours[3];
+        kit::Display* display = nullptr;
+    } savedScreen;
+
     // --- mouse, characters, size (docinput.cpp) ---------------------------------------
     int handleSize(const SizeEvent* event) override;
     bool handleMouseDown(const kit::MouseEvent& event) override;
@@ -570,6 +627,7 @@ public:
 
 protected:
     void draw(kit::Display& display) override;
+    void scrolled(kit::ScrollAxis axis, int code, int position) override;
     bool keyDown(const kit::KeyEvent& event) override { return onKeyDown(event) != 0; }
     int handleFocus(bool gained) override;
     bool mouseUp(const kit::MouseEvent& e) override { return handleMouseUp(e) != 0; }
@@ -618,6 +676,21 @@ private:
     // missing or not laid out); the page found for it in *page.
     bool locateInto(int* page, int paragraph, int line, int offset, int inHeader, int inFooter, qParaPosInfo* info);
     void scrollBy(int (qPaneScroller::*step)());
+
+    // The print job's side of the editor.
+    class PrintOps : public kit::Printable {
+    public:
+        explicit PrintOps(qDocEditor& e) : e_(e) {}
+        bool printSetup(kit::Display& printer) override { return e_.startPrinting(printer) != 0; }
+        bool printPage(kit::Display& printer) override { return e_.printPage(printer) != 0; }
+        bool nextPage() override { return e_.nextPrintPage() != 0; }
+
+    private:
+        qDocEditor& e_;
+    };
+    PrintOps printable_{*this};
+    // The font memory of a printer that has none of its own, for one job.
+    std::unique_ptr<qPrinterFontMemory> ownPrintMemory_;
 
     kit::IdleTaskId idleTask_ = 0;
     int caretShownTop_ = 0;

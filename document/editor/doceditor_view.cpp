@@ -257,6 +257,18 @@ void qDocEditor::invalidatePaperNoErase() {
     paintOver = kept;
 }
 
+void qDocEditor::paintChangedObjects() {
+    if (!exists()) return;
+    // Whatever was waiting to be painted is painted whole first: the
+    // changed-only paint below draws no text and no frames.
+    updateWindow();
+    invalidate(clipRectToPaper(), false);
+    const std::int32_t kept = screenContext.changedOnly;
+    screenContext.changedOnly = 1;
+    updateWindow();
+    screenContext.changedOnly = kept;
+}
+
 void qDocEditor::invalidateRectInView(const kit::Rect& rect) {
     if (!exists()) return;
     const kit::Rect view = getViewRect();
@@ -405,6 +417,8 @@ void qDocEditor::repaintAll() {
 }
 
 void qDocEditor::draw(kit::Display& display) {
+    // A repaint between two printed pages draws as outside printing.
+    ScreenWhilePrinting screen(*this);
     const std::int32_t kept = painting;
     painting = 1;
     updateScrollOffsets(false);

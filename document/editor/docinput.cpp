@@ -35,6 +35,7 @@ void qDocEditor::applyCursor(int id) {
 }
 
 int qDocEditor::handleSize(const SizeEvent* event) {
+    ScreenWhilePrinting screen(*this);
     qPane::handleSize(event);
     if (ruler && event) ruler->width = event->width;
     updateCaret();

@@ -252,7 +252,7 @@ void qDocEditor::paint(kit::Display& display) {
         }
     }
 
-    if (hasFocus && interactive && caretAfterPaint) {
+    if (hasFocus && interactive && caretAfterPaint && !printing) {
         // Leaves the PaintScope's clip and tools alone: the caret is a kit
         // caret over the picture.
         updateCaret();

@@ -127,6 +127,7 @@ private:
                 if (!pendingOpen_) pending_ = state_.chars;
                 pendingOpen_ = true;
                 doclayout::applyAttributeCode(pending_, text, length, u);
+                fold();
                 continue;
             }
             if (u.kind == doctext::UnitKind::noOp && u.code == 0) continue;

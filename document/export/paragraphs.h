@@ -31,8 +31,8 @@ int writeRtfParagraph(qEditLine& paragraph, std::ostream& out, qObjectList& obje
                       qRtfState& state);
 
 // The plain text of offsets from .. to - 1 (to clamped to the length); CR LF
-// when `to` passes the paragraph's end. Nothing for a paragraph without a
-// specification or laid-out lines.
+// when `to` passes the paragraph's end. Nothing for a paragraph without its qParaSpec
+// or without laid-out lines.
 void writePlainParagraph(qEditLine& paragraph, qTape& tape, std::int32_t from, std::int32_t to,
                          qObjectList& objects);
 

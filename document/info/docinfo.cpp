@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/printerdisplay.h"
 #include "core/saturate.h"
 #include "document/format/facelookup.h"
 #include "kit/display.h"
@@ -15,7 +16,16 @@ qDocInfo::qDocInfo() {
     printerFonts.setDisplay(appFaceList());
 }
 
-qDocInfo::~qDocInfo() = default;
+qDocInfo::~qDocInfo() {
+    // The printer lives on with the other documents: it must not be left
+    // holding a font of this document's cache, which goes now.
+    for (qPrinterFontMemory* memory : {printerMemory, screenMemory}) {
+        if (!memory) continue;
+        const kit::Font* held = memory->fontDevice().currentFont();
+        for (int i = 0; i < printerFonts.capacity(); ++i)
+            if (held && printerFonts.entry(i).font.get() == held) memory->selectDefaultFont();
+    }
+}
 
 void qDocInfo::setScreenDpi(int dpiX, int dpiY) {
     pxPerMmX = dpiX / 25.4;
@@ -103,10 +113,22 @@ int pixelHeight(int sizePt, double scale) {
 
 }  // namespace
 
+int qDocInfo::selectOnPrinter(qPrinterFontMemory& memory, int fontIndex, int sizePt, int height,
+                              std::uint8_t styleBits, bool orDefault) {
+    currentTextSize = static_cast<std::int16_t>(sizePt);
+    const int face = faceIdOf(fontIndex);
+    if (!memory.isFontChange(face, height, styleBits)) return 0;
+    kit::Font* font =
+        printerFonts.getFont(static_cast<std::int16_t>(face), static_cast<std::int16_t>(height), styleBits, 0);
+    if (!font && !orDefault) return 0;
+    return memory.selectCachedFont(font ? face : -1, height, styleBits, font);
+}
+
 int qDocInfo::selectFont(int fontIndex, int sizePt, std::uint8_t styleBits) {
     kit::Display* second = secondDisplay ? secondDisplay : (printerDisplay ? nullptr : printer());
     if (!second) return selectScreenFont(fontIndex, sizePt, styleBits);
     const int height = pixelHeight(sizePt, printerYScale);
+    if (printerMemory) return selectOnPrinter(*printerMemory, fontIndex, sizePt, height, styleBits, false);
     const bool differs = fontIndex != printerFont || height != printerHeight_ || styleBits != printerStyle_;
     kit::Font* font = printerFonts.getFont(static_cast<std::int16_t>(faceIdOf(fontIndex)),
                                            static_cast<std::int16_t>(height), styleBits, 0);
@@ -121,6 +143,7 @@ int qDocInfo::selectFont(int fontIndex, int sizePt, std::uint8_t styleBits) {
 
 int qDocInfo::selectScreenFont(int fontIndex, int sizePt, std::uint8_t styleBits) {
     const int height = pixelHeight(sizePt, pxPerMmY);
+    if (screenMemory) return selectOnPrinter(*screenMemory, fontIndex, sizePt, height, styleBits, true);
     if (fontIndex == currentFont && height == currentHeight && styleBits == currentStyle) return 0;
     kit::Display* display = screen();
     kit::Font* font = screenFonts.getFont(static_cast<std::int16_t>(faceIdOf(fontIndex)),

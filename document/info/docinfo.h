@@ -19,6 +19,7 @@
 #include "document/format/styletable.h"
 
 class qObjectList;
+class qPrinterFontMemory;
 namespace kit {
 class Display;
 class Font;
@@ -95,11 +96,13 @@ public:
     kit::Display* target();
     // Selects a document font on the reference printer (on the screen when
     // there is no second display): 1 when it differs from the one there
-    // before, 0 when it is the same or none could be made.
+    // before, 0 when it is the same or none could be made. A printer shared
+    // by several documents is asked what it holds (printerMemory).
     int selectFont(int fontIndex, int sizePt, std::uint8_t styleBits);
     // Selects a document font on the screen display: 0 when it is the one
     // selected already; a font that cannot be made gives the default font
-    // (1 when another font was selected, else 0).
+    // (1 when another font was selected, else 0). While a print job has
+    // made the printer the screen, the printer is asked (screenMemory).
     int selectScreenFont(int fontIndex, int sizePt, std::uint8_t styleBits);
     // The face-list position a font-table index draws with (a face that is
     // not installed draws with item 0's).
@@ -145,10 +148,20 @@ public:
     std::uint8_t currentStyle = 0;
     std::int32_t printerFont = -1;  // the index last selected on the reference display
     std::int16_t currentTextSize = 0;  // points of the font last selected through the owner
+    // What the shared printer (the second display) holds, and while a job
+    // prints what the printer standing for the screen holds; null: none.
+    qPrinterFontMemory* printerMemory = nullptr;
+    qPrinterFontMemory* screenMemory = nullptr;
     qFontServer screenFonts;
     qFontServer printerFonts;
 
 private:
+    // A font of the printer cache selected on a printer that remembers what
+    // it holds, when it holds another; a font that cannot be made selects
+    // nothing, or (orDefault) the printer's default font.
+    int selectOnPrinter(qPrinterFontMemory& memory, int fontIndex, int sizePt, int height, std::uint8_t styleBits,
+                        bool orDefault);
+
     std::unique_ptr<kit::Display> ownScreen_;
     std::unique_ptr<kit::Display> ownPrinter_;
     std::int32_t printerHeight_ = 0;

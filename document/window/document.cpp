@@ -7,6 +7,7 @@
 #include "core/memcheck.h"
 #include "core/messages.h"
 #include "document/embed/object.h"
+#include "kit/application.h"
 #include "kit/menu.h"
 #include "kit/message.h"
 #include "text/searchdialogs.h"
@@ -15,7 +16,7 @@
 qDocument::qDocument(kit::Window& parent, qDocHost* host, const qString& programFolder)
     : qDocEditor(parent, programFolder), host_(host) {}
 
-qDocument::~qDocument() = default;
+qDocument::~qDocument() { setPrintTask(false); }
 
 bool qDocument::hasCopyableSelection() {
     return !selectionEmpty() || (caret.selectedObject && caret.selectedObject->isSelected());
@@ -187,5 +188,67 @@ void qDocument::setInteractive(bool on) {
     if (hasFocus) {
         enableBarButtons();
         if (on) updateAllIndicators();
+    }
+}
+
+// --- printing ------------------------------------------------------------------------------------------
+
+void qDocument::print(const qString& name) {
+    if (!isIdle()) return;
+    if (!host_ || !host_->hasPrinter()) return;
+    qDocPrintChoice choice;
+    if (!host_->printDialog(choice)) return;
+    refreshPageGeometry();
+    documentName = name;
+    // The choices are this print's: a later Print dialog (of another
+    // document) does not change what a pending print prints.
+    printChoice = choice;
+    // A run in this window would put its output into the pages being
+    // printed: the print waits for it as for the layout.
+    if (isBusy() || !windowInteractive) {
+        printPending = 1;
+        setPrintTask(true);
+    } else {
+        printNow();
+    }
+}
+
+void qDocument::printNow() {
+    printPending = 0;
+    const auto less1 = [](std::int32_t n) { return n == INT32_MIN ? n : n - 1; };
+    const int first = setPrintRange(printChoice.all, printChoice.currentPage, less1(printChoice.from),
+                                    less1(printChoice.to));
+    // A range whose first page lies past its last prints nothing: no job
+    // at all, so no blank page and no file.
+    if (!printRangeEmpty() && host_) {
+        const qString title = "Document: " + documentName;
+        host_->printJob(printable(), title.c_str(), first, printChoice.file);
+    }
+    endPrinting();
+}
+
+int qDocument::runPrintTask() {
+    if (!printPending) {
+        setPrintTask(false);
+    } else if (!isBusy() && windowInteractive) {
+        // Out of the idle list before the pages print: the job's status box
+        // runs idle passes of its own.
+        setPrintTask(false);
+        printNow();
+    }
+    return 0;
+}
+
+void qDocument::setPrintTask(bool on) {
+    if (on == (printTaskRegistered != 0)) return;
+    kit::Application* app = kit::Application::instance();
+    if (on) {
+        if (!app) return;
+        printTask_ = app->addIdleTask([this] { return runPrintTask(); });
+        printTaskRegistered = 1;
+    } else {
+        if (app) app->removeIdleTask(printTask_);
+        printTask_ = 0;
+        printTaskRegistered = 0;
     }
 }

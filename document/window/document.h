@@ -21,7 +21,19 @@
 class qDocument;
 namespace kit {
 class Menu;
+class Printable;
 }
+
+// What the Print dialog of a document chose: all pages, the caret's page,
+// or pages From..To (numbered from 1, as typed); and the file a PDF printer
+// writes (empty for a real printer).
+struct qDocPrintChoice {
+    bool all = true;
+    bool currentPage = false;
+    std::int32_t from = 0;
+    std::int32_t to = 0;
+    qString file;
+};
 
 
 class qDocBar {
@@ -46,6 +58,16 @@ public:
     virtual void setActiveView(qDocument& document) = 0;
     // The program window's MDI child is activated.
     virtual void activateChild() = 0;
+
+    // --- the print manager ---
+    // Whether a printer is there (none: nothing prints, quietly).
+    virtual bool hasPrinter() { return false; }
+    // The Print dialog for documents (and, for a PDF printer, the file to
+    // print to); false when cancelled.
+    virtual bool printDialog(qDocPrintChoice& choice) { return false; }
+    // Prints the view's pages under `title`, the first page numbered
+    // firstPage + 1 in the status box, into `file` for a PDF printer.
+    virtual void printJob(kit::Printable& view, const char* title, int firstPage, const qString& file) {}
 };
 
 class qDocument : public qDocEditor {
@@ -63,6 +85,14 @@ public:
     void find();
     void findAgain();
     void goToPage();
+
+    // The Print command: the Print dialog, then the pages printed now or,
+    // while the layout still works, once it is done.
+    void print(const qString& name);
+    void printNow();
+    // The idle task of a pending print; always 0 (it removes itself).
+    int runPrintTask();
+    void setPrintTask(bool on);
 
     void selectionChanged() override;
     void refreshBarStates();
@@ -83,6 +113,11 @@ public:
     qString documentName;
     // The program window's interaction switch (1 at construction).
     std::int32_t windowInteractive = 1;
+    // A print waits for the layout (or a run) to finish; its idle task is
+    // registered. The choices are this document's own, kept until then.
+    std::int32_t printPending = 0;
+    std::int32_t printTaskRegistered = 0;
+    qDocPrintChoice printChoice;
 
 private:
     bool hasCopyableSelection();
@@ -91,4 +126,5 @@ private:
     bool refusedForMemory();
 
     qDocHost* host_ = nullptr;
+    kit::IdleTaskId printTask_ = 0;
 };

@@ -24,13 +24,11 @@ public:
         const bool onClient = watched == s.client.data();
         switch (e->type()) {
             case QEvent::Resize:
-                if (onClient) {
-                    const QSize size = static_cast<QResizeEvent*>(e)->size();
-                    layoutChildren(*owner_);
-                    WindowDispatch::sizeChanged(*owner_, size.width(), size.height());
-                }
+                if (onWidget) placeByKnownFrame(s);
+                if (onClient) sizeChanged(s);
                 break;
             case QEvent::Move:
+                if (onWidget) placeByKnownFrame(s);
                 if (onWidget) WindowDispatch::moved(*owner_);
                 break;
             case QEvent::FocusIn:
@@ -42,8 +40,12 @@ public:
                 break;
             case QEvent::Show:
                 if (onWidget && s.placePending) {
+                    // Placed again as it was asked: the size it has now is
+                    // the one asked for, not one to keep.
+                    const bool keepsSize = s.pendingKeepsSize;
                     s.placePending = false;
                     owner_->move(s.pendingPlace);
+                    s.pendingKeepsSize = keepsSize;
                 }
                 break;
             case QEvent::ShowToParent:
@@ -58,6 +60,43 @@ public:
     }
 
 private:
+    // The size handler hears the client area's size. A handler can change
+    // that size itself (a pane whose scroll bar goes away grows): the size
+    // arrives then while the handler still works with the old one, so it is
+    // handed over again once the handler is done, and the last size the
+    // handler heard is the one the window has.
+    void sizeChanged(Window::State& s) {
+        if (s.sizing) {
+            s.sizeAgain = true;
+            return;
+        }
+        const std::shared_ptr<bool> alive = s.alive;
+        s.sizing = true;
+        for (int round = 0; round < 4; ++round) {
+            s.sizeAgain = false;
+            layoutChildren(*owner_);
+            WindowDispatch::sizeChanged(*owner_, s.client->width(), s.client->height());
+            if (!*alive) return;
+            if (!s.sizeAgain || !s.client) break;
+        }
+        s.sizing = false;
+    }
+
+    // The window manager told the frame after the window was placed (by
+    // its outer rectangle, as it is stored and restored): placed again now,
+    // so that it does not grow by its frame. A maximised or minimised
+    // window keeps the place for its return.
+    void placeByKnownFrame(Window::State& s) {
+        QWidget* w = s.widget;
+        if (!s.framePending || s.placePending || !w->isVisible() || !frameKnown(w)) return;
+        s.framePending = false;
+        if (w->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen)) return;
+        if (s.pendingKeepsSize)
+            w->move(s.pendingPlace.left, s.pendingPlace.top);
+        else
+            owner_->move(s.pendingPlace);
+    }
+
     bool close(QEvent* e) {
         std::shared_ptr<bool> alive = owner_->state().alive;
         const bool accepted = WindowDispatch::closeRequested(*owner_);
@@ -129,6 +168,11 @@ void layoutChildren(Window& window) {
             c->state().widget->setGeometry(p.rect.left, p.rect.top, p.rect.width(), p.rect.height());
         }
     }
+}
+
+bool frameKnown(const QWidget* w) {
+    if (!w->isWindow() || (w->windowFlags() & Qt::FramelessWindowHint)) return true;
+    return w->isVisible() && w->frameGeometry() != w->geometry();
 }
 
 QWidget* widgetOf(Window* window) { return window ? window->state().widget.data() : nullptr; }

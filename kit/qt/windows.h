@@ -43,6 +43,15 @@ struct Window::State {
     // A top-level window moved before it first showed: its frame is known
     // only then, and the window is placed again by its frame.
     bool placePending = false;
+    // A decorated top-level window placed while the window manager had not
+    // yet told its frame: placed again, once, when the frame is known.
+    bool framePending = false;
+    // The pending place only moves the window (its size was the one it
+    // had, as when a dialog is centred): the size stays the client's.
+    bool pendingKeepsSize = false;
+    // The size handler runs; the size changed again meanwhile.
+    bool sizing = false;
+    bool sizeAgain = false;
     Rect pendingPlace;
     QObject* bridge = nullptr;
 };
@@ -66,6 +75,11 @@ void layoutChildren(Window& window);
 
 // The widget of a window; null for a null or destroyed one.
 QWidget* widgetOf(Window* window);
+
+// Whether the frame around a window is known: a decorated top-level window
+// has it only once the window manager has framed it (on a desktop without
+// one, never); other windows have none to wait for.
+bool frameKnown(const QWidget* w);
 
 // The window that owns a box or dialog: the top-level window of `owner`,
 // else of the main frame; null when neither has a window.

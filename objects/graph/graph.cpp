@@ -327,9 +327,3 @@ void qGraph::getDataRect(int rect[4]) {
     rect[3] = dataRect.bottom + 1;
 }
 
-void qGraph::draw(int x, int y, int w, int h, int, qDrawInfo& info, int) { drawObjectBox(*this, x, y, w, h, info); }
-
-int qGraph::writeRtf(std::ostream& out) {
-    rtf::word(out, "CANNOT DRAW GRAPH");
-    return out.good() ? 1 : 0;
-}

@@ -78,6 +78,32 @@ public:
     static void measureLegend(qGraphLegend& legend, qDocInfo* owner, qGraphTrace* traces,
                               const qGraphTraceStyle* styles, int count);
 
+    // --- layout (objects/graph/layout*.cpp) ------------------------------------------------
+    // The border, the shadow and outerRect inside the box (device units).
+    void setFrame(int left, int top, int right, int bottom);
+    // innerRect, an outside legend's legendRect and axesAreaRect: the room of
+    // the titles and of a legend beside the plot.
+    void layoutFrame();
+    // The working limits and step of the vertical and horizontal scales.
+    void scaleY();
+    void scaleX();
+    // Where the axes, tick numbers, data and an inside legend stand, and the
+    // two scales, from the working ranges.
+    void layoutPlot();
+    // (minimum, maximum, step) an axis is drawn with.
+    static void workingRange(const qGraphAxes& axes, long double* minimum, long double* maximum, long double* step);
+    // Millimetres of room for the vertical axis over lo..hi, snapped to the
+    // screen's pixels; for the horizontal axis, unsnapped.
+    double usableHeight(long double lo, long double hi);
+    double usableWidth(long double lo, long double hi);
+    // The step automatic scaling would choose for lo..hi.
+    long double autoStepY(long double lo, long double hi);
+    long double autoStepX(long double lo, long double hi);
+    // The widest tick number of the vertical axis, and the width of one of
+    // the horizontal axis, as the axes draw them.
+    int measureYTickLabels(const qGraphLabel& label);
+    int measureXTickLabel(const qGraphLabel& label, long double value);
+
     // --- the object interface ------------------------------------------------------------
     void checkDataChanged() override;
     char getTypeId() override { return 'G'; }

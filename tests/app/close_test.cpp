@@ -154,8 +154,7 @@ TEST_F(Closing, AfterTheLastWindowOnlyOpenExitAndTheRecentFilesAreEnabled) {
         if (row.id != 0 && row.id != cmd::firstRecentFile && theMenuBar->hasItem(row.id) &&
             theMenuBar->isItemEnabled(row.id))
             enabled.push_back(row.id);
-    // Printer Setup too, once printing is part of the system.
-    EXPECT_EQ(enabled, (std::vector<int>{cmd::open, cmd::exit, cmd::viewProgramBar, cmd::viewStatusBar,
+    EXPECT_EQ(enabled, (std::vector<int>{cmd::open, cmd::printerSetup, cmd::exit, cmd::viewProgramBar, cmd::viewStatusBar,
                                          cmd::helpContents, cmd::about}));
     EXPECT_TRUE(theMenuBar->isItemEnabled(cmd::firstRecentFile));
     EXPECT_TRUE(theMenuBar->isItemEnabled(cmd::firstRecentFile + 1));

@@ -80,16 +80,16 @@ TEST(Commands, TheKeysAreTable2101AndNothingElse) {
         {{vk::f1 + 2, 0}, 8302},       {{vk::f1 + 1, shift}, 8303},      {{vk::f1 + 1, 0}, 8304},
         {{vk::f1 + 8, 0}, 8403},       {{vk::f1 + 5, 0}, 8406},          {{vk::f1 + 4, 0}, 8407},
         {{vk::f1 + 4, shift}, 9501},   {{vk::f1 + 3, shift}, 9502},      {{vk::f1, 0}, 9601},
+        {{'F', ctrl}, 8301},           {{'H', ctrl}, 8303},
     };
     std::map<std::pair<int, int>, int> table;
     for (const kit::Accelerator& a : acceleratorTable()) {
         EXPECT_TRUE(table.emplace(std::pair{a.virtualKey, a.modifiers}, a.command).second)
             << "a key twice: " << a.virtualKey << "/" << a.modifiers;
     }
+    // Find and Replace answer the keys their labels show (Ctrl+F, Ctrl+H)
+    // beside their function keys.
     EXPECT_EQ(table, expected);
-    // The labels say Ctrl+F and Ctrl+H; the keys are not bound.
-    EXPECT_EQ(table.count({'F', ctrl}), 0u);
-    EXPECT_EQ(table.count({'H', ctrl}), 0u);
 }
 
 TEST(Commands, KeysTextsParseOrAreRefused) {
@@ -135,11 +135,9 @@ TEST_F(Globals, MissingServicesRaiseTheirBitsAndStopTheRest) {
         {appbits::bars, 0x280},
         {appbits::options, 0x300},
         {appbits::settings | appbits::bars, 0x281},
+        {appbits::printManager, 0x202},
         {appbits::clipboard, 0x204},
         {appbits::equations, 0x210},
-        // The printing service is not part of this build: it raises
-        // nothing.
-        {appbits::printManager, 0},
     };
     for (const Case& c : cases) {
         kit::ScriptedAnswerer boxes;

@@ -132,8 +132,8 @@ TEST_F(DocViews, TheReportShowsItsTextAndTheDocumentCommandsReachTheDocument) {
     const bool ruler = report.rulerShown != 0;
     send(cmd::viewRuler);
     EXPECT_EQ(report.rulerShown != 0, !ruler);
-    // The Print button stays off in this build whatever the document says.
-    EXPECT_FALSE(theProgBar->isEnabled(bar::print));
+    // The document is interactive: its Print button is on.
+    EXPECT_TRUE(theProgBar->isEnabled(bar::print));
 }
 
 // Save As RTF exports the document through the safe save in text mode:

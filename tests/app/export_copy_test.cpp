@@ -28,16 +28,6 @@ namespace {
 using shelltest::readFile;
 using shelltest::ShellTest;
 
-std::string hex(const tools::Bytes& bytes) {
-    static const char digits[] = "0123456789ABCDEF";
-    std::string s;
-    for (std::uint8_t b : bytes) {
-        s += digits[b >> 4];
-        s += digits[b & 15];
-    }
-    return s;
-}
-
 class ExportAndCopy : public ShellTest {
 protected:
     void SetUp() override {
@@ -129,7 +119,7 @@ TEST_F(ExportAndCopy, CtrlCPutsTheOwnFormatTheTextAndThePicture) {
     tools::Bytes& last = body.lists[6].back().text;
     const tools::Bytes anchor = tools::code::object(0);
     last.insert(last.end(), anchor.begin(), anchor.end());
-    qProgram* p = openWith("reportbody " + hex(tools::bodyBytes(body)) + "\n");
+    qProgram* p = openWith("reportbody " + tools::hexText(tools::bodyBytes(body)) + "\n");
     ASSERT_NE(p, nullptr);
     ASSERT_EQ(p->currentDocument(), p->report());
     kit::clipboard().setText("earlier");
@@ -187,17 +177,9 @@ TEST_F(ExportAndCopy, CtrlCPutsTheOwnFormatTheTextAndThePicture) {
 TEST_F(ExportAndCopy, PrintedLinesReachLibreOfficeFromTheRunnerAndFromSaveDraftAs) {
     ASSERT_EQ(std::system("command -v soffice >/dev/null 2>&1"), 0) << "soffice is missing";
     auto vector = [](std::initializer_list<double> values) {
-        std::string hex;
-        char buf[3];
-        for (double d : values) {
-            unsigned char b[8];
-            std::memcpy(b, &d, 8);
-            for (unsigned char c : b) {
-                std::snprintf(buf, sizeof buf, "%02X", c);
-                hex += buf;
-            }
-        }
-        return hex;
+        tools::ByteWriter w;
+        for (double v : values) w.f64(v);
+        return tools::hexText(w.bytes);
     };
     const std::string listing =
         "program\n  proc MAIN main\n"

@@ -11,6 +11,7 @@
 
 #include "app/docfile.h"
 #include "core/heap.h"
+#include "kit/bitmap.h"
 #include "document/embed/factories.h"
 #include "objects/graph/graph.h"
 #include "tests/app/shell_fixture.h"
@@ -99,19 +100,35 @@ TEST_F(GraphRun, AReportGraphFollowsTheStoresOfItsVariables) {
     ASSERT_NE(g->traces[0].current[0], nullptr);
     ASSERT_NE(g->traces[1].current[0], nullptr);  // bound in the module
     EXPECT_EQ(g->traces[0].current[0], mainVar(p, "y"));
-    // The drawing would clear what the checks set; the test does, and notes
-    // the stage of the program at each refresh that found a change.
+    // The drawing consumes what the checks mark: the test notes the stage of
+    // the program at each refresh that drew the graph anew (its kept
+    // drawing changed).
     std::vector<double> marked;
-    g->graphFlags = 0;
+    auto picture = [g] {
+        std::vector<std::uint32_t> px;
+        if (const kit::Bitmap* b = g->cacheBitmap)
+            for (int y = 0; y < b->height(); ++y)
+                for (int x = 0; x < b->width(); ++x) {
+                    std::uint32_t c = 0;
+                    b->pixel(x, y, &c);
+                    px.push_back(c);
+                }
+        return px;
+    };
+    std::vector<std::uint32_t> last = picture();
+    probe(p.report()).afterObjectRefresh = [&] {
+        std::vector<std::uint32_t> now = picture();
+        if (now != last) marked.push_back(real(p, "stage"));
+        last = std::move(now);
+    };
     for (int i = 0; i < 1000 && (p.runState().executing || p.runState().requestPending); ++i) {
         idlePass();
-        if (g->graphFlags & qGraph::yChanged) marked.push_back(real(p, "stage"));
-        g->graphFlags = 0;
         qVar* y = mainVar(p, "y");
         if (y->value) {
             EXPECT_EQ(y->flags & qVar::VAR_CHANGED, 0);  // the refresh cleared the mark
         }
     }
+    probe(p.report()).afterObjectRefresh = nullptr;
     EXPECT_FALSE(p.runState().executing);
     EXPECT_EQ(marked, std::vector<double>{1.0});
     EXPECT_EQ(real(p, "stage"), 2);

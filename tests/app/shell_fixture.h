@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -109,9 +110,22 @@ public:
         ++urgentCount;
         qDocumentView::setUrgent();
     }
+    void handleActivation(bool active) override {
+        if (active) ++activationCount;
+        qDocumentView::handleActivation(active);
+    }
+    // A test's look at the document right after each refresh of its bound
+    // objects (they are checked, drawn and painted by then).
+    void updateChangedObjects(bool redrawNow) override {
+        qDocumentView::updateChangedObjects(redrawNow);
+        if (afterObjectRefresh) afterObjectRefresh();
+    }
+    std::function<void()> afterObjectRefresh;
     bool forceBusy = false;
     int urgentCount = 0;
     int commandCount = 0;
+    // The window's activations heard while this view was its active one.
+    int activationCount = 0;
 };
 
 class ProbeViews final : public qDocumentViews {

@@ -86,10 +86,10 @@ TEST_F(Splash, AboutClosesWithOkEnterAndEscape) {
         EXPECT_EQ(script.shown()[0].texts.at(qAboutDlg::notice), pelmorDescription());
         EXPECT_EQ(script.shown()[0].texts.at(1), "OK");
         EXPECT_TRUE(about.hasControl(qAboutDlg::picture));
-        // Centred on the screen.
-        const kit::Rect r = about.windowRect();
-        EXPECT_EQ(r.left, (1024 - r.width()) / 2);
-        EXPECT_EQ(r.top, (768 - r.height()) / 2);
+        // Centred over the frame it belongs to.
+        const kit::Rect r = about.windowRect(), f = frame->windowRect();
+        EXPECT_EQ(r.left, f.left + (f.width() - r.width()) / 2);
+        EXPECT_EQ(r.top, f.top + (f.height() - r.height()) / 2);
     }
     EXPECT_FALSE(std::string(pelmorVersion()).empty());
 

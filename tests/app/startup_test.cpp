@@ -8,6 +8,7 @@
 #include "kit/filedialog.h"
 #include "kit/helpviewer.h"
 #include "kit/screen.h"
+#include "kit/system.h"
 #include "kit/timer.h"
 #include "tests/app/shell_fixture.h"
 
@@ -150,6 +151,38 @@ TEST_F(StartUp, TheSplashStaysASecondAboveTheReadyFrame) {
     EXPECT_EQ(frame->splash(), nullptr);
 }
 
+// A window manager gives the frame its size (maximises it) only after it
+// showed, when the program windows of the start were placed already: they
+// follow the frame's size while the splash shows, and stay as they are
+// after it went.
+TEST_F(StartUp, TheWindowsOfTheStartFollowTheFramesLateSizeWhileTheSplashShows) {
+    const std::string file = program("demo.cvx");
+    shelltest::writeFile(kit::configFolder() + "/Pelmor.ini", "[desktop]\r\n1 0 1 0 0 0 0 640 480 0\r\n");
+    kit::ManualClock still(5000);
+    kit::ScopedClock use(still);
+    startFrame(file);
+    ASSERT_NE(frame->splash(), nullptr);
+    qProgram* p = frame->activeProgram();
+    ASSERT_NE(p, nullptr);
+    auto placedFor = [&] {
+        const kit::Rect client = frame->mdiClientRect();
+        return kit::Rect{0, 0, client.width() - 60, client.height() - 60};
+    };
+    EXPECT_EQ(p->placedRect(), placedFor());
+    frame->move(0, 0, 900, 700);
+    kittest::settle();
+    EXPECT_EQ(p->placedRect(), placedFor());
+    EXPECT_EQ(p->placedRect().width(), frame->mdiClientRect().width() - 60);
+    // The splash goes: the frame's later sizes are the user's business.
+    still.advance(1000);
+    kit::runDueTimers();
+    ASSERT_EQ(frame->splash(), nullptr);
+    const kit::Rect kept = p->placedRect();
+    frame->move(0, 0, 700, 500);
+    kittest::settle();
+    EXPECT_EQ(p->placedRect(), kept);
+}
+
 TEST_F(StartUp, TheFrameOpensMaximisedAndRemembersItsNormalPlace) {
     startFrame();
     EXPECT_TRUE(frame->isMaximised());
@@ -227,7 +260,7 @@ TEST_F(Help, AMissingFileIsSaid) {
     EXPECT_FALSE(frame->helpFile().viewer().isOpen());
 }
 
-TEST_F(Help, KeysOfTheTableReachTheirCommandsAndCtrlFDoesNothing) {
+TEST_F(Help, KeysOfTheTableReachTheirCommands) {
     // Ctrl+O is Open.
     kit::ScriptedFileChooser chooser;
     app().postKeyForTesting('O', kit::mod::ctrl);
@@ -237,6 +270,7 @@ TEST_F(Help, KeysOfTheTableReachTheirCommandsAndCtrlFDoesNothing) {
     EXPECT_EQ(chooser.shown()[0].request.initialName, theSettings->progDir + "Samples/*.cvx;*.cvp");
     EXPECT_EQ(chooser.shown()[0].request.filters.size(), 5u);
     EXPECT_EQ(chooser.shown()[0].request.defaultExtension, ".cvp");
+    // Ctrl+F is Find, refused while no program is open.
     app().postKeyForTesting('F', kit::mod::ctrl);
     kittest::settle();
     EXPECT_EQ(chooser.shown().size(), 1u);

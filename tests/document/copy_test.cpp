@@ -9,6 +9,7 @@
 
 #include <array>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -308,6 +309,21 @@ TEST_F(Copy, AGraphIsDrawnAtAHundredUnitsAMillimetre) {
     EXPECT_EQ(h.unitsPerInch, 2540);
 }
 
+TEST_F(Copy, ASelectedObjectIsFoundByItsCodeWhereverTheCaretStands) {
+    auto* graph = new CopyObject('G', 20, 10);
+    auto* other = new CopyObject('G', 20, 10);
+    loadAndLayOut({"ab" + objectCode(1) + "c" + objectCode(0) + "d"}, {graph, other});
+    // The caret after the code, as a click beside the object leaves it.
+    selectObject(0, 8, graph);
+    editor->copyToClipboard();
+    OwnFormat f;
+    ASSERT_TRUE(readOwnFormat(own(), f));
+    ASSERT_EQ(f.paragraphs.size(), 1u);
+    EXPECT_EQ(f.paragraphs[0].text, objectCode(0));
+    EXPECT_EQ(graph->drawnScale, 100);
+    EXPECT_EQ(other->drawnScale, 0);
+}
+
 TEST_F(Copy, ALargePictureGoesAsAPictureAlone) {
     auto* large = new CopyObject('P', 20, 10);
     large->savedSize = 300;
@@ -340,10 +356,18 @@ TEST_F(Copy, ARangeEndingAfterABitmapPictureOffersFourTypes) {
     EXPECT_EQ(h.unitsPerInch, 254);
     EXPECT_EQ(m.xExt, 3000);
     EXPECT_EQ(m.yExt, 2000);
-    kit::Bitmap copied;
-    ASSERT_TRUE(clipboard.bitmap(copied));
-    EXPECT_EQ(copied.width(), 300);
-    EXPECT_EQ(copied.height(), 200);
+    // The bitmap as PNG, which another reader measures.
+    std::string png;
+    ASSERT_TRUE(clipboard.get("image/png", png));
+    const std::string file = ::testing::TempDir() + "/copied.png";
+    std::ofstream(file, std::ios::binary) << png;
+    std::string size;
+    if (FILE* pipe = popen(("identify -format '%wx%h' '" + file + "'").c_str(), "r")) {
+        char buffer[64] = {};
+        if (std::fgets(buffer, sizeof buffer, pipe)) size = buffer;
+        pclose(pipe);
+    }
+    EXPECT_EQ(size, "300x200");
     // The object was the selected one only for the copy.
     EXPECT_EQ(editor->caret.selectedObject, nullptr);
 }

@@ -294,5 +294,24 @@ TEST_F(Paint, EveryExitGivesTheDisplayBack) {
     d.resetUpdateRect();
 }
 
+// The refresh of objects bound to a running program paints nothing but the
+// objects whose data changed: no text, no frames, no background.
+TEST_F(Paint, TheChangedObjectsPaintDrawsNoText) {
+    twoPages();
+    showAt(0, 0);
+    const std::vector<kit::Color> painted = snapshot();
+    kit::Display& d = editor->display();
+    const kit::Color blue = kit::rgb(0, 0, 255);
+    d.fillRect(kit::Rect{0, 0, width(), height()}, kit::Brush::solid(blue));
+    editor->paintChangedObjects();
+    // At most the caret's box is given back its background.
+    int other = 0;
+    for (kit::Color c : snapshot()) other += c != blue;
+    EXPECT_LE(other, 2 * 24);
+    // The same area painted whole again has its text back.
+    repaint();
+    EXPECT_TRUE(painted == snapshot());
+}
+
 }  // namespace
 }  // namespace doctest

@@ -4,13 +4,18 @@
 // real editor.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <cstring>
 #include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "core/stream.h"
+#include "document/format/rtfwords.h"
+#include "kit/metafile_display.h"
 #include "document/embed/object.h"
 #include "document/embed/objectlist.h"
 #include "document/export/paragraphs.h"
@@ -185,6 +190,8 @@ TEST_F(Writers, RtfOfParagraphBytes) {
         {"a 300-character word is not split", {{longWord + " y"}}, "\\pard\\plain " + longWord + " \ny\\par"},
         {"lines fold at the first blank past 200", {{words19 + words11}},
          "\\pard\\plain " + words19 + "\n" + words11 + "\\par"},
+        {"and after an attribute code past 200", {{longWord + attrCode(2, 52) + "y"}},
+         "\\pard\\plain " + longWord + "\n\\fs40 y\\par"},
     };
     for (const Row& row : rows) EXPECT_EQ(rtf(row.paragraphs), row.expected) << row.name;
 }
@@ -345,6 +352,89 @@ TEST_F(RtfExport, AFileGetsCrLfAndAFailedWriteIsReported) {
     qFileStream failed((::testing::TempDir() + "/no_such_folder/x.rtf").c_str(), 's');
     ASSERT_TRUE(failed.error());
     EXPECT_EQ(editor->exportRtf(failed), 0);
+}
+
+// An object that exports a real picture: a framed rectangle recorded as a
+// metafile of its size.
+class PictureStub final : public qObject {
+public:
+    PictureStub(qDocInfo* owner, double w, double h) : owner_(owner) {
+        width = w;
+        height = h;
+    }
+    char getTypeId() override { return 'G'; }
+    void getTypeName(qString& text) override { text += "Picture"; }
+    int editProperties(void*) override { return 0; }
+    void draw(int, int, int, int, int, qDrawInfo&, int) override {}
+    void applyState(const std::uint8_t*, int) override {}
+    int writeRtf(std::ostream& out) override {
+        const int w = static_cast<int>(width * 100), h = static_cast<int>(height * 100);
+        kit::MetafileDisplay meta(*owner_->screen());
+        meta.setFrame({0, 0, w, h});
+        meta.setMapMode(kit::mapmode::anisotropic);
+        meta.setWindowExt(w, h);
+        meta.rectangle(0, 0, w, h);
+        return writeRtfPicture(out, meta.close(), rtf::twips(width), rtf::twips(height), 100, 100);
+    }
+
+private:
+    qDocInfo* owner_;
+};
+
+// Pictures in the export are metafiles that other readers take: unrtf
+// extracts each one as a file that wmf2svg reads, and LibreOffice makes a
+// frame of each at the object's size.
+TEST_F(RtfExport, PicturesAreMetafilesThatReadersShowAtTheirSize) {
+    ASSERT_EQ(std::system("command -v unrtf >/dev/null && command -v wmf2svg >/dev/null && command -v soffice >/dev/null"),
+              0)
+        << "unrtf, wmf2svg or soffice is missing";
+    makeEditor();
+    ASSERT_EQ(editor->objects.add(new PictureStub(&editor->docInfo, 30, 20)), 0);
+    ASSERT_EQ(editor->objects.add(new PictureStub(&editor->docInfo, 15, 10)), 1);
+    load({"before " + objectCode(0) + " between " + objectCode(1) + " after"});
+    layOutAll();
+    const std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) / "rtf_pictures";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    {
+        qFileStream file((dir / "pictures.rtf").string().c_str(), 's');
+        ASSERT_EQ(editor->exportRtf(file), 1);
+        ASSERT_TRUE(file.close());
+    }
+    // unrtf writes the pictures it finds into the folder it runs in.
+    const std::string unrtf = "cd '" + dir.string() + "' && unrtf --html pictures.rtf > pictures.html 2>/dev/null";
+    ASSERT_EQ(std::system(unrtf.c_str()), 0);
+    std::vector<std::string> pictures;
+    for (const auto& e : std::filesystem::directory_iterator(dir))
+        if (e.path().extension() == ".wmf") pictures.push_back(e.path().string());
+    ASSERT_EQ(pictures.size(), 2u);
+    for (const std::string& wmf : pictures) {
+        const std::string svg = wmf + ".svg";
+        EXPECT_EQ(std::system(("wmf2svg -o '" + svg + "' '" + wmf + "' 2>/dev/null").c_str()), 0) << wmf;
+        std::ifstream in(svg);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_NE(text.find("<svg"), std::string::npos) << wmf;
+    }
+
+    const std::string office = "cd '" + dir.string() + "' && soffice -env:UserInstallation=file://" +
+                               (dir / "office").string() + " --headless --convert-to fodt pictures.rtf >/dev/null 2>&1";
+    ASSERT_EQ(std::system(office.c_str()), 0);
+    std::ifstream in(dir / "pictures.fodt");
+    const std::string fodt((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<std::pair<double, double>> frames;
+    for (std::size_t at = fodt.find("<draw:frame"); at != std::string::npos; at = fodt.find("<draw:frame", at + 1)) {
+        const std::string frame = fodt.substr(at, fodt.find('>', at) - at);
+        auto inches = [&](const char* name) {
+            const std::size_t a = frame.find(std::string(name) + "=\"");
+            return a == std::string::npos ? -1.0 : std::atof(frame.c_str() + a + std::strlen(name) + 2) * 25.4;
+        };
+        frames.emplace_back(inches("svg:width"), inches("svg:height"));
+    }
+    ASSERT_EQ(frames.size(), 2u) << fodt.substr(0, 2000);
+    EXPECT_NEAR(frames[0].first, 30, 0.1);
+    EXPECT_NEAR(frames[0].second, 20, 0.1);
+    EXPECT_NEAR(frames[1].first, 15, 0.1);
+    EXPECT_NEAR(frames[1].second, 10, 0.1);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileDialog>
+#include <QLineEdit>
 
 #include <cstdio>
 #include <filesystem>
@@ -105,10 +106,15 @@ TEST_F(FileDialogs, TheOptionsReachTheDialogAndTheChoiceComesBack) {
     const std::string folder = freshFolder("options");
     const std::string folder1252 = kit::nameFromFileSystem(folder);
     writeFile(folder1252 + "/prog.cvp", "x");
-    QString title, directory, selected, suffix;
+    QString title, directory, selected, suffix, typedName = QStringLiteral("(none)");
     QStringList filters;
     bool openMode = false;
+    QSize size;
     DialogHand hand([&](QFileDialog& d, int) {
+        // The patterns of the proposed name are the filter's business: the
+        // name field is empty.
+        if (auto* edit = d.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) typedName = edit->text();
+        size = d.size();
         title = d.windowTitle();
         directory = d.directory().absolutePath();
         filters = d.nameFilters();
@@ -125,6 +131,10 @@ TEST_F(FileDialogs, TheOptionsReachTheDialogAndTheChoiceComesBack) {
     EXPECT_EQ(filters, (QStringList{"Executable (*.cvx)", "Program (*.cvp)", "Report (*.rep)", "Draft (*.drf)",
                                     "All (*.*)"}));
     EXPECT_EQ(selected, QStringLiteral("Program (*.cvp)"));
+    EXPECT_EQ(typedName, QString());
+    // Room for the columns of the detail view.
+    EXPECT_GE(size.width(), 700);
+    EXPECT_GE(size.height(), 450);
     EXPECT_EQ(suffix, QStringLiteral("cvp"));
     EXPECT_TRUE(openMode);
     EXPECT_TRUE(chosen.chosen);

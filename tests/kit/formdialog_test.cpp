@@ -2,7 +2,10 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QPointer>
+#include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -13,6 +16,7 @@
 #include "kit/clipboard.h"
 #include "kit/formdialog.h"
 #include "kit/message.h"
+#include "kit/qt/windows.h"
 #include "kit/screen.h"
 #include "window_fixture.h"
 
@@ -223,6 +227,28 @@ TEST_F(Dialogs, ModelessDialogsReportActivationAndChangeTheirCaptionAndControls)
     EXPECT_FALSE(d.isVisible());
 }
 
+// A dialog that goes while events are delivered leaves its window to be
+// deleted later; what the window manager still tells that window (the
+// activation going) reaches nothing of the dialog.
+TEST_F(Dialogs, AWindowOutlivingItsDialogHearsNothingForIt) {
+    kit::Application& app = *kit::Application::instance();
+    bool delivered = false;
+    app.post([&] {
+        auto d = std::make_unique<kit::FormDialog>(frame.get(), 100, 40, kit::FormDialog::Frame::bare);
+        d->showModeless();
+        QPointer<QWidget> widget = d->state().widget.data();
+        d.reset();
+        ASSERT_TRUE(widget);
+        for (QEvent::Type type : {QEvent::WindowActivate, QEvent::WindowDeactivate}) {
+            QEvent e(type);
+            QCoreApplication::sendEvent(widget, &e);
+        }
+        delivered = true;
+    });
+    settle();
+    EXPECT_TRUE(delivered);
+}
+
 TEST_F(Dialogs, CentredOnTheScreenEvenBeyondItsEdgesOrAtTheFramesBottom) {
     const kit::Size screen = kit::screenSize();
     kit::FormDialog big(nullptr, 2000, 1000);
@@ -251,6 +277,59 @@ TEST_F(Dialogs, CentredOnTheScreenEvenBeyondItsEdgesOrAtTheFramesBottom) {
     EXPECT_EQ(small.toPixels(kit::DialogBox{0, 0, 400, 800}).width(), 100 * units.width());
 }
 
+TEST_F(Dialogs, PlacingFitsTheHeightToTheLowestShownControl) {
+    struct Case {
+        const char* placing;
+        std::function<void(kit::FormDialog&)> place;
+    } cases[] = {
+        {"over the owner", [](kit::FormDialog& d) { d.centerOverOwner(); }},
+        {"on the screen", [](kit::FormDialog& d) { d.centerOnScreen(); }},
+        {"at the frame's bottom", [](kit::FormDialog& d) { d.placeAtFrameBottom(); }},
+    };
+    for (const Case& c : cases) {
+        kit::FormDialog d(frame.get(), 186, 140);
+        d.addStaticText(-1, {6, 8, 70, 8}, "Line Number:");
+        d.addPushButton(1, {132, 6, 48, 14}, "OK", true);
+        d.addPushButton(2, {132, 24, 48, 14}, "Cancel");
+        d.addPushButton(3, {0, 120, 10, 10}, "hidden");
+        d.showControl(3, false);
+        const int width = d.clientRect().width();
+        c.place(d);
+        // The Cancel button's bottom, and the margin.
+        EXPECT_EQ(d.clientRect().height(), d.toPixels({132, 24, 48, 14}).bottom +
+                                               d.toPixels({0, 0, 0, kit::FormDialog::bottomMargin}).height())
+            << c.placing;
+        EXPECT_EQ(d.clientRect().width(), width) << c.placing;
+    }
+}
+
+TEST_F(Dialogs, CentredOverTheOwnerOrOnTheScreenWithoutAShownOneAndFramedAsADialog) {
+    const kit::Size screen = kit::screenSize();
+    kit::Window* owner = frame.get();
+    struct Case {
+        const char* owner;
+        bool shown;
+    } cases[] = {{"a shown owner", true}, {"a hidden owner", false}};
+    for (const Case& c : cases) {
+        frame->move(100, 50, 500, 300);
+        frame->show(c.shown ? kit::showcmd::normal : kit::showcmd::hide);
+        settle();
+        kit::FormDialog d(owner, 100, 40);
+        d.centerOverOwner();
+        const kit::Rect r = d.windowRect();
+        const kit::Rect around = c.shown ? frame->windowRect() : kit::Rect{0, 0, screen.width, screen.height};
+        EXPECT_EQ(r.left, around.left + (around.width() - r.width()) / 2) << c.owner;
+        EXPECT_EQ(r.top, around.top + (around.height() - r.height()) / 2) << c.owner;
+        // The window manager is told a dialog with a close box only.
+        const QWidget* w = d.state().widget;
+        EXPECT_EQ(w->windowType(), Qt::Dialog);
+        EXPECT_FALSE(w->windowFlags() & Qt::WindowMinimizeButtonHint);
+        EXPECT_FALSE(w->windowFlags() & Qt::WindowMaximizeButtonHint);
+        EXPECT_TRUE(w->windowFlags() & Qt::WindowCloseButtonHint);
+    }
+    frame->show(kit::showcmd::normal);
+}
+
 TEST_F(Dialogs, TheInputDialogShowsItsPromptAndSelectedTextAndReturnsWhatWasTyped) {
     {
         kit::ScriptedDialogs dialogs;
@@ -263,6 +342,9 @@ TEST_F(Dialogs, TheInputDialogShowsItsPromptAndSelectedTextAndReturnsWhatWasType
         EXPECT_FALSE(second.run());
         EXPECT_EQ(second.text(), "");
         EXPECT_EQ(dialogs.shown()[0].caption, "Value of x");
+        // The prompt stands in the body as well, where no title bar can cut
+        // it short.
+        EXPECT_EQ(dialogs.shown()[0].texts.at(kit::InputDialog::promptId), "Value of x");
         EXPECT_EQ(dialogs.shown()[0].texts.at(101), "3.5");
         EXPECT_EQ(dialogs.shown()[0].selections.at(101), (std::pair<int, int>{0, 3}));
         EXPECT_EQ(dialogs.shown()[1].caption, "Value of y");
@@ -288,9 +370,10 @@ TEST_F(Dialogs, TheInputDialogShowsItsPromptAndSelectedTextAndReturnsWhatWasType
     kit::Application& app = *kit::Application::instance();
     RealDialogs real;
     kit::InputDialog dialog(nullptr, "Value of z", "12.25");
-    const kit::Size screen = kit::screenSize();
-    const kit::Rect r = dialog.windowRect();
-    EXPECT_EQ(r.left, (screen.width - r.width()) / 2);
+    // Over the main frame, its owner.
+    const kit::Rect r = dialog.windowRect(), f = frame->windowRect();
+    EXPECT_EQ(r.left, f.left + (f.width() - r.width()) / 2);
+    EXPECT_EQ(r.top, f.top + (f.height() - r.height()) / 2);
     app.postKeyForTesting('7');
     app.postKeyForTesting(kit::vk::enter);
     EXPECT_TRUE(dialog.run());

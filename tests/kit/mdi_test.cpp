@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "kit/application.h"
+#include "kit/input.h"
 #include "kit/mdi.h"
 #include "kit/mdi_arrange.h"
 #include "kit/menu.h"
@@ -91,6 +93,25 @@ TEST_F(Mdi, ActivationFollowsShowCommandsAndClosingReturnsToTheChildActiveBefore
     EXPECT_TRUE(b.isMinimised());
     EXPECT_EQ(frame->activeChild(), &a);
     EXPECT_EQ(log, "");
+}
+
+TEST_F(Mdi, CtrlF6ActivatesTheNextChildAndCtrlShiftF6TheOneBefore) {
+    std::string log;
+    Child a(*frame, "A", log), b(*frame, "B", log), c(*frame, "C", log);
+    for (Child* child : {&a, &b, &c}) child->show(kit::showcmd::normal);
+    a.activate();
+    settle();
+    kit::Application& app = *kit::Application::instance();
+    struct Key {
+        int modifiers;
+        Child* active;
+    };
+    const int ctrl = kit::mod::ctrl, shift = kit::mod::shift;
+    for (const Key& k : {Key{ctrl, &b}, Key{ctrl, &c}, Key{ctrl, &a}, Key{ctrl | shift, &c}}) {
+        app.postKeyForTesting(kit::vk::f1 + 5, k.modifiers);
+        settle();
+        EXPECT_EQ(frame->activeChild(), k.active) << k.modifiers;
+    }
 }
 
 TEST_F(Mdi, TheWindowMenuListsTheChildrenFromItsFirstIdAndActivatesThem) {

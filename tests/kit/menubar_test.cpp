@@ -48,6 +48,13 @@ TEST(Menu, ItemsAreInsertedEnabledCheckedAndRenamedByIdThroughSubMenus) {
     EXPECT_TRUE(bar.checkItem(8513, true));
     EXPECT_TRUE(bar.isItemChecked(8513));
     EXPECT_FALSE(bar.isItemChecked(8514));
+    // An item cleared, or cleared at once, keeps its empty box in the menu.
+    QMenu* qunits = kit::qt::qmenuOf(units);
+    for (bool first : {true, false}) {
+        EXPECT_TRUE(bar.checkItem(first ? 8513 : 8514, false));
+        EXPECT_FALSE(bar.isItemChecked(first ? 8513 : 8514));
+        EXPECT_TRUE(qunits->actions()[first ? 0 : 1]->isCheckable());
+    }
     EXPECT_TRUE(bar.enableItem(8514, false));
     EXPECT_FALSE(units.isItemEnabled(8514));
     EXPECT_TRUE(bar.isItemEnabled(8513));

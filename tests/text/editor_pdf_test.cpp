@@ -7,33 +7,13 @@
 #include "editor_fixture.h"
 #include "kit/print_job.h"
 #include "kit/printer.h"
+#include "support/command_output.h"
 
 namespace {
 
 using namespace edtest;
 
-// The editor's print operations as a print job calls them.
-class EditorPrintable : public kit::Printable {
-public:
-    explicit EditorPrintable(qTextEditor& e) : e_(e) {}
-    bool printSetup(kit::Display& printer) override { return e_.printSetup(printer) != 0; }
-    bool printPage(kit::Display& printer) override { return e_.printPage(printer) != 0; }
-    bool nextPage() override { return e_.nextPage() != 0; }
-
-private:
-    qTextEditor& e_;
-};
-
-std::string runTool(const std::string& command) {
-    std::string out;
-    if (std::FILE* p = ::popen(command.c_str(), "r")) {
-        char buffer[4096];
-        std::size_t n;
-        while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0) out.append(buffer, n);
-        ::pclose(p);
-    }
-    return out;
-}
+std::string runTool(const std::string& command) { return testsupport::commandOutput(command); }
 
 bool haveTool(const char* path) {
     std::FILE* f = std::fopen(path, "rb");
@@ -62,14 +42,14 @@ TEST_F(EditorTest, PrintsAPdfWhosePagesHoldTheirHeaderAndLines) {
     const std::string path = std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") + "/editor.pdf";
     std::remove(path.c_str());
     editor->setPrintRange(0, "Input");
-    EditorPrintable view(*editor);
-    kit::PrintJob job(printer, view);
+    kit::PrintJob job(printer, editor->printable());
     job.setTitle("Input");
     job.setOutputFile(path);
     ASSERT_TRUE(job.run()) << job.error();
     EXPECT_EQ(job.pageNumber(), pages);
 
-    if (!haveTool("/usr/bin/pdfinfo") || !haveTool("/usr/bin/pdftotext")) GTEST_SKIP() << "poppler-utils is missing";
+    // Without poppler's tools the PDF cannot be read back: that fails.
+    ASSERT_TRUE(haveTool("/usr/bin/pdfinfo") && haveTool("/usr/bin/pdftotext")) << "poppler-utils is missing";
     const std::string info = runTool("/usr/bin/pdfinfo " + path);
     EXPECT_TRUE(std::regex_search(info, std::regex("Pages:\\s+" + std::to_string(pages) + "\\n"))) << info;
     for (int page = 1; page <= pages; ++page) {

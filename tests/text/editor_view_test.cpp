@@ -314,6 +314,8 @@ TEST_F(ViewTest, AConfirmedReplaceAllShowsEachMatch) {
     d->activationChanged(false);
     EXPECT_EQ(d->title(), "Replacing");
     EXPECT_FALSE(d->isControlEnabled(qRepMsgDlg::yesButton));
+    // The question stays in the body, whatever the caption says.
+    EXPECT_EQ(d->controlText(qRepMsgDlg::questionId), "Replace this occurrence?");
     // The user clicked into the text and moved on: back in the dialog, the
     // search goes on from the caret.
     editor->handleFocus(true);

@@ -14,6 +14,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,7 @@
 #include "kit/bitmap.h"
 #include "objects/graph/graph.h"
 #include "tests/tools/asm_support.h"
+#include "tests/tools/process_support.h"
 #include "tests/tools/run_support.h"
 #include "tools/runner.h"
 #include "tools/scripted_user.h"
@@ -36,16 +38,8 @@ struct Outcome {
     std::string err;
 };
 
-std::string readAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-std::string quoted(const std::string& text) {
-    std::string q = "'";
-    for (char c : text) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
+using proctest::quoted;
+using proctest::readAll;
 
 fs::path work() {
     const fs::path dir = fs::path(::testing::TempDir()) / "pelmor_cvrun_process";
@@ -334,6 +328,56 @@ TEST(CvrunProcess, ADocumentRunPrintsWhatAPlainRunPrintsAndNamesAFileItCannotWri
     const Outcome missing = runProcess(PELMOR_CVRUN, {"--report-rtf"});
     EXPECT_EQ(missing.exitCode, 2);
     EXPECT_EQ(missing.err.rfind("cvrun: --report-rtf needs a file\n", 0), 0u) << missing.err;
+}
+
+// The Draft printed to a PDF file: every page of it, in order, each line
+// once, titled after the program file; a file that cannot be written is
+// reported as the other documents are.
+TEST(CvrunProcess, TheDraftPrintsToAPdfPageByPage) {
+    for (const char* tool : {"/usr/bin/pdfinfo", "/usr/bin/pdftotext"})
+        ASSERT_TRUE(fs::exists(tool)) << tool << " is missing (poppler-utils)";
+    const std::string loop =
+        "program\n  global one real const = 1\n  global zero real const = 0\n  global limit real const = 150\n"
+        "  proc MAIN main\n    var i real\n    STATEMENT_LINE 0\n    PUSH_GLOBAL zero\n    ASSIGN i\n"
+        "top:\n    STATEMENT_LINE 1\n    PUSH_VAR i\n    PUSH_GLOBAL limit\n    CMP_LT\n    JUMP_IF_FALSE done\n"
+        "    STATEMENT_LINE 2\n    PUSH_GLOBAL one\n    ADD_STORE i\n    PUSH_VAR i\n    PRINT_LINE 1\n"
+        "    JUMP top\ndone:\n    STATEMENT_LINE 3\n    END_BODY\n  endproc\nend\n";
+    const std::string path = runtest::writeProgram("cvrun_lines.cvx", loop);
+    const std::string pdf = (work() / "lines.pdf").string();
+    fs::remove(pdf);
+    const Outcome ran = runProcess(PELMOR_CVRUN, {"--draft-pdf", pdf, path});
+    ASSERT_EQ(ran.exitCode, 0) << ran.err;
+    const Outcome info = runProcess("/usr/bin/pdfinfo", {pdf});
+    EXPECT_NE(info.out.find("Title:           Pelmor - Document: cvrun_lines.cvx\n"), std::string::npos) << info.out;
+    EXPECT_NE(info.out.find("(A4)"), std::string::npos) << info.out;
+    const std::size_t at = info.out.find("Pages:");
+    ASSERT_NE(at, std::string::npos);
+    const int pages = std::atoi(info.out.c_str() + at + 6);
+    ASSERT_GE(pages, 3);
+    // Page by page the numbers 1 to 150, each once, in order; every page
+    // holds some.
+    int next = 1;
+    for (int page = 1; page <= pages; ++page) {
+        const std::string k = std::to_string(page);
+        const Outcome text = runProcess("/usr/bin/pdftotext", {"-f", k, "-l", k, "-layout", pdf, "-"});
+        std::istringstream lines(text.out);
+        std::string line;
+        int onPage = 0;
+        while (std::getline(lines, line)) {
+            const std::size_t digit = line.find_first_not_of(" \f");
+            if (digit == std::string::npos) continue;
+            EXPECT_EQ(std::atoi(line.c_str() + digit), next) << "page " << page << ": " << line;
+            ++next;
+            ++onPage;
+        }
+        EXPECT_GT(onPage, 0) << page;
+    }
+    EXPECT_EQ(next, 151);
+
+    const std::string unwritable = (work() / "no_such_folder" / "lines.pdf").string();
+    const Outcome failed = runProcess(PELMOR_CVRUN, {"--draft-pdf", unwritable, path});
+    EXPECT_EQ(failed.err, "cvrun: cannot write " + unwritable + "\n");
+    EXPECT_EQ(failed.exitCode, 4);
 }
 
 // --save-report and --save-draft write the documents as the window's Save

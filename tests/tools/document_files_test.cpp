@@ -84,7 +84,12 @@ TEST(DocumentFiles, TheLongFormInsideAProgramAndAsADocumentFile) {
     ASSERT_TRUE(opened.report && opened.draft);
     EXPECT_TRUE(opened.draft->isDraft);
     EXPECT_EQ(save(*opened.report), image.report);
-    EXPECT_EQ(save(*opened.draft), image.draft);
+    // The Draft writes in its own face whatever it stored: read, its style 0
+    // is Courier New (font 3) 10 pt, and so it saves.
+    tools::BodyImage draftAsRead = tools::plainBody({"first output", "second"});
+    draftAsRead.styles[0].chars[0] = 3;
+    draftAsRead.styles[0].chars[1] = 10;
+    EXPECT_EQ(save(*opened.draft), tools::bodyBytes(draftAsRead));
     auto back = tools::readProgramImage(path, why);
     ASSERT_TRUE(back) << why;
     EXPECT_EQ(back->report, image.report);

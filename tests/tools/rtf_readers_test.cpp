@@ -19,52 +19,25 @@
 #include <string>
 #include <vector>
 
+#include "tests/tools/process_support.h"
 #include "tests/tools/run_support.h"
 #include "tools/bodybuilder.h"
+#include "tools/bytewriter.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using tools::Bytes;
 
-std::string readAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using proctest::quoted;
+using proctest::readAll;
 
-std::string quoted(const std::string& text) {
-    std::string q = "'";
-    for (char c : text) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
-
-// Runs a shell command; its standard output.
-std::string run(const std::string& command, int* status = nullptr) {
-    std::string out;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return out;
-    char buffer[4096];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-    const int s = pclose(pipe);
-    if (status) *status = WIFEXITED(s) ? WEXITSTATUS(s) : -1;
-    return out;
-}
+std::string run(const std::string& command, int* status = nullptr) { return proctest::commandOutput(command, status); }
 
 bool have(const char* program) {
     int status = 0;
     run(std::string("command -v ") + program + " >/dev/null 2>&1", &status);
     return status == 0;
-}
-
-std::string hex(const Bytes& bytes) {
-    static const char digits[] = "0123456789ABCDEF";
-    std::string s;
-    for (std::uint8_t b : bytes) {
-        s += digits[b >> 4];
-        s += digits[b & 15];
-    }
-    return s;
 }
 
 Bytes text(const std::string& s) { return Bytes(s.begin(), s.end()); }
@@ -115,7 +88,7 @@ protected:
         for (const Fixture& f : fixtures) {
             const std::string program = runtest::writeProgram(
                 "readers_" + f.name + ".cvx",
-                "reportbody " + hex(tools::bodyBytes(f.body)) +
+                "reportbody " + tools::hexText(tools::bodyBytes(f.body)) +
                     "\nprogram\n  proc MAIN main\n    STATEMENT_LINE 0\n    END_BODY\n  endproc\nend\n");
             int status = 0;
             const std::string rtf = (dir_ / (f.name + ".rtf")).string();
@@ -168,8 +141,9 @@ TEST_F(RtfReaders, LibreOfficeAndUnrtfReadWhatWasWritten) {
         "lineno-op",
         "_abc?x",
         "See Figure 12, Table 3 and 49729 on page 0, ",
-        // The embedded pictures are pictures; the linked one's file is missing.
-        "CANNOT DRAW GRAPHCANNOT DRAW IMAGE value CANNOT DRAW PICTURE",
+        // The graph and the embedded pictures are pictures; the linked
+        // picture's file is missing and the image is not drawn yet.
+        "CANNOT DRAW IMAGE value CANNOT DRAW PICTURE",
         "",
         "Bytes \xE2\x82\xAC\xC3\xA9\xC3\xBF and \\ { }",
         "italic down \xEF\x81\xA1\xEF\x81\xA2\xEF\x81\xA7 end",
@@ -247,7 +221,8 @@ TEST_F(RtfReaders, LibreOfficeAndUnrtfReadWhatWasWritten) {
         run("cd " + quoted(unrtfDir.string()) + " && unrtf --text " + quoted((dir_ / "longform.rtf").string()) +
             " 2>/dev/null");
     for (const char* words : {"A long document", "Garamond 14 bold up coloured inherit", "_abc?x", "See Figure 12",
-                              "CANNOT DRAW GRAPH", "Bytes", "and \\ { }", "Third page"})
+                              "picture data found, WMF type is MM_ANISOTROPIC", "CANNOT DRAW IMAGE", "Bytes",
+                              "and \\ { }", "Third page"})
         EXPECT_NE(plainText.find(words), std::string::npos) << words << "\n" << plainText;
 }
 

@@ -6,7 +6,8 @@
 // A program that opens no window, shows no box and draws nothing runs
 // without the window system: where the build allows, the runner loads it at
 // the first call that needs it (--stats says whether it was loaded).
-// With a document option (--report-rtf FILE, --draft-rtf FILE, ...) the
+// With a document option (--report-rtf FILE, --draft-rtf FILE, --report-pdf
+// FILE, --draft-pdf FILE) the
 // program runs into its Draft with its Report beside it, and each named
 // document is written at the end (tools/docrun.h); a file that cannot be
 // written is reported after the output, with exit status 4.
@@ -27,7 +28,7 @@ int main(int argc, char** argv) {
     tools::RunCommandLine line;
     std::string error;
     if (!tools::parseRunCommandLine(std::vector<std::string>(argv + 1, argv + argc), line, error)) {
-        std::fprintf(stderr, "cvrun: %s\nusage: cvrun [--stats] [--input FILE] [--pick N] [--answer TEXT] [--cancel] [--report-rtf FILE] [--draft-rtf FILE] ... PROGRAM\n",
+        std::fprintf(stderr, "cvrun: %s\nusage: cvrun [--stats] [--input FILE] [--pick N] [--answer TEXT] [--cancel] [--report-rtf FILE] [--draft-rtf FILE] [--report-pdf FILE] [--draft-pdf FILE] ... PROGRAM\n",
                      error.c_str());
         return 2;
     }

@@ -54,10 +54,12 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "draftview: the Draft cannot be made\n");
             return 1;
         }
-        draft->makeDraft();
         qFileStream in(path.c_str(), 'r');
         in.seek(opening.draftOffset());
-        if (!draft->readBody(in)) {
+        // The Draft's face goes over the stored style table, so after it.
+        if (draft->readBody(in)) {
+            draft->makeDraft();
+        } else {
             std::fprintf(stderr, "draftview: the program's Draft cannot be read; an empty one is shown\n");
             draft = std::make_unique<qDocEditor>(child);
             draft->makeDraft();

@@ -6,11 +6,22 @@
 // caller; a complex matrix is two tables of the same shape (real parts,
 // imaginary parts). The routines know nothing of values or shapes.
 //
+// Large matrices are factored by blocks and their work spread over the
+// worker threads (core/workers.h); every result, error code and
+// floating-point flag is the same bit for bit as that of the plain loops on
+// one thread, whatever the number of threads and the tiling
+// (linalg_tuning.h). The calling thread takes its share and the call returns
+// only when all the work is done, so to its caller a routine is still one
+// plain call (an op of a program's run stays one op).
+//
 // Errors go to the error word, which is never cleared (except by the real
 // determinant, see there): 24 "Singular matrix", 36 "Memory allocation
 // failed", 3 "Not converging". Work memory comes from the heap per call and
 // is freed on every path out; when an allocation fails nothing is computed
-// and the outputs are left as they were.
+// and the outputs are left as they were. The memory of the blocked loops
+// (packed tiles, logs) and the worker threads are the exception: without
+// them the plain loops do the work on the calling thread, with the same
+// results.
 #pragma once
 
 #include <cstdint>

@@ -1,7 +1,10 @@
 // Linear solve, inverse and determinant on top of the LU decompositions.
 // Each routine acts on the outcome of its own decomposition, not on a code
 // the error word may already hold; on any failure the outputs stay as they
-// were (the determinants excepted, see there).
+// were (the determinants excepted, see there). A large inverse substitutes
+// its columns in blocks on the worker threads, each column exactly as alone.
+#include <algorithm>
+
 #include "values/numlib/linalg.h"
 #include "values/numlib/linalg_work.h"
 
@@ -40,6 +43,33 @@ int decompose(const double* const* aRe, const double* const* aIm, ComplexLu& wor
     luDecomposeComplex(aRe, aIm, work.re.get(), work.im.get(), work.index.get(), s,
                        &work.parity, &code);
     return code;
+}
+
+// The columns j0 .. j0+count-1 of the identity, each s long, one after
+// the other.
+void identityColumns(double* x, std::uint32_t s, std::uint32_t j0, std::uint32_t count) {
+    for (std::uint32_t c = 0; c < count; ++c)
+        for (std::uint32_t i = 0; i < s; ++i) x[std::size_t(c) * s + i] = i == j0 + c ? 1 : 0;
+}
+
+void storeColumns(const double* x, double** dst, std::uint32_t s, std::uint32_t j0,
+                  std::uint32_t count) {
+    for (std::uint32_t i = 0; i < s; ++i)
+        for (std::uint32_t c = 0; c < count; ++c) dst[i][j0 + c] = x[std::size_t(c) * s + i];
+}
+
+// The s columns of an inverse in blocks, the blocks spread over the worker
+// threads: block(j0, count) substitutes and stores columns j0 .. j0+count-1.
+// The blocks write different columns of the destination and read only the
+// factors.
+template <class F>
+void forEachColumnBlock(std::uint32_t s, F&& block) {
+    const std::uint32_t width = substitutionBlock();
+    const std::uint32_t blocks = (s + width - 1) / width;
+    forEachTask(blocks, 2.0 / 3 * s * s * s, [&](std::size_t b) {
+        const std::uint32_t j0 = std::uint32_t(b) * width;
+        block(j0, std::min(width, s - j0));
+    });
 }
 
 }  // namespace
@@ -103,6 +133,18 @@ void invertMatrix(const double* const* src, double** dst, std::uint32_t s, int* 
         *err = code;
         return;
     }
+    if (s >= currentTiling().blockedFrom) {
+        WorkVector<double> columns(std::size_t(s) * s);
+        if (columns) {
+            forEachColumnBlock(s, [&](std::uint32_t j0, std::uint32_t count) {
+                double* x = columns.get() + std::size_t(j0) * s;
+                identityColumns(x, s, j0, count);
+                luSubstituteBlock(work.lu.get(), work.index.get(), x, s, count);
+                storeColumns(x, dst, s, j0, count);
+            });
+            return;
+        }
+    }
     for (std::uint32_t j = 0; j < s; ++j) {
         for (std::uint32_t i = 0; i < s; ++i) column[i] = 0;
         column[j] = 1;
@@ -122,6 +164,22 @@ void invertMatrixComplex(const double* const* srcRe, const double* const* srcIm,
     if (int code = decompose(srcRe, srcIm, work, s)) {
         *err = code;
         return;
+    }
+    if (s >= currentTiling().blockedFrom) {
+        WorkVector<double> columnsRe(std::size_t(s) * s), columnsIm(std::size_t(s) * s);
+        if (columnsRe && columnsIm) {
+            forEachColumnBlock(s, [&](std::uint32_t j0, std::uint32_t count) {
+                double* re = columnsRe.get() + std::size_t(j0) * s;
+                double* im = columnsIm.get() + std::size_t(j0) * s;
+                identityColumns(re, s, j0, count);
+                identityColumns(im, s, s, count);  // no 1 anywhere: all zero
+                luSubstituteComplexBlock(work.re.get(), work.im.get(), work.index.get(), re,
+                                         im, s, count);
+                storeColumns(re, dstRe, s, j0, count);
+                storeColumns(im, dstIm, s, j0, count);
+            });
+            return;
+        }
     }
     for (std::uint32_t j = 0; j < s; ++j) {
         for (std::uint32_t i = 0; i < s; ++i) columnRe[i] = columnIm[i] = 0;

@@ -8,6 +8,8 @@
 
 #include "core/errors.h"
 #include "core/heap.h"
+#include "core/workers.h"
+#include "values/numlib/linalg_tuning.h"
 
 namespace linalg_detail {
 
@@ -111,10 +113,37 @@ inline void divideScaled(T ar, T ai, T br, T bi, T& qr, T& qi) {
     }
 }
 
+// The tiling in force (linalg_tuning.h), in range.
+LinalgTiling currentTiling();
+
+// Runs task(t) for t = 0 .. count-1, spread over the worker threads when
+// `pairs` (the multiply-add pairs of the whole list) is worth waking them
+// for; otherwise on the calling thread, in order.
+template <class F>
+void forEachTask(std::size_t count, double pairs, F&& task) {
+    if (pairs < currentTiling().threadedFrom || count < 2) {
+        for (std::size_t t = 0; t < count; ++t) task(t);
+        return;
+    }
+    workers::forEach(count, task);
+}
+
 // Replaces b (s values) by the solution of A x = b from the real LU factors
 // and permutation of A. Sums run in extended precision; each b[i] is stored
 // as f64. Leading zeros of the permuted b are skipped in the forward pass.
 void luSubstitute(long double* const* lu, const std::uint32_t* index, double* b,
                   std::uint32_t s);
+
+// luSubstitute for `count` right-hand sides at once (at most
+// substitutionBlock()), side c at x + c * s; each side gets exactly the
+// operations luSubstitute gives it alone.
+void luSubstituteBlock(long double* const* lu, const std::uint32_t* index, double* x,
+                       std::uint32_t s, std::uint32_t count);
+// The same for luSubstituteComplex.
+void luSubstituteComplexBlock(long double* const* luRe, long double* const* luIm,
+                              const std::uint32_t* index, double* xRe, double* xIm,
+                              std::uint32_t s, std::uint32_t count);
+// Right-hand sides one task substitutes together.
+std::uint32_t substitutionBlock();
 
 }  // namespace linalg_detail

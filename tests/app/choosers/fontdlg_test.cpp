@@ -222,9 +222,10 @@ TEST_F(FontDialog, TheDialogIsCentredAndTheSampleFollowsTheChoices) {
         EXPECT_EQ(d.sample().sampleFont()->request().weight, 400);
         d.cancel();
     }, passes);
-    const kit::Size screen = kit::screenSize();
-    EXPECT_EQ(placed.left, (screen.width - placed.width()) / 2);
-    EXPECT_EQ(placed.top, (screen.height - placed.height()) / 2);
+    // Over the frame it belongs to.
+    const kit::Rect f = frame->windowRect();
+    EXPECT_EQ(placed.left, f.left + (f.width() - placed.width()) / 2);
+    EXPECT_EQ(placed.top, f.top + (f.height() - placed.height()) / 2);
 }
 
 }  // namespace

@@ -1,0 +1,14 @@
+# numpy beside svd_500.lst: the same kind of matrix and three singular value
+# decompositions with U and V (the reduced form, as the runner's), timed
+# together with the setup.
+import time
+
+import numpy as np
+
+start = time.perf_counter()
+r = np.linspace(1.0, 500.0, 500)
+m = np.add.outer(r, r) * np.random.default_rng(1).uniform(0, 1, (500, 500)) + 2000 * np.eye(500)
+for _ in range(3):
+    u, w, vt = np.linalg.svd(m, full_matrices=False)
+check = u.sum() + w.sum() + vt.sum()
+print("seconds %.3f" % (time.perf_counter() - start))

@@ -1,0 +1,207 @@
+#!/usr/bin/env bash
+# A walk through the real Pelmor as a person takes it, on a desktop of its
+# own (scripts/xsession.sh: Xvfb with openbox), driven by xdotool with keys
+# and clicks. Each step leaves a numbered PNG of the screen for a person to
+# look at, and the walk checks what it can from outside:
+#
+#   1. Pelmor starts on the example; a click on the program bar's Run button
+#      (placed by the bar's layout) runs it, and the Draft's text arrives
+#      (saved through Save Draft As, the file dialog answered by keys, and
+#      read back);
+#   2. Ctrl+F opens the Find dialog;
+#   3. a small program opened through Ctrl+O asks for a value in its input
+#      dialog, which shows the prompt and takes the answer;
+#   4. after Exit and a restart the frame comes back where it was left.
+#
+#   walk.sh BUILD_DIR OUT_DIR
+#
+# BUILD_DIR holds pelmor, cvasm and Samples/; the PNGs and the walk's files
+# go to OUT_DIR (emptied first). Every wait is for a condition, bounded; the
+# walk fails (status 1) at the first check that does not hold, and says which.
+set -euo pipefail
+
+if [ $# -ne 2 ]; then
+  echo "usage: walk.sh BUILD_DIR OUT_DIR" >&2
+  exit 2
+fi
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build="$(cd "$1" && pwd)"
+mkdir -p "$2"
+out="$(cd "$2" && pwd)"
+rm -rf "${out:?}"/*
+
+if [ -z "${WALK_INSIDE:-}" ]; then
+  for tool in Xvfb openbox xdotool /usr/bin/import; do
+    command -v "$tool" > /dev/null || bash "$root/scripts/deps.sh"
+  done
+  export WALK_INSIDE=1
+  exec "$root/scripts/xsession.sh" -s 1024x768 "$0" "$build" "$out"
+fi
+
+# --- inside the session ---------------------------------------------------------------
+export QT_QPA_PLATFORM=xcb
+export HOME="$out/home"
+export XDG_CONFIG_HOME="$HOME/.config"
+mkdir -p "$XDG_CONFIG_HOME/pelmor"
+# The frame starts where the settings put it, not maximised: program bar
+# and status bar shown, at (60, 40), 860 x 620 with its frame.
+settings="$XDG_CONFIG_HOME/pelmor/Pelmor.ini"
+desktop="1 0 1 0 0 60 40 860 620 0"
+printf '[lastfiles]\r\n[programs]\r\n[desktop]\r\n%s\r\n' "$desktop" > "$settings"
+
+pid=""
+step=0
+fail() {
+  echo "walk.sh: $*" >&2
+  shot failed || true
+  [ -n "$pid" ] && kill "$pid" 2> /dev/null
+  exit 1
+}
+shot() {
+  step=$((step + 1))
+  /usr/bin/import -window root "$out/$(printf %02d "$step")-$1.png"
+}
+# Waits (at most $2 seconds, in steps of a tenth) until the command $1 succeeds.
+until_true() {
+  local i
+  for ((i = 0; i < $2 * 10; i++)); do
+    if eval "$1"; then return 0; fi
+    kill -0 "$pid" 2> /dev/null || fail "Pelmor ended while waiting for: $1"
+    sleep 0.1
+  done
+  return 1
+}
+# The window whose title matches $1 exactly (a regular expression), once it shows.
+window_named() {
+  found=""
+  wanted="^($1)\$"
+  until_true 'found=$(xdotool search --onlyvisible --name "$wanted" 2> /dev/null | head -n 1); [ -n "$found" ]' \
+    "${2:-15}" || return 1
+  echo "$found"
+}
+gone() { ! xdotool search --onlyvisible --name "^($1)\$" > /dev/null 2>&1; }
+key() { xdotool key --clearmodifiers "$@"; }
+type_text() { xdotool type --delay 20 "$1"; }
+
+start_pelmor() {
+  "$build/pelmor" "$@" >> "$out/pelmor.log" 2>&1 &
+  pid=$!
+  frame=$(window_named "Pelmor - Corvane Executor.*" 30) || fail "the frame did not show"
+  # Drawn, with an active program: the Run button shows its green; then the
+  # splash (shown before the frame) goes a second after it came.
+  until_true 'find_run_button' 30 || fail "no Run button ready on the program bar"
+  until_true '[ "$(xdotool search --onlyvisible --pid "$pid" 2> /dev/null | wc -l)" -eq 1 ]' 15 ||
+    fail "the splash did not go"
+}
+# The Run button on the bar: after a gap of 4, Open, Save and Print (25, 24,
+# 24), a gap of 15, the five editing buttons (25 + 4 x 24), a gap, the four
+# search buttons (25 + 3 x 24), a gap: Run is 25 wide from x = 340. Its
+# height on the bar is where its triangle's green is, below the menu bar.
+# Sets run_x and run_y (screen coordinates); fails while it is not drawn.
+find_run_button() {
+  local fx fy fw fh y
+  read -r fx fy fw fh <<< "$(frame_geometry)"
+  run_x=$((fx + 340 + 12))
+  /usr/bin/import -window root "$out/probe.png" 2> /dev/null || return 1
+  y=$(convert "$out/probe.png" -crop "1x120+$run_x+$fy" txt:- |
+    awk -F'[,:() ]+' 'NR > 1 && $3 < 100 && $4 > 120 && $5 < 100 {print $2; exit}')
+  rm -f "$out/probe.png"
+  [ -n "$y" ] || return 1
+  run_y=$((fy + y + 3))
+}
+# The frame's client rectangle: X Y WIDTH HEIGHT.
+frame_geometry() {
+  xdotool getwindowgeometry --shell "$frame" | awk -F= '{v[$1]=$2} END {print v["X"], v["Y"], v["WIDTH"], v["HEIGHT"]}'
+}
+stop_pelmor() {
+  key alt+f
+  sleep 0.2
+  key x
+  until_true '! kill -0 "$pid" 2> /dev/null' 20 || fail "Exit did not end Pelmor"
+  wait "$pid" || true
+  pid=""
+}
+# Saves the Draft of the active program to $1 by File > Save Draft As, the
+# file dialog answered by keys.
+save_draft() {
+  local target="$1"
+  rm -f "$target"
+  key alt+f
+  sleep 0.2
+  key d
+  window_named "Save Draft As" > /dev/null || fail "File > Save Draft As opened no dialog"
+  key ctrl+a
+  type_text "$target"
+  key Return
+  until_true '[ -s "$target" ] && gone "Save Draft As"' 10 || fail "Save Draft As wrote no $target"
+}
+
+# 1. The example, run by a click on the bar's Run button.
+start_pelmor "$build/Samples/hello.cvx"
+shot start
+xdotool mousemove "$run_x" "$run_y" click 1
+# A moment for the first rows to show in the picture (the run's end is
+# waited for below).
+sleep 0.8
+shot running
+# The run is over when the Run button is up again, green.
+until_true 'find_run_button' 30 || fail "the example's run did not end"
+save_draft "$out/hello.drf"
+grep -aq "n^2" "$out/hello.drf" && grep -aq "144" "$out/hello.drf" ||
+  fail "the Draft saved after the run lacks the example's table"
+
+# 2. Find on Ctrl+F.
+key ctrl+f
+window_named "Find" > /dev/null || fail "Ctrl+F opened no Find dialog"
+shot find
+key Escape
+until_true 'gone Find' 5 || fail "Escape did not close the Find dialog"
+
+# 3. A program that asks for a value, opened through Ctrl+O and run by F9.
+cat > "$out/ask.lst" << 'EOF'
+program
+  global prompt string const = "Value of x"
+  proc MAIN main
+    var x real
+    STATEMENT_LINE 0
+    PUSH_GLOBAL prompt
+    PUSH_VAR x
+    INPUT_DIALOG 1
+    STATEMENT_LINE 1
+    PUSH_VAR x
+    PRINT_LINE 1
+    STATEMENT_LINE 2
+    END_BODY
+  endproc
+end
+EOF
+"$build/cvasm" "$out/ask.lst" "$out/ask.cvx" || fail "cvasm could not assemble the walk's program"
+key ctrl+o
+window_named "Open" > /dev/null || fail "Ctrl+O opened no Open dialog"
+key ctrl+a
+type_text "$out/ask.cvx"
+key Return
+until_true 'gone Open' 10 || fail "the Open dialog did not close"
+key F9
+window_named "Value of x" > /dev/null || fail "the input dialog did not show its prompt as its caption"
+shot input
+key ctrl+a
+type_text "4242"
+key Return
+until_true 'gone "Value of x"' 10 || fail "the input dialog did not take the answer"
+until_true 'find_run_button' 20 || fail "the program did not end after its answer"
+save_draft "$out/ask.drf"
+grep -aq "4242" "$out/ask.drf" || fail "the answer did not reach the program's Draft"
+
+# 4. Exit, restart: the frame is where it was.
+before="$(frame_geometry)"
+stop_pelmor
+stored_desktop() { grep -a -A1 '^\[desktop\]' "$settings" | tail -n 1 | tr -d '\r'; }
+[ "$(stored_desktop)" = "$desktop" ] || fail "Exit stored another frame: $(stored_desktop)"
+start_pelmor
+shot restart
+after="$(frame_geometry)"
+[ "$before" = "$after" ] || fail "the frame came back at $after, not $before"
+stop_pelmor
+[ "$(stored_desktop)" = "$desktop" ] || fail "the second Exit stored another frame: $(stored_desktop)"
+echo "walk.sh: the walk went through; its pictures are in $out"

@@ -1,0 +1,192 @@
+// A graph on real output: a page of the reference printer written as a PDF
+// (its texts read back by pdftotext) and an RTF picture (its metafile read
+// back by wmf2svg); an export that cannot write its picture says so in the
+// text and leaves the document drawing where it drew before.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <regex>
+#include <sstream>
+#include <string>
+
+#include "document/format/styletable.h"
+#include "kit/bitmap.h"
+#include "kit/byte_files.h"
+#include "kit/print_job.h"
+#include "kit/printer.h"
+#include "kit/raster_display.h"
+#include "kit/wmf.h"
+#include "objects/graph/graph.h"
+#include "trace_fixture.h"
+
+namespace {
+
+using namespace testbytes;
+
+// A document with real fonts whose screen is a bitmap at 96 dpi, and a
+// frozen graph of 1 .. 10 on fixed axes 0 .. 10 with two titles.
+struct OutputGraph {
+    OutputGraph() : screenPixels(kit::Bitmap::compatible(800, 600)), screen(screenPixels) {
+        initDefaultFonts(doc.fontTable);
+        doc.setScreenDpi(96, 96);
+        doc.setPrinterDpi(600, 600);
+        doc.colorTable.setEntry(0, 0, 0, 0);
+        doc.colorTable.setEntry(1, 255, 255, 255);
+        doc.colorTable.setEntry(2, 128, 128, 128);
+        doc.screenDisplay = &screen;
+        y = realVar({10}, oneTo(10));
+        qVar* ys[] = {y.get()};
+        qVar* none[] = {nullptr};
+        graph = std::make_unique<qGraph>(&doc, ys, none, none, none, 1);
+        graph->titles.flags = qGraphTitles::topShown | qGraphTitles::bottomShown;
+        graph->titles.text[qGraphTitles::top] = "Velocity";
+        graph->titles.text[qGraphTitles::bottom] = "Seconds";
+        for (qGraphAxes* a : {&graph->yAxes, &graph->xAxes}) {
+            a->scale.flags = 0;
+            a->scale.minimumText = "0";
+            a->scale.maximumText = "10";
+            a->scale.stepText = "2";
+            a->parseTexts();
+        }
+    }
+    qDocInfo doc;
+    kit::Bitmap screenPixels;
+    kit::RasterDisplay screen;
+    std::unique_ptr<qVar> y;
+    std::unique_ptr<qGraph> graph;
+};
+
+class GraphPage : public kit::Printable {
+public:
+    explicit GraphPage(OutputGraph& g) : g_(g) {}
+    bool printSetup(kit::Display&) override { return true; }
+    bool printPage(kit::Display& printer) override {
+        g_.doc.drawDisplay = &printer;
+        g_.doc.pxPerMmX = g_.doc.pxPerMmY = 600 / 25.4;
+        qDrawInfo info;
+        info.owner = &g_.doc;
+        info.update = {0, 0, 5000, 7000};
+        g_.graph->draw(600, 2600, 3000, 2000, 0, info, 0);
+        g_.doc.drawDisplay = nullptr;
+        g_.doc.setScreenDpi(96, 96);
+        return true;
+    }
+    bool nextPage() override { return false; }
+
+private:
+    OutputGraph& g_;
+};
+
+// The picture of an RTF group, as a metafile.
+kit::Metafile pictureOf(const std::string& rtf) {
+    kit::Metafile m;
+    std::smatch found;
+    if (!std::regex_search(rtf, found, std::regex("\\\\picw(\\d+)\\\\pich(\\d+)[^\\n]*\\n([0-9a-f\\n]+)\\}"))) return m;
+    m.xExt = std::stoi(found[1]);
+    m.yExt = std::stoi(found[2]);
+    std::string hex;
+    for (char c : std::string(found[3]))
+        if (c != '\n') hex += c;
+    for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
+        m.bytes.push_back(static_cast<std::uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+    return m;
+}
+
+}  // namespace
+
+TEST(GraphOutput, APrintedPageHoldsTheTitlesAndTickNumbers) {
+    OutputGraph g;
+    kit::PrinterDisplay printer{kit::PrinterSetup{}};
+    ASSERT_TRUE(printer.isReferencePrinter());
+    const std::string path = tempPath("graph.pdf");
+    std::remove(path.c_str());
+    GraphPage page(g);
+    kit::PrintJob job(printer, page);
+    job.setTitle("Graph");
+    job.setOutputFile(path);
+    ASSERT_TRUE(job.run()) << job.error();
+    if (!haveTool("/usr/bin/pdftotext")) GTEST_SKIP() << "poppler-utils is missing";
+    const std::string text = run("/usr/bin/pdftotext -layout " + path + " -");
+    for (const char* word : {"Velocity", "Seconds", "10", "8", "6", "4", "2", "0"})
+        EXPECT_NE(text.find(word), std::string::npos) << word << "\n" << text;
+    std::remove(path.c_str());
+}
+
+TEST(GraphOutput, AnRtfPictureReadsBackWithItsTitleAndTrace) {
+    OutputGraph g;
+    const double xBefore = g.doc.pxPerMmX;
+    std::ostringstream rtf;
+    ASSERT_EQ(g.graph->writeRtf(rtf), 1);
+    EXPECT_EQ(g.doc.drawDisplay, nullptr);
+    EXPECT_EQ(g.doc.pxPerMmX, xBefore);
+    const std::string text = rtf.str();
+    EXPECT_EQ(text.find("CANNOT"), std::string::npos);
+    // 75 x 50 mm: 4252 x 2835 twips, the picture 4 twips larger.
+    EXPECT_NE(text.find("\\picwgoal4256"), std::string::npos) << text.substr(0, 200);
+    EXPECT_NE(text.find("\\pichgoal2839"), std::string::npos);
+    const kit::Metafile m = pictureOf(text);
+    ASSERT_FALSE(m.bytes.empty());
+    EXPECT_EQ(m.xExt, 7500 + 7);
+    EXPECT_EQ(m.yExt, 5000 + 7);
+
+    const char* wmf2svg = "/usr/bin/wmf2svg";
+    if (!haveTool(wmf2svg)) GTEST_SKIP() << "wmf2svg is missing";
+    Bytes placeable;
+    std::string why;
+    ASSERT_TRUE(kit::writePlaceable(m, &placeable, &why)) << why;
+    const std::string wmf = tempPath("graph.wmf"), svgPath = wmf + ".svg";
+    writeFile(wmf, placeable);
+    const std::string out = run(std::string(wmf2svg) + " --inline -o " + svgPath + " " + wmf + " 2>&1");
+    EXPECT_EQ(out.find("(failed)"), std::string::npos) << out;
+    std::ifstream in(svgPath);
+    const std::string svg((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::remove(wmf.c_str());
+    std::remove(svgPath.c_str());
+    EXPECT_NE(svg.find("Velocity"), std::string::npos) << svg.substr(0, 2000);
+    EXPECT_NE(svg.find("Seconds"), std::string::npos);
+    // The left axis line (a narrow filled rectangle) spans the data area's
+    // height; the trace's nine segments lie inside it, rising to the right.
+    double axisX = -1, axisTop = 0, axisBottom = 0;
+    const std::regex rect("<rect x=\"([-0-9.]+)\" y=\"([-0-9.]+)\" width=\"([-0-9.]+)\" height=\"([-0-9.]+)\"");
+    for (auto it = std::sregex_iterator(svg.begin(), svg.end(), rect); it != std::sregex_iterator(); ++it) {
+        const double w = std::stod((*it)[3]), h = std::stod((*it)[4]);
+        if (w < 5 && h > 100 && axisX < 0) axisX = std::stod((*it)[1]), axisTop = std::stod((*it)[2]), axisBottom = axisTop + h;
+    }
+    ASSERT_GT(axisX, 0) << svg.substr(0, 3000);
+    const std::regex line("<line x1=\"([-0-9.]+)\" y1=\"([-0-9.]+)\" x2=\"([-0-9.]+)\" y2=\"([-0-9.]+)\"");
+    int segments = 0;
+    for (auto it = std::sregex_iterator(svg.begin(), svg.end(), line); it != std::sregex_iterator(); ++it) {
+        const double x1 = std::stod((*it)[1]), y1 = std::stod((*it)[2]), x2 = std::stod((*it)[3]), y2 = std::stod((*it)[4]);
+        ++segments;
+        EXPECT_GT(x1, axisX);
+        EXPECT_GT(x2, x1);
+        EXPECT_LT(y2, y1);
+        for (double yy : {y1, y2}) {
+            EXPECT_GE(yy, axisTop - 2);
+            EXPECT_LE(yy, axisBottom + 2);
+        }
+    }
+    EXPECT_EQ(segments, 9) << svg.substr(0, 3000);
+}
+
+namespace {
+struct PictureRefused : qGraph {
+    using qGraph::qGraph;
+    int writeRtfPicture(std::ostream&, const kit::Metafile&, int, int, int, int) override { return 0; }
+};
+}  // namespace
+
+TEST(GraphOutput, AnExportWithoutItsPictureSaysSoAndRestoresTheDocument) {
+    OutputGraph g;
+    kit::RasterDisplay drawing(g.screenPixels);
+    g.doc.drawDisplay = &drawing;
+    PictureRefused refused(&g.doc, true);
+    std::ostringstream rtf;
+    EXPECT_EQ(refused.writeRtf(rtf), 1);
+    EXPECT_NE(rtf.str().find("CANNOT DRAW GRAPH"), std::string::npos);
+    EXPECT_EQ(g.doc.drawDisplay, &drawing);
+    EXPECT_DOUBLE_EQ(g.doc.pxPerMmX, 96 / 25.4);
+    EXPECT_DOUBLE_EQ(g.doc.pxPerMmY, 96 / 25.4);
+}
