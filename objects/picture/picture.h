@@ -23,6 +23,10 @@
 
 #include "document/embed/object.h"
 
+namespace kit {
+class Window;
+}
+
 class qPicture : public qObject {
 public:
     static constexpr std::int8_t kNone = -1;
@@ -36,6 +40,9 @@ public:
     // page; a metafile picture (owning `record`, which may be null) likewise.
     qPicture(qDocInfo* owner, kit::Bitmap* image);
     qPicture(qDocInfo* owner, kit::Metafile* record);
+    // Asks the user for a bitmap or placeable metafile and whether to embed
+    // or link it; kind stays kNone when no picture was made.
+    qPicture(kit::Window* parent, qDocInfo* owner);
     ~qPicture() override;
 
     // --- the object's operations ------------------------------------------------------
@@ -121,6 +128,13 @@ private:
 
     std::vector<std::uint8_t> stored_;
 };
+
+// The insertion dialog's memory for the program's lifetime: the folder of
+// the last file chosen and the kind (bitmap or metafile) last inserted,
+// which selects the first filter shown. exitPictureStatics releases them.
+extern qString lastPictureFolder;
+extern int lastPictureKind;
+void exitPictureStatics();
 
 // The parts of a file name the sequence works on: everything before the
 // trailing digits of the name, the digits' value (saturated at 2^31 - 1;
