@@ -1,5 +1,6 @@
 // libFuzzer target: any bytes, read as a graph's record after its type
-// letter: as a file record and as a tape record, frozen data included. A
+// letter (or, behind a first byte 'P', as a picture's record): as a file
+// record and as a tape record, frozen data included. A
 // record that reads is written (with its data when it keeps them), read
 // again and written again: the two writes must be equal. The sanitizers
 // judge the reading.
@@ -9,33 +10,47 @@
 // one).
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <vector>
 
 #include "core/stream.h"
 #include "objects/graph/graph.h"
+#include "objects/picture/picture.h"
 #include "tests/fuzz/fuzz_folder.h"
 
 namespace {
 
 using fuzzfolder::path;
 
-// Reads a graph from the file `from` and writes it to `to`; false when the
+std::unique_ptr<qObject> make(bool picture, qDocInfo& owner) {
+    if (picture) return std::make_unique<qPicture>(&owner);
+    return std::make_unique<qGraph>(&owner, false);
+}
+
+bool keepsData(qObject& o) {
+    auto* graph = dynamic_cast<qGraph*>(&o);
+    return graph && (graph->graphFlags & qGraph::keepData);
+}
+
+// Reads an object from the file `from` and writes it to `to`; false when the
 // record is refused.
-bool fileRound(qDocInfo& owner, const char* from, const char* to) {
-    qGraph g(&owner, false);
+bool fileRound(bool picture, qDocInfo& owner, const char* from, const char* to) {
+    std::unique_ptr<qObject> object = make(picture, owner);
+    qObject& g = *object;
     {
         qFileStream in(path(from).c_str(), 'r');
         if (!g.readFromFile(in)) return false;
     }
     qFileStream out(path(to).c_str(), 'w');
-    const int written = g.graphFlags & qGraph::keepData ? g.writeToFileWithData(out) : g.writeToFile(out);
+    const int written = keepsData(g) ? g.writeToFileWithData(out) : g.writeToFile(out);
     if (!written || !out.close()) std::abort();
     return true;
 }
 
-// Reads a graph from the bytes as a tape record and writes its tape record.
-bool tapeRound(qDocInfo& owner, std::vector<std::uint8_t> bytes, std::vector<std::uint8_t>& written) {
-    qGraph g(&owner, false);
+// Reads an object from the bytes as a tape record and writes its tape record.
+bool tapeRound(bool picture, qDocInfo& owner, std::vector<std::uint8_t> bytes, std::vector<std::uint8_t>& written) {
+    std::unique_ptr<qObject> object = make(picture, owner);
+    qObject& g = *object;
     qTape in(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
     g.readFromTape(in);
     if (in.error()) return false;
@@ -56,13 +71,19 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     qDocInfo owner;
-    if (fuzzfolder::writeInput(data, size) && fileRound(owner, "input", "first")) {
-        if (!fileRound(owner, "first", "second") || fuzzfolder::readFile("first") != fuzzfolder::readFile("second"))
+    const bool picture = size > 0 && data[0] == 'P';
+    if (picture) {
+        ++data;
+        --size;
+    }
+    if (fuzzfolder::writeInput(data, size) && fileRound(picture, owner, "input", "first")) {
+        if (!fileRound(picture, owner, "first", "second") ||
+            fuzzfolder::readFile("first") != fuzzfolder::readFile("second"))
             std::abort();
     }
     std::vector<std::uint8_t> first, second;
-    if (tapeRound(owner, std::vector<std::uint8_t>(data, data + size), first)) {
-        if (!tapeRound(owner, first, second) || first != second) std::abort();
+    if (tapeRound(picture, owner, std::vector<std::uint8_t>(data, data + size), first)) {
+        if (!tapeRound(picture, owner, first, second) || first != second) std::abort();
     }
     return 0;
 }
