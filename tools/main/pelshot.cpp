@@ -1,6 +1,6 @@
 // pelshot: Pelmor run as a person would run it, with nobody at the screen.
 //
-//   pelshot [--png FILE] [--print | --print-dialog] PROGRAM
+//   pelshot [--png FILE] [--print | --print-dialog | --report] PROGRAM
 //
 // Builds the frame as pelmor's main does (with a private settings folder),
 // opens PROGRAM, sends Run by its command id and lets the program run to
@@ -16,7 +16,8 @@
 // "Printing" box is photographed while it shows the first page; the box
 // then stays up a few seconds for the camera of scripts/screenshot.sh.
 // With --print-dialog the documents' Print dialog is photographed instead,
-// as Print shows it after the run, and nothing is printed.
+// as Print shows it after the run, and nothing is printed. With --report
+// the program is not run: its Report is photographed as it opens.
 //
 // Exit status: 0 when the program ended normally; 3 when a message box
 // came up (an error; its text goes to standard error and the box is
@@ -132,7 +133,7 @@ int main(int argc, char** argv) {
     kit::PrivateConfigFolder config;
     kit::Application app(argc, argv);
     std::string png, program;
-    bool print = false, printDialog = false;
+    bool print = false, printDialog = false, report = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--png") == 0 && i + 1 < argc)
             png = kit::nameFromFileSystem(argv[++i]);
@@ -140,13 +141,15 @@ int main(int argc, char** argv) {
             print = true;
         else if (std::strcmp(argv[i], "--print-dialog") == 0)
             printDialog = true;
+        else if (std::strcmp(argv[i], "--report") == 0)
+            report = true;
         else if (program.empty() && argv[i][0] != '-')
             program = kit::nameFromFileSystem(argv[i]);
         else
             program.clear(), i = argc;
     }
     if (program.empty()) {
-        std::fprintf(stderr, "usage: pelshot [--png FILE] [--print | --print-dialog] PROGRAM\n");
+        std::fprintf(stderr, "usage: pelshot [--png FILE] [--print | --print-dialog | --report] PROGRAM\n");
         return 2;
     }
 
@@ -158,6 +161,18 @@ int main(int argc, char** argv) {
         for (const kit::ShownMessage& box : boxes.shown()) std::fprintf(stderr, "%s\n", box.text.c_str());
         std::fprintf(stderr, "pelshot: %s did not open as a program\n", program.c_str());
         return 1;
+    }
+    if (report) {
+        window->tabs()->selectTab(qProgram::reportTab);
+        // The Report lays out in idle passes before it shows its pages.
+        for (int i = 0; i < 20000 && window->report() && window->report()->isBusy(); ++i) {
+            app.pumpEvents();
+            app.runIdlePasses(1);
+        }
+        pumpFor(25);
+        photograph(frame, png);
+        holdForCamera();
+        return 0;
     }
     frame.postCommand(cmd::run);
 
