@@ -3,11 +3,10 @@
 // pixels, and the name it shows.
 #include "objects/picture/picture.h"
 
-#include <cmath>
 #include <cstring>
 
-#include "core/saturate.h"
 #include "core/stream.h"
+#include "document/embed/extent.h"
 #include "kit/bitmap.h"
 #include "kit/display.h"
 #include "kit/wmf.h"
@@ -56,25 +55,18 @@ namespace {
 
 bool isWindow(kit::Display* d) { return d && d->kind() == kit::displaykind::window; }
 
-int pixels(double scale, double mm) { return mm > 0 ? truncateSaturated<int>(std::ceil(0.9999 * scale * mm)) : 0; }
-
 }  // namespace
 
 int qPicture::getWidthPx(kit::Display* display) { return isWindow(display) ? screenWidthPx : layoutWidthPx; }
 int qPicture::getHeightPx(kit::Display* display) { return isWindow(display) ? screenHeightPx : layoutHeightPx; }
 
 void qPicture::computeExtent(int* w, int* ascent, int* descent, int* screenWidth, int* screenDescent) {
-    const double refX = owner ? owner->printerXScale : 0, refY = owner ? owner->printerYScale : 0;
-    const double scrX = owner ? owner->pxPerMmX : 0, scrY = owner ? owner->pxPerMmY : 0;
-    layoutWidthPx = pixels(refX, width);
-    screenWidthPx = pixels(scrX, width);
-    layoutHeightPx = pixels(refY, height);
-    screenHeightPx = pixels(scrY, height);
-    if (w) *w = layoutWidthPx;
-    if (screenWidth) *screenWidth = screenWidthPx;
-    if (ascent) *ascent = layoutHeightPx;
-    if (descent) *descent = 0;
-    if (screenDescent) *screenDescent = 0;
+    const qObjectExtent e = qObjectExtent::of(owner, width, height);
+    layoutWidthPx = e.layoutWidth;
+    layoutHeightPx = e.layoutHeight;
+    screenWidthPx = e.screenWidth;
+    screenHeightPx = e.screenHeight;
+    e.answer(w, ascent, descent, screenWidth, screenDescent);
 }
 
 void qPicture::getTypeName(qString& text) {

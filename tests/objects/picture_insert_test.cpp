@@ -20,6 +20,7 @@
 #include "kit/wmf.h"
 #include "object_bytes.h"
 #include "objects/picture/picture.h"
+#include "picture_fixture.h"
 #include "objects/picture/picture_dialog.h"
 
 namespace {
@@ -27,10 +28,7 @@ namespace {
 namespace fs = std::filesystem;
 using objtest::Bytes;
 
-void writeAll(const fs::path& path, const Bytes& bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
+using picturetest::writeAll;
 
 void u16(Bytes& b, std::uint16_t v) {
     b.push_back(static_cast<std::uint8_t>(v));
@@ -76,17 +74,7 @@ struct Files {
     fs::path dir;
 };
 
-struct Owner {
-    Owner() {
-        doc.setScreenDpi(96, 96);
-        doc.setPrinterDpi(600, 600);
-        doc.paperWidth = 210;
-        doc.paperHeight = 297;
-        doc.margins[0] = doc.margins[2] = 31.75;
-        doc.margins[1] = doc.margins[3] = 25.4;
-    }
-    qDocInfo doc;
-};
+using picturetest::Owner;
 
 class PictureInsert : public ::testing::Test {
 protected:

@@ -20,6 +20,7 @@
 #include "kit/raster_display.h"
 #include "kit/wmf.h"
 #include "objects/picture/picture.h"
+#include "rtf_picture.h"
 
 namespace {
 
@@ -122,19 +123,10 @@ TEST(PictureOutput, ABitmapsRtfPictureReadsBackAsAnImage) {
     qPicture p(&doc, quarters(48, 24));
     std::ostringstream rtf;
     ASSERT_EQ(p.writeRtf(rtf), 1);
-    std::smatch found;
-    const std::string text = rtf.str();
-    ASSERT_TRUE(std::regex_search(text, found, std::regex("\\\\picw(\\d+)\\\\pich(\\d+)[^\\n]*\\n([0-9a-f\\n]+)\\}")));
-    kit::Metafile m;
-    m.xExt = std::stoi(found[1]);
-    m.yExt = std::stoi(found[2]);
+    const kit::Metafile m = rtfpicture::pictureOf(rtf.str());
+    ASSERT_FALSE(m.bytes.empty());
     EXPECT_EQ(m.xExt, 1270);  // half an inch
     EXPECT_EQ(m.yExt, 635);
-    std::string hex;
-    for (char c : std::string(found[3]))
-        if (c != '\n') hex += c;
-    for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
-        m.bytes.push_back(static_cast<std::uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16)));
     const char* wmf2svg = "/usr/bin/wmf2svg";
     if (!haveTool(wmf2svg)) GTEST_SKIP() << "wmf2svg is missing";
     Bytes placeable;

@@ -20,6 +20,7 @@
 #include "kit/wmf.h"
 #include "object_bytes.h"
 #include "objects/picture/picture.h"
+#include "picture_fixture.h"
 #include "objects/registry.h"
 #include "tools/bodybuilder.h"
 
@@ -39,10 +40,7 @@ Bytes readAll(const std::string& path) {
     return Bytes(std::istreambuf_iterator<char>(in), {});
 }
 
-void writeAll(const fs::path& path, const Bytes& bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
+using picturetest::writeAll;
 
 void u32(Bytes& b, std::uint32_t v) {
     for (int i = 0; i < 4; ++i) b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
@@ -97,17 +95,7 @@ Pixels listing(const std::string& path) {
 
 std::string dibFixture(const std::string& name) { return std::string(PELMOR_TEST_DATA) + "/dib/" + name; }
 
-struct Owner {
-    Owner() {
-        doc.setScreenDpi(96, 96);
-        doc.setPrinterDpi(600, 600);
-        doc.paperWidth = 210;
-        doc.paperHeight = 297;
-        doc.margins[0] = doc.margins[2] = 31.75;
-        doc.margins[1] = doc.margins[3] = 25.4;
-    }
-    qDocInfo doc;
-};
+using picturetest::Owner;
 
 TEST(PictureRecord, BuilderFixturesRoundTripByteExactInFileAndTape) {
     registerObjectClasses();
