@@ -127,19 +127,8 @@ TEST(PictureOutput, ABitmapsRtfPictureReadsBackAsAnImage) {
     ASSERT_FALSE(m.bytes.empty());
     EXPECT_EQ(m.xExt, 1270);  // half an inch
     EXPECT_EQ(m.yExt, 635);
-    const char* wmf2svg = "/usr/bin/wmf2svg";
-    if (!haveTool(wmf2svg)) GTEST_SKIP() << "wmf2svg is missing";
-    Bytes placeable;
-    std::string why;
-    ASSERT_TRUE(kit::writePlaceable(m, &placeable, &why)) << why;
-    const std::string wmf = tempPath("picture.wmf"), svgPath = wmf + ".svg";
-    writeFile(wmf, placeable);
-    const std::string out = run(std::string(wmf2svg) + " --inline -o " + svgPath + " " + wmf + " 2>&1");
-    EXPECT_EQ(out.find("(failed)"), std::string::npos) << out;
-    std::ifstream in(svgPath);
-    const std::string svg((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::remove(wmf.c_str());
-    std::remove(svgPath.c_str());
+    if (!haveTool(rtfpicture::kWmf2svg)) GTEST_SKIP() << "wmf2svg is missing";
+    const std::string svg = rtfpicture::svgOf(m, "picture.wmf");
     EXPECT_NE(svg.find("<image"), std::string::npos) << svg.substr(0, 1500);
 }
 
