@@ -16,6 +16,7 @@
 #include "draw_fixture.h"
 #include "kit/bitmap.h"
 #include "kit/dib.h"
+#include "kit/metafile_display.h"
 #include "kit/raster_display.h"
 #include "kit/wmf.h"
 #include "object_bytes.h"
@@ -273,6 +274,53 @@ TEST(PictureLinked, WindowsPathsResolveAgainstTheDocumentFolder) {
     ASSERT_TRUE(objtest::readFile(q, gone).ok);
     EXPECT_EQ(q.bitmap, nullptr);
     EXPECT_EQ(objtest::fileRecord(q), gone);
+}
+
+TEST(PictureRecord, ATopDownBitmapAndALinkedPlaceableMetafileFromTheKitsWriters) {
+    // A top-down DIB: its first row is the top one.
+    kit::Bitmap image(3, 2, 0x808080);
+    image.setPixel(0, 0, 0xFF0000);
+    image.setPixel(2, 1, 0x0000FF);
+    kit::DibParts dib;
+    std::string why;
+    ASSERT_TRUE(kit::writeDib(image, 24, &dib, &why, true)) << why;
+    const Bytes record = embeddedRecord(kit::bmpFile(dib));
+    Owner o;
+    qPicture p(&o.doc);
+    ASSERT_TRUE(objtest::readFile(p, record).ok);
+    ASSERT_NE(p.bitmap, nullptr);
+    std::uint32_t px = 0;
+    p.bitmap->pixel(0, 0, &px);
+    EXPECT_EQ(px, 0xFF0000u);
+    p.bitmap->pixel(2, 1, &px);
+    EXPECT_EQ(px, 0x0000FFu);
+    EXPECT_EQ(objtest::fileRecord(p), record);
+
+    // A placeable file of a recorded metafile, linked by its bare name.
+    kit::Bitmap referencePixels(4, 4, 0);
+    kit::RasterDisplay reference(referencePixels);
+    kit::MetafileDisplay md(reference);
+    md.setFrame(kit::Rect{0, 0, 3000, 1500});
+    md.lock();
+    md.setMapMode(kit::mapmode::anisotropic);
+    md.setWindowExt(300, 150);
+    md.fillRect(kit::Rect{10, 10, 290, 140}, kit::Brush::solid(0x00FF00));
+    md.unlock();
+    const kit::Metafile recorded = md.close();
+    Bytes placeable;
+    ASSERT_TRUE(kit::writePlaceable(recorded, &placeable, &why)) << why;
+    Folder f;
+    writeAll(f.dir / "shape.wmf", placeable);
+    o.doc.documentFolder = f.dir.string();
+    Bytes linked = body(tools::record::linkedPicture(30, 15, "shape.wmf"));
+    linked[18] = static_cast<std::uint8_t>(qPicture::kMetafile);
+    qPicture m(&o.doc);
+    ASSERT_TRUE(objtest::readFile(m, linked).ok);
+    ASSERT_NE(m.metafilePicture, nullptr);
+    EXPECT_EQ(m.metafilePicture->xExt, recorded.xExt);
+    EXPECT_EQ(m.metafilePicture->yExt, recorded.yExt);
+    EXPECT_EQ(m.metafilePicture->bytes, recorded.bytes);
+    EXPECT_EQ(objtest::fileRecord(m), linked);
 }
 
 // A window display over the pixels of a canvas, for the pictures whose
