@@ -232,18 +232,22 @@ bool RasterSurface::copy(const Rect& dest, const Bitmap::State& source, const Re
     };
     using Wide = __int128;
     const int fromW = from->width(), fromH = from->height();
-    // The nearest source pixel: the one under the destination pixel's
-    // centre. The source column of each destination column on the device is
-    // worked out once (-1 outside the source), so rows only look it up.
+    const bool unscaled = sw == dw && sh == dh && sw > 0 && sh > 0;
+    // A stretched copy takes the nearest source pixel: the one under the
+    // destination pixel's centre. The source column of each destination
+    // column on the device is worked out once (-1 outside the source), so
+    // rows only look it up.
     const int deviceLeft = std::max(0, dest.left), deviceRight = std::min(dest.right, pixels_->image.width());
     if (deviceLeft >= deviceRight) return true;
-    std::vector<int> columns(static_cast<std::size_t>(deviceRight - deviceLeft));
-    for (int x = deviceLeft; x < deviceRight; ++x) {
-        const std::int64_t i = static_cast<std::int64_t>(x) - dest.left;
-        const Wide sx = sx0 + (static_cast<Wide>(2 * i + 1) * sw) / (2 * static_cast<Wide>(dw));
-        columns[static_cast<std::size_t>(x - deviceLeft)] = sx < 0 || sx >= fromW ? -1 : static_cast<int>(sx);
+    std::vector<int> columns;
+    if (!unscaled) {
+        columns.resize(static_cast<std::size_t>(deviceRight - deviceLeft));
+        for (int x = deviceLeft; x < deviceRight; ++x) {
+            const std::int64_t i = static_cast<std::int64_t>(x) - dest.left;
+            const Wide sx = sx0 + (static_cast<Wide>(2 * i + 1) * sw) / (2 * static_cast<Wide>(dw));
+            columns[static_cast<std::size_t>(x - deviceLeft)] = sx < 0 || sx >= fromW ? -1 : static_cast<int>(sx);
+        }
     }
-    const bool plain = fromMono == toMono;
     // Only the destination rows on the device are visited.
     const int firstRow = std::max(0, -dest.top), lastRow = std::min(dh, pixels_->image.height() - dest.top);
     for (int j = firstRow; j < lastRow; ++j) {
@@ -251,12 +255,17 @@ bool RasterSurface::copy(const Rect& dest, const Bitmap::State& source, const Re
         if (srow < 0 || srow >= fromH) continue;
         const QRgb* in = reinterpret_cast<const QRgb*>(from->constScanLine(static_cast<int>(srow)));
         clipSpan(dest.top + j, dest.left, dest.right, [&](QRgb* row, int a, int b) {
-            const int* column = columns.data() - deviceLeft;
-            if (plain) {
-                for (int x = a; x < b; ++x)
-                    if (column[x] >= 0) row[x] = opaque(overWhite(in[column[x]]));
+            if (unscaled) {
+                // One source pixel under each destination pixel, at a fixed
+                // shift: the kept drawings' copies to their panes take this
+                // way at every repaint, so it spares the division.
+                const std::int64_t shift = static_cast<std::int64_t>(sx0) - dest.left;
+                const int lo = static_cast<int>(std::max<std::int64_t>(a, -shift));
+                const int hi = static_cast<int>(std::min<std::int64_t>(b, fromW - shift));
+                for (int x = lo; x < hi; ++x) row[x] = convert(in[x + shift]);
                 return;
             }
+            const int* column = columns.data() - deviceLeft;
             for (int x = a; x < b; ++x)
                 if (column[x] >= 0) row[x] = convert(in[column[x]]);
         });
