@@ -11,6 +11,7 @@
 #include "core/workpath.h"
 #include "kit/dib.h"
 #include "kit/display.h"
+#include "kit/filenames.h"
 #include "kit/raster_display.h"
 #include "kit/wmf.h"
 #include "objects/picture/picture.h"
@@ -18,8 +19,10 @@
 
 namespace {
 
-// The whole file; false when it cannot be opened or read.
+// The whole file; false when it cannot be opened or read. Only ordinary
+// files are opened: a stored path may name a device or a pipe.
 bool readWhole(const qString& fileName, std::vector<std::uint8_t>* bytes) {
+    if (!kit::isRegularFile(fileName)) return false;
     qFileStream in(fileName.c_str(), 'r');
     if (in.error()) return false;
     const std::uint64_t n = in.bytesLeft();
@@ -30,6 +33,7 @@ bool readWhole(const qString& fileName, std::vector<std::uint8_t>* bytes) {
 }
 
 bool canOpen(const qString& fileName) {
+    if (!kit::isRegularFile(fileName)) return false;
     qFileStream in(fileName.c_str(), 'r');
     return in.error() == 0;
 }
@@ -71,6 +75,7 @@ int qPicture::loadBitmapFile(const qString& fileName) {
 }
 
 int qPicture::loadPlaceableMetafile(const qString& fileName) {
+    if (!kit::isRegularFile(fileName)) return 0;
     auto made = std::make_unique<kit::Metafile>();
     std::string why;
     if (!kit::loadPlaceableFile(fileName, made.get(), &why)) return 0;

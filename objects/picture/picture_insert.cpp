@@ -6,6 +6,7 @@
 #include "core/stream.h"
 #include "kit/bitmap.h"
 #include "kit/filedialog.h"
+#include "kit/filenames.h"
 #include "kit/message.h"
 #include "kit/wmf.h"
 #include "objects/picture/picture.h"
@@ -43,7 +44,7 @@ qPicture::qPicture(kit::Window* parent, qDocInfo* o) : qPicture(o) {
 
     const qString name = choice.path;
     lastPictureFolder = folderOf(name);
-    if (qFileStream(name.c_str(), 'r').error()) {
+    if (!kit::isRegularFile(name) || qFileStream(name.c_str(), 'r').error()) {
         qEMessage("Cannot open file", kCaption, parent);
         return;
     }

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <sys/stat.h>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -274,6 +275,15 @@ TEST(PictureLinked, WindowsPathsResolveAgainstTheDocumentFolder) {
     ASSERT_TRUE(objtest::readFile(q, gone).ok);
     EXPECT_EQ(q.bitmap, nullptr);
     EXPECT_EQ(objtest::fileRecord(q), gone);
+    // A path naming a pipe reads as a missing file instead of waiting for
+    // a writer that never comes.
+    ASSERT_EQ(::mkfifo((f.dir / "pipe.bmp").c_str(), 0600), 0);
+    Bytes pipe = body(tools::record::linkedPicture(30, 30, "pipe.bmp"));
+    qPicture r(&o.doc);
+    ASSERT_TRUE(objtest::readFile(r, pipe).ok);
+    EXPECT_EQ(r.bitmap, nullptr);
+    r.select();
+    EXPECT_EQ(r.kind, qPicture::kBitmap);
 }
 
 TEST(PictureRecord, ATopDownBitmapAndALinkedPlaceableMetafileFromTheKitsWriters) {
