@@ -20,6 +20,7 @@
 #include "kit/raster_display.h"
 #include "kit/wmf.h"
 #include "objects/picture/picture.h"
+#include "picture_fixture.h"
 #include "rtf_picture.h"
 
 namespace {
@@ -137,16 +138,8 @@ TEST(PictureOutput, ABitmapsRtfPictureReadsBackAsAnImage) {
 // (window coordinates down), the bottom half under mode 3 (up).
 TEST(PictureOutput, MetafilesPlayTheRightWayUpByTheirMappingMode) {
     for (int mode : {8, 3}) {
-        kit::Bitmap reference(10, 10, 0);
-        kit::RasterDisplay refDisplay(reference);
-        kit::MetafileDisplay md(refDisplay);
-        md.setFrame(kit::Rect{0, 0, 1000, 1000});
-        md.lock();
-        md.setMapMode(kit::mapmode::anisotropic);
-        md.setWindowExt(100, 100);
-        md.fillRect(kit::Rect{0, 0, 100, 50}, kit::Brush::solid(0x0000FF));
-        md.unlock();
-        auto* record = new kit::Metafile(md.close());
+        auto* record = new kit::Metafile(
+            picturetest::rectangleMetafile(100, 100, 1000, 1000, kit::Rect{0, 0, 100, 50}, 0x0000FF));
         record->mappingMode = mode;
         qDocInfo doc;
         doc.setScreenDpi(96, 96);

@@ -307,16 +307,8 @@ TEST(PictureRecord, ATopDownBitmapAndALinkedPlaceableMetafileFromTheKitsWriters)
     EXPECT_EQ(objtest::fileRecord(p), record);
 
     // A placeable file of a recorded metafile, linked by its bare name.
-    kit::Bitmap referencePixels(4, 4, 0);
-    kit::RasterDisplay reference(referencePixels);
-    kit::MetafileDisplay md(reference);
-    md.setFrame(kit::Rect{0, 0, 3000, 1500});
-    md.lock();
-    md.setMapMode(kit::mapmode::anisotropic);
-    md.setWindowExt(300, 150);
-    md.fillRect(kit::Rect{10, 10, 290, 140}, kit::Brush::solid(0x00FF00));
-    md.unlock();
-    const kit::Metafile recorded = md.close();
+    const kit::Metafile recorded =
+        picturetest::rectangleMetafile(300, 150, 3000, 1500, kit::Rect{10, 10, 290, 140}, 0x00FF00);
     Bytes placeable;
     ASSERT_TRUE(kit::writePlaceable(recorded, &placeable, &why)) << why;
     Folder f;
