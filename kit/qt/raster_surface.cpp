@@ -202,9 +202,12 @@ void RasterSurface::text(const TextRun& run) {
                                .mapRect(QRect(-margin, -margin, width + 2 * margin, face.metrics.height + 2 * margin))
                                .intersected(pixels_->image.rect());
         painter.end();
+        // Pixels already black or white, most of the area, stay as they are.
+        const int left = area.left(), right = area.right();
         for (int y = area.top(); y <= area.bottom(); ++y) {
             QRgb* row = reinterpret_cast<QRgb*>(pixels_->image.scanLine(y));
-            for (int x = area.left(); x <= area.right(); ++x) row[x] = opaque(nearestMono(row[x] & 0xFFFFFFu));
+            for (int x = left; x <= right; ++x)
+                if (row[x] != 0xFFFFFFFFu && row[x] != 0xFF000000u) row[x] = opaque(nearestMono(row[x] & 0xFFFFFFu));
         }
     }
 }

@@ -11,6 +11,7 @@
 #include "core/stream.h"
 #include "kit/application.h"
 #include "document/body/docmodel.h"
+#include "equation/object/register.h"
 #include "objects/registry.h"
 #include "tests/fuzz/fuzz_folder.h"
 
@@ -40,6 +41,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     static kit::Application app(*argc, *argv);
     registerObjectClasses();
+    registerEquationObject();
     fuzzfolder::make("doc");
     return 0;
 }

@@ -18,6 +18,7 @@
 #include "kit/printer.h"
 #include "kit/raster_display.h"
 #include "kit/wmf.h"
+#include "kit/wmf2svg_scene.h"
 #include "objects/graph/graph.h"
 #include "rtf_picture.h"
 #include "trace_fixture.h"
@@ -80,8 +81,6 @@ private:
     OutputGraph& g_;
 };
 
-using rtfpicture::pictureOf;
-
 }  // namespace
 
 TEST(GraphOutput, APrintedPageHoldsTheTitlesAndTickNumbers) {
@@ -114,7 +113,7 @@ TEST(GraphOutput, AnRtfPictureReadsBackWithItsTitleAndTrace) {
     // 75 x 50 mm: 4252 x 2835 twips, the picture 4 twips larger.
     EXPECT_NE(text.find("\\picwgoal4256"), std::string::npos) << text.substr(0, 200);
     EXPECT_NE(text.find("\\pichgoal2839"), std::string::npos);
-    const kit::Metafile m = pictureOf(text);
+    const kit::Metafile m = wmf2svg::rtfPicture(text);
     ASSERT_FALSE(m.bytes.empty());
     EXPECT_EQ(m.xExt, 7500 + 7);
     EXPECT_EQ(m.yExt, 5000 + 7);

@@ -19,6 +19,7 @@
 #include "kit/printer.h"
 #include "kit/raster_display.h"
 #include "kit/wmf.h"
+#include "kit/wmf2svg_scene.h"
 #include "objects/picture/picture.h"
 #include "picture_fixture.h"
 #include "rtf_picture.h"
@@ -124,7 +125,7 @@ TEST(PictureOutput, ABitmapsRtfPictureReadsBackAsAnImage) {
     qPicture p(&doc, quarters(48, 24));
     std::ostringstream rtf;
     ASSERT_EQ(p.writeRtf(rtf), 1);
-    const kit::Metafile m = rtfpicture::pictureOf(rtf.str());
+    const kit::Metafile m = wmf2svg::rtfPicture(rtf.str());
     ASSERT_FALSE(m.bytes.empty());
     EXPECT_EQ(m.xExt, 1270);  // half an inch
     EXPECT_EQ(m.yExt, 635);

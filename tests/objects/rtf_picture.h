@@ -1,6 +1,4 @@
-// Shared by the object output tests: the metafile of the first RTF picture
-// group in a text (its \picw and \pich as the extents, its hex digits as
-// the bytes); empty when there is none.
+// Shared by the object output tests: a metafile read back by wmf2svg.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -15,20 +13,6 @@
 #include "kit/wmf.h"
 
 namespace rtfpicture {
-
-inline kit::Metafile pictureOf(const std::string& rtf) {
-    kit::Metafile m;
-    std::smatch found;
-    if (!std::regex_search(rtf, found, std::regex("\\\\picw(\\d+)\\\\pich(\\d+)[^\\n]*\\n([0-9a-f\\n]+)\\}"))) return m;
-    m.xExt = std::stoi(found[1]);
-    m.yExt = std::stoi(found[2]);
-    std::string hex;
-    for (char c : std::string(found[3]))
-        if (c != '\n') hex += c;
-    for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
-        m.bytes.push_back(static_cast<std::uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16)));
-    return m;
-}
 
 inline constexpr const char* kWmf2svg = "/usr/bin/wmf2svg";
 
