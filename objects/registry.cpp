@@ -8,10 +8,12 @@
 #include "objects/graph/graph.h"
 #include "objects/table/table.h"
 #include "objects/value/valuetext.h"
+#include "objects/picture/picture.h"
 
 namespace {
 
 qObject* makeGraph(qDocInfo* owner) { return new qGraph(owner, false); }
+qObject* makePicture(qDocInfo* owner) { return new qPicture(owner); }
 
 // A graph whose traces or snapshots could not all be made is no graph.
 qObject* makeProgramGraph(qDocInfo* owner, qVar* const (*tables)[qOutputTarget::maxTraces], int count) {
@@ -52,4 +54,5 @@ void registerObjectClasses() {
     setObjectMaker('T', makeTable);
     setObjectMaker('X', makeValueText);
     setProgramTableHook(makeProgramTable);
+    setObjectMaker('P', makePicture);
 }

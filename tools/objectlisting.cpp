@@ -20,6 +20,7 @@
 #include "objects/graph/graph.h"
 #include "objects/table/table.h"
 #include "objects/value/valuetext.h"
+#include "objects/picture/picture.h"
 #include "tools/eqbuilder.h"
 
 namespace tools {
@@ -226,6 +227,55 @@ Bytes value(const std::vector<ObjectWord>& words, qDocInfo& owner) {
     return fileRecordOf(v);
 }
 
+// picture: embed=FILE puts a BMP or placeable WMF file's image into the
+// record; link="PATH" stores the path (a metafile when it ends in .wmf, else
+// a bitmap), read when the document is read; size=W,H in mm, else the
+// image's natural size fitted to the page (a link's file read from here if
+// it can be).
+Bytes picture(const std::vector<ObjectWord>& words, qDocInfo& owner) {
+    qPicture p(&owner);
+    std::string embed, link;
+    double w = -1, h = -1;
+    for (const ObjectWord& word : words) {
+        if (word.key == "embed") {
+            embed = word.text;
+        } else if (word.key == "link") {
+            link = word.text;
+        } else if (word.key == "size") {
+            const std::vector<std::string> wh = commaList(word.text);
+            if (wh.size() != 2) throw WordError{"size=WIDTH,HEIGHT in mm"};
+            w = number(wh[0], "width");
+            h = number(wh[1], "height");
+        } else {
+            throw WordError{"a picture takes embed=, link= and size=, not \"" + word.text + "\""};
+        }
+    }
+    if (embed.empty() == link.empty()) throw WordError{"a picture takes one of embed=FILE and link=PATH"};
+    const std::string file = embed.empty() ? link : embed;
+    const bool wmf = file.size() >= 4 && (file.compare(file.size() - 4, 4, ".wmf") == 0 ||
+                                          file.compare(file.size() - 4, 4, ".WMF") == 0);
+    if (!embed.empty()) {
+        if (!(wmf ? p.loadPlaceableMetafile(embed) : p.loadBitmapFile(embed)))
+            throw WordError{"\"" + embed + "\" is no " + (wmf ? "placeable metafile" : "BMP file")};
+    } else if (wmf) {
+        p.loadPlaceableMetafile(link);
+    } else {
+        p.loadBitmapFile(link);
+    }
+    p.kind = wmf ? qPicture::kMetafile : qPicture::kBitmap;
+    p.path = link;
+    if (w < 0) {
+        double nw = 0, nh = 0;
+        p.naturalSize(&nw, &nh);
+        if (nw <= 0 || nh <= 0) throw WordError{"size=WIDTH,HEIGHT is needed: \"" + file + "\" cannot be read here"};
+        p.fitToPage(nw, nh);
+    } else {
+        p.width = w;
+        p.height = h;
+    }
+    return fileRecordOf(p);
+}
+
 // equation: the notation of tools/eqbuilder.h as its one plain word;
 // number=N makes it a displayed equation (full width) anchored with its
 // number, without it an inline expression.
@@ -272,6 +322,7 @@ constexpr Kind kinds[] = {
     {"graph", graph},
     {"table", table},
     {"value", value},
+    {"picture", picture},
     {"equation", equation},
 };
 

@@ -1,5 +1,6 @@
 // libFuzzer target: any bytes, read as the record of each object class
-// after its type letter (a graph, a table, a variable text): as a file
+// after its type letter (a graph, a table, a variable text; behind a
+// first byte 'P', a picture): as a file
 // record and as a tape record, frozen data included. A
 // record that reads is written (with its data when it keeps them), read
 // again and written again: the two writes must be equal. The sanitizers
@@ -18,6 +19,7 @@
 #include "objects/graph/graph.h"
 #include "objects/table/table.h"
 #include "objects/value/valuetext.h"
+#include "objects/picture/picture.h"
 #include "tests/fuzz/fuzz_folder.h"
 
 namespace {
@@ -38,6 +40,10 @@ const Kind kinds[] = {
     {[](qDocInfo* o) -> qObject* { return new qText(o, false); },
      [](qObject& o) { return (static_cast<qText&>(o).valueFlags & qText::keepData) != 0; }},
 };
+
+// Pictures have seeds of their own, marked by a first byte 'P'.
+const Kind pictureKind = {[](qDocInfo* o) -> qObject* { return new qPicture(o); },
+                           [](qObject&) { return false; }};
 
 // Reads an object from the file `from` and writes it to `to`; false when
 // the record is refused.
@@ -83,8 +89,13 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     qDocInfo owner;
+    const bool picture = size > 0 && data[0] == 'P';
+    if (picture) {
+        ++data;
+        --size;
+    }
     const bool stored = fuzzfolder::writeInput(data, size);
-    for (const Kind& kind : kinds) {
+    auto round = [&](const Kind& kind) {
         if (stored && fileRound(kind, owner, "input", "first")) {
             if (!fileRound(kind, owner, "first", "second") ||
                 fuzzfolder::readFile("first") != fuzzfolder::readFile("second"))
@@ -94,6 +105,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (tapeRound(kind, owner, std::vector<std::uint8_t>(data, data + size), first)) {
             if (!tapeRound(kind, owner, first, second) || first != second) std::abort();
         }
+    };
+    if (picture) {
+        round(pictureKind);
+    } else {
+        for (const Kind& kind : kinds) round(kind);
     }
     return 0;
 }

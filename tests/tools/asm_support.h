@@ -72,6 +72,7 @@ struct ScopedObjectClasses {
         setObjectMaker('T', nullptr);
         setObjectMaker('X', nullptr);
         setProgramTableHook(nullptr);
+        setObjectMaker('P', nullptr);
     }
 };
 

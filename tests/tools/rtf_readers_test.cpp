@@ -138,7 +138,8 @@ TEST_F(RtfReaders, LibreOfficeAndUnrtfReadWhatWasWritten) {
         "lineno-op",
         "_abc?x",
         "See Figure 12, Table 3 and 49729 on page 0, ",
-        // The graph is a picture; the objects not drawn yet say so. The
+        // The graph and the embedded pictures are pictures; the linked
+        // picture's file is missing and the image is not drawn yet. The
         // table is rows of its own, a cell a line: the headers, then the
         // three values (right-aligned, two hard spaces of margin) beside the
         // empty second column (one of margin), then seven empty rows.
@@ -157,7 +158,7 @@ TEST_F(RtfReaders, LibreOfficeAndUnrtfReadWhatWasWritten) {
     // (the reader writes a run of blanks with six-per-em spaces between).
     const std::vector<std::string> rest = {
         " value" + sixPerEm + " " + sixPerEm + " " + sixPerEm + " " + sixPerEm +
-            " 0.500CANNOT DRAW PICTURECANNOT DRAW PICTURECANNOT DRAW PICTURE",
+            " 0.500CANNOT DRAW PICTURE",
         // The numbered equation's data is no equation.
         "CANNOT DRAW EQUATION",
         "Bytes \xE2\x82\xAC\xC3\xA9\xC3\xBF and \\ { }",
