@@ -2,6 +2,7 @@
 // that the codes cannot drift. Each code's action is an Act<code>; codes
 // whose routine this executor does not have yet keep the primary template,
 // which stores 35 "Internal error" and so ends the run.
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdlib>

@@ -173,7 +173,7 @@ void qFastCode::link(const qExModule* m, const void* const* handlers) {
         for (int j = 0; j < 2; ++j) {
             if (!(globals & (1u << j))) continue;
             const int g = step.operand[j];
-            if (g >= 0 && g < m->globalCount) {
+            if (g >= 0 && g < m->globalCount && m->globals[g]) {
                 step.global[j] = m->globals[g];
             } else {
                 step.global[j] = nullptr;
