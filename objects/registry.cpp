@@ -6,6 +6,7 @@
 
 #include "document/embed/factories.h"
 #include "objects/graph/graph.h"
+#include "objects/image/image.h"
 
 namespace {
 
@@ -22,9 +23,24 @@ qObject* makeProgramGraph(qDocInfo* owner, qVar* const (*tables)[qOutputTarget::
     return graph;
 }
 
+qObject* makeImage(qDocInfo* owner) { return new qImage(owner, false); }
+
+// An image whose snapshot could not be taken would follow the program's
+// temporaries: it is no image.
+qObject* makeProgramImage(qDocInfo* owner, qVar* x, qVar* y, qVar* matrix, qVar* palette) {
+    auto* image = new qImage(owner, x, y, matrix, palette);
+    if (image && image->snapshotFailed()) {
+        delete image;
+        return nullptr;
+    }
+    return image;
+}
+
 }  // namespace
 
 void registerObjectClasses() {
     setObjectMaker('G', makeGraph);
     setProgramGraphHook(makeProgramGraph);
+    setObjectMaker('I', makeImage);
+    setProgramImageHook(makeProgramImage);
 }

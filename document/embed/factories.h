@@ -37,3 +37,11 @@ bool setObjectMaker(char letter, qObjectMaker make);
 using qProgramObjectHook = qObject* (*)(qDocInfo* owner, qVar* const (*tables)[qOutputTarget::maxTraces], int count);
 void setProgramGraphHook(qProgramObjectHook hook);
 qProgramObjectHook programGraphHook();
+
+// The Draft's maker of an image from a program's variables (x, y, matrix,
+// palette; any may be null), its snapshot taken; null when it cannot be
+// made. While no hook is set, no image can be inserted.
+class qVar;
+using qProgramImageHook = qObject* (*)(qDocInfo* owner, qVar* x, qVar* y, qVar* matrix, qVar* palette);
+void setProgramImageHook(qProgramImageHook hook);
+qProgramImageHook programImageHook();

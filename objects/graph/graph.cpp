@@ -15,6 +15,8 @@
 #include "document/format/rtfwords.h"
 #include "document/format/streamio.h"
 #include "kit/display.h"
+#include "objects/plot/commonrecord.h"
+#include "objects/plot/plotunits.h"
 #include "values/qdata.h"
 #include "values/var.h"
 
@@ -187,17 +189,8 @@ void qGraph::parseTexts() {
     xAxes.parseTexts();
 }
 
-namespace {
-
-bool readCommon(qObject& o, qFileStream& in) { return o.qObject::readFromFile(in) != 0; }
-bool readCommon(qObject& o, qTape& tape) {
-    o.qObject::readFromTape(tape);
-    return tape.error() == 0;
-}
-void writeCommon(qObject& o, qFileStream& out) { o.qObject::writeToFile(out); }
-void writeCommon(qObject& o, qTape& tape) { o.qObject::writeToTape(tape); }
-
-}  // namespace
+using plotio::readCommon;
+using plotio::writeCommon;
 
 template <class Stream>
 bool qGraph::readRecord(Stream& s, bool tape) {
@@ -291,12 +284,8 @@ std::uint32_t qGraph::getSavedSize() {
 
 namespace {
 
-// Device units of a length: an exact product is not raised to the next unit.
-std::int32_t devicePixels(double unitsPerMm, double mm) {
-    return mm > 0 ? truncateSaturated<std::int32_t>(std::ceil(0.9999L * unitsPerMm * mm)) : 0;
-}
-
-bool isScreen(kit::Display* d) { return d && d->kind() == kit::displaykind::window; }
+using plotunits::devicePixels;
+using plotunits::isScreen;
 
 }  // namespace
 

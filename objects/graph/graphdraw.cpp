@@ -27,23 +27,11 @@
 
 namespace {
 
-// A kept drawing larger than this is one the graph cannot have: a damaged
-// size would otherwise take all the memory there is.
-constexpr std::int64_t kMostBitmapPixels = std::int64_t{16} << 20;
-
 bool emptyRect(const qPxRect& r) { return r.right <= r.left || r.bottom <= r.top; }
 
 void moveRect(qPxRect& r, std::int64_t dx, std::int64_t dy) {
     using graphlayout::coord;
     r = {coord(r.left + dx), coord(r.top + dy), coord(r.right + dx), coord(r.bottom + dy)};
-}
-
-// A bitmap for the kept drawing, null when none can be had.
-kit::Bitmap* newCacheBitmap(int width, int height) {
-    if (std::int64_t{width} * height > kMostBitmapPixels) return nullptr;
-    kit::Bitmap made = kit::Bitmap::compatible(width, height);
-    if (made.isEmpty()) return nullptr;
-    return new (std::nothrow) kit::Bitmap(std::move(made));
 }
 
 }  // namespace
@@ -75,7 +63,7 @@ void qGraph::draw(int x, int y, int w, int h, int, qDrawInfo& info, int) {
 
         if (window && sizeChanged) {
             delete cacheBitmap;
-            cacheBitmap = newCacheBitmap(w, h);
+            cacheBitmap = plotunits::newCacheBitmap(w, h);
         }
 
         bool legendSaved = false;
