@@ -37,9 +37,10 @@ struct qRasterWalk {
     std::int64_t outerEnd() const { return columnsAcross ? vHi : hHi; }
     std::int64_t innerFirst() const { return columnsAcross ? hLo : vLo; }
     std::int64_t innerEnd() const { return columnsAcross ? hHi : vHi; }
-    // The matrix's own counts along the two directions.
-    std::int64_t outerMatrixCount() const { return columnsAcross ? m.rows : m.columns; }
-    std::int64_t innerMatrixCount() const { return columnsAcross ? m.columns : m.rows; }
+    // The matrix's own counts along the two directions: a line is a row
+    // whichever way it lies.
+    std::int64_t outerMatrixCount() const { return m.rows; }
+    std::int64_t innerMatrixCount() const { return m.columns; }
 
     // The index shown at walk position i (from the first visible slot; may
     // lie outside the matrix when i passes the visible end).

@@ -40,20 +40,28 @@ struct Split {
     }
 };
 
-// A weighted sum of cells: numbers, or packed colours scaled and added.
+// A weighted sum of cells: numbers, or the components of packed colours,
+// summed exactly and rounded once (each held at 255) when the unit is
+// filled, so a blend is within half a level of the true mean.
 struct Mix {
     bool direct;
-    double sum = 0;
-    bool any = false;
+    long double number = 0, parts[3] = {0, 0, 0};
     void add(long double weight, double value) {
         if (!direct) {
-            sum = static_cast<double>(sum + weight * value);
+            number += weight * value;
             return;
         }
-        const double term = static_cast<double>(imagecolour::scaleColor(static_cast<double>(weight), value));
-        if (any) imagecolour::addColor(&sum, term);
-        else sum = term;
-        any = true;
+        const std::uint32_t c = imagecolour::packedOf(value);
+        parts[0] += weight * (c >> 16);
+        parts[1] += weight * ((c >> 8) & 255);
+        parts[2] += weight * (c & 255);
+    }
+    double sum() const {
+        if (!direct) return static_cast<double>(number);
+        auto part = [](long double v) {
+            return std::clamp<std::int64_t>(truncateSaturated<std::int64_t>(std::floor(v + 0.5L)), 0, 255);
+        };
+        return static_cast<double>(part(parts[0]) * 65536 + (part(parts[1]) << 8) + part(parts[2]));
     }
 };
 
@@ -105,7 +113,7 @@ public:
                             m.add(1 - p, at(L, j + 1));
                             inner.split(p);
                         }
-                        fill(m.sum, y, outer.whole, x, 1);
+                        fill(m.sum(), y, outer.whole, x, 1);
                         x += 1;
                     } else {
                         inner.reset();
@@ -123,7 +131,7 @@ public:
                         Mix m{direct};
                         m.add(q, at(L, j));
                         if (L2) m.add(1 - q, at(L2, j));
-                        fill(m.sum, y, 1, x, inner.whole);
+                        fill(m.sum(), y, 1, x, inner.whole);
                         x += inner.whole;
                     }
                     if (inner.fraction > 0) {
@@ -136,7 +144,7 @@ public:
                             if (L2) m.add((1 - q) * (1 - p), at(L2, j + 1));
                             inner.split(p);
                         }
-                        fill(m.sum, y, 1, x, 1);
+                        fill(m.sum(), y, 1, x, 1);
                         x += 1;
                     } else {
                         inner.reset();
@@ -158,46 +166,47 @@ public:
         double* sums = direct ? nullptr : heap::allocArray<double>(static_cast<std::size_t>(M));
         long double* parts = direct ? heap::allocArray<long double>(static_cast<std::size_t>(M) * 3) : nullptr;
         if (!sums && !parts) return;
-        const std::int64_t innerEnd = w_.innerMatrixCount();
-        const bool ascending = w_.innerAscending();
-        // The cells of one line with weight omega into the sums; inner
-        // indices run up from the first visible slot, the units are placed
-        // mirrored when the inner order runs the other way.
+        const std::int64_t innerMatrix = w_.innerMatrixCount();
+        // The cells of one line with weight omega into the sums, in walking
+        // order from the first visible slot (so the units line up with the
+        // cells from the raster's edge, mirrored or not); a position whose
+        // index lies outside the matrix ends the line.
         auto addLine = [&](const double* row, long double omega) {
             Split inner(k, 0.001L);
             long double carry = 0, carry3[3] = {0, 0, 0};
-            std::int64_t j = w_.innerFirst();
+            std::int64_t j = 0;
+            auto inside = [&](std::int64_t at) {
+                const std::int64_t index = w_.innerIndex(at);
+                return at < nI_ && index >= 0 && index < innerMatrix;
+            };
+            auto cell = [&](std::int64_t at) { return row[w_.innerIndex(at)]; };
             auto put = [&](std::int64_t u, long double weight, double v) {
                 if (!direct) {
                     sums[u] = static_cast<double>(sums[u] + weight * v);
                     return;
                 }
-                const std::uint32_t cc =
-                    imagecolour::packedOf(weight == 1 ? v : static_cast<double>(imagecolour::scaleColor(
-                                                                static_cast<double>(weight), v)));
-                parts[3 * u] += cc >> 16;
-                parts[3 * u + 1] += (cc >> 8) & 255;
-                parts[3 * u + 2] += cc & 255;
+                const std::uint32_t cc = imagecolour::packedOf(v);
+                parts[3 * u] += weight * (cc >> 16);
+                parts[3 * u + 1] += weight * ((cc >> 8) & 255);
+                parts[3 * u + 2] += weight * (cc & 255);
             };
             for (std::int64_t u = 0; u < M; ++u) {
-                if (j >= innerEnd) break;
-                const std::int64_t n = std::min(inner.whole, innerEnd - j);
-                for (std::int64_t t = 0; t < n; ++t) put(u, omega, row[j + t]);
-                j += std::max<std::int64_t>(n, 0);
+                if (!inside(j)) break;
+                for (std::int64_t t = 0; t < inner.whole && inside(j); ++t, ++j) put(u, omega, cell(j));
                 if (direct) {
                     for (int q = 0; q < 3; ++q) parts[3 * u + q] += carry3[q];
                 } else {
                     sums[u] = static_cast<double>(sums[u] + carry);
                 }
-                if (inner.fraction > 0 && j < innerEnd) {
+                if (inner.fraction > 0 && inside(j)) {
                     const long double p = inner.fraction;
-                    put(u, p * omega, row[j]);
+                    put(u, p * omega, cell(j));
                     if (direct) {
-                        const std::uint32_t cc = imagecolour::packedOf(
-                            static_cast<double>(imagecolour::scaleColor(static_cast<double>((1 - p) * omega), row[j])));
-                        carry3[0] = cc >> 16, carry3[1] = (cc >> 8) & 255, carry3[2] = cc & 255;
+                        const std::uint32_t cc = imagecolour::packedOf(cell(j));
+                        const long double w = (1 - p) * omega;
+                        carry3[0] = w * (cc >> 16), carry3[1] = w * ((cc >> 8) & 255), carry3[2] = w * (cc & 255);
                     } else {
-                        carry = (1 - p) * omega * row[j];
+                        carry = (1 - p) * omega * cell(j);
                     }
                     inner.split(p);
                     ++j;
@@ -214,14 +223,9 @@ public:
             return index >= 0 && index < outerMatrix ? w_.line(index) : nullptr;
         };
         const long double norm = c_ * c_;
-        Split outer(k, 0.001L);
-        std::int64_t P = 0, lineNo = 0;
-        while (P < nO_) {
-            for (std::int64_t t = 0; t < outer.whole; ++t)
-                if (const double* row = lineOf(P + t)) addLine(row, 1);
-            const long double q = outer.fraction;
-            const double* splitLine = q > 0 ? lineOf(P + outer.whole) : nullptr;
-            if (splitLine) addLine(splitLine, q);
+        std::int64_t lineNo = 0;
+        // One output line from the sums, which it clears.
+        auto emit = [&] {
             for (std::int64_t u = 0; u < M; ++u) {
                 double value;
                 if (direct) {
@@ -235,12 +239,23 @@ public:
                     value = static_cast<double>(sums[u] * norm);
                     sums[u] = 0;
                 }
-                const std::int64_t e = ascending ? u : M - 1 - u;
-                fill(value, outerStart_ + lineNo, 1, innerStart_ + e, 1);
+                fill(value, outerStart_ + lineNo, 1, innerStart_ + u, 1);
             }
             ++lineNo;
+        };
+        Split outer(k, 0.001L);
+        std::int64_t P = 0;
+        bool carried = false;  // the last split line's remaining share is in the sums
+        while (P < nO_) {
+            for (std::int64_t t = 0; t < outer.whole; ++t)
+                if (const double* row = lineOf(P + t)) addLine(row, 1);
+            const long double q = outer.fraction;
+            const double* splitLine = q > 0 ? lineOf(P + outer.whole) : nullptr;
+            if (splitLine) addLine(splitLine, q);
+            emit();
+            carried = false;
             if (q > 0) {
-                if (splitLine) addLine(splitLine, 1 - q);
+                if (splitLine) addLine(splitLine, 1 - q), carried = true;
                 const std::int64_t before = outer.whole;
                 outer.split(q);
                 P += before + 1;
@@ -249,6 +264,10 @@ public:
                 outer.reset();
             }
         }
+        // The cells end inside a device unit: the share of the last split
+        // line (with a fraction rounded just above a whole count, nearly all
+        // of it) still makes that unit's line.
+        if (carried) emit();
         heap::free(sums);
         heap::free(parts);
     }

@@ -392,6 +392,15 @@ TEST(ImageRaster, FixedAxesReducingZoomAndNotices) {
         // Bottom-left pixel: rows 0-1, columns 0-1: (0 + 10 + 40 + 50) / 4.
         EXPECT_EQ(p.at(0, 1), rgbOf(25, 25, 25));
         EXPECT_EQ(p.at(1, 0), rgbOf(125, 125, 125));
+        // Two rows of four standing in orientation 1 (rows across, columns
+        // from the top down): one pixel across, two down.
+        auto wide = realVar({2, 4}, std::vector<double>(g.begin(), g.begin() + 8));
+        RasterOnPixels turned;
+        turned.image->orientation = 1;
+        turned.image->imageFlags = qImage::directColor;
+        turned.draw(wide.get(), -2, 1, 2);
+        EXPECT_EQ(turned.at(0, 0), rgbOf(25, 25, 25));  // (0 + 10 + 40 + 50) / 4
+        EXPECT_EQ(turned.at(0, 1), rgbOf(45, 45, 45));  // (20 + 30 + 60 + 70) / 4
         RasterOnPixels none;
         none.draw(greys.get(), 0, 4, 4);
         EXPECT_EQ(none.at(1, 1), 0xFFFFFFu);
@@ -415,19 +424,26 @@ TEST(ImageRaster, FixedAxesReducingZoomAndNotices) {
 
 TEST(ImageRaster, ResamplingMatchesAnAreaWeightedReference) {
     std::mt19937 random(11);
-    for (double c : {1.0, 1.5, 2.5, 6.25})
-        for (int o = 0; o < 4; ++o) {
-            SCOPED_TRACE("c " + std::to_string(c) + " orientation " + std::to_string(o));
+    for (double c : {0.3, 0.4, 0.5, 2.0 / 3, 1.0, 1.5, 2.5, 6.25})
+        for (int o = 0; o < 8; ++o) {
+            // Orientations 0-3 mapped through the grey scale, then again with
+            // grey cells in direct colour.
+            const bool direct = o >= 4;
+            SCOPED_TRACE("c " + std::to_string(c) + " orientation " + std::to_string(o % 4) +
+                         (direct ? " direct" : ""));
             const int R = 7, C = 9;
             std::vector<double> v(R * C);
             for (double& x : v) x = static_cast<double>(random() % 256);
-            auto m = realVar({R, C}, v);
+            std::vector<double> cells = v;
+            if (direct)
+                for (double& x : cells) x *= 0x010101;
+            auto m = realVar({R, C}, cells);
             RasterOnPixels p(false);
-            p.image->orientation = static_cast<std::uint8_t>(o);
-            p.image->imageFlags = static_cast<std::uint8_t>(random() % 4);
+            p.image->orientation = static_cast<std::uint8_t>(o % 4);
+            p.image->imageFlags = static_cast<std::uint8_t>(random() % 4 | (direct ? qImage::directColor : 0));
             qGraphScale& s = p.image->colourScale;
             s.flags = 0, s.minimum = 0, s.maximum = 256;
-            const bool across = o == 0 || o == 2;
+            const bool across = o % 4 == 0 || o % 4 == 2;
             const int nH = across ? C : R, nV = across ? R : C;
             const int W = static_cast<int>(std::ceil(nH * c)), H = static_cast<int>(std::ceil(nV * c));
             p.image->zoomFactor = c;
@@ -438,8 +454,8 @@ TEST(ImageRaster, ResamplingMatchesAnAreaWeightedReference) {
             p.image->drawRaster();
             // The reference: cell (slot s from the left, walk row i from the
             // top) covers [X0 + s c, X0 + (s+1) c) x [Y0 + i c, ...).
-            const bool hAsc = (o <= 1) != static_cast<bool>(p.image->imageFlags & 1);
-            const bool vUp = (o == 0 || o == 3) != static_cast<bool>(p.image->imageFlags & 2);
+            const bool hAsc = (o % 4 <= 1) != static_cast<bool>(p.image->imageFlags & 1);
+            const bool vUp = (o % 4 == 0 || o % 4 == 3) != static_cast<bool>(p.image->imageFlags & 2);
             const double Y0 = std::floor(H + 0.5 - nV * c);
             auto value = [&](int sH, int sVTop) {
                 const int a = hAsc ? sH : nH - 1 - sH;
@@ -458,7 +474,10 @@ TEST(ImageRaster, ResamplingMatchesAnAreaWeightedReference) {
                             covered += ox * oy;
                         }
                     if (covered == 0) continue;  // no cell reaches this pixel
-                    const int expected = static_cast<int>(std::floor(std::min(sum, 255.0)));
+                    // The palette takes the value's whole part; direct
+                    // colour rounds each component.
+                    const int expected =
+                        static_cast<int>(std::floor(std::min(sum + (direct ? 0.5 : 0.0), 255.0)));
                     const int got = static_cast<int>(p.at(x, y) & 255);
                     ASSERT_NEAR(got, expected, 1) << "pixel " << x << ", " << y;
                 }

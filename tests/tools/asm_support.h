@@ -69,6 +69,25 @@ struct ScopedObjectClasses {
     ~ScopedObjectClasses() {
         setObjectMaker('G', nullptr);
         setProgramGraphHook(nullptr);
+        setObjectMaker('I', nullptr);
+        setProgramImageHook(nullptr);
+    }
+};
+
+// The kept records in place for one test, whatever an earlier test of the
+// program registered (the tools' own mains register for good); the makers
+// found are put back after.
+struct ScopedKeptObjects {
+    static constexpr char kLetters[6] = {'X', 'T', 'G', 'I', 'P', 'E'};
+    qObjectMaker found[6] = {};
+    ScopedKeptObjects() {
+        for (int i = 0; i < 6; ++i) {
+            found[i] = objectMaker(kLetters[i]);
+            setObjectMaker(kLetters[i], nullptr);
+        }
+    }
+    ~ScopedKeptObjects() {
+        for (int i = 0; i < 6; ++i) setObjectMaker(kLetters[i], found[i]);
     }
 };
 

@@ -141,8 +141,8 @@ TEST_F(RtfReaders, LibreOfficeAndUnrtfReadWhatWasWritten) {
         "lineno-op",
         "_abc?x",
         "See Figure 12, Table 3 and 49729 on page 0, ",
-        // The graph is a picture; the objects not drawn yet say so.
-        "CANNOT DRAW IMAGE value CANNOT DRAW PICTURECANNOT DRAW PICTURECANNOT DRAW PICTURE",
+        // The graph and the image are pictures; the objects not drawn yet say so.
+        " value CANNOT DRAW PICTURECANNOT DRAW PICTURECANNOT DRAW PICTURE",
         "",
         "Bytes \xE2\x82\xAC\xC3\xA9\xC3\xBF and \\ { }",
         "italic down \xEF\x81\xA1\xEF\x81\xA2\xEF\x81\xA7 end",
@@ -220,9 +220,16 @@ TEST_F(RtfReaders, LibreOfficeAndUnrtfReadWhatWasWritten) {
         run("cd " + quoted(unrtfDir.string()) + " && unrtf --text " + quoted((dir_ / "longform.rtf").string()) +
             " 2>/dev/null");
     for (const char* words : {"A long document", "Garamond 14 bold up coloured inherit", "_abc?x", "See Figure 12",
-                              "picture data found, WMF type is MM_ANISOTROPIC", "CANNOT DRAW IMAGE", "Bytes",
+                              "picture data found, WMF type is MM_ANISOTROPIC", "Bytes",
                               "and \\ { }", "Third page"})
         EXPECT_NE(plainText.find(words), std::string::npos) << words << "\n" << plainText;
+    // Two pictures: the graph's and the image's.
+    const std::string found = "picture data found";
+    const std::size_t first = plainText.find(found);
+    ASSERT_NE(first, std::string::npos);
+    const std::size_t second = plainText.find(found, first + 1);
+    EXPECT_NE(second, std::string::npos);
+    EXPECT_EQ(plainText.find(found, second + 1), std::string::npos);
 }
 
 }  // namespace
