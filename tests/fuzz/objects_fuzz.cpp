@@ -1,5 +1,7 @@
-// libFuzzer target: any bytes, read as a graph's record after its type
-// letter: as a file record and as a tape record, frozen data included. A
+// libFuzzer target: any bytes, read as a graph's or an image's record after
+// its type letter (an input that starts with 'I' is an image's record after
+// that byte, any other a graph's): as a file record and as a tape record,
+// frozen data included. A
 // record that reads is written (with its data when it keeps them), read
 // again and written again: the two writes must be equal. The sanitizers
 // judge the reading.
@@ -13,29 +15,36 @@
 
 #include "core/stream.h"
 #include "objects/graph/graph.h"
+#include "objects/image/image.h"
 #include "tests/fuzz/fuzz_folder.h"
 
 namespace {
 
 using fuzzfolder::path;
 
-// Reads a graph from the file `from` and writes it to `to`; false when the
-// record is refused.
+bool keepsData(qGraph& g) { return g.graphFlags & qGraph::keepData; }
+bool keepsData(qImage& im) { return im.imageFlags & qImage::keepData; }
+
+// Reads an object from the file `from` and writes it to `to`; false when
+// the record is refused.
+template <class Object>
 bool fileRound(qDocInfo& owner, const char* from, const char* to) {
-    qGraph g(&owner, false);
+    Object g(&owner, false);
     {
         qFileStream in(path(from).c_str(), 'r');
         if (!g.readFromFile(in)) return false;
     }
     qFileStream out(path(to).c_str(), 'w');
-    const int written = g.graphFlags & qGraph::keepData ? g.writeToFileWithData(out) : g.writeToFile(out);
+    const int written = keepsData(g) ? g.writeToFileWithData(out) : g.writeToFile(out);
     if (!written || !out.close()) std::abort();
     return true;
 }
 
-// Reads a graph from the bytes as a tape record and writes its tape record.
+// Reads an object from the bytes as a tape record and writes its tape
+// record.
+template <class Object>
 bool tapeRound(qDocInfo& owner, std::vector<std::uint8_t> bytes, std::vector<std::uint8_t>& written) {
-    qGraph g(&owner, false);
+    Object g(&owner, false);
     qTape in(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
     g.readFromTape(in);
     if (in.error()) return false;
@@ -54,15 +63,22 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+template <class Object>
+void rounds(const std::uint8_t* data, std::size_t size) {
     qDocInfo owner;
-    if (fuzzfolder::writeInput(data, size) && fileRound(owner, "input", "first")) {
-        if (!fileRound(owner, "first", "second") || fuzzfolder::readFile("first") != fuzzfolder::readFile("second"))
+    if (fuzzfolder::writeInput(data, size) && fileRound<Object>(owner, "input", "first")) {
+        if (!fileRound<Object>(owner, "first", "second") ||
+            fuzzfolder::readFile("first") != fuzzfolder::readFile("second"))
             std::abort();
     }
     std::vector<std::uint8_t> first, second;
-    if (tapeRound(owner, std::vector<std::uint8_t>(data, data + size), first)) {
-        if (!tapeRound(owner, first, second) || first != second) std::abort();
+    if (tapeRound<Object>(owner, std::vector<std::uint8_t>(data, data + size), first)) {
+        if (!tapeRound<Object>(owner, first, second) || first != second) std::abort();
     }
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size > 0 && data[0] == 'I') rounds<qImage>(data + 1, size - 1);
+    else rounds<qGraph>(data, size);
     return 0;
 }
