@@ -18,6 +18,7 @@
 #include "kit/printer.h"
 #include "kit/raster_display.h"
 #include "kit/wmf.h"
+#include "rtf_picture.h"
 #include "objects/graph/graph.h"
 #include "trace_fixture.h"
 
@@ -79,20 +80,7 @@ private:
     OutputGraph& g_;
 };
 
-// The picture of an RTF group, as a metafile.
-kit::Metafile pictureOf(const std::string& rtf) {
-    kit::Metafile m;
-    std::smatch found;
-    if (!std::regex_search(rtf, found, std::regex("\\\\picw(\\d+)\\\\pich(\\d+)[^\\n]*\\n([0-9a-f\\n]+)\\}"))) return m;
-    m.xExt = std::stoi(found[1]);
-    m.yExt = std::stoi(found[2]);
-    std::string hex;
-    for (char c : std::string(found[3]))
-        if (c != '\n') hex += c;
-    for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
-        m.bytes.push_back(static_cast<std::uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16)));
-    return m;
-}
+using rtfpicture::pictureOf;
 
 }  // namespace
 

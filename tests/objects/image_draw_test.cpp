@@ -1,18 +1,25 @@
 // An image drawn on a window keeps its drawing in a bitmap and redraws only
 // its raster when the matrix changes; a new size remakes the drawing;
 // printers get it whole, resampled at their place, and hand the window its
-// own measures back. Counted on a recording window at 96 dpi, whose bitmap
+// own measures back; its RTF picture plays back with the cells' colours.
+// Counted on a recording window at 96 dpi, whose bitmap
 // displays log their drawing as "bmpN:" lines.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "draw_fixture.h"
 #include "kit/bitmap.h"
+#include "kit/raster_display.h"
+#include "kit/wmf.h"
+#include "kit/wmf_player.h"
 #include "objects/image/image.h"
+#include "rtf_picture.h"
 #include "trace_fixture.h"
 
 namespace {
@@ -160,4 +167,47 @@ TEST(ImageDraw, ScreenPrinterScreen) {
     EXPECT_TRUE(hasText(again, "Field"));
     EXPECT_EQ(w.image->zoom, zoom);
     EXPECT_EQ(w.image->rasterWidth, rw);
+}
+
+// The RTF picture of an image, read by our metafile reader and played back
+// on a bitmap: it holds the cells' colours, each over a sizable area.
+TEST(ImageDraw, AnRtfPicturePlaysBackWithTheCellsColours) {
+    DrawOwner owner;
+    kit::Bitmap screenPixels = kit::Bitmap::compatible(800, 600);
+    kit::RasterDisplay screen(screenPixels);
+    owner.doc.screenDisplay = &screen;
+    owner.doc.drawDisplay = nullptr;
+    const kit::Color colours[6] = {kit::rgb(200, 30, 30), kit::rgb(30, 200, 30), kit::rgb(30, 30, 200),
+                                   kit::rgb(200, 200, 30), kit::rgb(30, 200, 200), kit::rgb(200, 30, 200)};
+    std::vector<double> v;
+    for (int i = 0; i < 24; ++i) v.push_back(colours[i % 6]);
+    auto m = realVar({4, 6}, v);
+    qImage image(&owner.doc, nullptr, nullptr, m.get(), nullptr);
+    image.imageFlags |= qImage::directColor;
+    image.updateFromData();  // the zoom fitted to the shape, as a document does
+    ASSERT_GT(image.zoom, 10);
+    const double before = owner.doc.pxPerMmY;
+    std::ostringstream rtf;
+    ASSERT_EQ(image.writeRtf(rtf), 1);
+    EXPECT_EQ(rtf.str().find("CANNOT"), std::string::npos);
+    EXPECT_EQ(owner.doc.pxPerMmY, before);
+    EXPECT_EQ(owner.doc.drawDisplay, nullptr);
+    const kit::Metafile picture = rtfpicture::pictureOf(rtf.str());
+    ASSERT_FALSE(picture.bytes.empty());
+    std::string why;
+    kit::WmfHeader header;
+    ASSERT_TRUE(kit::checkMetafile(picture.bytes.data(), picture.bytes.size(), &header, &why)) << why;
+
+    kit::Bitmap played = kit::Bitmap::compatible(400, 400);
+    kit::RasterDisplay d(played);
+    ASSERT_TRUE(kit::drawMetafile(d, picture, {0, 0, 400, 400}, &why)) << why;
+    std::map<kit::Color, int> seen;
+    for (int y = 0; y < 400; ++y)
+        for (int x = 0; x < 400; ++x) {
+            std::uint32_t c = 0;
+            played.pixel(x, y, &c);
+            ++seen[c & 0xFFFFFFu];
+        }
+    for (kit::Color c : colours) EXPECT_GT(seen[c], 400) << std::hex << c;
+
 }
