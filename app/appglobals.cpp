@@ -16,6 +16,7 @@
 #include "document/format/styletable.h"
 #include "document/info/date.h"
 #include "equation/engine.h"
+#include "equation/object/register.h"
 #include "kit/application.h"
 #include "kit/clipboard.h"
 #include "kit/facelist.h"
@@ -130,6 +131,7 @@ std::uint32_t createAppGlobals(qMDIAppFrame& frame) {
     theEqEditor->setFont();
     initNumberLimits();
     registerObjectClasses();
+    registerEquationObject();
     theDesktopOptions->load(*theSettings);
     theEditorOptions->load(*theSettings);
     theDocumentOptions->load(*theSettings);

@@ -8,10 +8,16 @@
 // drawing, as the engine keeps them for screens and printers only).
 // tools/main/qtglyphs.cpp draws the same glyph runs with QPainter, for
 // comparison.
+//
+// The template set (tools::templateBenchmarkSet: a fraction, a root with an
+// index, a sum and an integral with limits, a fenced 3 x 3 array, an
+// over-arrow and scripts, over eight faces) is measured and drawn the same
+// way, one item per equation; its goal is 2,000 equations a second warm.
 #include <benchmark/benchmark.h>
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "bench/kit_main.h"
 #include "core/stream.h"
@@ -30,17 +36,22 @@ struct World {
     World() {
         faces = kit::FaceList::installed();
         setAppFaceList(&faces);
-        for (const char* face : {"Times New Roman", "Arial", "Symbol", "Courier New"})
-            doc.fontTable.appendFont(face, findFace(face));
+        for (const std::string& face : tools::benchmarkFaces()) doc.fontTable.appendFont(face.c_str(), findFace(face.c_str()));
         doc.setScreenDpi(96, 96);
         doc.setPrinterDpi(600, 600);
         doc.currentTextSize = 12;
         const auto bytes = tools::equationBytes(tools::flatBenchmarkEquation());
         tape.writeBytes(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+        for (const std::string& notation : tools::templateBenchmarkSet()) {
+            const auto b = tools::equationBytes(notation);
+            set.push_back(std::make_unique<qTape>(0));
+            set.back()->writeBytes(b.data(), static_cast<std::uint32_t>(b.size()));
+        }
     }
     kit::FaceList faces;
     qDocInfo doc;
     qTape tape{0};
+    std::vector<std::unique_ptr<qTape>> set;
     kit::Bitmap bitmap = kit::Bitmap::compatible(800, 100);
 };
 
@@ -120,6 +131,42 @@ void BM_MeasureAndDrawCold(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_MeasureAndDrawCold);
+
+// The template set, warm: each equation measured and drawn scaled.
+void BM_TemplateSetMeasureAndDrawWarm(benchmark::State& state) {
+    World& w = world();
+    qEqEditor engine;
+    engine.setFont();
+    auto owned = rasterOf(w, static_cast<int>(state.range(0)));
+    kit::Display& display = *owned;
+    // The number of equations that measured.
+    auto measureAndDraw = [&] {
+        std::int32_t width, height, baseline;
+        int measured = 0;
+        for (auto& tape : w.set) {
+            measured += engine.measure(*tape, &w.doc, width, height, baseline) != 0;
+            engine.drawScaled(*tape, &w.doc, &display, 4, 4);
+        }
+        return measured;
+    };
+    if (measureAndDraw() != static_cast<int>(w.set.size())) state.SkipWithError("an equation does not measure");
+    for (auto _ : state) benchmark::DoNotOptimize(measureAndDraw());
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(w.set.size()));
+}
+BENCHMARK(BM_TemplateSetMeasureAndDrawWarm)->Arg(kit::displaykind::window)->Arg(kit::displaykind::bitmap);
+
+// The set's layouts alone, on the screen and the printer, as a change of
+// printer asks for them.
+void BM_TemplateSetComputeExtent(benchmark::State& state) {
+    World& w = world();
+    qEqEditor engine;
+    engine.setFont();
+    qEqExtents e;
+    for (auto _ : state)
+        for (auto& tape : w.set) engine.computeExtent(*tape, &w.doc, e);
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(w.set.size()));
+}
+BENCHMARK(BM_TemplateSetComputeExtent);
 
 }  // namespace
 

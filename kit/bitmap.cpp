@@ -167,17 +167,20 @@ MonoRows Bitmap::monochromeBits() const {
     const QImage& image = d_->image;
     MonoRows rows;
     if (image.isNull()) return rows;
-    rows.width = image.width();
-    rows.height = image.height();
-    const std::size_t stride = MonoRows::stride(image.width());
+    const int width = image.width(), height = image.height();
+    rows.width = width;
+    rows.height = height;
+    const std::size_t stride = MonoRows::stride(width);
     // Every bit starts set: the padding past the width reads as white.
     std::vector<std::uint8_t>& bits = rows.bits;
-    bits.assign(stride * static_cast<std::size_t>(image.height()), 0xFF);
-    for (int y = 0; y < image.height(); ++y) {
+    bits.assign(stride * static_cast<std::size_t>(height), 0xFF);
+    for (int y = 0; y < height; ++y) {
         const QRgb* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
         std::uint8_t* out = bits.data() + stride * static_cast<std::size_t>(y);
-        for (int x = 0; x < image.width(); ++x)
-            if (qt::nearestMono(qt::overWhite(row[x])) == 0) out[x >> 3] &= static_cast<std::uint8_t>(~(0x80u >> (x & 7)));
+        // Opaque white, most of a scratch picture, is passed over at once.
+        for (int x = 0; x < width; ++x)
+            if (row[x] != 0xFFFFFFFFu && qt::nearestMono(qt::overWhite(row[x])) == 0)
+                out[x >> 3] &= static_cast<std::uint8_t>(~(0x80u >> (x & 7)));
     }
     return rows;
 }

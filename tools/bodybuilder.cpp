@@ -291,8 +291,8 @@ ByteWriter pictureStart(double width, double height, std::int8_t kind, const std
 
 }  // namespace
 
-Bytes equation(double width, double height, std::uint8_t kind, const Bytes& data) {
-    ByteWriter w = start('E', width, height, 0x08);
+Bytes equation(double width, double height, std::uint8_t kind, const Bytes& data, std::uint8_t flags) {
+    ByteWriter w = start('E', width, height, flags);
     w.u8(kind);
     w.u32(static_cast<std::uint32_t>(data.size()));
     w.append(data);

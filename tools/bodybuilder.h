@@ -96,7 +96,9 @@ Bytes date(int format);
 // 12, the class's fields).
 namespace record {
 Bytes common(double width, double height, std::uint8_t flags);
-Bytes equation(double width, double height, std::uint8_t kind, const Bytes& data);
+// flags 0x08 (full width) is a displayed equation's; an inline expression
+// takes 0.
+Bytes equation(double width, double height, std::uint8_t kind, const Bytes& data, std::uint8_t flags = 0x08);
 Bytes variableText(double width, double height, bool withValue);
 Bytes table(double width, double height);
 Bytes graph(double width, double height, int traces, bool withData);

@@ -5,6 +5,9 @@
 #include "core/filename.h"
 #include "core/printerdisplay.h"
 #include "document/editor/doceditor.h"
+#include "document/embed/factories.h"
+#include "equation/engine.h"
+#include "equation/object/register.h"
 #include "interp/executor.h"
 #include "interp/frames.h"
 #include "kit/application.h"
@@ -83,7 +86,16 @@ struct DocumentRun::Windows {
     kit::ChildWindow child{frame};
 };
 
-DocumentRun::DocumentRun() : windows_(std::make_unique<Windows>()) { windows_->frame.move(0, 0, 800, 600); }
+DocumentRun::DocumentRun() : windows_(std::make_unique<Windows>()) {
+    windows_->frame.move(0, 0, 800, 600);
+    // Equations are laid out, drawn and exported by the shared engine.
+    if (!theEqEditor) {
+        equations_ = std::make_unique<qEqEditor>();
+        equations_->setFont();
+        theEqEditor = equations_.get();
+        registerEquationObject();
+    }
+}
 
 DocumentRun::~DocumentRun() {
     // The run's executor may be gone already; the documents go before
@@ -92,6 +104,11 @@ DocumentRun::~DocumentRun() {
         if (doc) doc->setExecutor(nullptr, nullptr);
     report_.reset();
     draft_.reset();
+    // What the run put in place it takes back (the application keeps its own).
+    if (equations_ && theEqEditor == equations_.get()) {
+        theEqEditor = nullptr;
+        setObjectMaker('E', nullptr);
+    }
 }
 
 docfile::ModelMaker DocumentRun::modelMaker() {

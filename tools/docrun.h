@@ -18,6 +18,8 @@
 #include "app/docfile.h"
 #include "interp/output.h"
 
+class qEqEditor;
+
 class qDocEditor;
 class qExecutor;
 class qExModule;
@@ -118,6 +120,9 @@ private:
 
     struct Windows;
     std::unique_ptr<Windows> windows_;
+    // The equation engine of the run's documents, as the application makes
+    // one (none is made when another is in place already).
+    std::unique_ptr<qEqEditor> equations_;
     std::unique_ptr<qDocEditor> report_;
     std::unique_ptr<qDocEditor> draft_;
     std::string text_;

@@ -360,4 +360,21 @@ std::string flatBenchmarkEquation() {
     return s + "<c=y st=0>42}";
 }
 
+std::vector<std::string> templateBenchmarkSet() {
+    return {
+        "{<f=0>a<c=x f=2>+<c=z>{\\T4:1 {<f=1>x<c=x f=2>-<c=z f=1>1}{<f=4>y<c=x f=2>+<c=z f=4>2}}}",
+        "{{\\T6:0 {<f=5>3}{<f=0>x<c=x f=2>+<c=z f=0>1}}}",
+        "{{\\T16:229 {<f=6>n}{<f=0>x{\\T8:0 {<f=0>i}}}{<f=6>i<c=x f=2>=<c=z f=6>1}}}",
+        "{{\\T21:1 {<f=7>b}{<f=0>f(x)dx}{<f=7>a}}}",
+        "{{\\T2:17 {\\T29:2/3x3 {<f=3>a}{b}{c}{<f=5>d}{e}{f}{<f=1>g}{h}{i}}}}",
+        "{{\\T26:174 {<f=4>v<c=x f=2>+<c=z f=4>w}}}",
+        "{<f=5>x{\\T9:0 {<f=7>i}{<f=1>2}}<c=x f=2>+<c=z f=0>y{\\T8:1 {<f=3>k}}}",
+    };
+}
+
+std::vector<std::string> benchmarkFaces() {
+    return {"Times New Roman", "Arial", "Symbol", "Courier New", "DejaVu Sans", "DejaVu Serif", "DejaVu Sans Mono",
+            "Nimbus Sans Narrow"};
+}
+
 }  // namespace tools

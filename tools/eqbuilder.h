@@ -41,5 +41,12 @@ std::string dumpEquation(const std::vector<std::uint8_t>& bytes);
 // (with the automatic italics and function names), operators in the symbol
 // face and a number.
 std::string flatBenchmarkEquation();
+// The benchmarks' set of templates: a fraction, a root with an index, a sum
+// and an integral with limits, a 3 x 3 array in parentheses, an over-arrow
+// and scripts, their texts over the eight faces of benchmarkFaces (font
+// indices 0-7).
+std::vector<std::string> templateBenchmarkSet();
+// The document's font table those equations name, in order.
+std::vector<std::string> benchmarkFaces();
 
 }  // namespace tools

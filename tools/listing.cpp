@@ -10,9 +10,11 @@
 #include <memory>
 #include <sstream>
 
+#include "document/encoding/numbers.h"
 #include "document/info/docinfo.h"
 #include "interp/optable.h"
 #include "tools/bodybuilder.h"
+#include "tools/eqbuilder.h"
 #include "tools/objectlisting.h"
 
 namespace tools {
@@ -173,6 +175,9 @@ public:
 struct PendingDocument {
     std::vector<std::string> paragraphs;
     std::vector<Bytes> objects;
+    // Per object: an equation's number (-1 unnumbered), or -2 for any
+    // other object. Equations no paragraph anchors end the last paragraph.
+    std::vector<int> equations;
     std::unique_ptr<qDocInfo> info;
 
     bool given() const { return !paragraphs.empty() || !objects.empty(); }
@@ -189,7 +194,24 @@ struct PendingDocument {
         return *info;
     }
     Bytes body() const {
-        BodyImage b = plainBody(paragraphs);
+        std::vector<std::string> texts = paragraphs;
+        for (std::size_t k = 0; k < equations.size(); ++k) {
+            if (equations[k] == -2) continue;
+            const Bytes plain = code::object(static_cast<int>(k));
+            const Bytes anchor = equations[k] >= 0 ? code::equation(equations[k], static_cast<int>(k)) : plain;
+            const std::string from(plain.begin(), plain.end()), to(anchor.begin(), anchor.end());
+            bool found = false;
+            for (std::string& t : texts)
+                for (std::size_t at = t.find(from); at != std::string::npos; at = t.find(from, at + to.size())) {
+                    t.replace(at, from.size(), to);
+                    found = true;
+                }
+            if (!found) {
+                if (texts.empty()) texts.emplace_back();
+                texts.back() += to;
+            }
+        }
+        BodyImage b = plainBody(texts);
         b.objects = objects;
         if (info) {
             b.colors.clear();
@@ -436,8 +458,16 @@ private:
         for (std::size_t i = 2; i < t_.size(); ++i) words.push_back({t_[i].key, t_[i].text, t_[i].quoted});
         Bytes record;
         std::string why;
-        if (!objectRecord(word(1, "object kind"), words, doc.owner(), record, why)) throw Failure{why};
+        const std::string kind = word(1, "object kind");
+        if (!objectRecord(kind, words, doc.owner(), record, why)) throw Failure{why};
         doc.objects.push_back(std::move(record));
+        int number = -2;
+        if (kind == "equation") {
+            number = -1;
+            for (const ObjectWord& w : words)
+                if (w.key == "number") number = static_cast<int>(toInteger(w.text, 0, 32767, "equation number"));
+        }
+        doc.equations.push_back(number);
         body = doc.body();
     }
 
@@ -1105,6 +1135,99 @@ void printProc(std::string& out, const ProcImage& p, const ModuleImage& m) {
     out += "  endproc\n";
 }
 
+// A plain document whose objects are all equations, as its paragraphs and
+// equation statements (`\oN` for the anchors); empty when the body is not
+// such a document or the statements would not give its bytes back.
+std::string equationDocument(const std::string& name, const Bytes& body) {
+    BodyImage empty = plainBody({});
+    empty.lists[6].clear();
+    const Bytes head = bodyBytes(empty);
+    BodyImage headerOnly = empty;
+    headerOnly.flags |= 0x2000;
+    const std::size_t p = bodyBytes(headerOnly).size();
+    // The header (its flags word aside) as a plain document's, then the
+    // object records.
+    if (body.size() < p + 3 || !std::equal(head.begin() + 3, head.begin() + static_cast<long>(p), body.begin() + 3) ||
+        !std::equal(head.begin(), head.begin() + 3, body.begin()) || body[p] != 10)
+        return {};
+    std::int16_t count = 0;
+    std::memcpy(&count, body.data() + p + 1, 2);
+    if (count <= 0) return {};
+    struct Found {
+        std::string notation;
+        int number = -1;
+    };
+    std::vector<Found> objects;
+    std::size_t at = p + 3;
+    for (int k = 0; k < count; ++k) {
+        // 'E', tag, f64 width, f64 height, flags, kind, u32 length, data.
+        if (at + 24 > body.size() || body[at] != 'E') return {};
+        std::uint32_t len = 0;
+        std::memcpy(&len, body.data() + at + 20, 4);
+        if (len > body.size() - at - 24) return {};
+        const std::vector<std::uint8_t> data(body.begin() + static_cast<long>(at + 24),
+                                             body.begin() + static_cast<long>(at + 24 + len));
+        Found f;
+        f.notation = dumpEquation(data);
+        if (f.notation.empty()) return {};
+        objects.push_back(f);
+        at += 24 + len;
+    }
+    Bytes plain(body.begin(), body.begin() + static_cast<long>(p));
+    plain.insert(plain.end(), {10, 0, 0});
+    plain.insert(plain.end(), body.begin() + static_cast<long>(at), body.end());
+    std::vector<std::string> paragraphs;
+    if (!plainParagraphs(plain, paragraphs)) return {};
+    // The anchors back to \oN, numbers to the statements.
+    PendingDocument doc;
+    std::vector<std::string> printed;
+    for (const std::string& t : paragraphs) {
+        std::string text, shown;
+        std::size_t from = 0;
+        for (std::size_t i = 0; i < t.size(); ++i) {
+            const auto c = static_cast<std::uint8_t>(t[i]);
+            const bool object = c == 21 && i + 3 < t.size() && t[i + 3] == 0;
+            const bool numbered = c == 22 && i + 5 < t.size() && t[i + 5] == 0;
+            if (!object && !numbered) continue;
+            const int k = doctext::decodeNumber(static_cast<std::uint8_t>(t[i + (numbered ? 3 : 1)]),
+                                                static_cast<std::uint8_t>(t[i + (numbered ? 4 : 2)]));
+            if (k < 0 || k >= count) return {};
+            if (numbered)
+                objects[static_cast<std::size_t>(k)].number =
+                    doctext::decodeNumber(static_cast<std::uint8_t>(t[i + 1]), static_cast<std::uint8_t>(t[i + 2]));
+            const std::string before = t.substr(from, i - from);
+            const Bytes anchor = code::object(k);
+            text += before + std::string(anchor.begin(), anchor.end());
+            const std::string q = quoted(before);
+            shown += q.substr(1, q.size() - 2) + "\\o" + std::to_string(k);
+            i += numbered ? 5 : 3;
+            from = i + 1;
+        }
+        const std::string rest = t.substr(std::min(from, t.size()));
+        text += rest;
+        const std::string q = quoted(rest);
+        shown += q.substr(1, q.size() - 2);
+        doc.paragraphs.push_back(text);
+        printed.push_back("\"" + shown + "\"");
+    }
+    std::string out = name;
+    for (const std::string& pr : printed) out += " " + pr;
+    out += "\n";
+    for (const Found& f : objects) {
+        std::vector<ObjectWord> words{{"", f.notation, true}};
+        if (f.number >= 0) words.push_back({"number", std::to_string(f.number), false});
+        Bytes record;
+        std::string why;
+        if (f.number > 32767 || !objectRecord("equation", words, doc.owner(), record, why)) return {};
+        doc.objects.push_back(record);
+        doc.equations.push_back(f.number);
+        out += name + "object equation " + quoted(f.notation) + (f.number >= 0 ? " number=" + std::to_string(f.number) : "") +
+               "\n";
+    }
+    if (doc.body() != body) return {};
+    return out;
+}
+
 }  // namespace
 
 std::optional<ProgramImage> parseListing(const std::string& text, ListingError& error) {
@@ -1123,7 +1246,10 @@ std::string printListing(const ProgramImage& program) {
     for (const auto& [name, body] : {std::pair{"report", &program.report}, std::pair{"draft", &program.draft}}) {
         if (body->empty()) continue;
         std::vector<std::string> paragraphs;
-        if (plainParagraphs(*body, paragraphs)) {
+        const std::string equations = plainParagraphs(*body, paragraphs) ? std::string() : equationDocument(name, *body);
+        if (!equations.empty()) {
+            out += equations;
+        } else if (!paragraphs.empty() || plainParagraphs(*body, paragraphs)) {
             out += name;
             for (const std::string& p : paragraphs) out += " " + quoted(p);
             out += "\n";

@@ -16,9 +16,11 @@
 #include <stdexcept>
 
 #include "core/stream.h"
+#include "equation/object/equation.h"
 #include "kit/headless.h"
 #include "objects/graph/graph.h"
 #include "objects/image/image.h"
+#include "tools/eqbuilder.h"
 
 namespace tools {
 
@@ -209,6 +211,33 @@ Bytes image(const std::vector<ObjectWord>& words, qDocInfo& owner) {
     return fileRecordOf(im);
 }
 
+// equation: the notation of tools/eqbuilder.h as its one plain word;
+// number=N makes it a displayed equation (full width) anchored with its
+// number, without it an inline expression.
+Bytes equation(const std::vector<ObjectWord>& words, qDocInfo& owner) {
+    std::string notation;
+    bool numbered = false, given = false;
+    for (const ObjectWord& w : words) {
+        if (w.key == "number") {
+            numbered = true;
+        } else if (w.key.empty() && !given) {
+            notation = w.text;
+            given = true;
+        } else {
+            throw WordError{"an equation takes its notation and number=N, not \"" + (w.key.empty() ? w.text : w.key) + "\""};
+        }
+    }
+    if (!given) throw WordError{"an equation needs its notation"};
+    std::string why;
+    std::vector<std::uint8_t> data;
+    if (!buildEquation(notation, data, &why)) throw WordError{"bad equation notation: " + why};
+    qEquation e(&owner);
+    e.kind = numbered ? 1 : 0;
+    e.setFlagBit3(numbered ? 1 : 0);
+    e.data.writeBytes(data.data(), static_cast<std::uint32_t>(data.size()));
+    return fileRecordOf(e);
+}
+
 // Objects measure their texts with the platform's fonts (a graph its
 // legend): an assembler that meets an object statement starts the offscreen
 // window system, unless the program runs one already.
@@ -227,6 +256,7 @@ struct Kind {
 constexpr Kind kinds[] = {
     {"graph", graph},
     {"image", image},
+    {"equation", equation},
 };
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "equation/eqgroup.h"
 #include "equation/eqwriter.h"
 #include "kit/display.h"
 
@@ -82,12 +83,77 @@ void qEqTemplate::symmetricAboutAxis(const qEqWriter& w, int level, qEqRect& r) 
     if (down > up) r.top = static_cast<std::int32_t>(std::clamp<std::int64_t>(axis - down, INT32_MIN, INT32_MAX));
 }
 
+std::int32_t qEqTemplate::strokeWidth(const qEqWriter& w, int level) {
+    return std::max(1, w.scaled(level, w.layout.ruleThickness - 2));
+}
+
 void qEqTemplate::pushStrokePen(qEqWriter& w, int level) {
     if (!w.drawDisplay) return;
-    const std::int32_t width = std::max(1, w.scaled(level, w.layout.ruleThickness - 2));
-    w.drawDisplay->pushPen(kit::Pen::solid(w.drawDisplay->textColor(), width));
+    w.drawDisplay->pushPen(kit::Pen::solid(w.drawDisplay->textColor(), strokeWidth(w, level)));
 }
 
 void qEqTemplate::popStrokePen(qEqWriter& w) {
     if (w.drawDisplay) w.drawDisplay->popPen();
 }
+
+bool qEqTemplate::operands(qEqGroup* group, int n, qEqGroup** out) {
+    qEqGroup* g = group ? group->firstChild : nullptr;
+    for (int i = 0; i < n; ++i) {
+        if (!g) return false;
+        out[i] = g;
+        g = g->next;
+    }
+    return true;
+}
+
+std::int32_t qEqTemplate::sat(std::int64_t v) {
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX));
+}
+
+std::int16_t qEqTemplate::sat16(std::int64_t v) {
+    return static_cast<std::int16_t>(std::clamp<std::int64_t>(v, INT16_MIN, INT16_MAX));
+}
+
+std::int32_t qEqTemplate::width(const qEqGroup* g) { return sat(std::int64_t{g->bounds.right} - g->bounds.left); }
+std::int32_t qEqTemplate::height(const qEqGroup* g) { return sat(std::int64_t{g->bounds.bottom} - g->bounds.top); }
+void qEqTemplate::moveTopTo(qEqGroup* g, std::int64_t y) { g->moveDown(sat(y - g->bounds.top)); }
+void qEqTemplate::moveBottomTo(qEqGroup* g, std::int64_t y) { g->moveDown(sat(y - g->bounds.bottom)); }
+void qEqTemplate::moveRightBy(qEqGroup* g, std::int64_t dx) { g->moveRight(sat(dx)); }
+
+kit::TextMetrics qEqTemplate::metrics(const qEqWriter& w) {
+    return w.measureDisplay ? w.measureDisplay->textMetrics() : kit::TextMetrics{};
+}
+
+std::int32_t qEqTemplate::textWidth(const qEqWriter& w, const char* s, int count) {
+    return w.measureDisplay ? w.measureDisplay->textExtent(s, count).cx : 0;
+}
+
+std::int32_t qEqTemplate::glyphWidth(const qEqWriter& w, std::uint8_t c) {
+    const char byte = static_cast<char>(c);
+    return textWidth(w, &byte, 1);
+}
+
+void qEqTemplate::text(qEqWriter& w, std::int64_t x, std::int64_t y, const char* s, int count) {
+    if (w.drawDisplay) w.drawDisplay->textOut(sat(x), sat(y), s, count);
+}
+
+void qEqTemplate::glyph(qEqWriter& w, std::int64_t x, std::int64_t y, std::uint8_t c) {
+    const char byte = static_cast<char>(c);
+    text(w, x, y, &byte, 1);
+}
+
+void qEqTemplate::line(qEqWriter& w, std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1) {
+    if (!w.drawDisplay) return;
+    w.drawDisplay->moveTo(sat(x0), sat(y0));
+    w.drawDisplay->lineTo(sat(x1), sat(y1));
+}
+
+bool qEqTemplate::printing(const qEqWriter& w) {
+    return w.drawDisplay && w.drawDisplay->kind() == kit::displaykind::printer;
+}
+
+void qEqTemplate::keep(qEqWriter& w, const qEqGroup* group, std::int64_t v) {
+    w.inkTops.setRange(group->textPos, sat16(v), 1);
+}
+
+std::int32_t qEqTemplate::kept(const qEqWriter& w, const qEqGroup* group) { return w.inkTops.valueAt(group->textPos); }

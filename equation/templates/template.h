@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "equation/eqtypes.h"
+#include "kit/display_types.h"
 
 class qEqGroup;
 class qEqWriter;
@@ -41,8 +42,8 @@ public:
     virtual void draw(int variant, qEqGroup* group, qEqWriter& w, int level, std::int32_t baseline);
     virtual void measure(int variant, qEqGroup* group, qEqWriter& w, int level, qEqRect& extent);
 
-protected:
-    // The common steps of the constructions.
+    // The common steps of the constructions (public for the helpers of
+    // the template files).
     static std::int32_t floorHalf(std::int32_t v);
     // Moves t and b so that their middle lies on the axis of the level.
     static void centreOnAxis(const qEqWriter& w, int level, std::int32_t& t, std::int32_t& b);
@@ -53,6 +54,35 @@ protected:
     // takes it off.
     static void pushStrokePen(qEqWriter& w, int level);
     static void popStrokePen(qEqWriter& w);
+    static std::int32_t strokeWidth(const qEqWriter& w, int level);
+
+    // The instance's first n operand groups, in slot order; false when it
+    // has fewer (damaged data): the instance then keeps the extent it was
+    // given and draws nothing.
+    static bool operands(qEqGroup* group, int n, qEqGroup** out);
+    static std::int32_t width(const qEqGroup* g);
+    static std::int32_t height(const qEqGroup* g);
+    // Moves that put an edge on a place, held to the i32 range.
+    static void moveTopTo(qEqGroup* g, std::int64_t y);
+    static void moveBottomTo(qEqGroup* g, std::int64_t y);
+    static void moveRightBy(qEqGroup* g, std::int64_t dx);
+    static std::int32_t sat(std::int64_t v);
+    static std::int16_t sat16(std::int64_t v);
+
+    // The measuring display's view of the selected font; zeros without one.
+    static kit::TextMetrics metrics(const qEqWriter& w);
+    static std::int32_t textWidth(const qEqWriter& w, const char* text, int count);
+    static std::int32_t glyphWidth(const qEqWriter& w, std::uint8_t glyph);
+    // Text and lines on the drawing display (top-left text origin).
+    static void text(qEqWriter& w, std::int64_t x, std::int64_t y, const char* s, int count);
+    static void glyph(qEqWriter& w, std::int64_t x, std::int64_t y, std::uint8_t c);
+    static void line(qEqWriter& w, std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1);
+    static bool printing(const qEqWriter& w);
+
+    // The one value a measure hands to its draw: in the writer's unsaved
+    // per-character cache at the instance's opening position.
+    static void keep(qEqWriter& w, const qEqGroup* group, std::int64_t v);
+    static std::int32_t kept(const qEqWriter& w, const qEqGroup* group);
 };
 
 // The catalogue: one line per code, the class's name for the record.

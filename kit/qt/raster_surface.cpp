@@ -201,9 +201,12 @@ void RasterSurface::text(const TextRun& run) {
                                .mapRect(QRect(-margin, -margin, width + 2 * margin, face.metrics.height + 2 * margin))
                                .intersected(pixels_->image.rect());
         painter.end();
+        // Pixels already black or white, most of the area, stay as they are.
+        const int left = area.left(), right = area.right();
         for (int y = area.top(); y <= area.bottom(); ++y) {
             QRgb* row = reinterpret_cast<QRgb*>(pixels_->image.scanLine(y));
-            for (int x = area.left(); x <= area.right(); ++x) row[x] = opaque(nearestMono(row[x] & 0xFFFFFFu));
+            for (int x = left; x <= right; ++x)
+                if (row[x] != 0xFFFFFFFFu && row[x] != 0xFF000000u) row[x] = opaque(nearestMono(row[x] & 0xFFFFFFu));
         }
     }
 }
@@ -231,6 +234,7 @@ bool RasterSurface::copy(const Rect& dest, const Bitmap::State& source, const Re
     };
     using Wide = __int128;
     const int fromW = from->width(), fromH = from->height();
+    const bool unscaled = sw == dw && sh == dh && sw > 0 && sh > 0;
     // Only the destination rows on the device are visited.
     const int firstRow = std::max(0, -dest.top), lastRow = std::min(dh, pixels_->image.height() - dest.top);
     for (int j = firstRow; j < lastRow; ++j) {
@@ -239,6 +243,16 @@ bool RasterSurface::copy(const Rect& dest, const Bitmap::State& source, const Re
         if (srow < 0 || srow >= fromH) continue;
         const QRgb* in = reinterpret_cast<const QRgb*>(from->constScanLine(static_cast<int>(srow)));
         clipSpan(dest.top + j, dest.left, dest.right, [&](QRgb* row, int a, int b) {
+            if (unscaled) {
+                // One source pixel under each destination pixel, at a fixed
+                // shift: the kept drawings' copies to their panes take this
+                // way at every repaint, so it spares the division.
+                const std::int64_t shift = static_cast<std::int64_t>(sx0) - dest.left;
+                const int lo = static_cast<int>(std::max<std::int64_t>(a, -shift));
+                const int hi = static_cast<int>(std::min<std::int64_t>(b, fromW - shift));
+                for (int x = lo; x < hi; ++x) row[x] = convert(in[x + shift]);
+                return;
+            }
             for (int x = a; x < b; ++x) {
                 const std::int64_t i = static_cast<std::int64_t>(x) - dest.left;
                 const Wide sx = sx0 + (static_cast<Wide>(2 * i + 1) * sw) / (2 * static_cast<Wide>(dw));

@@ -1,7 +1,11 @@
 // The example program of graphs run in the real program window: its Report
 // graph is redrawn at the pauses that follow a change of its vectors and at
 // no other time, the kept drawing shows the rising line where its values
-// map, and the graph the program puts into the Draft keeps its values.
+// map, and the graph the program puts into the Draft keeps its values, also
+// in the Draft saved as a document file and opened again.
+#include <QImage>
+#include <QWidget>
+
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -9,7 +13,12 @@
 #include <string>
 #include <vector>
 
+#include "document/info/docinfo.h"
 #include "kit/bitmap.h"
+#include "kit/display.h"
+#include "kit/filedialog.h"
+#include "kit/message.h"
+#include "kit/qt/windows.h"
 #include "objects/graph/graph.h"
 #include "tests/app/shell_fixture.h"
 
@@ -44,6 +53,31 @@ protected:
             }
         return out;
     }
+
+    // The graph drawn whole onto a bitmap of w x h as onto any display that
+    // is not a window (directly, at the bitmap's origin), with its owner's
+    // fonts and colours: the bitmap's pixels, rows top-down.
+    static std::vector<std::uint32_t> drawnPixels(qGraph& g, int w, int h) {
+        qDocInfo& owner = *g.owner;
+        kit::Bitmap bitmap = kit::Bitmap::compatible(w, h);
+        std::unique_ptr<kit::Display> display = owner.screen()->createBitmapDisplay(bitmap);
+        kit::Display* was = owner.drawDisplay;
+        owner.drawDisplay = display.get();
+        qDrawInfo info;
+        info.owner = &owner;
+        info.update = {0, 0, w, h};
+        g.draw(0, h, w, h, 0, info, 0);
+        owner.drawDisplay = was;
+        display.reset();
+        std::vector<std::uint32_t> out;
+        for (int row = 0; row < h; ++row)
+            for (int col = 0; col < w; ++col) {
+                std::uint32_t c = 0;
+                bitmap.pixel(col, row, &c);
+                out.push_back(c & 0xFFFFFF);
+            }
+        return out;
+    }
 };
 
 std::vector<double> values(const qVar* v) {
@@ -73,12 +107,41 @@ void GraphRefresh::runExample(bool automaticY) {
     // automatic) and the automatic axis 0 .. 10 map it.
     std::vector<std::pair<int, int>> seen = redPixels(*g);
     EXPECT_TRUE(seen.empty());
-    std::vector<double> slopes;  // the slope at each redraw
-    int redraws = 0, refreshes = 0;
+    // A pixel of the data area outside the legend is marked in the kept
+    // drawing after each refresh; any redraw of the graph (which fills the
+    // data area first) takes the mark away, even one that draws the same
+    // lines again.
+    ASSERT_NE(g->cacheBitmap, nullptr);
+    const int markX = (g->dataRect.left * 3 + g->dataRect.right) / 4, markY = (g->dataRect.top * 3 + g->dataRect.bottom) / 4;
+    ASSERT_FALSE(markX >= g->legendRect.left && markX <= g->legendRect.right && markY >= g->legendRect.top &&
+                 markY <= g->legendRect.bottom);
+    constexpr std::uint32_t kMark = 0x010203;
+    auto marked = [&] {
+        std::uint32_t c = 0;
+        return g->cacheBitmap && g->cacheBitmap->pixel(markX, markY, &c) && (c & 0xFFFFFF) == kMark;
+    };
+    std::uint32_t underMark = 0;  // what the drawing holds there
+    auto mark = [&] {
+        if (marked()) return;  // not redrawn: the mark is still there
+        ASSERT_TRUE(g->cacheBitmap->pixel(markX, markY, &underMark));
+        ASSERT_TRUE(g->cacheBitmap->setPixel(markX, markY, kMark));
+    };
+    mark();
+    std::vector<double> slopes;  // the slope at each redraw that moved the line
+    int redraws = 0, refreshes = 0, drawn = 0, drawnElsewhere = 0;
     probe(p->report()).afterObjectRefresh = [&] {
         ++refreshes;
+        const bool redrawn = !marked();
+        drawn += redrawn;
+        mark();
         std::vector<std::pair<int, int>> now = redPixels(*g);
-        if (now == seen) return;
+        if (now == seen) {
+            // Only the start of the run draws without moving the line (its
+            // vectors are still empty there).
+            drawnElsewhere += redrawn;
+            return;
+        }
+        EXPECT_TRUE(redrawn);
         ++redraws;
         seen = now;
         const std::vector<double> y1 = values(mainVar(*p, "y1"));
@@ -98,16 +161,64 @@ void GraphRefresh::runExample(bool automaticY) {
             off += std::fabs(row - expected) > 2.5;
         }
         EXPECT_EQ(off, 0) << "k = " << k;
+        // And the line runs its whole way, give or take a dash: from where it
+        // rises two rows above the horizontal axis (drawn over the traces)
+        // to where it leaves the data area (x = 10, or the top) or goes
+        // under the legend.
+        int first = d.right, last = d.left;
+        for (const auto& pixel : now) {
+            first = std::min(first, pixel.first);
+            last = std::max(last, pixel.first);
+        }
+        const double rowsPerUnit = (d.bottom - d.top) / (yMax - yMin), colsPerUnit = (d.right - d.left) / 10.0;
+        auto valueAtRow = [&](double row) { return yMin + (d.bottom - row) / rowsPerUnit; };
+        auto rowOf = [&](double x) { return d.bottom - (k * x - yMin) * rowsPerUnit; };
+        const double start = d.left + std::max(0.0, valueAtRow(d.bottom - 2) / k) * colsPerUnit;
+        double xEnd = std::min(10.0, yMax / k);
+        const qPxRect& l = g->legendRect;
+        const double xLegend = (l.left - d.left) / colsPerUnit;
+        if (xLegend < xEnd) {
+            if (rowOf(xLegend) <= l.bottom)
+                xEnd = xLegend;
+            else
+                xEnd = std::min(xEnd, valueAtRow(l.bottom) / k);
+        }
+        EXPECT_LE(first, start + 10) << "k = " << k;
+        EXPECT_GE(last, d.left + xEnd * colsPerUnit - 10) << "k = " << k;
     };
     send(cmd::run);
     // Between the refreshes the kept drawing stays as it was.
     for (int i = 0; i < 100000; ++i) {
         idlePass();
-        if (i % 4 == 0) EXPECT_EQ(redPixels(*g), seen);
+        if (i % 4 == 0) {
+            EXPECT_EQ(redPixels(*g), seen);
+            EXPECT_TRUE(marked());
+        }
         const qProgram::RunState& s = p->runState();
         if (!s.executing && !s.requestPending && !(s.paused && s.runRequested)) break;
     }
     probe(p->report()).afterObjectRefresh = nullptr;
+    ASSERT_TRUE(marked());
+    g->cacheBitmap->setPixel(markX, markY, underMark);
+    // The pane as the refreshes left it shows what a full repaint shows, the
+    // rising line among it.
+    {
+        QWidget* pane = p->report()->window().state().client;
+        ASSERT_NE(pane, nullptr);
+        const QImage shown = pane->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        p->report()->invalidate(true);
+        p->report()->update();
+        const QImage repainted = pane->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(shown.size(), repainted.size());
+        int differ = 0, red = 0;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x) {
+                differ += shown.pixel(x, y) != repainted.pixel(x, y);
+                red += (shown.pixel(x, y) & 0xFFFFFF) == kRed;
+            }
+        EXPECT_EQ(differ, 0);
+        EXPECT_GT(red, 100);
+    }
     EXPECT_GE(refreshes, 12);
     EXPECT_EQ(real(*p, "k"), 13);
     // One redraw for each of the twelve slopes, in order, none in between.
@@ -115,6 +226,8 @@ void GraphRefresh::runExample(bool automaticY) {
     for (int k = 1; k <= 12; ++k) expected.push_back(k);
     EXPECT_EQ(slopes, expected);
     EXPECT_EQ(redraws, 12);
+    EXPECT_LE(drawnElsewhere, 1);
+    EXPECT_EQ(drawn, redraws + drawnElsewhere);
     // X unchanged: a fixed vertical axis redraws the data area alone, an
     // automatic one the axes area.
     EXPECT_EQ(g->redrawLevel, automaticY ? 1 : 2);
@@ -126,6 +239,35 @@ void GraphRefresh::runExample(bool automaticY) {
     std::vector<double> last;
     for (int x = 0; x <= 10; ++x) last.push_back(12.0 * x);
     EXPECT_EQ(values(frozen->traces[0].current[0]), last);
+    if (automaticY) return;
+
+    // Saved with Save Draft As and opened again as a document, the Draft's
+    // graph is still the frozen one and draws the same pixels.
+    constexpr int w = 360, h = 240;
+    const std::vector<std::uint32_t> before = drawnPixels(*frozen, w, h);
+    const auto ink = std::count_if(before.begin(), before.end(), [](std::uint32_t c) { return c == 0; });
+    EXPECT_GT(ink, 500);  // black: the axes, numbers, titles and the trace of style 0
+    {
+        kit::ScriptedAnswerer boxes;
+        kit::ScriptedFileChooser chooser({{true, path("graph.drf"), 0}});
+        ASSERT_EQ(p->saveAs(qProgram::saveKindDraft), 1);
+        EXPECT_TRUE(boxes.shown().empty());
+    }
+    kit::ScriptedAnswerer boxes;
+    qProgram* reread = open(path("graph.drf"));
+    ASSERT_NE(reread, nullptr);
+    EXPECT_TRUE(boxes.shown().empty());
+    ASSERT_TRUE(reread->isDocumentOnly());
+    qGraph* again = graphOf(reread->report());
+    ASSERT_NE(again, nullptr);
+    ASSERT_NE(again, frozen);
+    EXPECT_NE(again->graphFlags & qGraph::keepData, 0);
+    EXPECT_EQ(values(again->traces[0].current[0]), last);
+    const std::vector<std::uint32_t> after = drawnPixels(*again, w, h);
+    ASSERT_EQ(after.size(), before.size());
+    int differ = 0;
+    for (std::size_t i = 0; i < after.size(); ++i) differ += after[i] != before[i];
+    EXPECT_EQ(differ, 0);
 }
 
 TEST_F(GraphRefresh, TheExampleRedrawsItsGraphAtThePausesOnly) { runExample(false); }

@@ -9,7 +9,9 @@
 #include <cstdlib>
 
 #include "core/stream.h"
+#include "kit/application.h"
 #include "document/body/docmodel.h"
+#include "equation/object/register.h"
 #include "objects/registry.h"
 #include "tests/fuzz/fuzz_folder.h"
 
@@ -33,8 +35,13 @@ bool readAndWrite(const char* from, const char* to) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    // Graphs measure their legends and labels as they are read: the fonts
+    // need the window system, here the offscreen one.
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    static kit::Application app(*argc, *argv);
     registerObjectClasses();
+    registerEquationObject();
     fuzzfolder::make("doc");
     return 0;
 }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/stream.h"
+#include "kit/application.h"
 #include "objects/graph/graph.h"
 #include "objects/image/image.h"
 #include "tests/fuzz/fuzz_folder.h"
@@ -58,7 +59,11 @@ bool tapeRound(qDocInfo& owner, std::vector<std::uint8_t> bytes, std::vector<std
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    // Graphs measure their legends and labels as they are read: the fonts
+    // need the window system, here the offscreen one.
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    static kit::Application app(*argc, *argv);
     fuzzfolder::make("objects");
     return 0;
 }

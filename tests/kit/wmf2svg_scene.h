@@ -37,6 +37,24 @@ inline std::string element(const std::string& svg, const std::string& tag) {
     return svg.substr(at, svg.find('>', at) - at);
 }
 
+// The metafile of the first RTF picture in a text (\pict\wmetafileN with
+// its \picw and \pich, the bytes in hexadecimal); empty when there is none.
+inline kit::Metafile rtfPicture(const std::string& rtf) {
+    kit::Metafile m;
+    std::smatch found;
+    if (!std::regex_search(rtf, found, std::regex("\\\\wmetafile(\\d+)\\\\picw(\\d+)\\\\pich(\\d+)[^\\n]*\\n([0-9a-f\\n]+)\\}")))
+        return m;
+    m.mappingMode = std::stoi(found[1]);
+    m.xExt = std::stoi(found[2]);
+    m.yExt = std::stoi(found[3]);
+    std::string hex;
+    for (char c : std::string(found[4]))
+        if (c != '\n') hex += c;
+    for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
+        m.bytes.push_back(static_cast<std::uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+    return m;
+}
+
 }  // namespace wmf2svg
 
 inline void expectSceneThroughWmf2svg(const kit::Metafile& m) {

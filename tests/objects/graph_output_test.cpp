@@ -18,7 +18,7 @@
 #include "kit/printer.h"
 #include "kit/raster_display.h"
 #include "kit/wmf.h"
-#include "rtf_picture.h"
+#include "kit/wmf2svg_scene.h"
 #include "objects/graph/graph.h"
 #include "trace_fixture.h"
 
@@ -80,8 +80,6 @@ private:
     OutputGraph& g_;
 };
 
-using rtfpicture::pictureOf;
-
 }  // namespace
 
 TEST(GraphOutput, APrintedPageHoldsTheTitlesAndTickNumbers) {
@@ -114,7 +112,7 @@ TEST(GraphOutput, AnRtfPictureReadsBackWithItsTitleAndTrace) {
     // 75 x 50 mm: 4252 x 2835 twips, the picture 4 twips larger.
     EXPECT_NE(text.find("\\picwgoal4256"), std::string::npos) << text.substr(0, 200);
     EXPECT_NE(text.find("\\pichgoal2839"), std::string::npos);
-    const kit::Metafile m = pictureOf(text);
+    const kit::Metafile m = wmf2svg::rtfPicture(text);
     ASSERT_FALSE(m.bytes.empty());
     EXPECT_EQ(m.xExt, 7500 + 7);
     EXPECT_EQ(m.yExt, 5000 + 7);
@@ -177,4 +175,49 @@ TEST(GraphOutput, AnExportWithoutItsPictureSaysSoAndRestoresTheDocument) {
     EXPECT_EQ(g.doc.drawDisplay, &drawing);
     EXPECT_DOUBLE_EQ(g.doc.pxPerMmX, 96 / 25.4);
     EXPECT_DOUBLE_EQ(g.doc.pxPerMmY, 96 / 25.4);
+}
+
+// Damaged stored lengths (an axis pen 50 mm wide, ticks 10^30 mm long, a
+// trace pen a kilometre wide) draw inside the graph's place and nowhere
+// else, on a display the graph draws on directly.
+TEST(GraphOutput, ADamagedLengthDrawsInsideItsPlace) {
+    struct Damage {
+        const char* name;
+        void (*apply)(qGraph&);
+    };
+    const Damage cases[] = {
+        {"axis pen", [](qGraph& g) { g.layout.axisLineWidth = 50; }},
+        {"ticks",
+         [](qGraph& g) {
+             g.layout.majorTickLength = 1e30f;
+             for (qGraphAxes* a : {&g.yAxes, &g.xAxes})
+                 for (qGraphAxis& s : a->side) s.tickStyle = qGraphAxis::majorOutside;
+         }},
+        {"trace pen", [](qGraph& g) { g.styles[0].lineWidth = 1e6f; }},
+    };
+    constexpr std::uint32_t kMarked = 0x123456;
+    for (const Damage& d : cases) {
+        SCOPED_TRACE(d.name);
+        OutputGraph g;
+        d.apply(*g.graph);
+        for (int y = 0; y < 600; ++y)
+            for (int x = 0; x < 800; ++x) g.screenPixels.setPixel(x, y, kMarked);
+        kit::RasterDisplay drawing(g.screenPixels);
+        g.doc.drawDisplay = &drawing;
+        qDrawInfo info;
+        info.owner = &g.doc;
+        info.update = {0, 0, 800, 600};
+        g.graph->draw(200, 450, 400, 300, 0, info, 0);  // the place (200, 150) .. (600, 450)
+        g.doc.drawDisplay = nullptr;
+        int outside = 0, inside = 0;
+        for (int y = 0; y < 600; ++y)
+            for (int x = 0; x < 800; ++x) {
+                std::uint32_t c = 0;
+                g.screenPixels.pixel(x, y, &c);
+                const bool in = x >= 200 && x < 600 && y >= 150 && y < 450;
+                if ((c & 0xFFFFFF) != kMarked) (in ? inside : outside)++;
+            }
+        EXPECT_EQ(outside, 0);
+        EXPECT_GT(inside, 400 * 300 / 2);
+    }
 }

@@ -19,7 +19,7 @@
 #include "kit/wmf.h"
 #include "kit/wmf_player.h"
 #include "objects/image/image.h"
-#include "rtf_picture.h"
+#include "kit/wmf2svg_scene.h"
 #include "trace_fixture.h"
 
 namespace {
@@ -192,7 +192,7 @@ TEST(ImageDraw, AnRtfPicturePlaysBackWithTheCellsColours) {
     EXPECT_EQ(rtf.str().find("CANNOT"), std::string::npos);
     EXPECT_EQ(owner.doc.pxPerMmY, before);
     EXPECT_EQ(owner.doc.drawDisplay, nullptr);
-    const kit::Metafile picture = rtfpicture::pictureOf(rtf.str());
+    const kit::Metafile picture = wmf2svg::rtfPicture(rtf.str());
     ASSERT_FALSE(picture.bytes.empty());
     std::string why;
     kit::WmfHeader header;

@@ -3,13 +3,19 @@
 // with its references, axes and titles; the words each refuses.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
 #include "asm_support.h"
 #include "document/body/docmodel.h"
+#include "document/embed/factories.h"
+#include "equation/object/equation.h"
+#include "equation_fixture.h"
 #include "objects/graph/graph.h"
 #include "objects/image/image.h"
+#include "tools/bodybuilder.h"
+#include "tools/eqbuilder.h"
 #include "tools/listing.h"
 
 namespace {
@@ -24,6 +30,61 @@ std::unique_ptr<qDocModel> load(const tools::Bytes& body) {
 }
 
 const std::string kProgram = "program\n  proc MAIN main\n    END_BODY\n  endproc\nend\n";
+
+// Equations: the notation's bytes in an equation record; a numbered one is
+// displayed (full width) and anchored with its number, an inline one by
+// \oN, and one that no paragraph names ends the last paragraph.
+TEST(AsmObjects, EquationStatementsAnchorInlineAndNumberedEquations) {
+    const EquationClassInPlace equationClass;
+    const std::string listing =
+        "report \"Mean \\o0 here\" \"\\o1\" \"last\"\n"
+        "reportobject equation \"{x}\"\n"
+        "reportobject equation \"{{\\\\T4:1 {a}{b}}}\" number=7\n"
+        "reportobject equation \"{y}\" number=8\n" +
+        kProgram;
+    tools::ListingError error;
+    const std::optional<tools::ProgramImage> image = tools::parseListing(listing, error);
+    ASSERT_TRUE(image) << error.text();
+    const tools::Bytes& body = image->report;
+    auto has = [&](const tools::Bytes& part) {
+        return std::search(body.begin(), body.end(), part.begin(), part.end()) != body.end();
+    };
+    EXPECT_TRUE(has(tools::code::object(0)));
+    EXPECT_TRUE(has(tools::code::equation(7, 1)));
+    tools::Bytes last = {'l', 'a', 's', 't'};
+    const tools::Bytes anchor = tools::code::equation(8, 2);
+    last.insert(last.end(), anchor.begin(), anchor.end());
+    EXPECT_TRUE(has(last));
+    std::unique_ptr<qDocModel> report = load(body);
+    ASSERT_TRUE(report);
+    const struct {
+        int index;
+        std::uint8_t kind;
+        const char* notation;
+        bool fullWidth;
+    } cases[] = {{0, 0, "{x}", false}, {1, 1, "{{\\T4:1 {a}{b}}}", true}, {2, 1, "{y}", true}};
+    for (const auto& c : cases) {
+        auto* e = dynamic_cast<qEquation*>(report->objects.liveObject(c.index));
+        ASSERT_NE(e, nullptr) << c.index;
+        EXPECT_EQ(e->kind, c.kind);
+        EXPECT_EQ(e->testFlagBit3() != 0, c.fullWidth);
+        EXPECT_EQ(std::vector<std::uint8_t>(e->data.buffer(), e->data.buffer() + e->data.position()),
+                  tools::equationBytes(c.notation));
+    }
+    // cvdis prints the statements back, and they give the same Report.
+    const std::string printed = tools::printListing(*image);
+    EXPECT_NE(printed.find("\\\\T4:1 {a}{b}}}\" number=7\nreportobject equation"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("\\o0"), std::string::npos) << printed;
+    const std::optional<tools::ProgramImage> again = tools::parseListing(printed, error);
+    ASSERT_TRUE(again) << error.text() << "\n" << printed;
+    EXPECT_EQ(again->report, body);
+    // Notation that does not read, and words an equation does not take.
+    for (const char* bad : {"reportobject equation \"{\\\\T\"\n", "reportobject equation\n",
+                            "reportobject equation \"{x}\" size=3\n"}) {
+        EXPECT_FALSE(tools::parseListing(std::string(bad) + kProgram, error)) << bad;
+    }
+    setObjectMaker('E', nullptr);
+}
 
 TEST(AsmObjects, AGraphStatementPutsAWrittenGraphWhereItsAnchorIs) {
     asmtest::ScopedObjectClasses classes;

@@ -41,4 +41,11 @@ inline std::string commandOutput(const std::string& command, int* status = nullp
     return out;
 }
 
+// Whether the shell finds a program.
+inline bool have(const char* program) {
+    int status = 0;
+    commandOutput(std::string("command -v ") + program + " >/dev/null 2>&1", &status);
+    return status == 0;
+}
+
 }  // namespace proctest

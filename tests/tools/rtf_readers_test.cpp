@@ -32,13 +32,9 @@ using tools::Bytes;
 using proctest::quoted;
 using proctest::readAll;
 
-std::string run(const std::string& command, int* status = nullptr) { return proctest::commandOutput(command, status); }
+using proctest::have;
 
-bool have(const char* program) {
-    int status = 0;
-    run(std::string("command -v ") + program + " >/dev/null 2>&1", &status);
-    return status == 0;
-}
+std::string run(const std::string& command, int* status = nullptr) { return proctest::commandOutput(command, status); }
 
 Bytes text(const std::string& s) { return Bytes(s.begin(), s.end()); }
 Bytes operator+(Bytes a, const Bytes& b) {
@@ -143,7 +139,8 @@ TEST_F(RtfReaders, LibreOfficeAndUnrtfReadWhatWasWritten) {
         "See Figure 12, Table 3 and 49729 on page 0, ",
         // The graph and the image are pictures; the objects not drawn yet say so.
         " value CANNOT DRAW PICTURECANNOT DRAW PICTURECANNOT DRAW PICTURE",
-        "",
+        // The numbered equation's data is no equation.
+        "CANNOT DRAW EQUATION",
         "Bytes \xE2\x82\xAC\xC3\xA9\xC3\xBF and \\ { }",
         "italic down \xEF\x81\xA1\xEF\x81\xA2\xEF\x81\xA7 end",
         "Centred",

@@ -1,8 +1,24 @@
-// cvdis PROGRAM: prints the listing of a program file.
+// cvdis PROGRAM: prints the listing of a program file. A Report of
+// equations is printed back as equation statements, checked by writing
+// them again, which starts the offscreen window system (objects measure
+// their texts with the platform's fonts); the process then ends without
+// taking it down, as cvasm does.
 #include <cstdio>
 
+#include "kit/application.h"
 #include "kit/filenames.h"
+#include "kit/headless.h"
 #include "tools/listing.h"
+
+namespace {
+
+int finish(int status) {
+    std::fflush(stdout);
+    if (kit::Application::instance()) kit::endProcessNow(status);
+    return status;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     if (argc != 2) {
@@ -13,8 +29,8 @@ int main(int argc, char** argv) {
     auto listing = tools::disassembleFile(kit::nameFromFileSystem(argv[1]), error);
     if (!listing) {
         std::fprintf(stderr, "cvdis: %s: %s\n", argv[1], error.c_str());
-        return 1;
+        return finish(1);
     }
     std::fputs(listing->c_str(), stdout);
-    return 0;
+    return finish(0);
 }

@@ -18,6 +18,7 @@
 #include "kit/bitmap.h"
 #include "kit/font.h"
 #include "kit/raster_display.h"
+#include "equation/object/register.h"
 #include "objects/registry.h"
 #include "tools/bodybuilder.h"
 #include "tools/pagepaint.h"
@@ -30,6 +31,7 @@ int main(int argc, char** argv) {
     if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
     kit::Application app(argc, argv);
     registerObjectClasses();
+    registerEquationObject();
     const std::string source = argv[1];
     const int page = std::atoi(argv[2]) - 1;
     const std::string output = argv[3];

@@ -1,6 +1,6 @@
 // pelshot: Pelmor run as a person would run it, with nobody at the screen.
 //
-//   pelshot [--png FILE] [--print | --print-dialog] PROGRAM
+//   pelshot [--png FILE] [--report | --print | --print-dialog] PROGRAM
 //
 // Builds the frame as pelmor's main does (with a private settings folder),
 // opens PROGRAM, sends Run by its command id and lets the program run to
@@ -8,7 +8,9 @@
 // the window is photographed into FILE (with --png) and the file that the
 // environment variable SCREENSHOT_READY names is created (scripts/
 // screenshot.sh photographs the screen then). At the end the Draft's text
-// goes to standard output.
+// goes to standard output. With --report the program is not run: once its
+// Report has been painted the window is photographed and the ready file
+// made, and pelshot ends there.
 //
 // With --print the picture is taken later: after the run the Draft is
 // printed through the Print command (the Print dialog answered with OK,
@@ -132,10 +134,12 @@ int main(int argc, char** argv) {
     kit::PrivateConfigFolder config;
     kit::Application app(argc, argv);
     std::string png, program;
-    bool print = false, printDialog = false;
+    bool reportOnly = false, print = false, printDialog = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--png") == 0 && i + 1 < argc)
             png = kit::nameFromFileSystem(argv[++i]);
+        else if (std::strcmp(argv[i], "--report") == 0)
+            reportOnly = true;
         else if (std::strcmp(argv[i], "--print") == 0)
             print = true;
         else if (std::strcmp(argv[i], "--print-dialog") == 0)
@@ -146,7 +150,7 @@ int main(int argc, char** argv) {
             program.clear(), i = argc;
     }
     if (program.empty()) {
-        std::fprintf(stderr, "usage: pelshot [--png FILE] [--print | --print-dialog] PROGRAM\n");
+        std::fprintf(stderr, "usage: pelshot [--png FILE] [--report | --print | --print-dialog] PROGRAM\n");
         return 2;
     }
 
@@ -158,6 +162,31 @@ int main(int argc, char** argv) {
         for (const kit::ShownMessage& box : boxes.shown()) std::fprintf(stderr, "%s\n", box.text.c_str());
         std::fprintf(stderr, "pelshot: %s did not open as a program\n", program.c_str());
         return 1;
+    }
+    if (reportOnly) {
+        // A few turns of the event loop show the window; the Report is then
+        // painted before the picture is taken.
+        int ticks = 0;
+        int status = 0;
+        kit::startTimer(
+            50,
+            [&] {
+                if (++ticks == 6) {
+                    if (window->report()) window->report()->update();
+                    photograph(frame, png);
+                    for (const kit::ShownMessage& box : boxes.shown()) {
+                        std::fprintf(stderr, "%s: %s\n", box.caption.c_str(), box.text.c_str());
+                        status = 3;
+                    }
+                }
+                // Kept on screen a little for the screenshot of the whole
+                // screen, then ended.
+                if (ticks < 200) return;
+                app.quit(status);
+            },
+            true);
+        app.run();
+        return status;
     }
     frame.postCommand(cmd::run);
 

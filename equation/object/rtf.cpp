@@ -1,0 +1,120 @@
+// An equation in RTF: a metafile picture drawn in twips. The owner's display
+// and screen scale are swapped for the metafile and 1440 / 25.4 pixels per
+// millimetre while the engine measures and draws, and put back on every way
+// out. An inline expression is lowered by its depth; a displayed equation
+// is framed at the object's size with its number at the right, and drawn
+// with its top-left where the number leaves room for it (centred when the
+// two do not meet, 100 twips down when they would).
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <ostream>
+
+#include "core/saturate.h"
+#include "document/format/rtfwords.h"
+#include "equation/engine.h"
+#include "equation/object/equation.h"
+#include "kit/font.h"
+#include "kit/metafile_display.h"
+
+namespace {
+
+constexpr double kTwipsPerMm = 1440.0 / 25.4;
+// The inline picture's frame: twips to hundredths of a millimetre by the
+// factor of 2550 / 1440 the stored pictures were made with.
+constexpr double kInlineFrame = 2550.0 / 1440.0;
+
+int rounded(double v) { return truncateSaturated<int>(std::floor(v + 0.5)); }
+
+// The owner's drawing display and screen scale, put back when it ends.
+class DrawingSwap {
+public:
+    explicit DrawingSwap(qDocInfo& owner) : owner_(owner), display_(owner.drawDisplay), x_(owner.pxPerMmX), y_(owner.pxPerMmY) {}
+    ~DrawingSwap() {
+        owner_.drawDisplay = display_;
+        owner_.pxPerMmX = x_;
+        owner_.pxPerMmY = y_;
+    }
+    DrawingSwap(const DrawingSwap&) = delete;
+    DrawingSwap& operator=(const DrawingSwap&) = delete;
+
+private:
+    qDocInfo& owner_;
+    kit::Display* display_;
+    double x_, y_;
+};
+
+}  // namespace
+
+int qEquation::writeRtfNumbered(std::ostream& out, int number) {
+    kit::Display* reference = owner ? owner->printer() : nullptr;
+    bool written = false;
+    if (reference && theEqEditor) {
+        kit::MetafileDisplay meta(*reference);
+        std::unique_ptr<kit::Font> numberFont;
+        int w = 0, h = 0, a = 0, goalW = 0, goalH = 0;
+        bool measured = false;
+        {
+            DrawingSwap swap(*owner);
+            owner->drawDisplay = &meta;
+            owner->pxPerMmX = owner->pxPerMmY = kTwipsPerMm;
+            measured = theEqEditor->measure(data, owner, w, h, a) != 0;
+            if (measured && !displayed()) {
+                meta.setFrame(kit::Rect{0, 0, rounded(w * kInlineFrame), rounded(h * kInlineFrame)});
+                meta.setMapMode(kit::mapmode::anisotropic);
+                meta.setWindowExt(w, h);
+                theEqEditor->draw(data, owner, 0, 0);
+                goalW = w;
+                goalH = h;
+            } else if (measured) {
+                const int bigW = rounded(width * kTwipsPerMm), bigH = rounded(height * kTwipsPerMm);
+                meta.setFrame(kit::Rect{0, 0, rounded(width * 100), rounded(height * 100)});
+                meta.setMapMode(kit::mapmode::anisotropic);
+                meta.setWindowExt(bigW, bigH);
+                char text[24];
+                const int n = std::snprintf(text, sizeof text, " (%d)", number);
+                // The number's measure in Times New Roman 12 points on the
+                // reference display, in twips.
+                const int dpiX = reference->dpiX() > 0 ? reference->dpiX() : 1440;
+                const int dpiY = reference->dpiY() > 0 ? reference->dpiY() : 1440;
+                const int pixels = -rounded(12.0 * dpiY / 72.0);
+                std::unique_ptr<kit::Font> measuring = kit::Font::create({"Times New Roman", pixels, 400});
+                int tw = 0, th = 0;
+                if (measuring) {
+                    reference->pushFont(measuring.get());
+                    const kit::Extent e = reference->textExtent(text, n);
+                    reference->popFont();
+                    tw = rounded(e.cx * 1440.0 / dpiX);
+                    th = rounded(e.cy * 1440.0 / dpiY);
+                }
+                const int numX = bigW - tw;
+                const int ex = (bigW - w) / 2;
+                int numY, ey;
+                if (ex + w < numX) {
+                    numY = (bigH - th) / 2;
+                    ey = (bigH - h) / 2;
+                } else {
+                    numY = bigH - th;
+                    ey = 100;
+                }
+                numberFont = kit::Font::create({"Times New Roman", rounded(pixels * 1440.0 / dpiY), 400});
+                if (numberFont) meta.pushFont(numberFont.get());
+                meta.textOut(numX, numY, text, n);
+                if (numberFont) meta.popFont();
+                theEqEditor->drawScaled(data, owner, &meta, ex, ey);
+                goalW = bigW;
+                goalH = bigH;
+            }
+        }
+        if (measured) {
+            if (!displayed()) {
+                rtf::word(out, "{\\dn", (h - a + 5) / 10);
+                out.put(' ');
+            }
+            written = writeRtfPicture(out, meta.close(), goalW, goalH, 100, 100) != 0;
+            if (!displayed()) out.put('}');
+        }
+    }
+    if (!written) rtf::word(out, "CANNOT DRAW EQUATION");
+    return out.good() ? 1 : 0;
+}
