@@ -40,14 +40,19 @@ struct ProgramDocuments {
     std::uint32_t draftOffset = 0;
     std::uint32_t end = 0;
 };
+// `documentFolder` is the folder of the file being read: the files its
+// objects link to are found there.
 std::uint32_t readProgramDocuments(qFileStream& in, ProgramDocuments& documents, const qString& programFolder,
-                                   const ModelMaker& makeModel = nullptr);
+                                   const ModelMaker& makeModel = nullptr, const qString& documentFolder = {});
 
 // The body of a document file (the stream behind the header): 0, or
 // kDocumentBodyFailed with the document dropped (also when the stream failed
 // before). The document comes back marked document-only.
 std::uint32_t readDocumentBody(qFileStream& in, std::unique_ptr<qDocModel>& document, const qString& programFolder,
-                               const ModelMaker& makeModel = nullptr);
+                               const ModelMaker& makeModel = nullptr, const qString& documentFolder = {});
+
+// The folder part of a file name (either separator); empty for a bare name.
+qString folderOfFile(const qString& path);
 
 // A document file onto a stream: the header (flags 0x67, the newest form)
 // and the document's body. 1 when everything was written; the caller closes

@@ -21,14 +21,16 @@ OpenedFile readProgramFile(qProgramTree& tree, const OpenOptions& options) {
     }
     if (h.isDocumentOnly()) {
         opened.reportOffset = in.tell();
-        opened.failureBits = docfile::readDocumentBody(in, opened.document, programFolder, options.makeModel);
+        opened.failureBits = docfile::readDocumentBody(in, opened.document, programFolder, options.makeModel,
+                                                         docfile::folderOfFile(tree.programPath));
         opened.bodiesEnd = in.tell();
         if (opened.failureBits) opened.failure = docfile::kReadError;
         return opened;
     }
     if (h.version > 1600) in.readString(opened.inputFile);
     docfile::ProgramDocuments documents;
-    opened.failureBits = docfile::readProgramDocuments(in, documents, programFolder, options.makeModel);
+    opened.failureBits = docfile::readProgramDocuments(in, documents, programFolder, options.makeModel,
+                                                        docfile::folderOfFile(tree.programPath));
     if (opened.failureBits) {
         opened.failure = docfile::kReadError;
         return opened;

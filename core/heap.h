@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <new>
 
 namespace heap {
 
@@ -28,6 +29,25 @@ template <class T>
 T* allocArray(std::size_t count, bool zeroFill = true) {
     if (count > SIZE_MAX / sizeof(T)) return nullptr;
     return static_cast<T*>(alloc(count * sizeof(T), zeroFill));
+}
+
+// count default-built objects of T in one block (null for a count of 0 or
+// below); false, with out null, when the block cannot be had. The objects
+// go with destroyObjects.
+template <class T>
+bool makeObjects(int count, T*& out) {
+    out = nullptr;
+    if (count <= 0) return true;
+    void* block = allocArray<T>(static_cast<std::size_t>(count), false);
+    if (!block) return false;
+    out = static_cast<T*>(block);
+    for (int i = 0; i < count; ++i) new (out + i) T();
+    return true;
+}
+template <class T>
+void destroyObjects(T* objects, int count) {
+    for (int i = 0; i < count; ++i) objects[i].~T();
+    heap::free(static_cast<void*>(objects));
 }
 
 // --- failure injection, for tests ---------------------------------------

@@ -2,6 +2,7 @@
 // that the codes cannot drift. Each code's action is an Act<code>; codes
 // whose routine this executor does not have yet keep the primary template,
 // which stores 35 "Internal error" and so ends the run.
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdlib>
@@ -16,6 +17,7 @@
 #include "interp/builtins_system.h"
 #include "interp/callpath.h"
 #include "interp/executor.h"
+#include "interp/fastcode.h"
 #include "interp/function.h"
 #include "interp/module.h"
 #include "interp/optable.h"
@@ -879,6 +881,15 @@ ACT(STOP_STATUS_8) {
 #include "interp/act_numeric.inc"
 #undef ACT
 
+// GCC merges the dispatch at the end of every fast path into one indirect
+// jump, which the processor then predicts from the one place for all ops;
+// kept apart, each op's jump predicts the op that usually follows it.
+#if defined(__GNUC__) && !defined(__clang__)
+#define PELMOR_KEEP_DISPATCH_TAILS __attribute__((optimize("no-crossjumping")))
+#else
+#define PELMOR_KEEP_DISPATCH_TAILS
+#endif
+
 #include "interp/fastpaths.inc"
 
 // The floating-point column of the table, applied after each action; then
@@ -931,15 +942,6 @@ bool qExecutorHasAction(int code) {
         default: return false;
     }
 }
-
-// GCC merges the dispatch at the end of every fast path into one indirect
-// jump, which the processor then predicts from the one place for all ops;
-// kept apart, each op's jump predicts the op that usually follows it.
-#if defined(__GNUC__) && !defined(__clang__)
-#define PELMOR_KEEP_DISPATCH_TAILS __attribute__((optimize("no-crossjumping")))
-#else
-#define PELMOR_KEEP_DISPATCH_TAILS
-#endif
 
 PELMOR_KEEP_DISPATCH_TAILS int qExecutor::run(int lineReportMode, int* status) {
     *status = lineReportMode;

@@ -15,6 +15,9 @@ qExecutor::qExecutor(qOutputTarget* draftTarget, qOutputTarget* reportTarget, qI
     report = reportTarget;
     owner = inputView;
     buildConstants();
+#if defined(PELMOR_INTERNAL_CODE) && !PELMOR_INTERNAL_CODE
+    internalCode = false;
+#endif
     ok = errorCode == 0 ? 1 : 0;
 }
 

@@ -171,6 +171,12 @@ public:
     // scalars on a fast path of their own; tests turn it off to compare it
     // with the general path, which computes the same.
     bool fastPaths = true;
+    // Straight runs of real-scalar statements go by the bodies' internal
+    // code (interp/fastcode.h) while the fast paths are on; tests turn it
+    // off to compare it with the op-by-op fast paths and the general path,
+    // and a build configured with PELMOR_INTERNAL_CODE=OFF starts with it
+    // off, so that whole runs can be compared.
+    bool internalCode = true;
 
     qVar constTrue, constFalse, constPi, constE, constLargest, errorValue, menuChoiceValue;
 

@@ -4,6 +4,7 @@
 
 #include "core/heap.h"
 #include "core/stream.h"
+#include "interp/fastcode.h"
 #include "interp/optable.h"
 
 namespace {
@@ -95,7 +96,9 @@ void qExOpList::release() {
             heap::free(expressions_);
         }
         heap::free(labels_);
+        delete fastCode_;
     }
+    fastCode_ = nullptr;
     body_ = first_ = nullptr;
     standAt(nullptr, 0);
     labels_ = nullptr;
@@ -117,6 +120,7 @@ void qExOpList::shareFrom(const qExOpList& owner) {
     expressions_ = owner.expressions_;
     labelCount_ = owner.labelCount_;
     expressionCount_ = owner.expressionCount_;
+    fastCode_ = owner.fastCode_;
     owns_ = false;
     rewind();
 }
@@ -178,6 +182,7 @@ bool qExOpList::readContent(qFileStream& in) {
     }
 
     formShapes();
+    fastCode_ = qFastCode::build(*this);
     rewind();
     if (in.error()) return fail();
     return true;

@@ -17,6 +17,7 @@
 #include <cstddef>
 #include <cstdint>
 
+class qFastCode;
 class qFileStream;
 
 // One op: the code (an entry of the op table, interp/optable.h) and its
@@ -80,6 +81,9 @@ public:
     const qExOp* at(int i) const { return i >= 0 && i < capacity_ ? &ops_[i] : nullptr; }
     // The sequence that op i heads (opShape, with `leads`), 0 outside the ops.
     std::uint8_t shape(int i) const { return i >= 0 && i < count_ ? shapes_[i] : 0; }
+    // The step of the internal code that a run entered at op i starts with,
+    // or -1.
+    std::int32_t entry(int i) const { return entries_ && i >= 0 && i < count_ ? entries_[i] : -1; }
 
     // Reads an i16 count and that many op words. A count below 0 or above
     // the capacity fails before any op is read. Returns false on failure.
@@ -91,10 +95,15 @@ protected:
 
 private:
     friend class qExOpList;
+    friend class qFastCode;
 
     qExOp* ops_;
     // Beside each op, the sequence it heads (formed when a body is read).
     std::uint8_t* shapes_;
+    // Beside each op, the step of the body's internal code that a run
+    // entered at the op starts with, -1 where none is entered (owned by the
+    // internal code; null without one).
+    const std::int32_t* entries_ = nullptr;
     qExOpArray* next_ = nullptr;
     std::int16_t count_ = 0;
     std::int16_t capacity_;
@@ -214,6 +223,21 @@ public:
     // The shape of the op the last fetch answered: only right after a fetch
     // that answered an op of the body.
     std::uint8_t fetchedShape() const { return current_->shapes_[next_ - 1 - current_->ops_]; }
+    // The step of the internal code at which a run starts from the op the
+    // last fetch answered, or -1; only right after such a fetch.
+    std::int32_t fetchedEntry() const {
+        const std::int32_t* entries = current_->entries_;
+        return entries ? entries[next_ - 1 - current_->ops_] : -1;
+    }
+    // The body's internal code (shared by views), or null.
+    qFastCode* fastCode() const { return fastCode_; }
+    // The iterator stands before op p of `block`, as a run of the internal
+    // code leaves it.
+    void standBefore(qExOpArray* block, const qExOp* p) {
+        current_ = block;
+        next_ = p;
+        end_ = block->ops_ + block->count_;
+    }
     // The iterator's block as a straight run reads it: the next op, the end
     // of the block's ops, and the shape of an op p of the block at
     // shapes[p - ops]. A run that goes on within the block hands its next op
@@ -286,6 +310,7 @@ private:
     const qExOp* end_ = nullptr;
     qExLabel* labels_ = nullptr;
     qExExp* expressions_ = nullptr;
+    qFastCode* fastCode_ = nullptr;
     std::int32_t labelCount_ = 0;
     std::int32_t expressionCount_ = 0;
     bool owns_ = true;

@@ -1,6 +1,7 @@
 #include "kit/filedialog.h"
 
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -31,6 +32,38 @@ QString filterText(const FileFilter& f) {
     return description + QStringLiteral(" (") + patterns + QLatin1Char(')');
 }
 
+}  // namespace
+
+std::string matchingPatterns(const std::string& patterns) {
+    std::string out;
+    std::size_t start = 0;
+    while (start <= patterns.size()) {
+        std::size_t end = patterns.find(';', start);
+        if (end == std::string::npos) end = patterns.size();
+        const std::string one = patterns.substr(start, end - start);
+        start = end + 1;
+        if (one.empty()) continue;
+        if (!out.empty()) out += ' ';
+        if (one == "*.*") {
+            out += '*';
+            continue;
+        }
+        for (const char c : one) {
+            const auto u = static_cast<unsigned char>(c);
+            if ((u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z')) {
+                out += '[';
+                out += static_cast<char>(u | 0x20);
+                out += static_cast<char>(u & ~0x20);
+                out += ']';
+            } else {
+                out += c;
+            }
+        }
+    }
+    return out;
+}
+
+namespace {
 
 FileChoice run(bool save, const FileDialogRequest& request) {
     qt::loseCapture();
@@ -46,6 +79,19 @@ FileChoice run(bool save, const FileDialogRequest& request) {
     QStringList filters;
     for (const FileFilter& f : request.filters) filters << filterText(f);
     if (!filters.isEmpty()) dialog.setNameFilters(filters);
+    // Qt matches the listed patterns by case on Linux and "*.*" only with a
+    // dot: whenever the dialog has applied a filter (ours at the start, the
+    // user's pick later), its model gets the patterns that match as
+    // Windows did.
+    QStringList matching;
+    for (const FileFilter& f : request.filters) matching << qt::toQString(matchingPatterns(f.pattern));
+    auto applyMatching = [&dialog, filters, matching](const QString& text) {
+        const qsizetype i = filters.indexOf(text);
+        if (i < 0) return;
+        if (auto* model = dialog.findChild<QFileSystemModel*>())
+            model->setNameFilters(matching[i].split(QLatin1Char(' '), Qt::SkipEmptyParts));
+    };
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, applyMatching);
     QString extension = qt::toQString(request.defaultExtension);
     if (extension.startsWith(QLatin1Char('.'))) extension.remove(0, 1);
     dialog.setDefaultSuffix(extension);
@@ -69,7 +115,10 @@ FileChoice run(bool save, const FileDialogRequest& request) {
     int filterIndex = request.initialFilter >= 0 && request.initialFilter < filters.size() ? request.initialFilter : 0;
 
     for (;;) {
-        if (!filters.isEmpty()) dialog.selectNameFilter(filters[filterIndex]);
+        if (!filters.isEmpty()) {
+            dialog.selectNameFilter(filters[filterIndex]);
+            applyMatching(filters[filterIndex]);
+        }
         if (!name.isEmpty()) dialog.selectFile(name);
         int answer = 0;
         {

@@ -38,6 +38,12 @@ struct FileChoice {
     int filter = 0;    // the filter selected when the dialog closed
 };
 
+// The patterns a filter matches with, as Windows matched them: "*.*" is
+// every file (with or without a dot) and letters match in either case
+// ("*.bmp" finds "A.BMP"). Patterns are separated by ';' as given and by
+// blanks as returned.
+std::string matchingPatterns(const std::string& patterns);
+
 FileChoice openFileDialog(const FileDialogRequest& request);
 FileChoice saveFileDialog(const FileDialogRequest& request);
 

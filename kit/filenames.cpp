@@ -166,4 +166,9 @@ bool isFolder(std::string_view name) {
     return !name.empty() && ::stat(fileSystemName(name).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
+bool isRegularFile(std::string_view name) {
+    struct stat info {};
+    return !name.empty() && ::stat(fileSystemName(name).c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
 }  // namespace kit

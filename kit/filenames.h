@@ -29,6 +29,9 @@ bool renameFile(std::string_view from, std::string_view to);
 bool removeFile(std::string_view name);
 bool fileExists(std::string_view name);
 bool isFolder(std::string_view name);
+// True for an ordinary file (links followed): not a folder, device or pipe,
+// whose opening or reading could wait for ever.
+bool isRegularFile(std::string_view name);
 
 // The name made absolute against the current folder ("." and ".." steps
 // taken out, links left alone), its case kept; an empty name stays empty.

@@ -20,6 +20,9 @@
 #include "kit/headless.h"
 #include "objects/graph/graph.h"
 #include "objects/image/image.h"
+#include "objects/table/table.h"
+#include "objects/value/valuetext.h"
+#include "objects/picture/picture.h"
 #include "tools/eqbuilder.h"
 
 namespace tools {
@@ -211,6 +214,138 @@ Bytes image(const std::vector<ObjectWord>& words, qDocInfo& owner) {
     return fileRecordOf(im);
 }
 
+long wholeNumber(const std::string& text, const char* what, long low, long high) {
+    const double v = number(text, what);
+    if (v != static_cast<double>(static_cast<long>(v)) || v < low || v > high)
+        throw WordError{std::string("\"") + text + "\" is no whole number from " + std::to_string(low) + " to " +
+                        std::to_string(high) + " (" + what + ")"};
+    return static_cast<long>(v);
+}
+
+// A number format: auto, decimal, scientific or its code.
+std::uint8_t formatOf(const std::string& text) {
+    if (text == "auto") return 0;
+    if (text == "decimal") return 1;
+    if (text == "scientific") return 2;
+    return static_cast<std::uint8_t>(wholeNumber(text, "format", 0, 255));
+}
+
+// table: col=REF starts a column; header=, width=, margin=, format=,
+// digits= set its fields; flags=, first=, rows=, fontsize=, frame= the
+// table's.
+Bytes table(const std::vector<ObjectWord>& words, qDocInfo& owner) {
+    struct Column {
+        std::string reference, header;
+        long width = 16, margin = 2, digits = 2;
+        std::uint8_t format = 0;
+    };
+    std::vector<Column> columns;
+    qTable t(&owner, true);
+    for (const ObjectWord& w : words) {
+        if (w.key.empty()) throw WordError{"a table takes key=value words, not \"" + w.text + "\""};
+        if (w.key == "col") {
+            columns.push_back({w.text, ""});
+            continue;
+        }
+        if (w.key == "header" || w.key == "width" || w.key == "margin" || w.key == "format" || w.key == "digits") {
+            if (columns.empty()) throw WordError{w.key + "= before the first col="};
+            Column& c = columns.back();
+            if (w.key == "header") c.header = w.text;
+            if (w.key == "width") c.width = wholeNumber(w.text, "width", -128, 127);
+            if (w.key == "margin") c.margin = wholeNumber(w.text, "margin", -128, 127);
+            if (w.key == "digits") c.digits = wholeNumber(w.text, "digits", -128, 127);
+            if (w.key == "format") c.format = formatOf(w.text);
+            continue;
+        }
+        if (w.key == "flags") t.tableFlags = static_cast<std::uint8_t>(wholeNumber(w.text, "flags", 0, 255));
+        else if (w.key == "first") t.firstElement = static_cast<std::uint32_t>(wholeNumber(w.text, "first", 0, 4294967295L));
+        else if (w.key == "rows") t.rowCount = static_cast<std::int16_t>(wholeNumber(w.text, "rows", -32768, 32767));
+        else if (w.key == "fontsize") t.font.size = static_cast<std::int8_t>(wholeNumber(w.text, "fontsize", 1, 127));
+        else if (w.key == "frame") t.frameKind = static_cast<std::int8_t>(wholeNumber(w.text, "frame", -128, 127));
+        else throw WordError{"a table takes no \"" + w.key + "=\""};
+    }
+    if (columns.size() > static_cast<std::size_t>(qTable::kMaxColumns)) throw WordError{"a table holds at most 127 columns"};
+    const int n = static_cast<int>(columns.size());
+    std::vector<qVar*> none(static_cast<std::size_t>(n) + 1, nullptr);
+    const std::int16_t rows = t.rowCount;
+    t.setColumns(none.data(), none.data(), n);
+    if (t.columnCount != n) throw WordError{"no memory for the columns"};
+    t.rowCount = rows;
+    for (int i = 0; i < n; ++i) {
+        const Column& c = columns[static_cast<std::size_t>(i)];
+        qTableCol& col = t.columns[i];
+        col.setReference(c.reference);
+        col.header = c.header;
+        col.width = static_cast<std::int8_t>(c.width);
+        col.margin = static_cast<std::int8_t>(c.margin);
+        col.digits = static_cast<std::int8_t>(c.digits);
+        col.format = c.format;
+    }
+    return fileRecordOf(t);
+}
+
+// value: ref=REF, format=, width=, digits=.
+Bytes value(const std::vector<ObjectWord>& words, qDocInfo& owner) {
+    qText v(&owner, true);
+    for (const ObjectWord& w : words) {
+        if (w.key == "ref") v.name = w.text;
+        else if (w.key == "format") v.format = formatOf(w.text);
+        else if (w.key == "width") v.width = static_cast<std::int8_t>(wholeNumber(w.text, "width", -128, 127));
+        else if (w.key == "digits") v.digits = static_cast<std::int8_t>(wholeNumber(w.text, "digits", -128, 127));
+        else throw WordError{"a value takes no \"" + (w.key.empty() ? w.text : w.key + "=") + "\""};
+    }
+    return fileRecordOf(v);
+}
+
+// picture: embed=FILE puts a BMP or placeable WMF file's image into the
+// record; link="PATH" stores the path (a metafile when it ends in .wmf, else
+// a bitmap), read when the document is read; size=W,H in mm, else the
+// image's natural size fitted to the page (a link's file read from here if
+// it can be).
+Bytes picture(const std::vector<ObjectWord>& words, qDocInfo& owner) {
+    qPicture p(&owner);
+    std::string embed, link;
+    double w = -1, h = -1;
+    for (const ObjectWord& word : words) {
+        if (word.key == "embed") {
+            embed = word.text;
+        } else if (word.key == "link") {
+            link = word.text;
+        } else if (word.key == "size") {
+            const std::vector<std::string> wh = commaList(word.text);
+            if (wh.size() != 2) throw WordError{"size=WIDTH,HEIGHT in mm"};
+            w = number(wh[0], "width");
+            h = number(wh[1], "height");
+        } else {
+            throw WordError{"a picture takes embed=, link= and size=, not \"" + word.text + "\""};
+        }
+    }
+    if (embed.empty() == link.empty()) throw WordError{"a picture takes one of embed=FILE and link=PATH"};
+    const std::string file = embed.empty() ? link : embed;
+    const bool wmf = file.size() >= 4 && (file.compare(file.size() - 4, 4, ".wmf") == 0 ||
+                                          file.compare(file.size() - 4, 4, ".WMF") == 0);
+    if (!embed.empty()) {
+        if (!(wmf ? p.loadPlaceableMetafile(embed) : p.loadBitmapFile(embed)))
+            throw WordError{"\"" + embed + "\" is no " + (wmf ? "placeable metafile" : "BMP file")};
+    } else if (wmf) {
+        p.loadPlaceableMetafile(link);
+    } else {
+        p.loadBitmapFile(link);
+    }
+    p.kind = wmf ? qPicture::kMetafile : qPicture::kBitmap;
+    p.path = link;
+    if (w < 0) {
+        double nw = 0, nh = 0;
+        p.naturalSize(&nw, &nh);
+        if (nw <= 0 || nh <= 0) throw WordError{"size=WIDTH,HEIGHT is needed: \"" + file + "\" cannot be read here"};
+        p.fitToPage(nw, nh);
+    } else {
+        p.width = w;
+        p.height = h;
+    }
+    return fileRecordOf(p);
+}
+
 // equation: the notation of tools/eqbuilder.h as its one plain word;
 // number=N makes it a displayed equation (full width) anchored with its
 // number, without it an inline expression.
@@ -256,6 +391,9 @@ struct Kind {
 constexpr Kind kinds[] = {
     {"graph", graph},
     {"image", image},
+    {"table", table},
+    {"value", value},
+    {"picture", picture},
     {"equation", equation},
 };
 

@@ -2,7 +2,9 @@
 // its value, copying and moving.
 #include "values/var.h"
 
+#include <cassert>
 #include <cstring>
+#include <typeinfo>
 
 #include "core/heap.h"
 #include "values/boolarray.h"
@@ -163,6 +165,12 @@ void qVar::allocateDimensions(int* err) {
 
 // --- the value ------------------------------------------------------------------------------------
 
+#ifndef NDEBUG
+void qVar::checkScalarClass() const {
+    if (type == kTypeReal && dimCount == 0 && value) assert(typeid(*value) == typeid(qReal));
+}
+#endif
+
 void qVar::createValue(int* err) {
     if (valueerror::stops(err)) return;
     value = nullptr;
@@ -201,6 +209,7 @@ void qVar::createValue(int* err) {
     }
     if (!value) valueerror::store(err, valueerror::kMemoryAllocationFailed);
     if (valueerror::stops(err)) releaseValue();
+    checkScalarClass();
 }
 
 void qVar::releaseValue() {
@@ -252,6 +261,7 @@ void qVar::copyFrom(const qVar* source, int* err) {
     }
     if (source->value)
         value = source->value->cloneDeep(dims, static_cast<std::uint32_t>(dimCount > 0 ? dimCount : 0), type, err);
+    checkScalarClass();
 }
 
 qVar* qVar::clone(int* err) const {
@@ -287,6 +297,7 @@ void qVar::moveFrom(qVar* source) {
     heap::free(source->name);
     source->name = nullptr;
     source->displayName = nullptr;
+    checkScalarClass();
 }
 
 void qVar::takeResult(qVar* source) {
@@ -298,6 +309,7 @@ void qVar::takeResult(qVar* source) {
     displayName = source->name;
     source->dims = nullptr;
     source->value = nullptr;
+    checkScalarClass();
 }
 
 // --- text -----------------------------------------------------------------------------------------

@@ -119,6 +119,15 @@ public:
     // Every element zero, false or empty; sets the change marks.
     void zeroValue();
     void markChanged() { flags |= VAR_CHANGE_MARKS; }
+    // A real scalar (type 5, no dimensions) that has a value holds a qReal,
+    // whatever made it: the run loop's fast paths read such a value without
+    // asking its class. Builds with assertions check the rule wherever a
+    // record takes a value or a type; others do nothing.
+#ifdef NDEBUG
+    void checkScalarClass() const {}
+#else
+    void checkScalarClass() const;
+#endif
     bool isTemporary() const { return (flags & VAR_IN_TABLE) == 0; }
     bool hasValue() const { return value != nullptr; }
     // The name that error messages use: displayName, else name.

@@ -20,6 +20,7 @@ void makeConstant(qVar* record, int type, qData* made, int* err) {
         delete record->value;
     }
     record->value = qData::validOrNull(made, err);
+    record->checkScalarClass();
 }
 
 }  // namespace

@@ -74,6 +74,7 @@ void qVar::takeRealPart(int* err) {
         value->leavesToRealPart(dims, static_cast<std::uint32_t>(dimCount), err);
         if (*err < 5) value->dropImagTable();
     }
+    checkScalarClass();
 }
 
 void qVar::takeImagPart(int* err) {
@@ -107,4 +108,5 @@ void qVar::takeImagPart(int* err) {
         value->leavesToImagPart(dims, static_cast<std::uint32_t>(dimCount), err);
         if (*err < 5) value->imagTableToReal();
     }
+    checkScalarClass();
 }

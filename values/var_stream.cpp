@@ -255,6 +255,7 @@ bool readRecord(qVar& var, Stream& stream) {
     read.name = nullptr;
     read.dims = nullptr;
     read.value = nullptr;
+    var.checkScalarClass();
     return true;
 }
 

@@ -245,12 +245,17 @@ void qDocEditor::copyAsMetafile() {
         copy.yExt = height;
         putMetafile(copy);
     } else if (bitmap && o->getTypeId() == 'P') {
+        // The window is the frame in hundredths of a millimetre, so that a
+        // reader that places the picture by its window shows it at the
+        // object's aspect, whatever the bitmap's own.
+        const int windowWidth = width > 0 ? width : bitmap->width();
+        const int windowHeight = height > 0 ? height : bitmap->height();
         kit::MetafileDisplay meta(*docInfo.screen());
         meta.setFrame({0, 0, width, height});
         meta.setMapMode(kit::mapmode::anisotropic);
-        meta.setWindowExt(bitmap->width(), bitmap->height());
+        meta.setWindowExt(windowWidth, windowHeight);
         kit::RasterDisplay source(*bitmap);
-        meta.stretchBlt(0, 0, bitmap->width(), bitmap->height(), source, 0, 0, bitmap->width(), bitmap->height());
+        meta.stretchBlt(0, 0, windowWidth, windowHeight, source, 0, 0, bitmap->width(), bitmap->height());
         putMetafile(meta.close());
     } else {
         const bool image = o->getTypeId() == 'I';

@@ -212,7 +212,9 @@ void qDocEditor::insertGraph(qVar* const (*tables)[maxTraces], int count) {
 
 void qDocEditor::insertTable(qVar* const (*tables)[maxTraces], int count) {
     if (count < 1) return;
-    insertObject(*this, outputobjects::makeTable(&docInfo, tables, std::min(count, int{maxTraces})),
+    const int n = std::min(count, int{maxTraces});
+    const qProgramObjectHook hook = programTableHook();
+    insertObject(*this, hook ? hook(&docInfo, tables, n) : outputobjects::makeTable(&docInfo, tables, n),
                  "Cannot insert Table");
 }
 

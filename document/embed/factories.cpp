@@ -16,6 +16,7 @@ qObjectFactory table[6] = {kKept[0], kKept[1], kKept[2], kKept[3], kKept[4], kKe
 
 qProgramObjectHook graphHook = nullptr;
 qProgramImageHook imageHook = nullptr;
+qProgramObjectHook tableHook = nullptr;
 
 }  // namespace
 
@@ -39,3 +40,5 @@ qProgramObjectHook programGraphHook() { return graphHook; }
 
 void setProgramImageHook(qProgramImageHook hook) { imageHook = hook; }
 qProgramImageHook programImageHook() { return imageHook; }
+void setProgramTableHook(qProgramObjectHook hook) { tableHook = hook; }
+qProgramObjectHook programTableHook() { return tableHook; }

@@ -45,3 +45,9 @@ class qVar;
 using qProgramImageHook = qObject* (*)(qDocInfo* owner, qVar* x, qVar* y, qVar* matrix, qVar* palette);
 void setProgramImageHook(qProgramImageHook hook);
 qProgramImageHook programImageHook();
+// The Draft's maker of a table that a running program inserts: column i
+// shows tables[0][i] under the text of tables[1][i], count from 1 to 16;
+// null when the table cannot be made whole. While no hook is set, the
+// Draft keeps such a table as a kept record.
+void setProgramTableHook(qProgramObjectHook hook);
+qProgramObjectHook programTableHook();

@@ -5,8 +5,8 @@
 #include <ostream>
 
 #include "core/heap.h"
-#include "core/saturate.h"
 #include "core/stream.h"
+#include "document/embed/extent.h"
 #include "document/format/palette.h"
 #include "document/format/rtfwords.h"
 #include "document/format/streamio.h"
@@ -307,26 +307,13 @@ void qKeptObject::getTypeName(qString& text) {
     }
 }
 
-namespace {
-
-int pixels(double scale, double mm) {
-    return mm > 0 ? truncateSaturated<int>(std::ceil(0.9999 * scale * mm)) : 0;
-}
-
-}  // namespace
-
 void qKeptObject::computeExtent(int* w, int* ascent, int* descent, int* screenWidth, int* screenDescent) {
-    const double refX = owner_ ? owner_->printerXScale : 0, refY = owner_ ? owner_->printerYScale : 0;
-    const double scrX = owner_ ? owner_->pxPerMmX : 0, scrY = owner_ ? owner_->pxPerMmY : 0;
-    layoutWidthPx = pixels(refX, width);
-    layoutHeightPx = pixels(refY, height);
-    screenWidthPx = pixels(scrX, width);
-    screenHeightPx = pixels(scrY, height);
-    if (w) *w = layoutWidthPx;
-    if (ascent) *ascent = layoutHeightPx;
-    if (descent) *descent = 0;
-    if (screenWidth) *screenWidth = screenWidthPx;
-    if (screenDescent) *screenDescent = 0;
+    const qObjectExtent e = qObjectExtent::of(owner_, width, height);
+    layoutWidthPx = e.layoutWidth;
+    layoutHeightPx = e.layoutHeight;
+    screenWidthPx = e.screenWidth;
+    screenHeightPx = e.screenHeight;
+    e.answer(w, ascent, descent, screenWidth, screenDescent);
 }
 
 int qKeptObject::writeRtf(std::ostream& out) {

@@ -156,6 +156,10 @@ public:
     // bitmap and take care of that itself) and a picture's metafile (owned).
     kit::Bitmap* cacheBitmap = nullptr;
     kit::Metafile* metafilePicture = nullptr;
+    // A bitmap for a kept drawing of that size, null when none can be had;
+    // one past 16 M pixels counts as such (a damaged size would otherwise
+    // take all the memory there is), and the object then draws directly.
+    static kit::Bitmap* newCacheBitmap(int widthPx, int heightPx);
     double width = 0;
     double height = 0;
     std::uint8_t flags = 0;

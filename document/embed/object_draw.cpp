@@ -1,6 +1,10 @@
 // The selection frame of objects and the copy of their kept drawing.
 #include "document/embed/object.h"
 
+#include <cstdint>
+#include <new>
+#include <utility>
+
 #include "kit/bitmap.h"
 #include "kit/display.h"
 #include "kit/syscolors.h"
@@ -8,8 +12,16 @@
 namespace {
 
 constexpr int kButtonFace = 15;
+constexpr std::int64_t kMostCachePixels = std::int64_t{16} << 20;
 
 }  // namespace
+
+kit::Bitmap* qObject::newCacheBitmap(int widthPx, int heightPx) {
+    if (widthPx <= 0 || heightPx <= 0 || std::int64_t{widthPx} * heightPx > kMostCachePixels) return nullptr;
+    kit::Bitmap made = kit::Bitmap::compatible(widthPx, heightPx);
+    if (made.isEmpty()) return nullptr;
+    return new (std::nothrow) kit::Bitmap(std::move(made));
+}
 
 void qObject::drawFrame(kit::Display* d, int left, int right, int top, int bottom, int widthPx, int heightPx) {
     if (!d || !isSelected()) return;

@@ -141,6 +141,9 @@ public:
     kit::Display* screenDisplay = nullptr;
     kit::Display* secondDisplay = nullptr;
     qString printerName;
+    // The folder of the file the document was read from, against which the
+    // files that objects link to are found; empty for a new document.
+    qString documentFolder;
     std::int32_t currentFont = -1, currentHeight = 0, currentSize = 0;
     std::uint8_t currentStyle = 0;
     std::int32_t printerFont = -1;  // the index last selected on the reference display

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "kit/qt/font_face.h"
 #include "kit/qt/glyph_run.h"
@@ -235,10 +236,24 @@ bool RasterSurface::copy(const Rect& dest, const Bitmap::State& source, const Re
     using Wide = __int128;
     const int fromW = from->width(), fromH = from->height();
     const bool unscaled = sw == dw && sh == dh && sw > 0 && sh > 0;
+    // A stretched copy takes the nearest source pixel: the one under the
+    // destination pixel's centre. The source column of each destination
+    // column on the device is worked out once (-1 outside the source), so
+    // rows only look it up.
+    const int deviceLeft = std::max(0, dest.left), deviceRight = std::min(dest.right, pixels_->image.width());
+    if (deviceLeft >= deviceRight) return true;
+    std::vector<int> columns;
+    if (!unscaled) {
+        columns.resize(static_cast<std::size_t>(deviceRight - deviceLeft));
+        for (int x = deviceLeft; x < deviceRight; ++x) {
+            const std::int64_t i = static_cast<std::int64_t>(x) - dest.left;
+            const Wide sx = sx0 + (static_cast<Wide>(2 * i + 1) * sw) / (2 * static_cast<Wide>(dw));
+            columns[static_cast<std::size_t>(x - deviceLeft)] = sx < 0 || sx >= fromW ? -1 : static_cast<int>(sx);
+        }
+    }
     // Only the destination rows on the device are visited.
     const int firstRow = std::max(0, -dest.top), lastRow = std::min(dh, pixels_->image.height() - dest.top);
     for (int j = firstRow; j < lastRow; ++j) {
-        // The nearest source pixel: the one under the destination pixel's centre.
         const Wide srow = sy0 + (static_cast<Wide>(2 * static_cast<std::int64_t>(j) + 1) * sh) / (2 * static_cast<Wide>(dh));
         if (srow < 0 || srow >= fromH) continue;
         const QRgb* in = reinterpret_cast<const QRgb*>(from->constScanLine(static_cast<int>(srow)));
@@ -253,12 +268,9 @@ bool RasterSurface::copy(const Rect& dest, const Bitmap::State& source, const Re
                 for (int x = lo; x < hi; ++x) row[x] = convert(in[x + shift]);
                 return;
             }
-            for (int x = a; x < b; ++x) {
-                const std::int64_t i = static_cast<std::int64_t>(x) - dest.left;
-                const Wide sx = sx0 + (static_cast<Wide>(2 * i + 1) * sw) / (2 * static_cast<Wide>(dw));
-                if (sx < 0 || sx >= fromW) continue;
-                row[x] = convert(in[static_cast<int>(sx)]);
-            }
+            const int* column = columns.data() - deviceLeft;
+            for (int x = a; x < b; ++x)
+                if (column[x] >= 0) row[x] = convert(in[column[x]]);
         });
     }
     return true;

@@ -3,6 +3,7 @@
 // records, the extent and the object interface's other answers. Placing
 // and drawing the plot are the layout's and the drawing's.
 #include "objects/graph/graph.h"
+#include "objects/plot/recordio.h"
 
 #include <cmath>
 #include <new>
@@ -51,19 +52,10 @@ qGraph::qGraph(qDocInfo* owner, qVar* const* y, qVar* const* x, qVar* const* e, 
 
 qGraph::~qGraph() { releaseTraces(); }
 
-bool qGraph::allocateTraces(int k, qGraphTrace*& out) {
-    out = nullptr;
-    if (k <= 0) return true;
-    void* block = heap::alloc(sizeof(qGraphTrace) * static_cast<std::size_t>(k), false);
-    if (!block) return false;
-    out = static_cast<qGraphTrace*>(block);
-    for (int i = 0; i < k; ++i) new (out + i) qGraphTrace();
-    return true;
-}
+bool qGraph::allocateTraces(int k, qGraphTrace*& out) { return heap::makeObjects(k, out); }
 
 void qGraph::releaseTraces() {
-    for (int i = 0; i < traceCount; ++i) traces[i].~qGraphTrace();
-    heap::free(traces);
+    heap::destroyObjects(traces, traceCount);
     traces = nullptr;
     traceCount = 0;
 }
@@ -194,7 +186,7 @@ using plotio::writeCommon;
 
 template <class Stream>
 bool qGraph::readRecord(Stream& s, bool tape) {
-    if (!readCommon(*this, s)) {
+    if (!plotio::readCommon(*this, s)) {
         s.setError();
         return false;
     }
@@ -242,7 +234,7 @@ bool qGraph::readRecord(Stream& s, bool tape) {
 
 template <class Stream>
 void qGraph::writeRecord(Stream& s, bool tape, std::uint8_t keep) {
-    writeCommon(*this, s);
+    plotio::writeCommon(*this, s);
     s.writeRaw(static_cast<std::int16_t>(traceCount));
     for (int i = 0; i < traceCount; ++i) traces[i].writeRecord(s);
     const int stored = tape ? kMaxTraces : styleCountOnFile(traceCount);

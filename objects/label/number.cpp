@@ -35,6 +35,8 @@ void splitExponent(char* text, char** exponent, int* mantissaLength, int* expone
         *exponent = start;
         *exponentLength = static_cast<int>(text + length - start);
     }
+    // "1 x 10^n" is written "10^n"; a plain 1 stays a 1.
+    if (!*exponent) return;
     if (*mantissaLength == 1 && text[0] == '1') {
         *mantissaLength = 0;
     } else if (*mantissaLength == 2 && text[0] == '-' && text[1] == '1') {

@@ -39,8 +39,9 @@ struct SplitNumber {
 // NUL, the mantissa ends at the first of them and the exponent text starts
 // after the last; leading '+' and '0's of the exponent are passed (an
 // exponent of zeros keeps one '0'), a '-' is moved to just before the first
-// kept digit. A mantissa "1" becomes empty and "-1" becomes "-". Without an
-// 'E' past the first character there is no exponent (null, length 0).
+// kept digit. Before an exponent a mantissa "1" becomes empty and "-1"
+// becomes "-". Without an 'E' past the first character there is no
+// exponent (null, length 0) and the text is the mantissa as it stands.
 void splitExponent(char* text, char** exponent, int* mantissaLength, int* exponentLength);
 
 // The same on a copy of the text.

@@ -1,12 +1,12 @@
 #include "objects/plot/boundvars.h"
 
 #include <cstring>
-#include <type_traits>
 
 #include "core/saturate.h"
 #include "core/stream.h"
 #include "document/format/streamio.h"
 #include "interp/module.h"
+#include "objects/plot/recordio.h"
 #include "values/qdata.h"
 #include "values/typecodes.h"
 #include "values/var.h"
@@ -109,23 +109,11 @@ bool matches(const qString& bare, const char* module, const char* name) {
     return bare.compare(0, colon, module) == 0 && std::strlen(module) == colon && bare.compare(colon + 1, qString::npos, name) == 0;
 }
 
-// The variable written with its dimensions and value; its own flags as
-// they were.
-template <class Stream>
-void writeVar(Stream& s, qVar* v) {
-    const std::uint8_t flags = v->flags;
-    v->flags |= qVar::VAR_WITH_DATA;
-    if constexpr (std::is_same_v<Stream, qTape>)
-        v->writeToTape(s);
-    else
-        v->writeToFile(s);
-    v->flags = flags;
-}
-
-void readVar(qTape& t, qVar* v) { v->readFromTape(t); }
-void readVar(qFileStream& s, qVar* v) { v->readFromFile(s); }
-
 }  // namespace
+
+int refersTo(const qString& bare, const char* module, const char* name) {
+    return !name || matches(bare, module, name) ? 1 : 0;
+}
 
 int Slots::refersTo(const char* module, const char* name) const {
     if (!name) return 1;
@@ -146,7 +134,7 @@ void Slots::writeData(Stream& s) const {
     const std::uint8_t mask = dataMask();
     s.writeByte(mask);
     for (int k = 0; k < n; ++k)
-        if (mask & (1u << k)) writeVar(s, current[k]);
+        if (mask & (1u << k)) plotio::writeVar(s, current[k]);
 }
 
 template <class Stream>
@@ -160,18 +148,14 @@ void Slots::readData(Stream& s) {
         if (!current[k]) s.setError();
     }
     for (int k = 0; k < n && !s.error(); ++k)
-        if (current[k]) readVar(s, current[k]);
+        if (current[k]) plotio::readVar(s, current[k]);
 }
 
 std::uint64_t Slots::dataSize() const {
     std::uint64_t size = 0;
     for (int k = 0; k < n; ++k) {
         if (!wants(k, current[k])) continue;
-        qVar* v = current[k];
-        const std::uint8_t flags = v->flags;
-        v->flags |= qVar::VAR_WITH_DATA;
-        size += v->tapeSize();
-        v->flags = flags;
+        size += plotio::varTapeSize(current[k]);
     }
     return size;
 }

@@ -40,6 +40,10 @@ bool usable(const qVar* v);
 // taken as unsigned, so a negative index is a very large one.
 void splitReference(const qString& reference, qString& bare, std::uint32_t* index);
 
+// 1 when name is null, or when the bare name is name (with a module: the
+// bare name is that module, a colon and name); 0 for an empty bare name.
+int refersTo(const qString& bare, const char* module, const char* name);
+
 // A slot a snapshot copies (beyond usable: the image's matrix only with two
 // dimensions).
 using Wanted = bool (*)(int slot, const qVar* v);

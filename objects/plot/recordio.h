@@ -12,10 +12,13 @@
 #pragma once
 
 #include <cstdint>
+#include <type_traits>
 
 #include "core/qstring.h"
 #include "core/stream.h"
+#include "document/embed/object.h"
 #include "document/format/streamio.h"
+#include "values/var.h"
 
 namespace plotio {
 
@@ -60,6 +63,40 @@ struct Writer {
         Record::fields(*this, r);
     }
 };
+
+// The common part of an object's record, which every object class reads
+// and writes before its own fields; false when it did not read.
+inline bool readCommon(qObject& o, qFileStream& in) { return o.qObject::readFromFile(in) != 0; }
+inline bool readCommon(qObject& o, qTape& tape) {
+    o.qObject::readFromTape(tape);
+    return tape.error() == 0;
+}
+inline void writeCommon(qObject& o, qFileStream& out) { o.qObject::writeToFile(out); }
+inline void writeCommon(qObject& o, qTape& tape) { o.qObject::writeToTape(tape); }
+
+// A bound variable's snapshot in its stream form, which carries dimensions
+// and value (flag 0x10 set for the write); the variable's own flags stay as
+// they were. readVar reads one into an empty record.
+template <class Stream>
+void writeVar(Stream& s, qVar* v) {
+    const std::uint8_t flags = v->flags;
+    v->flags |= qVar::VAR_WITH_DATA;
+    if constexpr (std::is_same_v<Stream, qTape>)
+        v->writeToTape(s);
+    else
+        v->writeToFile(s);
+    v->flags = flags;
+}
+inline void readVar(qTape& t, qVar* v) { v->readFromTape(t); }
+inline void readVar(qFileStream& s, qVar* v) { v->readFromFile(s); }
+// The tape bytes writeVar writes.
+inline std::uint64_t varTapeSize(qVar* v) {
+    const std::uint8_t flags = v->flags;
+    v->flags |= qVar::VAR_WITH_DATA;
+    const std::uint64_t size = v->tapeSize();
+    v->flags = flags;
+    return size;
+}
 
 }  // namespace plotio
 

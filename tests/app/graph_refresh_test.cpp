@@ -25,6 +25,7 @@
 namespace {
 
 using shelltest::ShellTest;
+using shelltest::values;
 
 constexpr std::uint32_t kRed = 0xFF0000;
 
@@ -79,14 +80,6 @@ protected:
         return out;
     }
 };
-
-std::vector<double> values(const qVar* v) {
-    std::vector<double> out;
-    if (!v || !v->value) return out;
-    const std::uint32_t n = v->dimCount == 0 ? 1 : v->dims[0];
-    for (std::uint32_t i = 0; i < n; ++i) out.push_back(static_cast<double>(v->value->getRealAt(i)));
-    return out;
-}
 
 // The example run to its end with its vertical axis fixed (redrawn at
 // level 2) or automatic (level 1).

@@ -19,6 +19,7 @@
 namespace {
 
 using shelltest::ShellTest;
+using shelltest::values;
 
 class GraphRun : public ShellTest {
 protected:
@@ -163,14 +164,6 @@ const std::string insertingProgram = R"(program
   endproc
 end
 )";
-
-std::vector<double> values(const qVar* v) {
-    std::vector<double> out;
-    if (!v || !v->value) return out;
-    const std::uint32_t n = v->dimCount == 0 ? 1 : v->dims[0];
-    for (std::uint32_t i = 0; i < n; ++i) out.push_back(static_cast<double>(v->value->getRealAt(i)));
-    return out;
-}
 
 TEST_F(GraphRun, AnInsertedGraphKeepsTheValuesOfItsMoment) {
     qProgram& p = openProgram("insert.cvx", insertingProgram);

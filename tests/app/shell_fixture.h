@@ -58,6 +58,16 @@ inline std::string readFile(const std::string& path) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// The real parts of a variable's elements: one for a scalar, the first
+// dimension's for an array; none without a value.
+inline std::vector<double> values(const qVar* v) {
+    std::vector<double> out;
+    if (!v || !v->value) return out;
+    const std::uint32_t n = v->dimCount == 0 ? 1 : v->dims[0];
+    for (std::uint32_t i = 0; i < n; ++i) out.push_back(static_cast<double>(v->value->getRealAt(i)));
+    return out;
+}
+
 inline void writeFile(const std::string& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << bytes;

@@ -349,11 +349,12 @@ TEST_F(Copy, ARangeEndingAfterABitmapPictureOffersFourTypes) {
     kit::Metafile m;
     kit::PlaceableHeader h;
     ASSERT_TRUE(picture(m, h));
-    // The bitmap stretched at its pixel size; the box spans the object's
-    // 30 x 20 mm.
-    EXPECT_EQ(h.right - h.left, 300);
-    EXPECT_EQ(h.bottom - h.top, 200);
-    EXPECT_EQ(h.unitsPerInch, 254);
+    // The bitmap stretched into a window of the object's 30 x 20 mm in
+    // hundredths, so the box keeps the object's aspect whatever the
+    // bitmap's.
+    EXPECT_EQ(h.right - h.left, 3000);
+    EXPECT_EQ(h.bottom - h.top, 2000);
+    EXPECT_EQ(h.unitsPerInch, 2540);
     EXPECT_EQ(m.xExt, 3000);
     EXPECT_EQ(m.yExt, 2000);
     // The bitmap as PNG, which another reader measures.

@@ -320,6 +320,19 @@ void objectsSeeds() {
     turned.xAxes.scale.maximumText = "1e300";
     turned.colourScale.stepText = "1e-9";
     image(turned, false);
+    // Picture records behind their 'P': the body builder's three, in file
+    // and tape form (the tape without the common record's tag).
+    const tools::Bytes pictures[] = {tools::record::bitmapPicture(20, 20),
+                                     tools::record::linkedPicture(30, 30, "C:\\pics\\a.bmp"),
+                                     tools::record::metafilePicture(25.4, 12.7)};
+    for (const tools::Bytes& record : pictures) {
+        std::vector<std::uint8_t> file(record.begin(), record.end());
+        std::vector<std::uint8_t> tape{'P'};
+        tape.insert(tape.end(), record.begin() + 2, record.end());
+        const std::string name = "picture-" + std::to_string(n++);
+        save(name + ".file", file);
+        save(name + ".tape", tape);
+    }
 }
 
 // Equations of every class and template, with accents, nudges, special

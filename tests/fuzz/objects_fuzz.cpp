@@ -1,7 +1,7 @@
-// libFuzzer target: any bytes, read as a graph's or an image's record after
-// its type letter (an input that starts with 'I' is an image's record after
-// that byte, any other a graph's): as a file record and as a tape record,
-// frozen data included. A
+// libFuzzer target: any bytes, read as the record of each object class
+// after its type letter (a graph, a table, a variable text; behind a
+// first byte 'P', a picture; behind a first byte 'I', an image): as a file
+// record and as a tape record, frozen data included. A
 // record that reads is written (with its data when it keeps them), read
 // again and written again: the two writes must be equal. The sanitizers
 // judge the reading.
@@ -11,41 +11,65 @@
 // one).
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <vector>
 
 #include "core/stream.h"
 #include "kit/application.h"
 #include "objects/graph/graph.h"
 #include "objects/image/image.h"
+#include "objects/table/table.h"
+#include "objects/value/valuetext.h"
+#include "objects/picture/picture.h"
 #include "tests/fuzz/fuzz_folder.h"
 
 namespace {
 
 using fuzzfolder::path;
 
-bool keepsData(qGraph& g) { return g.graphFlags & qGraph::keepData; }
-bool keepsData(qImage& im) { return im.imageFlags & qImage::keepData; }
+// The classes read, each with the test of its keep-data flag.
+struct Kind {
+    qObject* (*make)(qDocInfo* owner);
+    bool (*keeps)(qObject& o);
+};
+
+const Kind kinds[] = {
+    {[](qDocInfo* o) -> qObject* { return new qGraph(o, false); },
+     [](qObject& o) { return (static_cast<qGraph&>(o).graphFlags & qGraph::keepData) != 0; }},
+    {[](qDocInfo* o) -> qObject* { return new qTable(o, false); },
+     [](qObject& o) { return (static_cast<qTable&>(o).tableFlags & qTable::keepData) != 0; }},
+    {[](qDocInfo* o) -> qObject* { return new qText(o, false); },
+     [](qObject& o) { return (static_cast<qText&>(o).valueFlags & qText::keepData) != 0; }},
+};
+
+// Pictures have seeds of their own, marked by a first byte 'P'.
+const Kind pictureKind = {[](qDocInfo* o) -> qObject* { return new qPicture(o); },
+                           [](qObject&) { return false; }};
+
+// Images have seeds of their own, marked by a first byte 'I'.
+const Kind imageKind = {[](qDocInfo* o) -> qObject* { return new qImage(o, false); },
+                        [](qObject& o) { return (static_cast<qImage&>(o).imageFlags & qImage::keepData) != 0; }};
 
 // Reads an object from the file `from` and writes it to `to`; false when
 // the record is refused.
-template <class Object>
-bool fileRound(qDocInfo& owner, const char* from, const char* to) {
-    Object g(&owner, false);
+bool fileRound(const Kind& kind, qDocInfo& owner, const char* from, const char* to) {
+    std::unique_ptr<qObject> made(kind.make(&owner));
+    qObject& g = *made;
     {
         qFileStream in(path(from).c_str(), 'r');
         if (!g.readFromFile(in)) return false;
     }
     qFileStream out(path(to).c_str(), 'w');
-    const int written = keepsData(g) ? g.writeToFileWithData(out) : g.writeToFile(out);
+    const int written = kind.keeps(g) ? g.writeToFileWithData(out) : g.writeToFile(out);
     if (!written || !out.close()) std::abort();
     return true;
 }
 
 // Reads an object from the bytes as a tape record and writes its tape
 // record.
-template <class Object>
-bool tapeRound(qDocInfo& owner, std::vector<std::uint8_t> bytes, std::vector<std::uint8_t>& written) {
-    Object g(&owner, false);
+bool tapeRound(const Kind& kind, qDocInfo& owner, std::vector<std::uint8_t> bytes, std::vector<std::uint8_t>& written) {
+    std::unique_ptr<qObject> made(kind.make(&owner));
+    qObject& g = *made;
     qTape in(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
     g.readFromTape(in);
     if (in.error()) return false;
@@ -68,22 +92,29 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     return 0;
 }
 
-template <class Object>
-void rounds(const std::uint8_t* data, std::size_t size) {
-    qDocInfo owner;
-    if (fuzzfolder::writeInput(data, size) && fileRound<Object>(owner, "input", "first")) {
-        if (!fileRound<Object>(owner, "first", "second") ||
-            fuzzfolder::readFile("first") != fuzzfolder::readFile("second"))
-            std::abort();
-    }
-    std::vector<std::uint8_t> first, second;
-    if (tapeRound<Object>(owner, std::vector<std::uint8_t>(data, data + size), first)) {
-        if (!tapeRound<Object>(owner, first, second) || first != second) std::abort();
-    }
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    if (size > 0 && data[0] == 'I') rounds<qImage>(data + 1, size - 1);
-    else rounds<qGraph>(data, size);
+    qDocInfo owner;
+    const char marked = size > 0 && (data[0] == 'P' || data[0] == 'I') ? static_cast<char>(data[0]) : 0;
+    if (marked) {
+        ++data;
+        --size;
+    }
+    const bool stored = fuzzfolder::writeInput(data, size);
+    auto round = [&](const Kind& kind) {
+        if (stored && fileRound(kind, owner, "input", "first")) {
+            if (!fileRound(kind, owner, "first", "second") ||
+                fuzzfolder::readFile("first") != fuzzfolder::readFile("second"))
+                std::abort();
+        }
+        std::vector<std::uint8_t> first, second;
+        if (tapeRound(kind, owner, std::vector<std::uint8_t>(data, data + size), first)) {
+            if (!tapeRound(kind, owner, first, second) || first != second) std::abort();
+        }
+    };
+    if (marked) {
+        round(marked == 'P' ? pictureKind : imageKind);
+    } else {
+        for (const Kind& kind : kinds) round(kind);
+    }
     return 0;
 }

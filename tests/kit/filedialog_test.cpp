@@ -2,7 +2,10 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QComboBox>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QLineEdit>
 
 #include <cstdio>
@@ -140,6 +143,50 @@ TEST_F(FileDialogs, TheOptionsReachTheDialogAndTheChoiceComesBack) {
     EXPECT_TRUE(chosen.chosen);
     EXPECT_EQ(chosen.path, folder1252 + "/prog.cvp");
     EXPECT_EQ(chosen.filter, 1);
+}
+
+TEST(FileDialogPatterns, StarDotStarIsEveryFileAndLettersMatchInEitherCase) {
+    struct Case {
+        const char* patterns;
+        const char* name;
+        bool matches;
+    };
+    for (const Case& c : std::vector<Case>{{"*.*", "README", true},
+                                           {"*.*", "a.bmp", true},
+                                           {"*.bmp", "A.BMP", true},
+                                           {"*.bmp", "frame7.Bmp", true},
+                                           {"*.bmp", "a.wmf", false},
+                                           {"*.cvx;*.cvp", "P.CVP", true},
+                                           {"*.cvx;*.cvp", "p.rep", false}}) {
+        const QStringList patterns =
+            QString::fromStdString(kit::matchingPatterns(c.patterns)).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        EXPECT_EQ(QDir::match(patterns, QString::fromLatin1(c.name)), c.matches) << c.patterns << " " << c.name;
+    }
+}
+
+TEST_F(FileDialogs, TheListingMatchesAsWindowsDid) {
+    kittest::RealModals real;
+    const std::string folder = freshFolder("patterns");
+    QStringList first, all;
+    DialogHand hand([&](QFileDialog& d, int) {
+        if (auto* model = d.findChild<QFileSystemModel*>()) {
+            first = model->nameFilters();
+            // The user picks the last filter.
+            if (auto* combo = d.findChild<QComboBox*>(QStringLiteral("fileTypeCombo"))) {
+                combo->setCurrentIndex(2);
+                // As a click emits them: the index, then the text.
+                Q_EMIT combo->activated(2);
+                Q_EMIT combo->textActivated(combo->itemText(2));
+            }
+            all = model->nameFilters();
+        }
+        static_cast<QDialog&>(d).reject();
+    });
+    kit::openFileDialog(kit::FileDialogRequest{
+        "Insert Picture", frame.get(), kit::nameFromFileSystem(folder) + "/*.bmp",
+        {{"Bitmap    (*.bmp)", "*.bmp"}, {"Metafile  (*.wmf)", "*.wmf"}, {"All Files (*.*)", "*.*"}}, 0, ""});
+    EXPECT_EQ(first, QStringList{QStringLiteral("*.[bB][mM][pP]")});
+    EXPECT_EQ(all, QStringList{QStringLiteral("*")});
 }
 
 TEST_F(FileDialogs, TheSaveDialogAsksNoReplaceQuestionAndAddsTheDefaultExtension) {

@@ -20,6 +20,7 @@
 #include "kit/wmf.h"
 #include "kit/wmf2svg_scene.h"
 #include "objects/graph/graph.h"
+#include "rtf_picture.h"
 #include "trace_fixture.h"
 
 namespace {
@@ -117,19 +118,8 @@ TEST(GraphOutput, AnRtfPictureReadsBackWithItsTitleAndTrace) {
     EXPECT_EQ(m.xExt, 7500 + 7);
     EXPECT_EQ(m.yExt, 5000 + 7);
 
-    const char* wmf2svg = "/usr/bin/wmf2svg";
-    if (!haveTool(wmf2svg)) GTEST_SKIP() << "wmf2svg is missing";
-    Bytes placeable;
-    std::string why;
-    ASSERT_TRUE(kit::writePlaceable(m, &placeable, &why)) << why;
-    const std::string wmf = tempPath("graph.wmf"), svgPath = wmf + ".svg";
-    writeFile(wmf, placeable);
-    const std::string out = run(std::string(wmf2svg) + " --inline -o " + svgPath + " " + wmf + " 2>&1");
-    EXPECT_EQ(out.find("(failed)"), std::string::npos) << out;
-    std::ifstream in(svgPath);
-    const std::string svg((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::remove(wmf.c_str());
-    std::remove(svgPath.c_str());
+    if (!haveTool(rtfpicture::kWmf2svg)) GTEST_SKIP() << "wmf2svg is missing";
+    const std::string svg = rtfpicture::svgOf(m, "graph.wmf");
     EXPECT_NE(svg.find("Velocity"), std::string::npos) << svg.substr(0, 2000);
     EXPECT_NE(svg.find("Seconds"), std::string::npos);
     // The left axis line (a narrow filled rectangle) spans the data area's

@@ -69,6 +69,10 @@ struct ScopedObjectClasses {
     ~ScopedObjectClasses() {
         setObjectMaker('G', nullptr);
         setProgramGraphHook(nullptr);
+        setObjectMaker('T', nullptr);
+        setObjectMaker('X', nullptr);
+        setProgramTableHook(nullptr);
+        setObjectMaker('P', nullptr);
         setObjectMaker('I', nullptr);
         setProgramImageHook(nullptr);
     }

@@ -10,6 +10,7 @@
 
 #include "core/heap.h"
 #include "core/stream.h"
+#include "interp/fastcode.h"
 #include "interp/oplist.h"
 #include "interp/optable.h"
 #include "tools/oplist_writer.h"
@@ -216,6 +217,46 @@ TEST_F(OpListFile, ShapesAreFormedWithinABlockAndNeverOverAnOpThatALabelNames) {
     EXPECT_EQ(b->next()->shape(0), opShape::none);
     ASSERT_EQ(list.expressionCount(), 1);
     EXPECT_EQ(list.expression(0).head()->shape(0), opShape::none);
+
+    // The internal code: a step per shape, walked over its span, a leaving
+    // step where a run of steps meets an op without one; a jump's target is
+    // the step at its label's op, or none (-1) when the label names an op
+    // without one. Runs are entered at the boundaries that lead.
+    const qFastCode* code = list.fastCode();
+    ASSERT_NE(code, nullptr);
+    struct Step {
+        std::uint8_t kind;
+        int count, first, target;
+    };
+    constexpr std::uint8_t leave = qFastCode::leave;
+    const Step steps[] = {
+        {opShape::boundary, 1, 0, -1},
+        {opShape::compareJump + 12 + 1 * 2 + 0, 4, 1, -1},  // label 0 names the ADD, which heads no step
+        {opShape::pushStore + 4 + 0, 2, 5, -1},
+        {leave, 0, 7, -1},
+        {opShape::boundary, 1, 11, -1},
+        {opShape::jump, 1, 12, -1},
+        {opShape::arithmeticAssign + 8 + 0 + 3, 4, 13, -1},
+        {leave, 0, 17, -1},
+        {opShape::compareJump + 5 * 2 + 1, 4, 18, 8},  // label 1 names its own push
+        {leave, 0, 22, -1},
+    };
+    ASSERT_EQ(code->stepCount(), static_cast<std::int32_t>(std::size(steps)));
+    for (std::size_t k = 0; k < std::size(steps); ++k) {
+        const qFastStep& s = code->steps()[k];
+        EXPECT_EQ(s.kind, steps[k].kind) << k;
+        EXPECT_EQ(s.count, steps[k].count) << k;
+        EXPECT_EQ(s.block, b) << k;
+        EXPECT_EQ(s.first - b->at(0), steps[k].first) << k;
+        if (s.kind != leave && s.kind != opShape::boundary && s.kind < opShape::arithmeticAssign) {
+            EXPECT_EQ(s.target, steps[k].target) << k;
+        }
+        if (s.kind == opShape::jump) EXPECT_EQ(s.target, steps[k].target) << k;
+    }
+    EXPECT_EQ(code->varLimit(), 2);
+    for (int i = 0; i < 1024; ++i) EXPECT_EQ(b->entry(i), i == 0 ? 0 : i == 11 ? 4 : -1) << i;
+    EXPECT_EQ(b->next()->entry(0), -1);
+    EXPECT_EQ(list.expression(0).head()->entry(0), -1);
 }
 
 TEST_F(OpListFile, ExpressionRunsOnTheBodyIteratorAndThePositionComesBack) {

@@ -129,7 +129,8 @@ TEST_F(RtfReaders, LibreOfficeAndUnrtfReadWhatWasWritten) {
     // number as 0, pictures and dates absent; an object still kept gives its
     // kept text).
     const std::string nbsp = "\xC2\xA0";
-    const std::vector<std::string> expected = {
+    const std::string sixPerEm = "\xE2\x80\x86";
+    std::vector<std::string> expected = {
         "\xEF\xBB\xBF" "A long document",
         "Garamond 14 bold up coloured inherit",
         "tab\thard" + nbsp + "space",
@@ -137,8 +138,25 @@ TEST_F(RtfReaders, LibreOfficeAndUnrtfReadWhatWasWritten) {
         "lineno-op",
         "_abc?x",
         "See Figure 12, Table 3 and 49729 on page 0, ",
-        // The graph and the image are pictures; the objects not drawn yet say so.
-        " value CANNOT DRAW PICTURECANNOT DRAW PICTURECANNOT DRAW PICTURE",
+        // The graph, the image and the embedded pictures are pictures; the
+        // linked picture's file is missing. The table is rows of its own, a cell a line: the headers, then the
+        // three values (right-aligned, two hard spaces of margin) beside the
+        // empty second column (one of margin), then seven empty rows.
+        "Values {v}",
+        "Y",
+        "0.500" + nbsp + nbsp, " " + nbsp,
+        "1.500" + nbsp + nbsp, " " + nbsp,
+        "2.500" + nbsp + nbsp, " " + nbsp,
+    };
+    for (int row = 0; row < 7; ++row) {
+        expected.push_back(" " + nbsp + nbsp);
+        expected.push_back(" " + nbsp);
+    }
+    // The variable text is its snapshot's number in a field of its width
+    // (the reader writes a run of blanks with six-per-em spaces between).
+    const std::vector<std::string> rest = {
+        " value" + sixPerEm + " " + sixPerEm + " " + sixPerEm + " " + sixPerEm +
+            " 0.500CANNOT DRAW PICTURE",
         // The numbered equation's data is no equation.
         "CANNOT DRAW EQUATION",
         "Bytes \xE2\x82\xAC\xC3\xA9\xC3\xBF and \\ { }",
@@ -148,6 +166,7 @@ TEST_F(RtfReaders, LibreOfficeAndUnrtfReadWhatWasWritten) {
         "Third page",
         "",
     };
+    expected.insert(expected.end(), rest.begin(), rest.end());
     EXPECT_EQ(lines(readAll(dir_ / "out" / "longform.txt")), expected);
     EXPECT_EQ(lines(readAll(dir_ / "out" / "plain.txt")),
               (std::vector<std::string>{"\xEF\xBB\xBF" "First", "Second \xE2\x80\x9Cquoted\xE2\x80\x9D", ""}));

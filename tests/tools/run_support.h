@@ -117,15 +117,16 @@ private:
     bool linked_ = false;
 };
 
-// What a run with the fast paths on or off came to: the answer and status
-// of the last slice, the message of the error that ended it, the printed
-// text and each of the named main variables that exists. The ops executed
-// go to *ops.
+// What a run with the fast paths on or off (and with them on, the bodies'
+// internal code on or off) came to: the answer and status of the last
+// slice, the message of the error that ended it, the printed text and each
+// of the named main variables that exists. The ops executed go to *ops.
 inline std::string pathReport(const std::string& listing, bool fastPaths, std::uint64_t* ops,
-                              std::initializer_list<const char*> names) {
+                              std::initializer_list<const char*> names, bool internalCode = true) {
     Program p(listing);
     if (!p.linked()) return "not linked";
     p.ex().fastPaths = fastPaths;
+    p.ex().internalCode = internalCode;
     int status = 0;
     const int r = p.runToEnd(&status);
     if (ops) *ops = p.ex().opCount;
@@ -145,16 +146,20 @@ struct PathCase {
     std::string expected;
 };
 
-// Each case gives its expected report with the fast paths on and with them
-// off, and the ops a fast path does beside the loop's own fetch count as
-// executed ops all the same.
+// Each case gives its expected report with the fast paths on (with the
+// internal code and without it) and with them off, and the ops a fast path
+// does beside the loop's own fetch count as executed ops all the same.
 inline void expectOnBothPaths(const std::vector<PathCase>& cases, std::initializer_list<const char*> names) {
     for (const PathCase& c : cases) {
         std::uint64_t fastOps = 0;
+        std::uint64_t pairOps = 0;
         std::uint64_t generalOps = 0;
         EXPECT_EQ(pathReport(c.listing, true, &fastOps, names), c.expected) << c.what << " (fast paths)";
+        EXPECT_EQ(pathReport(c.listing, true, &pairOps, names, false), c.expected)
+            << c.what << " (fast paths without the internal code)";
         EXPECT_EQ(pathReport(c.listing, false, &generalOps, names), c.expected) << c.what << " (general path)";
         EXPECT_EQ(fastOps, generalOps) << c.what;
+        EXPECT_EQ(pairOps, generalOps) << c.what;
         EXPECT_GT(generalOps, 0u) << c.what;
     }
 }

@@ -1,0 +1,88 @@
+// The internal code of a body: its runs of real-scalar statements decoded
+// once, when the body is read, into steps that the run loop's straight runs
+// execute one after the other with no look at the op list in between.
+//
+// A step stands for a span of the body's ops that the run does all or
+// nothing: a quiet statement boundary, a jump, or one of the op sequences
+// that the op list's shapes name (qExOpList, opShape). It keeps what the ops
+// would fetch each time: the operands, the jump's target as the index of the
+// step its label names, the first op of the span and the span's length, so
+// that a run that cannot do a step leaves the op list standing before that
+// step's first op, and the general path takes over from there with nothing
+// to undo. The op list stays the program's code: errors, counts and every
+// op that has no step are its.
+//
+// The steps of a block follow one another as its ops do: after a step
+// comes the step of the op after its span, or a step that only leaves
+// (kind `leave`) where no step starts. Spans never cross a block's end or an
+// op that a label names, so every jump lands at the start of a step or
+// leaves.
+//
+// Two things are known only at run time and are settled when a body is
+// first run in a module (link): the address of each step's handler in the
+// run loop (direct threading) and the records of the globals the steps push.
+// Variable numbers are checked once against the highest one the steps use.
+#pragma once
+
+#include <cstdint>
+
+class qExOpArray;
+class qExOpList;
+class qVar;
+struct qExOp;
+class qExModule;
+
+struct qFastStep {
+    // The handler of the step's kind, set by link().
+    const void* handler = nullptr;
+    // The global records of a pushes' sequence (head, second), set by link().
+    qVar* global[2] = {};
+    // The span: its first op, in `block`, and its length.
+    const qExOp* first = nullptr;
+    qExOpArray* block = nullptr;
+    // A jump's target: the index of the step its label names, or -1 when
+    // the label names an op without one (the run then leaves by the label).
+    std::int32_t target = -1;
+    // The operands of the span's ops: the two pushes (or the one push of an
+    // arithmetic store, in [0]), the variable a result goes to, the label.
+    std::int16_t operand[3] = {};
+    std::int16_t label = 0;
+    // The shape of the sequence (opShape::compareJump ..; boundary, jump),
+    // or `leave`.
+    std::uint8_t kind = 0;
+    std::uint8_t count = 0;
+};
+
+class qFastCode {
+public:
+    static constexpr std::uint8_t leave = 0;
+
+    ~qFastCode();
+    qFastCode(const qFastCode&) = delete;
+    qFastCode& operator=(const qFastCode&) = delete;
+
+    // The internal code of a body whose blocks carry their shapes; null
+    // when the body has no statement boundary to enter a run by, or no
+    // memory. Each block's entry map is set (qExOpArray::entries_).
+    static qFastCode* build(qExOpList& list);
+
+    // Handlers by kind (`leave` first) and the module whose globals the
+    // steps read. A step whose global the module lacks only leaves, so that
+    // the general path reports it.
+    void link(const qExModule* m, const void* const* handlers);
+    const qExModule* linkedModule() const { return module_; }
+
+    const qFastStep* steps() const { return steps_; }
+    std::int32_t stepCount() const { return count_; }
+    // Variables below this number are what the steps read.
+    std::int32_t varLimit() const { return varLimit_; }
+
+private:
+    qFastCode() = default;
+
+    qFastStep* steps_ = nullptr;
+    std::int32_t* entries_ = nullptr;  // per op of the body's blocks, -1 where no run starts
+    std::int32_t count_ = 0;
+    std::int32_t varLimit_ = 0;
+    const qExModule* module_ = nullptr;
+};

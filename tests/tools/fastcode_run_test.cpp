@@ -1,0 +1,135 @@
+// The bodies' internal code against the op-by-op fast paths and the general
+// path. Each program is a loop whose statements the internal code runs as
+// steps (a comparison with its jump, a sum assigned, an arithmetic store,
+// jumps to labels), and a statement that the internal code does not run
+// changes one operand of one step at the third pass: to another type, a
+// vector, a matrix kind, an undefined value, a NaN, an overflowing value,
+// or it latches an error. The step must then leave to the op list before
+// the op it cannot do, so that every path gives the same report and the
+// same count of ops.
+#include <string>
+#include <vector>
+
+#include "interp/fastcode.h"
+#include "interp/oplist.h"
+#include "interp/optable.h"
+#include "tests/tools/run_support.h"
+
+namespace {
+
+// The loop: i counts from 0 to 4; line 1 runs the step under test (`span`),
+// then i += 1; at i = 2, line 2 runs `change`; line 3 tests i and jumps
+// back. With `pools`, the body first leaves two reals and a boolean in its
+// stack's pools, which the steps need.
+std::string loop(const std::string& vars, const std::string& span, const std::string& change, bool pools = true) {
+    return "program\n"
+           "  global zero real const = 0\n"
+           "  global one real const = 1\n"
+           "  global two real const = 2\n"
+           "  global limit real const = 4\n"
+           "  global big real const = 1e300\n"
+           "  global z complex const = (1,2)\n"
+           "  global nan real const data=000000000000f87f\n"
+           "  global snan real const data=010000000000f07f\n"
+           "  proc MAIN main\n"
+           "    var i real\n    var x real\n    var y real\n    var r real\n    var e real\n" +
+           vars +
+           (pools ? "    PUSH_GLOBAL one\n    PUSH_GLOBAL one\n    ADD\n    PUSH_GLOBAL one\n    PUSH_GLOBAL one\n"
+                    "    ADD\n    PUSH_GLOBAL one\n    PUSH_GLOBAL one\n    CMP_LT\n    POP\n    POP\n    POP\n"
+                  : "") +
+           "    STATEMENT_LINE 0\n    STOP_ON_ERROR_OFF\n    PUSH_GLOBAL zero\n    ASSIGN i\n    PUSH_GLOBAL two\n"
+           "    ASSIGN x\n    PUSH_GLOBAL one\n    ASSIGN y\n    PUSH_GLOBAL zero\n    ASSIGN r\n"
+           "top:\n    STATEMENT_LINE 1\n" +
+           span +
+           "    PUSH_GLOBAL one\n    ADD_STORE i\n"
+           "    PUSH_VAR i\n    PUSH_GLOBAL two\n    CMP_NE\n    JUMP_IF_TRUE next\n"
+           "    STATEMENT_LINE 2\n" +
+           change +
+           "next:\n    STATEMENT_LINE 3\n    PUSH_VAR i\n    PUSH_GLOBAL limit\n    CMP_LT\n    JUMP_IF_TRUE top\n"
+           "    STATEMENT_LINE 4\n    PUSH_ERROR_CODE\n    ASSIGN e\n    END_BODY\n  endproc\nend\n";
+}
+
+// The spans under test, each a step of the internal code.
+const char* const sum = "    PUSH_VAR x\n    PUSH_VAR y\n    ADD\n    ASSIGN r\n";
+const char* const product = "    PUSH_VAR x\n    PUSH_VAR y\n    MUL\n    ASSIGN r\n";
+const char* const store = "    PUSH_VAR y\n    MUL_STORE r\n";
+const char* const test = "    PUSH_VAR x\n    PUSH_VAR y\n    CMP_GT\n    JUMP_IF_FALSE skip\n"
+                         "    PUSH_GLOBAL one\n    ADD_STORE r\nskip:\n";
+
+TEST(InternalCode, LeavesEachStepBeforeTheOpItCannotDo) {
+    // Matrix kinds with values: x and y marked, then given reals.
+    const std::string matrices =
+        "    MARK_MATRIX x\n    MARK_MATRIX y\n    PUSH_GLOBAL two\n    ASSIGN x\n    PUSH_GLOBAL one\n    ASSIGN y\n";
+    const std::string ok = "result 0 status 3 |  | i = 4 | ";
+    const std::vector<runtest::PathCase> cases = {
+        {"the sum of reals", loop("", sum, ""), ok + "x = 2 | y = 1 | r = 3 | e = 0"},
+        {"a complex head operand of a sum", loop("", sum, "    PUSH_GLOBAL z\n    ASSIGN x\n"),
+         ok + "x = 1+2i | y = 1 | r = 2+2i | e = 0"},
+        {"a complex second operand of a sum", loop("", sum, "    PUSH_GLOBAL z\n    ASSIGN y\n"),
+         ok + "x = 2 | y = 1+2i | r = 3+2i | e = 0"},
+        {"a vector operand of a sum",
+         loop("", sum, "    PUSH_GLOBAL one\n    PUSH_GLOBAL two\n    BUILD_VECTOR 2\n    ASSIGN x\n"),
+         ok + "x = 1 2 | y = 1 | r = 2 3 | e = 0"},
+        {"an undefined operand of a sum", loop("", sum, "    PUSH_VAR y\n    RELEASE_VARS 1\n"),
+         "result -26 status 3 | Error at line 2: Undefined variable (y)    |  | i = 4 | x = 2 | y = undefined | r = 2 "
+         "| e = 26"},
+        {"a quiet NaN operand of a sum", loop("", sum, "    PUSH_GLOBAL nan\n    ASSIGN x\n"),
+         ok + "x = nan | y = 1 | r = nan | e = 0"},
+        {"a signalling NaN operand of a sum", loop("", sum, "    PUSH_GLOBAL snan\n    ASSIGN y\n"),
+         "result -4 status 3 | Error at line 2: Numeric error    |  | i = 4 | x = 2 | y = nan | r = nan | e = 4"},
+        {"an overflowing product",
+         loop("", product, "    PUSH_GLOBAL big\n    ASSIGN x\n    PUSH_GLOBAL big\n    ASSIGN y\n"),
+         "result -1 status 3 | Error at line 2: Numeric overflow    |  | i = 4 | x = 1e+300 | y = 1e+300 | r = inf "
+         "| e = 1"},
+        {"a product of two undefined matrix kinds", loop("", product, "    MARK_MATRIX x\n    MARK_MATRIX y\n"),
+         "result -8 status 3 | Error at line 3: Dimension error    |  | i = 4 | x = undefined | y = undefined | r = 2 "
+         "| e = 8"},
+        {"a product of two matrix kinds", loop("", product, matrices),
+         "result -8 status 3 | Error at line 3: Dimension error    |  | i = 4 | x = 2 | y = 1 | r = 2 | e = 8"},
+        {"a sum into an undefined variable", loop("", sum, "    PUSH_VAR r\n    RELEASE_VARS 1\n"),
+         ok + "x = 2 | y = 1 | r = 3 | e = 0"},
+        {"a sum into a vector",
+         loop("", sum, "    PUSH_GLOBAL one\n    PUSH_GLOBAL two\n    BUILD_VECTOR 2\n    ASSIGN r\n"),
+         ok + "x = 2 | y = 1 | r = 3 | e = 0"},
+        {"a sum after a latched division by zero",
+         loop("", sum, "    PUSH_GLOBAL one\n    PUSH_GLOBAL zero\n    DIV\n    ASSIGN e\n"),
+         "result -2 status 3 | Error at line 3: Division by zero    |  | i = 4 | x = 2 | y = 1 | r = 3 | e = 2"},
+        {"a sum without pooled records", loop("", sum, "", false), ok + "x = 2 | y = 1 | r = 3 | e = 0"},
+        {"a store of reals", loop("", store, "    PUSH_GLOBAL two\n    ASSIGN r\n"), ok + "x = 2 | y = 1 | r = 2 | e = 0"},
+        {"a store from a complex value", loop("", store, "    PUSH_GLOBAL z\n    ASSIGN y\n"),
+         ok + "x = 2 | y = 1+2i | r = 0+0i | e = 0"},
+        {"a store into an undefined variable", loop("", store, "    PUSH_VAR r\n    RELEASE_VARS 1\n"),
+         "result -26 status 3 | Error at line 2: Undefined variable (r)    |  | i = 4 | x = 2 | y = 1 | r = undefined "
+         "| e = 26"},
+        {"an overflowing store",
+         loop("", store, "    PUSH_GLOBAL big\n    ASSIGN r\n    PUSH_GLOBAL big\n    ASSIGN y\n"),
+         "result -1 status 3 | Error at line 2: Numeric overflow    |  | i = 4 | x = 2 | y = 1e+300 | r = inf | e = 1"},
+        {"a store of two undefined matrix kinds", loop("", store, "    MARK_MATRIX r\n    MARK_MATRIX y\n"),
+         "result -8 status 3 | Error at line 3: Dimension error    |  | i = 4 | x = 2 | y = undefined | r = undefined "
+         "| e = 8"},
+        {"a store of two matrix kinds",
+         loop("", store, "    MARK_MATRIX r\n    MARK_MATRIX y\n    PUSH_GLOBAL two\n    ASSIGN r\n    PUSH_GLOBAL one\n"
+                         "    ASSIGN y\n"),
+         "result -8 status 3 | Error at line 3: Dimension error    |  | i = 4 | x = 2 | y = 1 | r = 2 | e = 8"},
+        {"a store of a signalling NaN", loop("", store, "    PUSH_GLOBAL snan\n    ASSIGN y\n"),
+         "result -4 status 3 | Error at line 2: Numeric error    |  | i = 4 | x = 2 | y = nan | r = nan | e = 4"},
+        {"a comparison of reals", loop("", test, "    PUSH_GLOBAL zero\n    ASSIGN x\n"),
+         ok + "x = 0 | y = 1 | r = 2 | e = 0"},
+        {"a comparison with a quiet NaN", loop("", test, "    PUSH_GLOBAL nan\n    ASSIGN x\n"),
+         "result -4 status 3 | Error at line 2: Numeric error    |  | i = 4 | x = nan | y = 1 | r = 2 | e = 4"},
+        {"a comparison with a signalling NaN", loop("", test, "    PUSH_GLOBAL snan\n    ASSIGN y\n"),
+         "result -4 status 3 | Error at line 2: Numeric error    |  | i = 4 | x = 2 | y = nan | r = 2 | e = 4"},
+        {"a comparison of a complex value", loop("", test, "    PUSH_GLOBAL z\n    ASSIGN y\n"),
+         "result -6 status 3 | Error at line 2: Complex is illegal (y)    |  | i = 4 | x = 2 | y = 1+2i | r = 4 | e = 6"},
+        {"a comparison with an undefined value", loop("", test, "    PUSH_VAR x\n    RELEASE_VARS 1\n"),
+         "result -26 status 3 | Error at line 2: Undefined variable (x)    |  | i = 4 | x = undefined | y = 1 | r = 4 "
+         "| e = 26"},
+        {"a comparison without pooled records", loop("", test, "", false), ok + "x = 2 | y = 1 | r = 4 | e = 0"},
+        {"a jump into the middle of a sum",
+         loop("", "    PUSH_VAR x\nmid:\n    PUSH_VAR y\n    ADD\n    ASSIGN r\n", "    PUSH_VAR y\n    JUMP mid\n"),
+         ok + "x = 2 | y = 1 | r = 3 | e = 0"},
+    };
+    runtest::expectOnBothPaths(cases, {"i", "x", "y", "r", "e"});
+}
+
+}  // namespace
