@@ -16,7 +16,6 @@
 #include "document/format/rtfwords.h"
 #include "document/format/streamio.h"
 #include "kit/display.h"
-#include "objects/plot/commonrecord.h"
 #include "objects/plot/plotunits.h"
 #include "values/qdata.h"
 #include "values/var.h"

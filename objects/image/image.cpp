@@ -11,7 +11,7 @@
 #include "document/format/streamio.h"
 #include "kit/display.h"
 #include "objects/image/matrix.h"
-#include "objects/plot/commonrecord.h"
+#include "objects/plot/recordio.h"
 #include "objects/plot/plotunits.h"
 #include "values/var.h"
 
