@@ -85,7 +85,7 @@ TEST(DocumentFiles, TheLongFormUnderTheObjectClasses) {
         qObject* o = doc->objects.entry(i)->object;
         if (o && !dynamic_cast<qKeptObject*>(o)) real += o->getTypeId();
     }
-    EXPECT_EQ(real, "GI");
+    EXPECT_EQ(real, "GITXPPP");
     EXPECT_EQ(doc->fields.figures, 2);
     const Bytes saved = save(*doc);
     auto again = load(saved, "again.bin");
@@ -312,10 +312,11 @@ TEST(KeptRecords, EveryLetterWalksExactlyItsRecordAndWritesItBack) {
 
 // With the object classes registered, each registered letter reads exactly
 // the bytes the kept record walked, on the same fixtures, from a file and
-// from a tape. A graph writes its record back byte for byte. An image lays
-// itself out when read (the size in its common part follows its matrix and
-// the automatic scale marks itself valid), so its record keeps its length
-// and is written the same again once read back.
+// from a tape. Graphs, tables and pictures write their records back byte
+// for byte. An image lays itself out when read (the size in its common part
+// follows its matrix and the automatic scale marks itself valid), and a
+// variable text marks itself changed, so their records keep their length
+// and are written the same again once read back.
 TEST(KeptRecords, RegisteredClassesWalkTheSameBytes) {
     // The object's flags: behind the list's three bytes, the letter, the
     // tag and the width and height.
@@ -334,7 +335,7 @@ TEST(KeptRecords, RegisteredClassesWalkTheSameBytes) {
         const Bytes expected(list.begin(), list.end() - 1);
         // A record with data keeps them through the writer with data.
         const Bytes written = writeList(objects, f.withData);
-        if (letter == 'I') {
+        if (letter == 'I' || letter == 'X') {
             EXPECT_EQ(written.size(), expected.size()) << f.name;
             qObjectList again(&owner);
             Bytes next = written;
@@ -352,7 +353,7 @@ TEST(KeptRecords, RegisteredClassesWalkTheSameBytes) {
             EXPECT_EQ(throughTape(objects, &owner, f.name, f.withData), written) << f.name;
         }
     }
-    EXPECT_EQ(registered, "GGII");
+    EXPECT_EQ(registered, "XXTGGIIPPP");
 }
 
 TEST(KeptRecords, TypeNamesAndTheGraphsTapeStyles) {

@@ -138,10 +138,12 @@ TEST_F(RtfReaders, LibreOfficeAndUnrtfReadWhatWasWritten) {
         "lineno-op",
         "_abc?x",
         "See Figure 12, Table 3 and 49729 on page 0, ",
-        // The graph, the image and the embedded pictures are pictures; the
-        // linked picture's file is missing. The table is rows of its own, a cell a line: the headers, then the
+        // The graph, the image and the embedded pictures are pictures (the
+        // image's line holds nothing else); the linked picture's file is
+        // missing. The table is rows of its own, a cell a line: the headers, then the
         // three values (right-aligned, two hard spaces of margin) beside the
         // empty second column (one of margin), then seven empty rows.
+        "",
         "Values {v}",
         "Y",
         "0.500" + nbsp + nbsp, " " + nbsp,
@@ -239,13 +241,13 @@ TEST_F(RtfReaders, LibreOfficeAndUnrtfReadWhatWasWritten) {
                               "picture data found, WMF type is MM_ANISOTROPIC", "Bytes",
                               "and \\ { }", "Third page"})
         EXPECT_NE(plainText.find(words), std::string::npos) << words << "\n" << plainText;
-    // Two pictures: the graph's and the image's.
+    // Four pictures: the graph's, the image's and the two embedded
+    // pictures' (the linked picture's file is missing).
     const std::string found = "picture data found";
-    const std::size_t first = plainText.find(found);
-    ASSERT_NE(first, std::string::npos);
-    const std::size_t second = plainText.find(found, first + 1);
-    EXPECT_NE(second, std::string::npos);
-    EXPECT_EQ(plainText.find(found, second + 1), std::string::npos);
+    int pictures = 0;
+    for (std::size_t at = plainText.find(found); at != std::string::npos; at = plainText.find(found, at + 1))
+        ++pictures;
+    EXPECT_EQ(pictures, 4) << plainText;
 }
 
 }  // namespace
