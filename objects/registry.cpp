@@ -6,6 +6,7 @@
 
 #include "document/embed/factories.h"
 #include "objects/graph/graph.h"
+#include "objects/image/image.h"
 #include "objects/table/table.h"
 #include "objects/value/valuetext.h"
 #include "objects/picture/picture.h"
@@ -24,6 +25,19 @@ qObject* makeProgramGraph(qDocInfo* owner, qVar* const (*tables)[qOutputTarget::
         return nullptr;
     }
     return graph;
+}
+
+qObject* makeImage(qDocInfo* owner) { return new qImage(owner, false); }
+
+// An image whose snapshot could not be taken would follow the program's
+// temporaries: it is no image.
+qObject* makeProgramImage(qDocInfo* owner, qVar* x, qVar* y, qVar* matrix, qVar* palette) {
+    auto* image = new qImage(owner, x, y, matrix, palette);
+    if (image && image->snapshotFailed()) {
+        delete image;
+        return nullptr;
+    }
+    return image;
 }
 
 qObject* makeTable(qDocInfo* owner) { return new qTable(owner, false); }
@@ -51,6 +65,8 @@ qObject* makeProgramTable(qDocInfo* owner, qVar* const (*tables)[qOutputTarget::
 void registerObjectClasses() {
     setObjectMaker('G', makeGraph);
     setProgramGraphHook(makeProgramGraph);
+    setObjectMaker('I', makeImage);
+    setProgramImageHook(makeProgramImage);
     setObjectMaker('T', makeTable);
     setObjectMaker('X', makeValueText);
     setProgramTableHook(makeProgramTable);

@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -18,6 +19,7 @@
 #include "equation/object/equation.h"
 #include "kit/headless.h"
 #include "objects/graph/graph.h"
+#include "objects/image/image.h"
 #include "objects/table/table.h"
 #include "objects/value/valuetext.h"
 #include "objects/picture/picture.h"
@@ -68,25 +70,51 @@ double number(const std::string& text, const char* what) {
     return v;
 }
 
-// An axis: "auto", "log", "MIN,MAX" or "MIN,MAX,STEP", the limits after
-// "log," on a logarithmic one (in decades).
-void axis(qGraphAxes& axes, const std::string& value) {
+// A scale: "auto", "log", "MIN,MAX" or "MIN,MAX,STEP", the limits after
+// "log," on a logarithmic one (in decades; graphs only); `what` names it
+// in messages. The caller parses the texts.
+void scaleWords(qGraphScale& s, const std::string& value, bool logarithmic, const char* what) {
     std::vector<std::string> items = commaList(value);
-    qGraphScale& s = axes.scale;
     s.flags = qGraphScale::scaleAutomatic;
-    if (items[0] == "log") {
+    if (logarithmic && items[0] == "log") {
         s.flags |= qGraphScale::scaleLogarithmic;
         items.erase(items.begin());
         if (items.empty()) return;
     }
     if (items.size() == 1 && items[0] == "auto") return;
-    if (items.size() != 2 && items.size() != 3) throw WordError{"an axis is auto, log, MIN,MAX or MIN,MAX,STEP"};
-    for (const std::string& item : items) number(item, "axis");
+    if (items.size() != 2 && items.size() != 3)
+        throw WordError{logarithmic ? std::string("an axis is auto, log, MIN,MAX or MIN,MAX,STEP")
+                                    : std::string(what) + " is auto, MIN,MAX or MIN,MAX,STEP"};
+    for (const std::string& item : items) number(item, logarithmic ? "axis" : what);
     s.flags &= static_cast<std::uint8_t>(~qGraphScale::scaleAutomatic);
     s.minimumText = items[0];
     s.maximumText = items[1];
     if (items.size() == 3) s.stepText = items[2];
+}
+
+void axis(qGraphAxes& axes, const std::string& value, bool logarithmic = true) {
+    scaleWords(axes.scale, value, logarithmic, "an image axis");
     axes.parseTexts();
+}
+
+// The words graphs and images share: size=W,H in mm and the titles
+// title.left= (.bottom, .right, .top); false for any other word.
+bool plotWord(qObject& o, qGraphTitles& titles, const ObjectWord& w) {
+    static constexpr const char* titleKeys[4] = {"title.left", "title.bottom", "title.right", "title.top"};
+    if (w.key == "size") {
+        const std::vector<std::string> wh = commaList(w.text);
+        if (wh.size() != 2) throw WordError{"size=WIDTH,HEIGHT in mm"};
+        o.setWidth(number(wh[0], "width"));
+        o.setHeight(number(wh[1], "height"));
+        return true;
+    }
+    for (int i = 0; i < 4; ++i)
+        if (w.key == titleKeys[i]) {
+            titles.text[i] = w.text;
+            titles.flags |= static_cast<std::uint8_t>(1u << i);
+            return true;
+        }
+    return false;
 }
 
 // graph: y=REF starts a trace, x=REF, e=REF and legend="text" give its
@@ -98,7 +126,6 @@ Bytes graph(const std::vector<ObjectWord>& words, qDocInfo& owner) {
     };
     std::vector<Trace> traces;
     qGraph g(&owner, true);
-    static constexpr const char* titleKeys[4] = {"title.left", "title.bottom", "title.right", "title.top"};
     for (const ObjectWord& w : words) {
         if (w.key.empty()) throw WordError{"a graph takes key=value words, not \"" + w.text + "\""};
         if (w.key == "y") {
@@ -114,21 +141,7 @@ Bytes graph(const std::vector<ObjectWord>& words, qDocInfo& owner) {
             axis(w.key == "yaxis" ? g.yAxes : g.xAxes, w.text);
             continue;
         }
-        if (w.key == "size") {
-            const std::vector<std::string> wh = commaList(w.text);
-            if (wh.size() != 2) throw WordError{"size=WIDTH,HEIGHT in mm"};
-            g.setWidth(number(wh[0], "width"));
-            g.setHeight(number(wh[1], "height"));
-            continue;
-        }
-        bool title = false;
-        for (int i = 0; i < 4; ++i)
-            if (w.key == titleKeys[i]) {
-                g.titles.text[i] = w.text;
-                g.titles.flags |= static_cast<std::uint8_t>(1u << i);
-                title = true;
-            }
-        if (!title) throw WordError{"a graph takes no \"" + w.key + "=\""};
+        if (!plotWord(g, g.titles, w)) throw WordError{"a graph takes no \"" + w.key + "=\""};
     }
     if (traces.size() > qGraph::kMaxTraces) throw WordError{"a graph holds at most 32 traces"};
     const int k = static_cast<int>(traces.size());
@@ -142,6 +155,63 @@ Bytes graph(const std::vector<ObjectWord>& words, qDocInfo& owner) {
         g.traces[i].nameText = traces[static_cast<std::size_t>(i)].legend;
     }
     return fileRecordOf(g);
+}
+
+// image: matrix=REF, x=REF, y=REF, palette=REF; orientation=0..3;
+// flags= a comma list of hmirror, vmirror, direct, fixedzoom; zoom=K;
+// xaxis=, yaxis= and colours= (the colour scale); titles as a graph's.
+// Its size follows from its raster.
+Bytes image(const std::vector<ObjectWord>& words, qDocInfo& owner) {
+    qImage im(&owner, true);
+    static constexpr const char* referenceKeys[4] = {"x", "y", "matrix", "palette"};
+    static constexpr struct {
+        const char* name;
+        std::uint8_t bit;
+    } flagNames[] = {{"hmirror", qImage::mirrorHorizontal},
+                     {"vmirror", qImage::mirrorVertical},
+                     {"direct", qImage::directColor},
+                     {"fixedzoom", qImage::fixedZoom}};
+    for (const ObjectWord& w : words) {
+        if (w.key.empty()) throw WordError{"an image takes key=value words, not \"" + w.text + "\""};
+        bool reference = false;
+        for (int i = 0; i < 4; ++i)
+            if (w.key == referenceKeys[i]) {
+                im.trace.references[i] = w.text;
+                reference = true;
+            }
+        if (reference) continue;
+        if (w.key == "orientation") {
+            const double o = number(w.text, "orientation");
+            if (o != 0 && o != 1 && o != 2 && o != 3) throw WordError{"orientation is 0, 1, 2 or 3"};
+            im.orientation = static_cast<std::uint8_t>(o);
+        } else if (w.key == "flags") {
+            for (const std::string& item : commaList(w.text)) {
+                bool known = false;
+                for (const auto& f : flagNames)
+                    if (item == f.name) im.imageFlags |= f.bit, known = true;
+                if (!known) throw WordError{"no image flag \"" + item + "\" (hmirror, vmirror, direct, fixedzoom)"};
+            }
+        } else if (w.key == "zoom") {
+            const double k = number(w.text, "zoom");
+            if (k != std::floor(k) || k < -qImage::kMostZoom || k > qImage::kMostZoom)
+                throw WordError{"zoom is a whole number from -32767 to 32767"};
+            im.zoom = static_cast<std::int16_t>(k);
+        } else if (w.key == "xaxis" || w.key == "yaxis") {
+            axis(w.key == "xaxis" ? im.xAxes : im.yAxes, w.text, false);
+        } else if (w.key == "colours") {
+            scaleWords(im.colourScale, w.text, false, "the colour scale");
+            im.colourScale.parseTexts();
+        } else if (w.key == "size") {
+            throw WordError{"an image takes its size from its raster, not size="};
+        } else if (!plotWord(im, im.titles, w)) {
+            throw WordError{"an image takes no \"" + w.key + "=\""};
+        }
+    }
+    im.updateZoomFactor();
+    im.scaleX();
+    im.scaleY();
+    im.computeLayout(true);
+    return fileRecordOf(im);
 }
 
 long wholeNumber(const std::string& text, const char* what, long low, long high) {
@@ -320,6 +390,7 @@ struct Kind {
 
 constexpr Kind kinds[] = {
     {"graph", graph},
+    {"image", image},
     {"table", table},
     {"value", value},
     {"picture", picture},

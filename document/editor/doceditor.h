@@ -429,6 +429,9 @@ public:
     void markUrgent() override { setUrgent(); }
     void insertText(const char* text, std::size_t length) override;
     void insertGraph(qVar* const (*tables)[maxTraces], int count) override;
+    // An image of the four variables, anchored at the output position;
+    // "Cannot insert Image" when it cannot be made or anchored.
+    void insertImage(qVar* x, qVar* y, qVar* matrix, qVar* palette);
     void insertTable(qVar* const (*tables)[maxTraces], int count) override;
     // Clear Draft: objects, text and undo history gone, one empty main-text
     // paragraph, the view at the top. (It is also the text store's

@@ -218,6 +218,13 @@ void qDocEditor::insertTable(qVar* const (*tables)[maxTraces], int count) {
                  "Cannot insert Table");
 }
 
+// An image from four variables of the program, frozen at once; nothing
+// in a running program inserts one.
+void qDocEditor::insertImage(qVar* x, qVar* y, qVar* matrix, qVar* palette) {
+    const qProgramImageHook hook = programImageHook();
+    insertObject(*this, hook ? hook(&docInfo, x, y, matrix, palette) : nullptr, "Cannot insert Image");
+}
+
 // --- Clear Draft ----------------------------------------------------------------------------------------
 
 void qDocEditor::clearAll() {

@@ -15,6 +15,7 @@ constexpr qObjectFactory kKept[6] = {{'X', makeKept<'X'>}, {'T', makeKept<'T'>},
 qObjectFactory table[6] = {kKept[0], kKept[1], kKept[2], kKept[3], kKept[4], kKept[5]};
 
 qProgramObjectHook graphHook = nullptr;
+qProgramImageHook imageHook = nullptr;
 qProgramObjectHook tableHook = nullptr;
 
 }  // namespace
@@ -37,5 +38,7 @@ bool setObjectMaker(char letter, qObjectMaker make) {
 void setProgramGraphHook(qProgramObjectHook hook) { graphHook = hook; }
 qProgramObjectHook programGraphHook() { return graphHook; }
 
+void setProgramImageHook(qProgramImageHook hook) { imageHook = hook; }
+qProgramImageHook programImageHook() { return imageHook; }
 void setProgramTableHook(qProgramObjectHook hook) { tableHook = hook; }
 qProgramObjectHook programTableHook() { return tableHook; }

@@ -38,6 +38,13 @@ using qProgramObjectHook = qObject* (*)(qDocInfo* owner, qVar* const (*tables)[q
 void setProgramGraphHook(qProgramObjectHook hook);
 qProgramObjectHook programGraphHook();
 
+// The Draft's maker of an image from a program's variables (x, y, matrix,
+// palette; any may be null), its snapshot taken; null when it cannot be
+// made. While no hook is set, no image can be inserted.
+class qVar;
+using qProgramImageHook = qObject* (*)(qDocInfo* owner, qVar* x, qVar* y, qVar* matrix, qVar* palette);
+void setProgramImageHook(qProgramImageHook hook);
+qProgramImageHook programImageHook();
 // The Draft's maker of a table that a running program inserts: column i
 // shows tables[0][i] under the text of tables[1][i], count from 1 to 16;
 // null when the table cannot be made whole. While no hook is set, the

@@ -16,6 +16,7 @@
 #include "document/format/rtfwords.h"
 #include "document/format/streamio.h"
 #include "kit/display.h"
+#include "objects/plot/plotunits.h"
 #include "values/qdata.h"
 #include "values/var.h"
 
@@ -179,6 +180,9 @@ void qGraph::parseTexts() {
     xAxes.parseTexts();
 }
 
+using plotio::readCommon;
+using plotio::writeCommon;
+
 template <class Stream>
 bool qGraph::readRecord(Stream& s, bool tape) {
     if (!plotio::readCommon(*this, s)) {
@@ -271,12 +275,8 @@ std::uint32_t qGraph::getSavedSize() {
 
 namespace {
 
-// Device units of a length: an exact product is not raised to the next unit.
-std::int32_t devicePixels(double unitsPerMm, double mm) {
-    return mm > 0 ? truncateSaturated<std::int32_t>(std::ceil(0.9999L * unitsPerMm * mm)) : 0;
-}
-
-bool isScreen(kit::Display* d) { return d && d->kind() == kit::displaykind::window; }
+using plotunits::devicePixels;
+using plotunits::isScreen;
 
 }  // namespace
 

@@ -63,7 +63,7 @@ void qGraph::draw(int x, int y, int w, int h, int, qDrawInfo& info, int) {
 
         if (window && sizeChanged) {
             delete cacheBitmap;
-            cacheBitmap = newCacheBitmap(w, h);
+            cacheBitmap = plotunits::newCacheBitmap(w, h);
         }
 
         bool legendSaved = false;

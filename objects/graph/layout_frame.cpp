@@ -22,22 +22,6 @@ void qGraph::setFrame(int left, int top, int right, int bottom) {
 
 namespace {
 
-// The room a title takes across its side, 0 when it is not shown.
-int titleRoom(qGraph& g, int which, double unitsPerMm) {
-    const qGraphTitles& t = g.titles;
-    static constexpr std::uint8_t shownBit[] = {qGraphTitles::leftShown, qGraphTitles::bottomShown,
-                                                qGraphTitles::rightShown, qGraphTitles::topShown};
-    if (!(t.flags & shownBit[which]) || t.text[which].empty() || !g.owner) return 0;
-    bool turned = false;
-    int escapement = 0;
-    if (which == qGraphTitles::left && !(t.flags & qGraphTitles::leftHorizontal)) turned = true, escapement = 900;
-    if (which == qGraphTitles::right && !(t.flags & qGraphTitles::rightHorizontal)) turned = true, escapement = 2700;
-    const kit::Rect m = label::measureMarkupText(*g.owner, g.layout.titleFont, escapement, t.text[which]);
-    const bool across = which == qGraphTitles::bottom || which == qGraphTitles::top || turned;
-    const std::int64_t text = across ? std::int64_t{m.bottom} - m.top : std::int64_t{m.right} - m.left;
-    return static_cast<int>(std::clamp<std::int64_t>(units(unitsPerMm, 2) + text, 0, kLengthCap));
-}
-
 // One direction of an outside legend: its place between lo and hi, and how
 // far it pushes the inner rectangle's near or far edge.
 struct LegendAxis {

@@ -482,12 +482,7 @@ private:
         }
         if (count > 3) put(" ...", 4);
         if (count > 0) put(")", 1);
-        kit::FontRequest request;
-        request.face = "Helv";
-        request.height = -static_cast<int>(std::floor(8.0 * d_.dpiY() / 72 + 0.5));
-        request.weight = 400;
-        request.pitchAndFamily = kit::pitch::variable;
-        const std::unique_ptr<kit::Font> font = kit::Font::create(request);
+        const std::unique_ptr<kit::Font> font = plotunits::noticeFont(d_);
         d_.pushFont(font.get());
         const kit::Rect& clip = v_.plotClipRect;
         d_.textOut(clip.left + 8, static_cast<int>((static_cast<long long>(clip.top) + clip.bottom) / 2 - 10), text,

@@ -3,8 +3,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 #include "core/saturate.h"
+#include "kit/bitmap.h"
+#include "kit/display.h"
+#include "kit/font.h"
 #include "objects/plot/plotview.h"
 
 namespace plotunits {
@@ -13,6 +17,28 @@ int ceilPx(double mm, double unitsPerMm, int cap) {
     if (!(mm > 0)) return 0;
     const int px = truncateSaturated<int>(std::ceil(0.9999 * unitsPerMm * mm));
     return std::clamp(px, 0, std::max(1, cap));
+}
+
+std::int32_t devicePixels(double unitsPerMm, double mm) {
+    return mm > 0 ? truncateSaturated<std::int32_t>(std::ceil(0.9999L * unitsPerMm * mm)) : 0;
+}
+
+bool isScreen(const kit::Display* d) { return d && d->kind() == kit::displaykind::window; }
+
+kit::Bitmap* newCacheBitmap(int width, int height) {
+    if (std::int64_t{width} * height > (std::int64_t{16} << 20)) return nullptr;
+    kit::Bitmap made = kit::Bitmap::compatible(width, height);
+    if (made.isEmpty()) return nullptr;
+    return new (std::nothrow) kit::Bitmap(std::move(made));
+}
+
+std::unique_ptr<kit::Font> noticeFont(const kit::Display& display) {
+    kit::FontRequest request;
+    request.face = "Helv";
+    request.height = -static_cast<int>(std::floor(8.0 * display.dpiY() / 72 + 0.5));
+    request.weight = 400;
+    request.pitchAndFamily = kit::pitch::variable;
+    return kit::Font::create(request);
 }
 
 int snap(double mm, double unitsPerMm, int cap) { return std::max(1, ceilPx(mm, unitsPerMm, cap)); }

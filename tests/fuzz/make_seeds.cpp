@@ -25,6 +25,7 @@
 #include "document/format/fonttable.h"
 #include "document/format/styletable.h"
 #include "objects/graph/graph.h"
+#include "objects/image/image.h"
 #include "tools/bodybuilder.h"
 #include "tools/eqbuilder.h"
 #include "tools/progimage.h"
@@ -258,6 +259,67 @@ void objectsSeeds() {
     full.xAxes.scale.stepText = "0.5";
     full.legend.offsetX = 3.5f;
     both(full, false);
+
+    // Image records behind the letter 'I' that tells the target an image:
+    // the builder's fixtures read back, with and without frozen data, and an
+    // image with its settings away from the defaults.
+    int images = 0;
+    auto image = [&](qImage& im, bool withData) {
+        const std::string name = "image-" + std::to_string(images++);
+        const std::string file = (folder / "scratch").string();
+        {
+            qFileStream out(file.c_str(), 'w');
+            if (!(withData ? im.writeToFileWithData(out) : im.writeToFile(out)) || !out.close()) {
+                std::fprintf(stderr, "fuzz_seeds: cannot write %s\n", file.c_str());
+                std::exit(1);
+            }
+        }
+        std::vector<std::uint8_t> bytes{'I'};
+        {
+            std::FILE* f = std::fopen(file.c_str(), "rb");
+            if (!f) std::exit(1);
+            for (int c; (c = std::fgetc(f)) != EOF;) bytes.push_back(static_cast<std::uint8_t>(c));
+            std::fclose(f);
+        }
+        std::remove(file.c_str());
+        save(name + ".file", bytes);
+        qTape tape(im.getSavedSize());
+        im.writeToTape(tape);
+        std::vector<std::uint8_t> onTape{'I'};
+        onTape.insert(onTape.end(), tape.buffer(), tape.buffer() + tape.position());
+        save(name + ".tape", onTape);
+    };
+    for (bool withData : {false, true}) {
+        const tools::Bytes record = tools::record::image(60, 40, withData);
+        const std::string scratch = (folder / "scratch").string();
+        {
+            std::FILE* f = std::fopen(scratch.c_str(), "wb");
+            if (!f || std::fwrite(record.data() + 1, 1, record.size() - 1, f) != record.size() - 1 ||
+                std::fclose(f) != 0)
+                std::exit(1);
+        }
+        qImage fromFile(&owner, false);
+        {
+            qFileStream s(scratch.c_str(), 'r');
+            if (!fromFile.readFromFile(s)) {
+                std::fprintf(stderr, "fuzz_seeds: the image fixture does not read\n");
+                std::exit(1);
+            }
+        }
+        std::remove(scratch.c_str());
+        image(fromFile, withData);
+    }
+    qImage turned(&owner, true);
+    turned.orientation = 3;
+    turned.imageFlags = qImage::mirrorVertical | qImage::directColor | qImage::fixedZoom;
+    turned.zoom = -3;
+    turned.titles.flags = 0x0F;
+    turned.titles.text[1] = "x \\i cells";
+    turned.xAxes.scale.flags = 0;
+    turned.xAxes.scale.minimumText = "-1e300";
+    turned.xAxes.scale.maximumText = "1e300";
+    turned.colourScale.stepText = "1e-9";
+    image(turned, false);
     // Picture records behind their 'P': the body builder's three, in file
     // and tape form (the tape without the common record's tag).
     const tools::Bytes pictures[] = {tools::record::bitmapPicture(20, 20),

@@ -1,6 +1,6 @@
 // libFuzzer target: any bytes, read as the record of each object class
 // after its type letter (a graph, a table, a variable text; behind a
-// first byte 'P', a picture): as a file
+// first byte 'P', a picture; behind a first byte 'I', an image): as a file
 // record and as a tape record, frozen data included. A
 // record that reads is written (with its data when it keeps them), read
 // again and written again: the two writes must be equal. The sanitizers
@@ -17,6 +17,7 @@
 #include "core/stream.h"
 #include "kit/application.h"
 #include "objects/graph/graph.h"
+#include "objects/image/image.h"
 #include "objects/table/table.h"
 #include "objects/value/valuetext.h"
 #include "objects/picture/picture.h"
@@ -44,6 +45,10 @@ const Kind kinds[] = {
 // Pictures have seeds of their own, marked by a first byte 'P'.
 const Kind pictureKind = {[](qDocInfo* o) -> qObject* { return new qPicture(o); },
                            [](qObject&) { return false; }};
+
+// Images have seeds of their own, marked by a first byte 'I'.
+const Kind imageKind = {[](qDocInfo* o) -> qObject* { return new qImage(o, false); },
+                        [](qObject& o) { return (static_cast<qImage&>(o).imageFlags & qImage::keepData) != 0; }};
 
 // Reads an object from the file `from` and writes it to `to`; false when
 // the record is refused.
@@ -89,8 +94,8 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     qDocInfo owner;
-    const bool picture = size > 0 && data[0] == 'P';
-    if (picture) {
+    const char marked = size > 0 && (data[0] == 'P' || data[0] == 'I') ? static_cast<char>(data[0]) : 0;
+    if (marked) {
         ++data;
         --size;
     }
@@ -106,8 +111,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (!tapeRound(kind, owner, first, second) || first != second) std::abort();
         }
     };
-    if (picture) {
-        round(pictureKind);
+    if (marked) {
+        round(marked == 'P' ? pictureKind : imageKind);
     } else {
         for (const Kind& kind : kinds) round(kind);
     }

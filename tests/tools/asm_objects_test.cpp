@@ -1,6 +1,6 @@
-// The listing's object statement: a graph written by its class into the
-// Report or the Draft, anchored by \oN, read back by the document with its
-// references, axes and titles; the words a graph refuses.
+// The listing's object statement: a graph or an image written by its class
+// into the Report or the Draft, anchored by \oN, read back by the document
+// with its references, axes and titles; the words each refuses.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,6 +13,7 @@
 #include "equation/object/equation.h"
 #include "equation_fixture.h"
 #include "objects/graph/graph.h"
+#include "objects/image/image.h"
 #include "tools/bodybuilder.h"
 #include "tools/eqbuilder.h"
 #include "tools/listing.h"
@@ -156,6 +157,68 @@ TEST(AsmObjects, WordsAGraphRefuses) {
     tools::ListingError error;
     EXPECT_FALSE(tools::parseListing(many + "\n" + kProgram, error));
     EXPECT_EQ(error.message, "a graph holds at most 32 traces");
+}
+
+TEST(AsmObjects, AnImageStatementWritesAnImageThatReadsBack) {
+    asmtest::ScopedObjectClasses classes;
+    const std::string listing =
+        "report \"\\o0 \\o1\"\n"
+        "reportobject image matrix=m x=Lib.MAIN:t palette=pal orientation=3 flags=vmirror,direct,fixedzoom "
+        "zoom=-2 xaxis=0,10 yaxis=-1,1,0.5 colours=0,255 title.top=\"m over t\"\n"
+        "reportobject image matrix=z\n" +
+        kProgram;
+    tools::ListingError error;
+    const std::optional<tools::ProgramImage> image = tools::parseListing(listing, error);
+    ASSERT_TRUE(image) << error.text();
+    std::unique_ptr<qDocModel> report = load(image->report);
+    ASSERT_TRUE(report);
+    auto* im = dynamic_cast<qImage*>(report->objects.liveObject(0));
+    ASSERT_NE(im, nullptr);
+    EXPECT_EQ(im->trace.references[qImageTrace::Matrix], "m");
+    EXPECT_EQ(im->trace.references[qImageTrace::X], "Lib.MAIN:t");
+    EXPECT_EQ(im->trace.references[qImageTrace::Y], "");
+    EXPECT_EQ(im->trace.references[qImageTrace::ColorMap], "pal");
+    EXPECT_EQ(im->orientation, 3);
+    EXPECT_EQ(im->imageFlags, qImage::mirrorVertical | qImage::directColor | qImage::fixedZoom);
+    EXPECT_EQ(im->zoom, -2);
+    EXPECT_DOUBLE_EQ(im->zoomFactor, 0.5);
+    EXPECT_EQ(im->xAxes.scale.flags & qGraphScale::scaleAutomatic, 0);
+    EXPECT_EQ(im->xAxes.scale.maximum, 10);
+    EXPECT_EQ(im->yAxes.scale.step, 0.5L);
+    EXPECT_EQ(im->colourScale.flags & qGraphScale::scaleAutomatic, 0);
+    EXPECT_EQ(im->colourScale.maximum, 255);
+    EXPECT_EQ(im->titles.text[qGraphTitles::top], "m over t");
+    // The second: a new image's settings, 256 x 256 cells at zoom 1.
+    auto* plain = dynamic_cast<qImage*>(report->objects.liveObject(1));
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(plain->zoom, 1);
+    EXPECT_EQ(plain->rasterWidth, 256);
+    EXPECT_EQ(plain->imageFlags, 0);
+}
+
+TEST(AsmObjects, WordsAnImageRefuses) {
+    const struct {
+        const char* statement;
+        const char* message;
+    } cases[] = {
+        {"reportobject image matrix=m orientation=4", "orientation is 0, 1, 2 or 3"},
+        {"reportobject image flags=direct,sideways", "no image flag \"sideways\" (hmirror, vmirror, direct, fixedzoom)"},
+        {"reportobject image zoom=1.5", "zoom is a whole number from -32767 to 32767"},
+        {"reportobject image zoom=40000", "zoom is a whole number from -32767 to 32767"},
+        {"reportobject image xaxis=log,0,1", "\"log\" is no number (an image axis)"},
+        {"reportobject image yaxis=2", "an image axis is auto, MIN,MAX or MIN,MAX,STEP"},
+        {"reportobject image colours=0,x", "\"x\" is no number (the colour scale)"},
+        {"reportobject image size=3,4", "an image takes its size from its raster, not size="},
+        {"reportobject image legend=a", "an image takes no \"legend=\""},
+        {"reportobject image m", "an image takes key=value words, not \"m\""},
+    };
+    for (const auto& c : cases) {
+        tools::ListingError error;
+        EXPECT_FALSE(tools::parseListing(std::string("report \"x\"\n") + c.statement + "\n" + kProgram, error))
+            << c.statement;
+        EXPECT_EQ(error.line, 2) << c.statement;
+        EXPECT_EQ(error.message, c.message) << c.statement;
+    }
 }
 
 }  // namespace

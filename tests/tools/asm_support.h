@@ -73,6 +73,25 @@ struct ScopedObjectClasses {
         setObjectMaker('X', nullptr);
         setProgramTableHook(nullptr);
         setObjectMaker('P', nullptr);
+        setObjectMaker('I', nullptr);
+        setProgramImageHook(nullptr);
+    }
+};
+
+// The kept records in place for one test, whatever an earlier test of the
+// program registered (the tools' own mains register for good); the makers
+// found are put back after.
+struct ScopedKeptObjects {
+    static constexpr char kLetters[6] = {'X', 'T', 'G', 'I', 'P', 'E'};
+    qObjectMaker found[6] = {};
+    ScopedKeptObjects() {
+        for (int i = 0; i < 6; ++i) {
+            found[i] = objectMaker(kLetters[i]);
+            setObjectMaker(kLetters[i], nullptr);
+        }
+    }
+    ~ScopedKeptObjects() {
+        for (int i = 0; i < 6; ++i) setObjectMaker(kLetters[i], found[i]);
     }
 };
 

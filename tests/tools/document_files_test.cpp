@@ -54,6 +54,7 @@ Bytes save(qDocModel& doc, const std::string& name = "saved.bin") {
 }  // namespace
 
 TEST(DocumentFiles, TheLongFormWritesBackByteExactBare) {
+    asmtest::ScopedKeptObjects keptOnly;
     const Bytes body = tools::bodyBytes(tools::longFormBody());
     auto doc = load(body);
     ASSERT_TRUE(doc);
@@ -67,6 +68,29 @@ TEST(DocumentFiles, TheLongFormWritesBackByteExactBare) {
     const Bytes saved = save(*doc);
     EXPECT_EQ(saved.size(), body.size());
     EXPECT_EQ(saved, body);
+}
+
+// The same body with the object classes registered: its graph and image are
+// real objects, each read exactly its record (or the rest would not read),
+// and the body's save (where the graph, saved with its data once, leaves
+// them out) reads back to the same save.
+TEST(DocumentFiles, TheLongFormUnderTheObjectClasses) {
+    asmtest::ScopedObjectClasses classes;
+    const Bytes body = tools::bodyBytes(tools::longFormBody());
+    auto doc = load(body);
+    ASSERT_TRUE(doc);
+    ASSERT_EQ(doc->objects.count(), 9);
+    std::string real;
+    for (int i = 0; i < 9; ++i) {
+        qObject* o = doc->objects.entry(i)->object;
+        if (o && !dynamic_cast<qKeptObject*>(o)) real += o->getTypeId();
+    }
+    EXPECT_EQ(real, "GITXPPP");
+    EXPECT_EQ(doc->fields.figures, 2);
+    const Bytes saved = save(*doc);
+    auto again = load(saved, "again.bin");
+    ASSERT_TRUE(again);
+    EXPECT_EQ(save(*again, "again-saved.bin"), saved);
 }
 
 TEST(DocumentFiles, TheLongFormInsideAProgramAndAsADocumentFile) {
@@ -195,6 +219,7 @@ namespace {
 struct Fixture {
     const char* name;
     Bytes record;  // letter and file record
+    bool withData = false;  // a record that carries its variables' data
 };
 
 std::vector<Fixture> fixtures() {
@@ -205,9 +230,9 @@ std::vector<Fixture> fixtures() {
         {"variable", variableText(12, 4.5, true)},
         {"variable without value", variableText(12, 4.5, false)},
         {"table", table(80, 30)},
-        {"graph", graph(76.2, 50.8, 2, true)},
+        {"graph", graph(76.2, 50.8, 2, true), true},
         {"graph of 20 traces", graph(76.2, 50.8, 20, false)},
-        {"image", image(60, 40, true)},
+        {"image", image(60, 40, true), true},
         {"image without data", image(60, 40, false)},
         {"bitmap picture", bitmapPicture(20, 20)},
         {"linked picture", linkedPicture(30, 30, "C:\\pics\\a.bmp")},
@@ -215,53 +240,120 @@ std::vector<Fixture> fixtures() {
     };
 }
 
+// One record in an object list of its own, then the first byte of the next
+// entry.
+Bytes listOf(const Bytes& record) {
+    Bytes list{10, 1, 0};
+    list.insert(list.end(), record.begin(), record.end());
+    list.push_back(0x5A);
+    return list;
+}
+
+// The list read from a file; the bytes it left unread (-1 when refused).
+long readList(qObjectList& objects, const Bytes& list) {
+    const std::string path = asmtest::tempPath("kept.bin");
+    asmtest::writeFile(path, list);
+    qFileStream in(path.c_str(), 'r');
+    if (objects.readFromFile(in) != 1) return -1;
+    return static_cast<long>(in.bytesLeft());
+}
+
+Bytes writeList(qObjectList& objects, bool withData = false) {
+    objects.entry(0)->flags = 3;
+    const std::string out = asmtest::tempPath("kept-out.bin");
+    {
+        qFileStream o(out.c_str(), 'w');
+        EXPECT_EQ(withData ? objects.writeToFileWithData(o) : objects.writeToFile(o), 1);
+        EXPECT_TRUE(o.close());
+    }
+    return readAll(out);
+}
+
+// The list's object through a tape into a new list, written to a file; the
+// tape must be read to its end.
+Bytes throughTape(qObjectList& objects, qDocInfo* owner, const char* name, bool withData = false) {
+    qObjectIndexList indexes;
+    indexes.add(0);
+    qTape tape(objects.savedSize(indexes));
+    objects.writeToTape(tape, indexes);
+    EXPECT_LE(tape.position(), objects.savedSize(indexes)) << name;
+    qTape read(tape.buffer(), tape.position());
+    qObjectList pasted(owner);
+    pasted.readFromTape(read, indexes, 1);
+    EXPECT_EQ(read.error(), 0) << name;
+    EXPECT_EQ(read.position(), read.capacity()) << name;
+    if (read.error() || !pasted.entry(0) || !pasted.entry(0)->object) return {};
+    return writeList(pasted, withData);
+}
+
 }  // namespace
 
 TEST(KeptRecords, EveryLetterWalksExactlyItsRecordAndWritesItBack) {
+    asmtest::ScopedKeptObjects keptOnly;
     qDocInfo owner;
     for (const Fixture& f : fixtures()) {
-        // The record, then the first byte of the next entry.
-        Bytes list{10, 1, 0};
-        list.insert(list.end(), f.record.begin(), f.record.end());
-        list.push_back(0x5A);
-        const std::string path = asmtest::tempPath("kept.bin");
-        asmtest::writeFile(path, list);
+        const Bytes list = listOf(f.record);
         qObjectList objects(&owner);
-        qFileStream in(path.c_str(), 'r');
-        ASSERT_EQ(objects.readFromFile(in), 1) << f.name;
-        EXPECT_EQ(in.bytesLeft(), 1u) << f.name;  // nothing more, nothing less
+        ASSERT_EQ(readList(objects, list), 1) << f.name;  // nothing more, nothing less
         auto* kept = dynamic_cast<qKeptObject*>(objects.entry(0)->object);
         ASSERT_NE(kept, nullptr) << f.name;
         EXPECT_EQ(kept->getTypeId(), static_cast<char>(f.record[0]));
-        // Written back to a file: the same bytes.
-        objects.entry(0)->flags = 3;
-        const std::string out = asmtest::tempPath("kept-out.bin");
-        {
-            qFileStream o(out.c_str(), 'w');
-            EXPECT_EQ(objects.writeToFile(o), 1);
-            EXPECT_TRUE(o.close());
-        }
-        Bytes expected(list.begin(), list.end() - 1);
-        EXPECT_EQ(readAll(out), expected) << f.name;
-        // Through a tape and back to a file.
+        // Written back to a file: the same bytes; through a tape as well.
+        const Bytes expected(list.begin(), list.end() - 1);
+        EXPECT_EQ(writeList(objects), expected) << f.name;
         qObjectIndexList indexes;
         indexes.add(0);
-        qTape tape(objects.savedSize(indexes));
-        objects.writeToTape(tape, indexes);
-        EXPECT_EQ(tape.position(), objects.savedSize(indexes)) << f.name;
-        qTape read(tape.buffer(), tape.position());
-        qObjectList pasted(&owner);
-        pasted.readFromTape(read, indexes, 1);
-        ASSERT_EQ(read.error(), 0) << f.name;
-        EXPECT_EQ(read.position(), read.capacity()) << f.name;
-        pasted.entry(0)->flags = 3;
-        {
-            qFileStream o(out.c_str(), 'w');
-            pasted.writeToFile(o);
-            o.close();
-        }
-        EXPECT_EQ(readAll(out), expected) << f.name;
+        qTape sized(0);
+        objects.writeToTape(sized, indexes);
+        EXPECT_EQ(sized.position(), objects.savedSize(indexes)) << f.name;
+        EXPECT_EQ(throughTape(objects, &owner, f.name), expected) << f.name;
     }
+}
+
+// With the object classes registered, each registered letter reads exactly
+// the bytes the kept record walked, on the same fixtures, from a file and
+// from a tape. Graphs, tables and pictures write their records back byte
+// for byte. An image lays itself out when read (the size in its common part
+// follows its matrix and the automatic scale marks itself valid), and a
+// variable text marks itself changed, so their records keep their length
+// and are written the same again once read back.
+TEST(KeptRecords, RegisteredClassesWalkTheSameBytes) {
+    // The object's flags: behind the list's three bytes, the letter, the
+    // tag and the width and height.
+    constexpr std::size_t kCommonFlags = 3 + 1 + 1 + 16;
+    asmtest::ScopedObjectClasses classes;
+    qDocInfo owner;
+    std::string registered;
+    for (const Fixture& f : fixtures()) {
+        const char letter = static_cast<char>(f.record[0]);
+        const Bytes list = listOf(f.record);
+        qObjectList objects(&owner);
+        ASSERT_EQ(readList(objects, list), 1) << f.name;
+        if (dynamic_cast<qKeptObject*>(objects.entry(0)->object)) continue;
+        registered += letter;
+        EXPECT_EQ(objects.entry(0)->object->getTypeId(), letter) << f.name;
+        const Bytes expected(list.begin(), list.end() - 1);
+        // A record with data keeps them through the writer with data.
+        const Bytes written = writeList(objects, f.withData);
+        if (letter == 'I' || letter == 'X') {
+            EXPECT_EQ(written.size(), expected.size()) << f.name;
+            qObjectList again(&owner);
+            Bytes next = written;
+            next.push_back(0x5A);
+            ASSERT_EQ(readList(again, next), 1) << f.name;
+            EXPECT_EQ(writeList(again, f.withData), written) << f.name;
+            // The changed mark the layout set is the window's to clear; a
+            // tape reader leaves the layout to the next update.
+            Bytes fromTape = throughTape(objects, &owner, f.name, f.withData);
+            ASSERT_EQ(fromTape.size(), written.size()) << f.name;
+            fromTape[kCommonFlags] |= written[kCommonFlags] & 2;
+            EXPECT_EQ(fromTape, written) << f.name;
+        } else {
+            EXPECT_EQ(written, expected) << f.name;
+            EXPECT_EQ(throughTape(objects, &owner, f.name, f.withData), written) << f.name;
+        }
+    }
+    EXPECT_EQ(registered, "XXTGGIIPPP");
 }
 
 TEST(KeptRecords, TypeNamesAndTheGraphsTapeStyles) {

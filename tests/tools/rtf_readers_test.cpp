@@ -138,12 +138,12 @@ TEST_F(RtfReaders, LibreOfficeAndUnrtfReadWhatWasWritten) {
         "lineno-op",
         "_abc?x",
         "See Figure 12, Table 3 and 49729 on page 0, ",
-        // The graph and the embedded pictures are pictures; the linked
-        // picture's file is missing and the image is not drawn yet. The
-        // table is rows of its own, a cell a line: the headers, then the
+        // The graph, the image and the embedded pictures are pictures (the
+        // image's line holds nothing else); the linked picture's file is
+        // missing. The table is rows of its own, a cell a line: the headers, then the
         // three values (right-aligned, two hard spaces of margin) beside the
         // empty second column (one of margin), then seven empty rows.
-        "CANNOT DRAW IMAGE",
+        "",
         "Values {v}",
         "Y",
         "0.500" + nbsp + nbsp, " " + nbsp,
@@ -238,9 +238,16 @@ TEST_F(RtfReaders, LibreOfficeAndUnrtfReadWhatWasWritten) {
         run("cd " + quoted(unrtfDir.string()) + " && unrtf --text " + quoted((dir_ / "longform.rtf").string()) +
             " 2>/dev/null");
     for (const char* words : {"A long document", "Garamond 14 bold up coloured inherit", "_abc?x", "See Figure 12",
-                              "picture data found, WMF type is MM_ANISOTROPIC", "CANNOT DRAW IMAGE", "Bytes",
+                              "picture data found, WMF type is MM_ANISOTROPIC", "Bytes",
                               "and \\ { }", "Third page"})
         EXPECT_NE(plainText.find(words), std::string::npos) << words << "\n" << plainText;
+    // Four pictures: the graph's, the image's and the two embedded
+    // pictures' (the linked picture's file is missing).
+    const std::string found = "picture data found";
+    int pictures = 0;
+    for (std::size_t at = plainText.find(found); at != std::string::npos; at = plainText.find(found, at + 1))
+        ++pictures;
+    EXPECT_EQ(pictures, 4) << plainText;
 }
 
 }  // namespace
