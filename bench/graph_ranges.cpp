@@ -9,8 +9,8 @@
 #include <memory>
 #include <random>
 
-#include "objects/plot/graphtrace.h"
-#include "objects/plot/scale.h"
+#include "objects/plot/data/graphtrace.h"
+#include "objects/plot/settings/scale.h"
 #include "values/qdata.h"
 #include "values/var.h"
 

@@ -3,7 +3,7 @@
 // records, the extent and the object interface's other answers. Placing
 // and drawing the plot are the layout's and the drawing's.
 #include "objects/graph/graph.h"
-#include "objects/plot/recordio.h"
+#include "objects/plot/settings/recordio.h"
 
 #include <cmath>
 #include <new>
@@ -16,7 +16,7 @@
 #include "document/format/rtfwords.h"
 #include "document/format/streamio.h"
 #include "kit/display.h"
-#include "objects/plot/plotunits.h"
+#include "objects/plot/draw/plotunits.h"
 #include "values/qdata.h"
 #include "values/var.h"
 

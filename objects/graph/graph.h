@@ -20,12 +20,12 @@
 #include <cstdint>
 
 #include "document/embed/object.h"
-#include "objects/plot/axes.h"
-#include "objects/plot/graphtrace.h"
-#include "objects/plot/layout.h"
-#include "objects/plot/legend.h"
-#include "objects/plot/titles.h"
-#include "objects/plot/tracestyle.h"
+#include "objects/plot/settings/axes.h"
+#include "objects/plot/data/graphtrace.h"
+#include "objects/plot/settings/layout.h"
+#include "objects/plot/settings/legend.h"
+#include "objects/plot/settings/titles.h"
+#include "objects/plot/settings/tracestyle.h"
 
 class qVar;
 

@@ -20,10 +20,10 @@
 #include "objects/graph/layoutunits.h"
 #include "objects/graph/legenddraw.h"
 #include "objects/graph/tracedraw.h"
-#include "objects/plot/plotaxes.h"
-#include "objects/plot/plotbox.h"
-#include "objects/plot/plotgrid.h"
-#include "objects/plot/plotunits.h"
+#include "objects/plot/draw/plotaxes.h"
+#include "objects/plot/draw/plotbox.h"
+#include "objects/plot/draw/plotgrid.h"
+#include "objects/plot/draw/plotunits.h"
 
 namespace {
 

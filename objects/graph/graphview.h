@@ -4,6 +4,6 @@
 #pragma once
 
 #include "objects/graph/graph.h"
-#include "objects/plot/plotview.h"
+#include "objects/plot/draw/plotview.h"
 
 qPlotView plotViewOf(qGraph& graph);

@@ -11,7 +11,7 @@
 #include "objects/graph/graph.h"
 #include "objects/graph/layoutunits.h"
 #include "objects/label/number.h"
-#include "objects/plot/ticktext.h"
+#include "objects/plot/draw/ticktext.h"
 
 using namespace graphlayout;
 

@@ -12,11 +12,11 @@
 #include "objects/graph/tracedraw.h"
 #include "objects/label/labelfont.h"
 #include "objects/label/markup.h"
-#include "objects/plot/graphtrace.h"
-#include "objects/plot/layout.h"
-#include "objects/plot/legend.h"
-#include "objects/plot/plotunits.h"
-#include "objects/plot/tracestyle.h"
+#include "objects/plot/data/graphtrace.h"
+#include "objects/plot/settings/layout.h"
+#include "objects/plot/settings/legend.h"
+#include "objects/plot/draw/plotunits.h"
+#include "objects/plot/settings/tracestyle.h"
 
 namespace graphdraw {
 

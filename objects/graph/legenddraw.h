@@ -5,7 +5,7 @@
 // drawing fills the rectangle the layout placed.
 #pragma once
 
-#include "objects/plot/plotview.h"
+#include "objects/plot/draw/plotview.h"
 
 struct qGraphLegend;
 struct qGraphTrace;

@@ -7,7 +7,7 @@
 #include <cmath>
 
 #include "core/saturate.h"
-#include "objects/plot/plotunits.h"
+#include "objects/plot/draw/plotunits.h"
 
 namespace graphdraw {
 

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "kit/display_types.h"
-#include "objects/plot/plotview.h"
+#include "objects/plot/draw/plotview.h"
 
 namespace graphdraw {
 

@@ -6,7 +6,7 @@
 // be drawn, a short notice names the first traces.
 #pragma once
 
-#include "objects/plot/plotview.h"
+#include "objects/plot/draw/plotview.h"
 
 struct qGraphTrace;
 struct qGraphTraceStyle;

@@ -7,7 +7,7 @@
 #include "core/heap.h"
 #include "core/saturate.h"
 #include "objects/image/matrix.h"
-#include "objects/plot/boundvars.h"
+#include "objects/plot/data/boundvars.h"
 #include "values/qdata.h"
 #include "values/var.h"
 

@@ -11,8 +11,8 @@
 #include "document/format/streamio.h"
 #include "kit/display.h"
 #include "objects/image/matrix.h"
-#include "objects/plot/recordio.h"
-#include "objects/plot/plotunits.h"
+#include "objects/plot/settings/recordio.h"
+#include "objects/plot/draw/plotunits.h"
 #include "values/var.h"
 
 // --- construction ----------------------------------------------------------------------------

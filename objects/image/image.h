@@ -23,10 +23,10 @@
 #include <cstdint>
 
 #include "document/embed/object.h"
-#include "objects/plot/axes.h"
-#include "objects/plot/imagetrace.h"
-#include "objects/plot/layout.h"
-#include "objects/plot/titles.h"
+#include "objects/plot/settings/axes.h"
+#include "objects/plot/data/imagetrace.h"
+#include "objects/plot/settings/layout.h"
+#include "objects/plot/settings/titles.h"
 
 class qVar;
 

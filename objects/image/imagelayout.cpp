@@ -16,7 +16,7 @@
 #include "objects/image/image.h"
 #include "objects/image/matrix.h"
 #include "objects/label/number.h"
-#include "objects/plot/ticktext.h"
+#include "objects/plot/draw/ticktext.h"
 
 using namespace graphlayout;
 

@@ -18,7 +18,7 @@
 #include "objects/image/image.h"
 #include "objects/image/resample.h"
 #include "objects/image/rasterwalk.h"
-#include "objects/plot/plotunits.h"
+#include "objects/plot/draw/plotunits.h"
 
 namespace {
 

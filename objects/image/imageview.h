@@ -4,6 +4,6 @@
 #pragma once
 
 #include "objects/image/image.h"
-#include "objects/plot/plotview.h"
+#include "objects/plot/draw/plotview.h"
 
 qPlotView plotViewOf(qImage& image);

@@ -1,7 +1,7 @@
 // The image's matrix test; see matrix.h.
 #include "objects/image/matrix.h"
 
-#include "objects/plot/boundvars.h"
+#include "objects/plot/data/boundvars.h"
 #include "values/qdata.h"
 #include "values/var.h"
 

@@ -10,7 +10,7 @@
 
 #include "document/info/docinfo.h"
 #include "kit/geometry.h"
-#include "objects/plot/objectfont.h"
+#include "objects/plot/settings/objectfont.h"
 
 namespace kit {
 class Display;

@@ -12,7 +12,7 @@
 #include <string_view>
 
 #include "document/info/docinfo.h"
-#include "objects/plot/objectfont.h"
+#include "objects/plot/settings/objectfont.h"
 
 namespace kit {
 class Display;

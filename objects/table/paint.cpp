@@ -17,7 +17,7 @@
 #include "objects/label/labelfont.h"
 #include "objects/label/markup.h"
 #include "objects/label/number.h"
-#include "objects/plot/plotunits.h"
+#include "objects/plot/draw/plotunits.h"
 #include "objects/table/cellformat.h"
 #include "objects/table/tablegeometry.h"
 #include "values/qdata.h"

@@ -8,8 +8,8 @@
 #include "core/saturate.h"
 #include "core/stream.h"
 #include "document/format/streamio.h"
-#include "objects/plot/recordio.h"
-#include "objects/plot/tablemarks.h"
+#include "objects/plot/settings/recordio.h"
+#include "objects/plot/settings/tablemarks.h"
 #include "values/qdata.h"
 #include "values/var.h"
 

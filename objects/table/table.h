@@ -23,7 +23,7 @@
 
 #include "document/embed/object.h"
 #include "kit/geometry.h"
-#include "objects/plot/objectfont.h"
+#include "objects/plot/settings/objectfont.h"
 #include "objects/table/tablecol.h"
 
 class qVar;

@@ -7,7 +7,7 @@
 #include <limits>
 #include <string>
 
-#include "objects/plot/scale.h"
+#include "objects/plot/settings/scale.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include "interp/function.h"
 #include "interp/module.h"
 #include "interp/module_bytes.h"
-#include "objects/plot/graphtrace.h"
-#include "objects/plot/imagetrace.h"
+#include "objects/plot/data/graphtrace.h"
+#include "objects/plot/data/imagetrace.h"
 #include "values/var_support.h"
 
 namespace {

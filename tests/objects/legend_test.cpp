@@ -8,9 +8,9 @@
 #include "objects/graph/graphview.h"
 #include "objects/graph/legenddraw.h"
 #include "objects/label/markup.h"
-#include "objects/plot/graphtrace.h"
-#include "objects/plot/legend.h"
-#include "objects/plot/tracestyle.h"
+#include "objects/plot/data/graphtrace.h"
+#include "objects/plot/settings/legend.h"
+#include "objects/plot/settings/tracestyle.h"
 #include "plot_fixture.h"
 #include "trace_fixture.h"
 

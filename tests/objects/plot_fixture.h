@@ -5,10 +5,10 @@
 #pragma once
 
 #include "draw_fixture.h"
-#include "objects/plot/axes.h"
-#include "objects/plot/layout.h"
-#include "objects/plot/plotview.h"
-#include "objects/plot/titles.h"
+#include "objects/plot/settings/axes.h"
+#include "objects/plot/settings/layout.h"
+#include "objects/plot/draw/plotview.h"
+#include "objects/plot/settings/titles.h"
 
 struct PlotFixture {
     explicit PlotFixture(int kind = kit::displaykind::window) : owner(kind) {

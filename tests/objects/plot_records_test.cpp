@@ -10,11 +10,11 @@
 #include "document/doc_bytes.h"
 #include "document/format/palette.h"
 #include "document/info/docinfo.h"
-#include "objects/plot/axes.h"
-#include "objects/plot/layout.h"
-#include "objects/plot/legend.h"
-#include "objects/plot/titles.h"
-#include "objects/plot/tracestyle.h"
+#include "objects/plot/settings/axes.h"
+#include "objects/plot/settings/layout.h"
+#include "objects/plot/settings/legend.h"
+#include "objects/plot/settings/titles.h"
+#include "objects/plot/settings/tracestyle.h"
 
 namespace {
 

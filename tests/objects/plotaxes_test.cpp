@@ -9,7 +9,7 @@
 #include <limits>
 
 #include "core/heap.h"
-#include "objects/plot/plotaxes.h"
+#include "objects/plot/draw/plotaxes.h"
 #include "plot_fixture.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // display: exact calls and coordinates.
 #include <gtest/gtest.h>
 
-#include "objects/plot/plotbox.h"
+#include "objects/plot/draw/plotbox.h"
 #include "plot_fixture.h"
 
 namespace {

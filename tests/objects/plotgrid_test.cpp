@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <set>
 
-#include "objects/plot/plotgrid.h"
+#include "objects/plot/draw/plotgrid.h"
 #include "plot_fixture.h"
 
 namespace {

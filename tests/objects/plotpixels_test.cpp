@@ -13,8 +13,8 @@
 #include "objects/graph/primitives.h"
 #include "objects/label/labelfont.h"
 #include "objects/label/number.h"
-#include "objects/plot/plotbox.h"
-#include "objects/plot/plotgrid.h"
+#include "objects/plot/draw/plotbox.h"
+#include "objects/plot/draw/plotgrid.h"
 #include "plot_fixture.h"
 
 namespace {

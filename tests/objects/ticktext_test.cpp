@@ -8,7 +8,7 @@
 #include <limits>
 
 #include "core/heap.h"
-#include "objects/plot/ticktext.h"
+#include "objects/plot/draw/ticktext.h"
 
 namespace {
 

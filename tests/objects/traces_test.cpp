@@ -10,8 +10,8 @@
 #include "kit/bitmap.h"
 #include "kit/raster_display.h"
 #include "objects/graph/tracedraw.h"
-#include "objects/plot/graphtrace.h"
-#include "objects/plot/tracestyle.h"
+#include "objects/plot/data/graphtrace.h"
+#include "objects/plot/settings/tracestyle.h"
 #include "plot_fixture.h"
 #include "trace_fixture.h"
 

@@ -1,4 +1,4 @@
-#include "objects/plot/tablemarks.h"
+#include "objects/plot/settings/tablemarks.h"
 
 #include "document/format/colortable.h"
 #include "document/format/fonttable.h"

@@ -9,8 +9,8 @@
 #include <cstdlib>
 
 #include "core/saturate.h"
-#include "objects/plot/axes.h"
-#include "objects/plot/plotview.h"
+#include "objects/plot/settings/axes.h"
+#include "objects/plot/draw/plotview.h"
 
 class PlotAxisGeometry {
 public:

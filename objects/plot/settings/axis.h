@@ -9,8 +9,8 @@
 #include <cstdint>
 
 #include "core/qstring.h"
-#include "objects/plot/label.h"
-#include "objects/plot/recordio.h"
+#include "objects/plot/settings/label.h"
+#include "objects/plot/settings/recordio.h"
 
 struct qGraphAxis : qPlotRecord<qGraphAxis> {
     static constexpr std::uint8_t axisShown = 0x01;

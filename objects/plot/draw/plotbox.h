@@ -5,7 +5,7 @@
 // quarter turn.
 #pragma once
 
-#include "objects/plot/plotview.h"
+#include "objects/plot/draw/plotview.h"
 
 namespace plotdraw {
 

@@ -5,7 +5,7 @@
 // the numbers that stand inside it.
 #pragma once
 
-#include "objects/plot/plotview.h"
+#include "objects/plot/draw/plotview.h"
 
 struct qGraphLabel;
 

@@ -1,4 +1,4 @@
-#include "objects/plot/boundvars.h"
+#include "objects/plot/data/boundvars.h"
 
 #include <cstring>
 
@@ -6,7 +6,7 @@
 #include "core/stream.h"
 #include "document/format/streamio.h"
 #include "interp/module.h"
-#include "objects/plot/recordio.h"
+#include "objects/plot/settings/recordio.h"
 #include "values/qdata.h"
 #include "values/typecodes.h"
 #include "values/var.h"

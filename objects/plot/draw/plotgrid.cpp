@@ -3,18 +3,18 @@
 // "after a major line" and "before the first" read the same on both; the
 // few rules that differ between the axes are named where they apply.
 // Images draw their solid lines as filled rectangles and may be mirrored.
-#include "objects/plot/plotgrid.h"
+#include "objects/plot/draw/plotgrid.h"
 
 #include <cmath>
 
 #include "core/heap.h"
 #include "core/saturate.h"
 #include "objects/graph/linestyle.h"
-#include "objects/plot/axes.h"
-#include "objects/plot/layout.h"
-#include "objects/plot/plotaxisgeometry.h"
-#include "objects/plot/plotunits.h"
-#include "objects/plot/ticktext.h"
+#include "objects/plot/settings/axes.h"
+#include "objects/plot/settings/layout.h"
+#include "objects/plot/draw/plotaxisgeometry.h"
+#include "objects/plot/draw/plotunits.h"
+#include "objects/plot/draw/ticktext.h"
 
 namespace plotdraw {
 

@@ -56,3 +56,30 @@ struct qPlotView {
     double unitsPerMmX() const { return owner ? owner->pxPerMmX : 0; }
     double unitsPerMmY() const { return owner ? owner->pxPerMmY : 0; }
 };
+
+// The fields every plot object (a graph, an image) gives its view alike:
+// its owner and display, its rectangles, scales, frame widths and settings.
+template <class Plot>
+qPlotView commonPlotView(Plot& plot) {
+    auto rectOf = [](const qPxRect& r) { return kit::Rect{r.left, r.top, r.right, r.bottom}; };
+    qPlotView view;
+    view.owner = plot.owner;
+    view.display = plot.display;
+    view.outerRect = rectOf(plot.outerRect);
+    view.innerRect = rectOf(plot.innerRect);
+    view.axesAreaRect = rectOf(plot.axesAreaRect);
+    view.tickLabelRect = rectOf(plot.tickLabelRect);
+    view.axisLineRect = rectOf(plot.axisLineRect);
+    view.dataRect = rectOf(plot.dataRect);
+    view.plotClipRect = rectOf(plot.plotClipRect);
+    view.xPixelsPerUnit = plot.xPixelsPerUnit;
+    view.yPixelsPerUnit = plot.yPixelsPerUnit;
+    view.borderWidth = plot.borderWidth;
+    view.shadowWidth = plot.shadowWidth;
+    view.redrawLevel = plot.redrawLevel;
+    view.layout = &plot.layout;
+    view.titles = &plot.titles;
+    view.yAxes = &plot.yAxes;
+    view.xAxes = &plot.xAxes;
+    return view;
+}

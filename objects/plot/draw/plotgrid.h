@@ -6,7 +6,7 @@
 // unit before when it lies before the first major line.
 #pragma once
 
-#include "objects/plot/plotview.h"
+#include "objects/plot/draw/plotview.h"
 
 namespace plotdraw {
 

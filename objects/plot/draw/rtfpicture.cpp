@@ -1,5 +1,5 @@
 // Object pictures of an RTF export; see rtfpicture.h.
-#include "objects/plot/rtfpicture.h"
+#include "objects/plot/draw/rtfpicture.h"
 
 #include <cmath>
 #include <memory>

@@ -1,8 +1,8 @@
-#include "objects/plot/graphtrace.h"
+#include "objects/plot/data/graphtrace.h"
 
 #include "core/saturate.h"
 #include "core/stream.h"
-#include "objects/plot/datarange.h"
+#include "objects/plot/data/datarange.h"
 #include "values/qdata.h"
 #include "values/var.h"
 

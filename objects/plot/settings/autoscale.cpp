@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "core/numtext.h"
-#include "objects/plot/scale.h"
+#include "objects/plot/settings/scale.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Tick-number texts and minor-tick offsets; see ticktext.h. The printf
 // forms are the numformat writer's, which follows the C library's
 // conversions digit for digit but always in the "C" locale.
-#include "objects/plot/ticktext.h"
+#include "objects/plot/draw/ticktext.h"
 
 #include <algorithm>
 #include <cmath>

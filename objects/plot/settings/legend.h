@@ -8,8 +8,8 @@
 
 #include <cstdint>
 
-#include "objects/plot/objectfont.h"
-#include "objects/plot/recordio.h"
+#include "objects/plot/settings/objectfont.h"
+#include "objects/plot/settings/recordio.h"
 
 class qColorTable;
 class qDocInfo;

@@ -3,11 +3,11 @@
 #include "core/numtext.h"
 #include "document/embed/keptobject.h"
 #include "document/info/docinfo.h"
-#include "objects/plot/axes.h"
-#include "objects/plot/layout.h"
-#include "objects/plot/legend.h"
-#include "objects/plot/tablemarks.h"
-#include "objects/plot/tracestyle.h"
+#include "objects/plot/settings/axes.h"
+#include "objects/plot/settings/layout.h"
+#include "objects/plot/settings/legend.h"
+#include "objects/plot/settings/tablemarks.h"
+#include "objects/plot/settings/tracestyle.h"
 
 using tablemarks::markColor;
 using tablemarks::markFont;

@@ -1,4 +1,4 @@
-#include "objects/plot/datarange.h"
+#include "objects/plot/data/datarange.h"
 
 #include <cmath>
 #include <limits>

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "objects/plot/recordio.h"
+#include "objects/plot/settings/recordio.h"
 
 class qColorTable;
 class qDocInfo;

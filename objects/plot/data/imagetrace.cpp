@@ -1,8 +1,8 @@
-#include "objects/plot/imagetrace.h"
+#include "objects/plot/data/imagetrace.h"
 
 #include "core/saturate.h"
 #include "core/stream.h"
-#include "objects/plot/datarange.h"
+#include "objects/plot/data/datarange.h"
 #include "values/var.h"
 
 using boundvars::usable;

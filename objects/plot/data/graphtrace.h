@@ -11,7 +11,7 @@
 #include <cstdint>
 
 #include "core/qstring.h"
-#include "objects/plot/boundvars.h"
+#include "objects/plot/data/boundvars.h"
 
 class qExModule;
 class qFileStream;

@@ -1,11 +1,11 @@
 // The box and the titles of plots; see plotbox.h.
-#include "objects/plot/plotbox.h"
+#include "objects/plot/draw/plotbox.h"
 
 #include "objects/label/labelfont.h"
 #include "objects/label/markup.h"
-#include "objects/plot/layout.h"
-#include "objects/plot/plotunits.h"
-#include "objects/plot/titles.h"
+#include "objects/plot/settings/layout.h"
+#include "objects/plot/draw/plotunits.h"
+#include "objects/plot/settings/titles.h"
 
 namespace plotdraw {
 

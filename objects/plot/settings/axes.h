@@ -8,9 +8,9 @@
 
 #include <cstdint>
 
-#include "objects/plot/axis.h"
-#include "objects/plot/recordio.h"
-#include "objects/plot/scale.h"
+#include "objects/plot/settings/axis.h"
+#include "objects/plot/settings/recordio.h"
+#include "objects/plot/settings/scale.h"
 
 struct qGraphAxes : qPlotRecord<qGraphAxes> {
     static constexpr std::uint8_t majorGrid = 0x01, minorGrid = 0x02;

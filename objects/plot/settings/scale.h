@@ -11,7 +11,7 @@
 #include <cstdint>
 
 #include "core/qstring.h"
-#include "objects/plot/recordio.h"
+#include "objects/plot/settings/recordio.h"
 
 struct qGraphScale : qPlotRecord<qGraphScale> {
     static constexpr std::uint8_t scaleAutomatic = 0x01;

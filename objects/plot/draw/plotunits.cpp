@@ -1,5 +1,5 @@
 // Lengths and colours of plots; see plotunits.h.
-#include "objects/plot/plotunits.h"
+#include "objects/plot/draw/plotunits.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,7 +9,7 @@
 #include "kit/bitmap.h"
 #include "kit/display.h"
 #include "kit/font.h"
-#include "objects/plot/plotview.h"
+#include "objects/plot/draw/plotview.h"
 
 namespace plotunits {
 

@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "core/qstring.h"
-#include "objects/plot/recordio.h"
+#include "objects/plot/settings/recordio.h"
 
 struct qGraphLabel : qPlotRecord<qGraphLabel> {
     static constexpr std::uint8_t labelShown = 0x01;

@@ -1,7 +1,7 @@
 // Axis lines, tick marks and tick numbers; see plotaxes.h. Both axes run
 // one routine over positions along the axis (PlotAxisGeometry); a tick is a
 // rectangle spanning [a, b) across the axis and a short span along it.
-#include "objects/plot/plotaxes.h"
+#include "objects/plot/draw/plotaxes.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -9,11 +9,11 @@
 #include "core/heap.h"
 #include "objects/label/labelfont.h"
 #include "objects/label/number.h"
-#include "objects/plot/axes.h"
-#include "objects/plot/layout.h"
-#include "objects/plot/plotaxisgeometry.h"
-#include "objects/plot/plotunits.h"
-#include "objects/plot/ticktext.h"
+#include "objects/plot/settings/axes.h"
+#include "objects/plot/settings/layout.h"
+#include "objects/plot/draw/plotaxisgeometry.h"
+#include "objects/plot/draw/plotunits.h"
+#include "objects/plot/draw/ticktext.h"
 
 namespace plotdraw {
 
