@@ -157,7 +157,9 @@ bool SurfaceDisplay::fillRect(const Rect& rect, const Brush& brush) {
     // fills nothing.
     if (b.x <= a.x || b.y <= a.y || brush.isNull() || !surface_->hasDevice()) return true;
     syncClip();
-    const qt::Ink ink = brushInk(*this, brush);
+    // A solid brush needs no background: the surface writes its colour
+    // straight into the rows inside a rectangular clip.
+    const qt::Ink ink = brush.style == brushstyle::solid ? solidInk(brush.color) : brushInk(*this, brush);
     surface_->fillRect(d, ink);
     return true;
 }

@@ -88,7 +88,30 @@ void RasterSurface::paintSpan(int y, int x0, int x1, const Ink& ink) {
 
 void RasterSurface::fillRect(const Rect& rect, const Ink& ink) {
     if (!hasDevice() || rect.isEmpty()) return;
-    const int top = std::max(rect.top, 0), bottom = std::min(rect.bottom, pixels_->image.height());
+    QImage& image = pixels_->image;
+    if (ink.hatch < 0 && clipRects_.size() <= 1) {
+        // A solid fill inside one clip rectangle (or none): the rectangle
+        // cut to the image and the clip once, its rows written straight,
+        // so that a raster of many small cells costs a store per pixel.
+        int left = std::max(rect.left, 0), top = std::max(rect.top, 0);
+        int right = std::min(rect.right, image.width()), bottom = std::min(rect.bottom, image.height());
+        if (clipped_) {
+            if (clipRects_.empty()) return;
+            const QRect& c = clipRects_.front();
+            left = std::max(left, c.left()), top = std::max(top, c.top());
+            right = std::min(right, c.right() + 1), bottom = std::min(bottom, c.bottom() + 1);
+        }
+        if (left >= right || top >= bottom) return;
+        const QRgb c = opaque(deviceColor(ink.color));
+        const qsizetype stride = image.bytesPerLine();
+        uchar* bits = image.bits();
+        for (int y = top; y < bottom; ++y) {
+            QRgb* row = reinterpret_cast<QRgb*>(bits + y * stride);
+            std::fill(row + left, row + right, c);
+        }
+        return;
+    }
+    const int top = std::max(rect.top, 0), bottom = std::min(rect.bottom, image.height());
     for (int y = top; y < bottom; ++y) paintSpan(y, rect.left, rect.right, ink);
 }
 

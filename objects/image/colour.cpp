@@ -76,7 +76,9 @@ std::uint32_t indexOf(double value, long double minimum, long double maximum, lo
     if (maximum <= value || value != value) return count - 1;
     const long double q = (value - minimum) / range * count;
     if (q != q) return 0;
-    const std::int64_t i = truncateSaturated<std::int64_t>(std::floor(q));
+    // value lies above minimum here, so q is not negative and cutting it
+    // toward zero is its floor.
+    const std::int64_t i = truncateSaturated<std::int64_t>(q);
     if (i < 0) return 0;
     return static_cast<std::uint64_t>(i) >= count ? count - 1 : static_cast<std::uint32_t>(i);
 }

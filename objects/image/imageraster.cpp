@@ -43,8 +43,11 @@ void visibleSlots(const qGraphScale& s, double x0, double x1, std::int64_t n, st
     end = std::clamp<std::int64_t>(end, 0, n);
 }
 
-// a + b x c held in 64 bits.
+// a + b x c held in 64 bits; exact integer arithmetic where it cannot
+// overflow (every position of a drawable raster), saturated beyond.
 std::int64_t along(std::int64_t a, std::int64_t b, std::int64_t c) {
+    constexpr std::int64_t kSmall = std::int64_t{1} << 31, kNear = std::int64_t{1} << 61;
+    if (b > -kSmall && b < kSmall && c > -kSmall && c < kSmall && a > -kNear && a < kNear) return a + b * c;
     return truncateSaturated<std::int64_t>(static_cast<long double>(a) + static_cast<long double>(b) * c);
 }
 

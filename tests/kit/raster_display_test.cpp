@@ -171,6 +171,25 @@ TEST(RasterDisplay, ShapesCoverThePixelsOfTheRasterRules) {
              d.fillRect({0, 0, 8, 6}, Brush::solid(kRed));
          },
          rows({"........", "..xxx...", "..xxx...", "..xxx...", "........", "........"})},
+        {"a solid fill past the bitmap's edges inside a clip that passes them too", 6, 4,
+         [&](kit::Display& d) {
+             d.intersectClipRect(3, -5, 20, 3);
+             d.fillRect({-10, -10, 30, 30}, Brush::solid(kBlue));
+         },
+         rows({"...bbb", "...bbb", "...bbb", "......"})},
+        {"a solid fill through a clip of two rectangles fills both and nothing between", 8, 4,
+         [&](kit::Display& d) {
+             const kit::Region two = kit::Region(kit::Rect{0, 0, 2, 2}).xored(kit::Region(kit::Rect{5, 1, 8, 4}));
+             d.selectClipRegion(&two);
+             d.fillRect({1, 0, 7, 4}, Brush::solid(kRed));
+         },
+         rows({".x......", ".x...xx.", ".....xx.", ".....xx."})},
+        {"a solid fill inside an empty clip fills nothing", 4, 2,
+         [&](kit::Display& d) {
+             d.intersectClipRect(1, 1, 1, 2);
+             d.fillRect({0, 0, 4, 2}, Brush::solid(kRed));
+         },
+         rows({"....", "...."})},
     };
     for (const PixelCase& c : cases) {
         SCOPED_TRACE(c.name);

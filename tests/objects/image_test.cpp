@@ -422,6 +422,31 @@ TEST(ImageRaster, FixedAxesReducingZoomAndNotices) {
     }
 }
 
+// A brush is made when a cell's colour differs from the one before, and
+// cells of one colour side by side in a line are one fill: two rows of
+// five cells at zoom 4, the top row (row 1) blue blue blue red red, the
+// bottom row red red green green red.
+TEST(ImageRaster, ABrushPerColourChangeAndAFillPerRun) {
+    const double R = 0xFF0000, G = 0x00FF00, B = 0x0000FF;
+    auto m = realVar({2, 5}, {R, R, G, G, R, B, B, B, R, R});
+    DrawOwner o;
+    qImage image(&o.doc, true);
+    image.setVariables(nullptr, nullptr, m.get(), nullptr);
+    image.imageFlags = qImage::directColor;
+    image.zoom = 4;
+    image.updateZoomFactor();
+    image.rasterWidth = 20, image.rasterHeight = 8;
+    image.plotClipRect = image.innerRect = {0, 0, 20, 8};
+    image.display = &o.display;
+    image.drawRaster();
+    const std::vector<std::string> expected = {
+        "brush push solid 000000",   "brush replace solid 0000ff", "fillrect 0 0 12 4 solid 0000ff",
+        "brush replace solid ff0000", "fillrect 12 0 20 4 solid ff0000", "fillrect 0 4 8 8 solid ff0000",
+        "brush replace solid 00ff00", "fillrect 8 4 16 8 solid 00ff00", "brush replace solid ff0000",
+        "fillrect 16 4 20 8 solid ff0000", "brush pop"};
+    EXPECT_EQ(linesOf(o.display, {"brush", "fillrect"}), expected);
+}
+
 TEST(ImageRaster, ResamplingMatchesAnAreaWeightedReference) {
     std::mt19937 random(11);
     for (double c : {0.3, 0.4, 0.5, 2.0 / 3, 1.0, 1.5, 2.5, 6.25})
