@@ -4,10 +4,14 @@
 // a change of the matrix's shape at a pause resizes the raster by the zoom
 // rule and the run goes on. The Draft's image insertion keeps the values of
 // its moment, and one that runs out of memory is refused with "Cannot
-// insert Image", leaking nothing.
+// insert Image", leaking nothing. A picture read by the program and shown
+// in direct colour is the picture's pixels, and stays so in the Report
+// saved and opened again without the program.
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -15,6 +19,7 @@
 #include "document/editor/doceditor.h"
 #include "document/embed/factories.h"
 #include "kit/bitmap.h"
+#include "kit/filedialog.h"
 #include "objects/image/image.h"
 #include "tests/app/shell_fixture.h"
 
@@ -248,6 +253,105 @@ TEST_F(ImageRun, AnInsertedImageIsFrozenAndOneWithoutMemoryIsRefused) {
     EXPECT_TRUE(made);
     EXPECT_GT(refused, 2);
     EXPECT_EQ(leaked, 0);
+}
+
+// The pixels of a picture as ImageMagick enumerated them ("x,y: (r,g,b)"
+// lines, y down from the top row): the expected colours, read apart from
+// our own picture reader.
+struct Enumerated {
+    int width = 0, height = 0;
+    std::vector<kit::Color> pixels;
+};
+
+Enumerated enumerated(const std::string& file) {
+    Enumerated e;
+    std::ifstream in(file);
+    std::string line;
+    std::getline(in, line);
+    EXPECT_EQ(std::sscanf(line.c_str(), "# ImageMagick pixel enumeration: %d,%d", &e.width, &e.height), 2) << line;
+    e.pixels.assign(static_cast<std::size_t>(e.width) * e.height, 0xFFFFFFFFu);
+    while (std::getline(in, line)) {
+        int x, y, r, g, b;
+        if (std::sscanf(line.c_str(), "%d,%d: (%d,%d,%d)", &x, &y, &r, &g, &b) != 5) continue;
+        e.pixels[static_cast<std::size_t>(y) * e.width + x] = kit::rgb(r, g, b);
+    }
+    return e;
+}
+
+// The image's kept drawing against the picture: zoom 1, orientation 0 with
+// the vertical mirror, so the matrix's row 0 (the picture's top row) is the
+// raster's top line.
+void expectPicture(const qImage& im, const Enumerated& e) {
+    EXPECT_EQ(im.zoom, 1);
+    EXPECT_EQ(im.rasterWidth, e.width);
+    EXPECT_EQ(im.rasterHeight, e.height);
+    const kit::Bitmap* b = im.cacheBitmap;
+    ASSERT_NE(b, nullptr);
+    const int left = im.plotClipRect.left, top = im.plotClipRect.bottom - e.height;
+    for (int y = 0; y < e.height; ++y)
+        for (int x = 0; x < e.width; ++x) {
+            std::uint32_t c = 0;
+            ASSERT_TRUE(b->pixel(left + x, top + y, &c)) << x << ", " << y;
+            EXPECT_EQ(c & 0xFFFFFFu, e.pixels[static_cast<std::size_t>(y) * e.width + x]) << x << ", " << y;
+        }
+}
+
+TEST_F(ImageRun, APictureReadByTheProgramShowsItsPixelsAndKeepsThemWhenSaved) {
+    const std::string bmp = std::string(PELMOR_TEST_DATA) + "/dib/bits24.bmp";
+    const Enumerated e = enumerated(std::string(PELMOR_TEST_DATA) + "/dib/bits24.txt");
+    ASSERT_GT(e.width * e.height, 20);
+    const std::string listing =
+        "report \"\\o0\"\n"
+        "reportobject image matrix=m flags=direct,vmirror,fixedzoom zoom=1\n"
+        "program\n"
+        "  proc MAIN main\n"
+        "    var file string const = \"" + bmp + "\"\n"
+        "    var m real\n"
+        "    STATEMENT_LINE 0\n"
+        "    PUSH_VAR file\n    READ_BITMAP\n    ASSIGN m\n    PAUSE\n"
+        "    STATEMENT_LINE 1\n"
+        "    END_BODY\n"
+        "  endproc\n"
+        "end\n";
+    qProgram* p = open(assemble("picture.cvx", listing));
+    ASSERT_NE(p, nullptr);
+    qImage* im = imageOf(p->report());
+    ASSERT_NE(im, nullptr);
+    // The axes (drawn over the raster's edges, ticks inward) taken away,
+    // as a person does in the image's settings, so that every pixel of the
+    // raster is a cell.
+    for (qGraphAxes* a : {&im->xAxes, &im->yAxes})
+        for (qGraphAxis& side : a->side) side.flags &= static_cast<std::uint8_t>(~qGraphAxis::axisShown);
+    send(cmd::run);
+    kit::ScriptedAnswerer boxes;
+    runToRest(*p);
+    for (const auto& b : boxes.shown()) ADD_FAILURE() << b.text;
+    passes(2);
+    {
+        SCOPED_TRACE("in the program's window");
+        expectPicture(*im, e);
+    }
+
+    // Save Report As (once the Report has laid out the image's new size),
+    // then the saved Report opened on its own: the image kept its matrix
+    // and draws the same pixels.
+    settleDocuments(*p);
+    {
+        kit::ScriptedAnswerer saving;
+        kit::ScriptedFileChooser chooser({{true, path("picture.rep"), 0}});
+        EXPECT_EQ(p->saveAs(qProgram::saveKindReport), 1);
+        for (const auto& b : saving.shown()) ADD_FAILURE() << b.text;
+    }
+    qProgram* doc = open(path("picture.rep"));
+    ASSERT_NE(doc, nullptr);
+    ASSERT_NE(doc, p);
+    passes(2);
+    qImage* saved = imageOf(doc->report());
+    ASSERT_NE(saved, nullptr);
+    ASSERT_NE(saved, im);
+    EXPECT_NE(saved->imageFlags & qImage::keepData, 0);
+    SCOPED_TRACE("in the saved Report");
+    expectPicture(*saved, e);
 }
 
 }  // namespace
