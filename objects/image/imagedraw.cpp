@@ -1,11 +1,12 @@
 // An image on a display. On a window the image is drawn into a bitmap it
 // keeps, and the window only ever receives copies of it: an unchanged image
 // costs one copy, a change of data redraws the raster, grid and axes of the
-// kept bitmap, and only a new size or frame redraws everything. Printers,
-// metafiles and a window at another scale than the one the image was laid
-// out for (the whole-page view) get the image drawn directly at its place,
-// with its raster and cell size scaled to the device for the call and put
-// back on every way out.
+// kept bitmap, and only a new size or frame redraws everything. Printers
+// and metafiles get the image drawn directly at its place. On those, and
+// on a window at another scale than the one the image was laid out for
+// (the whole-page view, which still draws into the kept bitmap), the raster
+// and cell size are scaled to the device for the call, the raster
+// resampled, and both put back on every way out.
 //
 // The order is fixed, later items over earlier ones: box or background,
 // raster, grid lines (clipped to the data area), titles (to the box), axes

@@ -1,12 +1,14 @@
 // An image drawn on a window keeps its drawing in a bitmap and redraws only
 // its raster when the matrix changes; a new size remakes the drawing;
 // printers get it whole, resampled at their place, and hand the window its
-// own measures back; its RTF picture plays back with the cells' colours.
+// own measures back; its RTF picture plays back with the cells' colours,
+// and wmf2svg reads it.
 // Counted on a recording window at 96 dpi, whose bitmap
 // displays log their drawing as "bmpN:" lines.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -20,6 +22,7 @@
 #include "kit/wmf_player.h"
 #include "objects/image/image.h"
 #include "kit/wmf2svg_scene.h"
+#include "rtf_picture.h"
 #include "trace_fixture.h"
 
 namespace {
@@ -210,4 +213,12 @@ TEST(ImageDraw, AnRtfPicturePlaysBackWithTheCellsColours) {
         }
     for (kit::Color c : colours) EXPECT_GT(seen[c], 400) << std::hex << c;
 
+    // libwmf's wmf2svg reads the picture: the white box and the tick
+    // numbers come out. (Its SVG output leaves out PATBLT records, the form
+    // in which rectangle fills are recorded, so the cells' colours are seen
+    // through our player above only.)
+    if (!testbytes::haveTool(rtfpicture::kWmf2svg)) GTEST_SKIP() << "wmf2svg is missing";
+    const std::string svg = rtfpicture::svgOf(picture, "image.wmf");
+    EXPECT_NE(svg.find("fill:white"), std::string::npos) << svg.substr(0, 1500);
+    EXPECT_NE(svg.find(">0.5</text>"), std::string::npos) << svg.substr(0, 1500);
 }
