@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <random>
 #include <string>
@@ -89,6 +90,65 @@ TEST(ImageRecords, ReadAndWriteBackByteExact) {
     m->flags |= qVar::VAR_CHANGED;
     back.checkDataChanged();
     EXPECT_FALSE(back.isChanged());
+}
+
+// A new image with the initial settings, written to a file and to a tape:
+// after the common part (its tag, the size the layout gave it, and the
+// size-locked flags) every byte is the default of its field, built here
+// from the fields' stored forms.
+TEST(ImageRecords, ADefaultImageWritesTheDefaultBytes) {
+    qDocInfo owner;
+    owner.setScreenDpi(96, 96);
+    qImage image(&owner, true);
+    auto append = [](Bytes& b, std::initializer_list<int> v) {
+        for (int x : v) b.push_back(static_cast<std::uint8_t>(x));
+    };
+    const Bytes emptyString = {0, 0, 0};
+    Bytes scale = {0x01};  // automatic only
+    for (int i = 0; i < 3; ++i) scale.insert(scale.end(), emptyString.begin(), emptyString.end());
+    scale.push_back(2);  // subdivisions
+    auto side = [](bool labelShown) {
+        Bytes b = {0x01, 0x03, 0x00, '0', '.', '0', 0x00, 0x05};  // shown, "0.0", ticks 5
+        b.insert(b.end(), {static_cast<std::uint8_t>(labelShown ? 1 : 0), 0x00, 0x02, 0x01, 0x00, '1', 0x00});
+        return b;
+    };
+    Bytes axes = {0x00};  // no grid
+    axes.insert(axes.end(), scale.begin(), scale.end());
+    for (bool shown : {true, false}) {
+        const Bytes s = side(shown);
+        axes.insert(axes.end(), s.begin(), s.end());
+    }
+    ASSERT_EQ(axes.size(), 42u);
+
+    Bytes want;
+    for (int i = 0; i < 4; ++i) want.insert(want.end(), emptyString.begin(), emptyString.end());  // references
+    append(want, {0x00, 0x00, 0x01, 0x00});                                   // flags, orientation, zoom 1
+    append(want, {0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00});           // raster 256 x 256
+    append(want, {0, 0, 0, 0, 0, 0, 0x70, 0x40, 0, 0, 0, 0, 0, 0, 0x70, 0x40});  // 256.0, 256.0
+    append(want, {0x00, 0x00, 0x01, 0x00, 0x01, 0x00, 0x00, 0x0A, 0x00, 0x00, 0x00, 0x00, 0x00,
+                  0x08, 0x00, 0x00, 0x00, 0x00, 0x80, 0x3E, 0xCD, 0xCC, 0xCC, 0x3D, 0xCD, 0xCC,
+                  0xCC, 0x3D, 0x00, 0x00, 0x80, 0x3E, 0x00, 0x00, 0x80, 0x3E, 0x00, 0x00, 0x80,
+                  0x3F, 0x00, 0x00, 0x00, 0x3F, 0x00, 0x00, 0x02, 0x00, 0x02, 0x00, 0x00, 0x00});  // layout
+    want.push_back(0x00);  // titles: none shown, four empty texts
+    for (int i = 0; i < 4; ++i) want.insert(want.end(), emptyString.begin(), emptyString.end());
+    want.insert(want.end(), axes.begin(), axes.end());    // y axis
+    want.insert(want.end(), axes.begin(), axes.end());    // x axis
+    want.insert(want.end(), scale.begin(), scale.end());  // colour scale
+
+    const Bytes file = objtest::fileRecord(image);
+    ASSERT_EQ(file.size(), 18 + want.size());
+    EXPECT_EQ(file[0], 12);
+    double width = 0, height = 0;
+    std::memcpy(&width, file.data() + 1, 8);
+    std::memcpy(&height, file.data() + 9, 8);
+    EXPECT_EQ(width, image.width);
+    EXPECT_EQ(height, image.height);
+    EXPECT_GT(width, 256 / owner.pxPerMmX);
+    EXPECT_EQ(file[17] & 0xC0, 0xC0);  // size-locked
+    EXPECT_EQ(Bytes(file.begin() + 18, file.end()), want);
+    const Bytes tape = objtest::tapeRecord(image);
+    ASSERT_EQ(tape.size(), 17 + want.size());  // the common part without its tag
+    EXPECT_EQ(Bytes(tape.end() - static_cast<std::ptrdiff_t>(want.size()), tape.end()), want);
 }
 
 TEST(ImageRecords, DamagedRecordsFailCleanly) {
