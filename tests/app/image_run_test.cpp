@@ -3,7 +3,8 @@
 // at no other time, its kept raster equal to the matrix through the palette;
 // a change of the matrix's shape at a pause resizes the raster by the zoom
 // rule and the run goes on. The Draft's image insertion keeps the values of
-// its moment, and one that runs out of memory is refused with "Cannot
+// its moment (at zoom 1 and 256 x 256 until the Draft fits its objects to
+// their data), and one that runs out of memory is refused with "Cannot
 // insert Image", leaking nothing. A picture read by the program and shown
 // in direct colour is the picture's pixels, and stays so in the Report
 // saved and opened again without the program.
@@ -219,6 +220,10 @@ TEST_F(ImageRun, AnInsertedImageIsFrozenAndOneWithoutMemoryIsRefused) {
     ASSERT_EQ(kept->dimCount, 2);
     EXPECT_EQ(kept->dims[0], 2u);
     EXPECT_EQ(kept->dims[1], 3u);
+    passes(3);
+    EXPECT_EQ(im->zoom, 1);
+    EXPECT_EQ(im->rasterWidth, 256);
+    EXPECT_EQ(im->rasterHeight, 256);
 
     static qProgramImageHook real = nullptr;
     static std::uint64_t failAt = 0;
@@ -253,6 +258,24 @@ TEST_F(ImageRun, AnInsertedImageIsFrozenAndOneWithoutMemoryIsRefused) {
     EXPECT_TRUE(made);
     EXPECT_GT(refused, 2);
     EXPECT_EQ(leaked, 0);
+
+    // Made with the initial settings, the first image keeps zoom 1 and its
+    // 256 x 256 raster, laid out and painted, through the rest of the run,
+    // until the Draft brings its objects up to their data: the whole-page
+    // switch does, and the zoom is fitted to the snapshot then: 256 / 2
+    // rows = 128, 3 x 128 columns.
+    send(cmd::run);
+    runToRest(*p);
+    settleDocuments(*p);
+    EXPECT_EQ(im->zoom, 1);
+    EXPECT_EQ(im->rasterWidth, 256);
+    EXPECT_EQ(im->rasterHeight, 256);
+    EXPECT_EQ(im->dataRect.right - im->dataRect.left, 256);
+    draft.requestWholePageView(true);
+    settleDocuments(*p);
+    EXPECT_EQ(im->zoom, 128);
+    EXPECT_EQ(im->rasterWidth, 384);
+    EXPECT_EQ(im->rasterHeight, 256);
 }
 
 // The pixels of a picture as ImageMagick enumerated them ("x,y: (r,g,b)"
