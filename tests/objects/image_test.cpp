@@ -21,6 +21,8 @@
 #include "object_bytes.h"
 #include "tools/bodybuilder.h"
 #include "trace_fixture.h"
+#include "values/typecodes.h"
+#include "values/var_support.h"
 
 namespace {
 
@@ -468,7 +470,9 @@ TEST(ImageRaster, FixedAxesReducingZoomAndNotices) {
     // Unusable matrices draw the notice, not cells.
     auto text = std::make_unique<qVar>();
     auto vector = realVar({3}, {1, 2, 3});
-    for (qVar* bad : {static_cast<qVar*>(nullptr), text.get(), vector.get()}) {
+    auto cube = vartest::make(kTypeReal, {2, 2, 2});
+    auto truths = vartest::make(kTypeBool, {2, 2});
+    for (qVar* bad : {static_cast<qVar*>(nullptr), text.get(), vector.get(), cube.get(), truths.get()}) {
         DrawOwner o;
         qImage image(&o.doc, true);
         image.setVariables(nullptr, nullptr, bad, nullptr);
@@ -479,6 +483,55 @@ TEST(ImageRaster, FixedAxesReducingZoomAndNotices) {
         bool found = false;
         for (const std::string& l : o.display.log()) found |= l.find("undefined image (m)") != std::string::npos;
         EXPECT_TRUE(found);
+    }
+}
+
+// Zoom -2 on 5 x 5 greys: whole 2 x 2 blocks across (the fifth column is
+// left out), and the lines from the top: rows 3-4, rows 1-2, then row 0
+// alone, whose sum is still divided by 4 and which stands below the
+// raster's two lines (the drawing clips it away). A complex matrix shows
+// its real parts. A reducing pass whose sums cannot be had draws nothing.
+TEST(ImageRaster, ReducedBlocksComplexMatricesAndMissingMemory) {
+    std::vector<double> g;
+    for (int r = 0; r < 5; ++r)
+        for (int c = 0; c < 5; ++c) g.push_back(0x010101 * (10 * r + 2 * c));
+    auto greys = realVar({5, 5}, g);
+    {
+        RasterOnPixels p;
+        p.image->imageFlags = qImage::directColor;
+        p.draw(greys.get(), -2, 2, 2);
+        EXPECT_EQ(p.at(0, 0), rgbOf(36, 36, 36));  // (30 + 32 + 40 + 42) / 4
+        EXPECT_EQ(p.at(1, 0), rgbOf(40, 40, 40));  // (34 + 36 + 44 + 46) / 4
+        EXPECT_EQ(p.at(0, 1), rgbOf(16, 16, 16));  // (10 + 12 + 20 + 22) / 4
+        EXPECT_EQ(p.at(1, 1), rgbOf(20, 20, 20));
+        EXPECT_EQ(p.at(0, 2), rgbOf(1, 1, 1));  // (0 + 2) / 4, rounded
+        EXPECT_EQ(p.at(1, 2), rgbOf(3, 3, 3));  // (4 + 6) / 4, rounded
+        EXPECT_EQ(p.at(2, 0), 0xFFFFFFu);
+    }
+    {
+        RasterOnPixels p;
+        p.image->imageFlags = qImage::directColor;
+        {
+            heap::FailureGuard fail(0);
+            p.draw(greys.get(), -2, 2, 2);
+        }
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < 3; ++x) EXPECT_EQ(p.at(x, y), 0xFFFFFFu) << x << ", " << y;
+    }
+    {
+        auto z = vartest::make(kTypeComplex, {2, 2});
+        const double re[4] = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFF00};
+        for (int i = 0; i < 4; ++i) {
+            vartest::setRe(*z, {static_cast<std::uint32_t>(i / 2), static_cast<std::uint32_t>(i % 2)}, re[i]);
+            vartest::setIm(*z, {static_cast<std::uint32_t>(i / 2), static_cast<std::uint32_t>(i % 2)}, 0x808080);
+        }
+        RasterOnPixels p;
+        p.image->imageFlags = qImage::directColor;
+        p.draw(z.get(), 10, 20, 20);
+        EXPECT_EQ(p.at(5, 15), 0xFF0000u);  // row 0 at the bottom
+        EXPECT_EQ(p.at(15, 15), 0x00FF00u);
+        EXPECT_EQ(p.at(5, 5), 0x0000FFu);
+        EXPECT_EQ(p.at(15, 5), 0xFFFF00u);
     }
 }
 
