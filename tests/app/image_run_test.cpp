@@ -7,7 +7,8 @@
 // their data), and one that runs out of memory is refused with "Cannot
 // insert Image", leaking nothing. A picture read by the program and shown
 // in direct colour is the picture's pixels, and stays so in the Report
-// saved and opened again without the program.
+// saved and opened again without the program; that Report damaged in the
+// image's snapshot fails to open with "Read error.".
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -373,8 +374,31 @@ TEST_F(ImageRun, APictureReadByTheProgramShowsItsPixelsAndKeepsThemWhenSaved) {
     ASSERT_NE(saved, nullptr);
     ASSERT_NE(saved, im);
     EXPECT_NE(saved->imageFlags & qImage::keepData, 0);
-    SCOPED_TRACE("in the saved Report");
-    expectPicture(*saved, e);
+    {
+        SCOPED_TRACE("in the saved Report");
+        expectPicture(*saved, e);
+    }
+
+    // The saved Report damaged in its image's snapshot: the matrix's row
+    // count made 2^31 - 1 (far more than the file holds), or the file cut
+    // inside the snapshot. It fails to open with "Read error." and the
+    // windows that were open keep their documents.
+    const std::string good = shelltest::readFile(path("picture.rep"));
+    const std::string dims("\x07\x00\x00\x00\x0b\x00\x00\x00", 8);
+    const std::size_t record = good.find("I\x0c"), at = good.find(dims, record);
+    ASSERT_NE(record, std::string::npos);
+    ASSERT_NE(at, std::string::npos);
+    std::string tall = good;
+    tall.replace(at, 4, std::string("\xff\xff\xff\x7f", 4));
+    for (const std::string& damaged : {tall, good.substr(0, at + 100)}) {
+        shelltest::writeFile(path("damaged.rep"), damaged);
+        kit::ScriptedAnswerer boxes;
+        EXPECT_EQ(open(path("damaged.rep")), nullptr);
+        ASSERT_EQ(boxes.shown().size(), 1u);
+        EXPECT_NE(boxes.shown()[0].text.find("damaged.rep: Read error."), std::string::npos) << boxes.shown()[0].text;
+    }
+    EXPECT_EQ(imageOf(doc->report()), saved);
+    EXPECT_EQ(imageOf(p->report()), im);
 }
 
 }  // namespace
