@@ -12,8 +12,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -24,6 +22,7 @@
 #include "kit/filedialog.h"
 #include "objects/image/image.h"
 #include "tests/app/shell_fixture.h"
+#include "tests/kit/pixel_files.h"
 
 namespace {
 
@@ -279,33 +278,10 @@ TEST_F(ImageRun, AnInsertedImageIsFrozenAndOneWithoutMemoryIsRefused) {
     EXPECT_EQ(im->rasterHeight, 256);
 }
 
-// The pixels of a picture as ImageMagick enumerated them ("x,y: (r,g,b)"
-// lines, y down from the top row): the expected colours, read apart from
-// our own picture reader.
-struct Enumerated {
-    int width = 0, height = 0;
-    std::vector<kit::Color> pixels;
-};
-
-Enumerated enumerated(const std::string& file) {
-    Enumerated e;
-    std::ifstream in(file);
-    std::string line;
-    std::getline(in, line);
-    EXPECT_EQ(std::sscanf(line.c_str(), "# ImageMagick pixel enumeration: %d,%d", &e.width, &e.height), 2) << line;
-    e.pixels.assign(static_cast<std::size_t>(e.width) * e.height, 0xFFFFFFFFu);
-    while (std::getline(in, line)) {
-        int x, y, r, g, b;
-        if (std::sscanf(line.c_str(), "%d,%d: (%d,%d,%d)", &x, &y, &r, &g, &b) != 5) continue;
-        e.pixels[static_cast<std::size_t>(y) * e.width + x] = kit::rgb(r, g, b);
-    }
-    return e;
-}
-
 // The image's kept drawing against the picture: zoom 1, orientation 0 with
 // the vertical mirror, so the matrix's row 0 (the picture's top row) is the
 // raster's top line.
-void expectPicture(const qImage& im, const Enumerated& e) {
+void expectPicture(const qImage& im, const pixelfiles::Pixels& e) {
     EXPECT_EQ(im.zoom, 1);
     EXPECT_EQ(im.rasterWidth, e.width);
     EXPECT_EQ(im.rasterHeight, e.height);
@@ -322,7 +298,7 @@ void expectPicture(const qImage& im, const Enumerated& e) {
 
 TEST_F(ImageRun, APictureReadByTheProgramShowsItsPixelsAndKeepsThemWhenSaved) {
     const std::string bmp = std::string(PELMOR_TEST_DATA) + "/dib/bits24.bmp";
-    const Enumerated e = enumerated(std::string(PELMOR_TEST_DATA) + "/dib/bits24.txt");
+    const pixelfiles::Pixels e = pixelfiles::readListing(std::string(PELMOR_TEST_DATA) + "/dib/bits24.txt");
     ASSERT_GT(e.width * e.height, 20);
     const std::string listing =
         "report \"\\o0\"\n"

@@ -11,6 +11,7 @@
 #include "kit/bitmap.h"
 #include "byte_files.h"
 #include "kit/le_bytes.h"
+#include "pixel_files.h"
 
 namespace {
 
@@ -18,29 +19,8 @@ using namespace testbytes;
 
 std::string fixture(const std::string& name) { return std::string(PELMOR_TEST_DATA) + "/dib/" + name; }
 
-// The pixels of an ImageMagick txt: listing, row by row, as 0xRRGGBB.
-struct Listing {
-    int width = 0, height = 0;
-    std::vector<std::uint32_t> pixels;
-};
-
-Listing parseListing(const std::string& text) {
-    Listing l;
-    std::istringstream in(text);
-    std::string line;
-    std::getline(in, line);
-    std::sscanf(line.c_str(), "# ImageMagick pixel enumeration: %d,%d", &l.width, &l.height);
-    l.pixels.assign(static_cast<std::size_t>(l.width) * static_cast<std::size_t>(l.height), 0xFFFFFFFFu);
-    while (std::getline(in, line)) {
-        int x = 0, y = 0;
-        unsigned rgb = 0;
-        const std::size_t hash = line.find('#');
-        if (std::sscanf(line.c_str(), "%d,%d:", &x, &y) != 2 || hash == std::string::npos) continue;
-        std::sscanf(line.c_str() + hash + 1, "%6x", &rgb);
-        l.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(l.width) + static_cast<std::size_t>(x)] = rgb;
-    }
-    return l;
-}
+using pixelfiles::parseListing;
+using Listing = pixelfiles::Pixels;
 
 std::string fileText(const std::string& path) {
     const Bytes b = readFile(path);

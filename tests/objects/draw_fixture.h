@@ -11,15 +11,22 @@
 #include "document/info/docinfo.h"
 #include "kit/recording_display.h"
 
+// A document as the drawing tests use it: the default fonts, the screen at
+// dpi, the reference printer, and black text, white background and grey
+// grid lines as its first three colours.
+inline void setUpDocument(qDocInfo& doc, int dpi = 96) {
+    initDefaultFonts(doc.fontTable);
+    doc.setScreenDpi(dpi, dpi);
+    doc.setPrinterDpi(600, 600);
+    doc.colorTable.setEntry(0, 0, 0, 0);
+    doc.colorTable.setEntry(1, 255, 255, 255);
+    doc.colorTable.setEntry(2, 128, 128, 128);
+}
+
 struct DrawOwner {
     explicit DrawOwner(int kind = kit::displaykind::window, int dpi = 96)
         : display(kind, dpi, 2000, 2000) {
-        initDefaultFonts(doc.fontTable);
-        doc.setScreenDpi(dpi, dpi);
-        doc.setPrinterDpi(600, 600);
-        doc.colorTable.setEntry(0, 0, 0, 0);
-        doc.colorTable.setEntry(1, 255, 255, 255);
-        doc.colorTable.setEntry(2, 128, 128, 128);
+        setUpDocument(doc, dpi);
         doc.drawDisplay = &display;
     }
     qDocInfo doc;

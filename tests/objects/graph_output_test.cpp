@@ -12,6 +12,7 @@
 #include <string>
 
 #include "document/format/styletable.h"
+#include "draw_fixture.h"
 #include "kit/bitmap.h"
 #include "kit/byte_files.h"
 #include "kit/print_job.h"
@@ -19,6 +20,7 @@
 #include "kit/raster_display.h"
 #include "kit/wmf.h"
 #include "kit/wmf2svg_scene.h"
+#include "object_page.h"
 #include "objects/graph/graph.h"
 #include "rtf_picture.h"
 #include "trace_fixture.h"
@@ -31,12 +33,7 @@ using namespace testbytes;
 // frozen graph of 1 .. 10 on fixed axes 0 .. 10 with two titles.
 struct OutputGraph {
     OutputGraph() : screenPixels(kit::Bitmap::compatible(800, 600)), screen(screenPixels) {
-        initDefaultFonts(doc.fontTable);
-        doc.setScreenDpi(96, 96);
-        doc.setPrinterDpi(600, 600);
-        doc.colorTable.setEntry(0, 0, 0, 0);
-        doc.colorTable.setEntry(1, 255, 255, 255);
-        doc.colorTable.setEntry(2, 128, 128, 128);
+        setUpDocument(doc);
         doc.screenDisplay = &screen;
         y = realVar({10}, oneTo(10));
         qVar* ys[] = {y.get()};
@@ -60,27 +57,6 @@ struct OutputGraph {
     std::unique_ptr<qGraph> graph;
 };
 
-class GraphPage : public kit::Printable {
-public:
-    explicit GraphPage(OutputGraph& g) : g_(g) {}
-    bool printSetup(kit::Display&) override { return true; }
-    bool printPage(kit::Display& printer) override {
-        g_.doc.drawDisplay = &printer;
-        g_.doc.pxPerMmX = g_.doc.pxPerMmY = 600 / 25.4;
-        qDrawInfo info;
-        info.owner = &g_.doc;
-        info.update = {0, 0, 5000, 7000};
-        g_.graph->draw(600, 2600, 3000, 2000, 0, info, 0);
-        g_.doc.drawDisplay = nullptr;
-        g_.doc.setScreenDpi(96, 96);
-        return true;
-    }
-    bool nextPage() override { return false; }
-
-private:
-    OutputGraph& g_;
-};
-
 }  // namespace
 
 TEST(GraphOutput, APrintedPageHoldsTheTitlesAndTickNumbers) {
@@ -89,7 +65,7 @@ TEST(GraphOutput, APrintedPageHoldsTheTitlesAndTickNumbers) {
     ASSERT_TRUE(printer.isReferencePrinter());
     const std::string path = tempPath("graph.pdf");
     std::remove(path.c_str());
-    GraphPage page(g);
+    ObjectPage page(*g.graph, g.doc, 600, 2600, 3000, 2000);
     kit::PrintJob job(printer, page);
     job.setTitle("Graph");
     job.setOutputFile(path);

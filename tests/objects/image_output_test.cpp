@@ -7,18 +7,20 @@
 
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "document/format/styletable.h"
 #include "document/info/docinfo.h"
+#include "draw_fixture.h"
 #include "kit/bitmap.h"
 #include "kit/byte_files.h"
+#include "kit/pixel_files.h"
 #include "kit/print_job.h"
 #include "kit/printer.h"
 #include "kit/raster_display.h"
+#include "object_page.h"
 #include "objects/image/image.h"
 #include "trace_fixture.h"
 
@@ -36,11 +38,7 @@ kit::Color cellColour(int r, int c) { return kColours[(r + c) % 6]; }
 // pixels), in a document whose screen is a bitmap at 96 dpi.
 struct OutputImage {
     OutputImage() : screenPixels(kit::Bitmap::compatible(800, 600)), screen(screenPixels) {
-        initDefaultFonts(doc.fontTable);
-        doc.setScreenDpi(96, 96);
-        doc.setPrinterDpi(600, 600);
-        doc.colorTable.setEntry(0, 0, 0, 0);
-        doc.colorTable.setEntry(1, 255, 255, 255);
+        setUpDocument(doc);
         doc.screenDisplay = &screen;
         std::vector<double> v;
         for (int r = 0; r < 4; ++r)
@@ -71,55 +69,6 @@ struct Measures {
     bool operator==(const Measures&) const = default;
 };
 
-class ImagePage : public kit::Printable {
-public:
-    explicit ImagePage(OutputImage& o) : o_(o) {}
-    bool printSetup(kit::Display&) override { return true; }
-    bool printPage(kit::Display& printer) override {
-        o_.doc.drawDisplay = &printer;
-        o_.doc.pxPerMmX = o_.doc.pxPerMmY = 600 / 25.4;
-        qDrawInfo info;
-        info.owner = &o_.doc;
-        info.update = {0, 0, 5000, 7000};
-        const int w = o_.image->printWidthPx, h = o_.image->printHeightPx;
-        o_.image->draw(600, 600 + h, w, h, 0, info, 0);
-        // Where the raster went on the page.
-        left = o_.image->plotClipRect.left, bottom = o_.image->plotClipRect.bottom;
-        o_.doc.drawDisplay = nullptr;
-        o_.doc.setScreenDpi(96, 96);
-        return true;
-    }
-    bool nextPage() override { return false; }
-    int left = 0, bottom = 0;
-
-private:
-    OutputImage& o_;
-};
-
-// A binary PPM (P6) as 0xRRGGBB pixels.
-struct Ppm {
-    int width = 0, height = 0;
-    std::vector<std::uint32_t> px;
-    std::uint32_t at(int x, int y) const { return px[static_cast<std::size_t>(y) * width + x]; }
-};
-
-Ppm readPpm(const std::string& path) {
-    Ppm p;
-    std::ifstream in(path, std::ios::binary);
-    std::string magic;
-    int maxValue = 0;
-    in >> magic >> p.width >> p.height >> maxValue;
-    in.get();
-    if (magic != "P6" || p.width <= 0 || p.height <= 0) return Ppm{};
-    p.px.resize(static_cast<std::size_t>(p.width) * p.height);
-    for (std::uint32_t& v : p.px) {
-        unsigned char rgb[3];
-        in.read(reinterpret_cast<char*>(rgb), 3);
-        v = (rgb[0] << 16) | (rgb[1] << 8) | rgb[2];
-    }
-    return p;
-}
-
 void expectNear(kit::Color got, kit::Color want, int tolerance) {
     for (int shift : {16, 8, 0})
         EXPECT_NEAR(static_cast<int>((got >> shift) & 0xFF), static_cast<int>((want >> shift) & 0xFF), tolerance)
@@ -135,7 +84,11 @@ TEST(ImageOutput, APrintedPageShowsEachCellsColourAtItsCentre) {
     ASSERT_TRUE(printer.isReferencePrinter());
     const std::string pdf = tempPath("image.pdf");
     std::remove(pdf.c_str());
-    ImagePage page(o);
+    // One inch from the left and the top of the page.
+    ObjectPage page(*o.image, o.doc, 600, 600 + o.image->printHeightPx, o.image->printWidthPx,
+                    o.image->printHeightPx);
+    int left = 0, bottom = 0;  // where the raster went on the page
+    page.afterDraw = [&] { left = o.image->plotClipRect.left, bottom = o.image->plotClipRect.bottom; };
     kit::PrintJob job(printer, page);
     job.setTitle("Image");
     job.setOutputFile(pdf);
@@ -147,9 +100,9 @@ TEST(ImageOutput, APrintedPageShowsEachCellsColourAtItsCentre) {
     // screen pixels is 100 dots (16 x 6.25), 10 pixels.
     const std::string prefix = tempPath("image-page");
     run("/usr/bin/pdftoppm -r 60 -f 1 -l 1 -singlefile " + pdf + " " + prefix);
-    const Ppm p = readPpm(prefix + ".ppm");
+    const pixelfiles::Pixels p = pixelfiles::readPpm(prefix + ".ppm");
     ASSERT_GT(p.width, 200);
-    const double cell = 16 * 6.25 / 10, x0 = page.left / 10.0, y0 = page.bottom / 10.0;
+    const double cell = 16 * 6.25 / 10, x0 = left / 10.0, y0 = bottom / 10.0;
     for (int r = 0; r < 4; ++r)
         for (int c = 0; c < 6; ++c) {
             SCOPED_TRACE("cell " + std::to_string(r) + ", " + std::to_string(c));

@@ -15,6 +15,7 @@
 #include "kit/bitmap.h"
 #include "kit/byte_files.h"
 #include "kit/metafile_display.h"
+#include "kit/pixel_files.h"
 #include "kit/print_job.h"
 #include "kit/printer.h"
 #include "kit/raster_display.h"
@@ -59,29 +60,7 @@ private:
     qDocInfo& doc_;
 };
 
-// A binary PPM (P6) as 0xRRGGBB pixels.
-struct Ppm {
-    int width = 0, height = 0;
-    std::vector<std::uint32_t> px;
-    std::uint32_t at(int x, int y) const { return px[static_cast<std::size_t>(y * width + x)]; }
-};
-
-Ppm readPpm(const std::string& path) {
-    Ppm p;
-    std::ifstream in(path, std::ios::binary);
-    std::string magic;
-    int maxValue = 0;
-    in >> magic >> p.width >> p.height >> maxValue;
-    in.get();
-    if (magic != "P6" || p.width <= 0 || p.height <= 0) return Ppm{};
-    p.px.resize(static_cast<std::size_t>(p.width * p.height));
-    for (std::uint32_t& v : p.px) {
-        unsigned char rgb[3];
-        in.read(reinterpret_cast<char*>(rgb), 3);
-        v = (rgb[0] << 16) | (rgb[1] << 8) | rgb[2];
-    }
-    return p;
-}
+using pixelfiles::readPpm;
 
 TEST(PictureOutput, APrintedPageShowsTheBitmapsColoursInsideItsBox) {
     qDocInfo doc;
@@ -101,7 +80,7 @@ TEST(PictureOutput, APrintedPageShowsTheBitmapsColoursInsideItsBox) {
     // At 60 dpi the box is (60, 60) to (180, 120).
     const std::string prefix = tempPath("picture-page");
     run("/usr/bin/pdftoppm -r 60 -f 1 -l 1 -singlefile " + pdf + " " + prefix);
-    const Ppm page60 = readPpm(prefix + ".ppm");
+    const pixelfiles::Pixels page60 = readPpm(prefix + ".ppm");
     ASSERT_GT(page60.width, 180);
     struct Probe {
         int x, y;

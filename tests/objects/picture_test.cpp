@@ -18,6 +18,7 @@
 #include "kit/bitmap.h"
 #include "kit/dib.h"
 #include "kit/metafile_display.h"
+#include "kit/pixel_files.h"
 #include "kit/raster_display.h"
 #include "kit/wmf.h"
 #include "object_bytes.h"
@@ -71,29 +72,10 @@ Bytes embeddedRecord(const Bytes& bmp) {
     return r;
 }
 
-struct Pixels {
-    int width = 0, height = 0;
-    std::vector<std::uint32_t> rgb;
-};
+using pixelfiles::Pixels;
 
 // An ImageMagick txt: listing.
-Pixels listing(const std::string& path) {
-    Pixels p;
-    std::ifstream in(path);
-    std::string line;
-    std::getline(in, line);
-    std::sscanf(line.c_str(), "# ImageMagick pixel enumeration: %d,%d", &p.width, &p.height);
-    p.rgb.assign(static_cast<std::size_t>(p.width * p.height), 0);
-    while (std::getline(in, line)) {
-        int x = 0, y = 0;
-        unsigned v = 0;
-        const auto hash = line.find('#');
-        if (std::sscanf(line.c_str(), "%d,%d:", &x, &y) != 2 || hash == std::string::npos) continue;
-        std::sscanf(line.c_str() + hash + 1, "%6x", &v);
-        p.rgb[static_cast<std::size_t>(y * p.width + x)] = v;
-    }
-    return p;
-}
+Pixels listing(const std::string& path) { return pixelfiles::readListing(path); }
 
 std::string dibFixture(const std::string& name) { return std::string(PELMOR_TEST_DATA) + "/dib/" + name; }
 
@@ -142,7 +124,7 @@ TEST(PictureRecord, EmbeddedBitmapsOfEveryDepthShowTheirPixelsAndSaveUnchanged) 
             for (int x = 0; x < want.width; ++x) {
                 std::uint32_t px = 0;
                 p.bitmap->pixel(x, y, &px);
-                if (px != want.rgb[static_cast<std::size_t>(y * want.width + x)]) ++wrong;
+                if (px != want.pixels[static_cast<std::size_t>(y * want.width + x)]) ++wrong;
             }
         EXPECT_EQ(wrong, 0) << name;
         EXPECT_EQ(objtest::fileRecord(p), record) << name;
