@@ -34,6 +34,24 @@ std::unique_ptr<qDocModel> load(const tools::Bytes& body) {
 
 const std::string kProgram = "program\n  proc MAIN main\n    END_BODY\n  endproc\nend\n";
 
+struct Refusal {
+    const char* statement;
+    const char* message;
+};
+
+// Each statement, the second line of a listing, fails the listing there
+// with its message.
+template <std::size_t N>
+void expectRefused(const Refusal (&cases)[N]) {
+    for (const Refusal& c : cases) {
+        tools::ListingError error;
+        EXPECT_FALSE(tools::parseListing(std::string("report \"x\"\n") + c.statement + "\n" + kProgram, error))
+            << c.statement;
+        EXPECT_EQ(error.line, 2) << c.statement;
+        EXPECT_EQ(error.message, c.message) << c.statement;
+    }
+}
+
 // Equations: the notation's bytes in an equation record; a numbered one is
 // displayed (full width) and anchored with its number, an inline one by
 // \oN, and one that no paragraph names ends the last paragraph.
@@ -135,10 +153,7 @@ TEST(AsmObjects, AGraphStatementPutsAWrittenGraphWhereItsAnchorIs) {
 }
 
 TEST(AsmObjects, WordsAGraphRefuses) {
-    const struct {
-        const char* statement;
-        const char* message;
-    } cases[] = {
+    const Refusal cases[] = {
         {"reportobject chart y=a", "no object kind \"chart\""},
         {"reportobject graph x=a", "x= before the first y="},
         {"reportobject graph y=a yaxis=1", "an axis is auto, log, MIN,MAX or MIN,MAX,STEP"},
@@ -148,13 +163,7 @@ TEST(AsmObjects, WordsAGraphRefuses) {
         {"reportobject graph size=3", "size=WIDTH,HEIGHT in mm"},
         {"reportobject", "missing object kind"},
     };
-    for (const auto& c : cases) {
-        tools::ListingError error;
-        EXPECT_FALSE(tools::parseListing(std::string("report \"x\"\n") + c.statement + "\n" + kProgram, error))
-            << c.statement;
-        EXPECT_EQ(error.line, 2) << c.statement;
-        EXPECT_EQ(error.message, c.message) << c.statement;
-    }
+    expectRefused(cases);
     std::string many = "reportobject graph";
     for (int i = 0; i < 33; ++i) many += " y=v" + std::to_string(i);
     tools::ListingError error;
@@ -200,10 +209,7 @@ TEST(AsmObjects, AnImageStatementWritesAnImageThatReadsBack) {
 }
 
 TEST(AsmObjects, WordsAnImageRefuses) {
-    const struct {
-        const char* statement;
-        const char* message;
-    } cases[] = {
+    const Refusal cases[] = {
         {"reportobject image matrix=m orientation=4", "orientation is 0, 1, 2 or 3"},
         {"reportobject image flags=direct,sideways", "no image flag \"sideways\" (hmirror, vmirror, direct, fixedzoom)"},
         {"reportobject image zoom=1.5", "zoom is a whole number from -32767 to 32767"},
@@ -215,13 +221,7 @@ TEST(AsmObjects, WordsAnImageRefuses) {
         {"reportobject image legend=a", "an image takes no \"legend=\""},
         {"reportobject image m", "an image takes key=value words, not \"m\""},
     };
-    for (const auto& c : cases) {
-        tools::ListingError error;
-        EXPECT_FALSE(tools::parseListing(std::string("report \"x\"\n") + c.statement + "\n" + kProgram, error))
-            << c.statement;
-        EXPECT_EQ(error.line, 2) << c.statement;
-        EXPECT_EQ(error.message, c.message) << c.statement;
-    }
+    expectRefused(cases);
 }
 
 // A table's columns each start at col= and take the words after it; the
@@ -281,10 +281,7 @@ TEST(AsmObjects, TableAndValueStatementsWriteWhatTheirClassesReadBack) {
 }
 
 TEST(AsmObjects, WordsATableOrAValueRefuses) {
-    const struct {
-        const char* statement;
-        const char* message;
-    } cases[] = {
+    const Refusal cases[] = {
         {"reportobject table header=a col=t", "header= before the first col="},
         {"reportobject table t", "a table takes key=value words, not \"t\""},
         {"reportobject table col=t colour=3", "a table takes no \"colour=\""},
@@ -298,13 +295,7 @@ TEST(AsmObjects, WordsATableOrAValueRefuses) {
         {"reportobject value k", "a value takes no \"k\""},
         {"reportobject value digits=-1e300", "\"-1e300\" is no whole number from -128 to 127 (digits)"},
     };
-    for (const auto& c : cases) {
-        tools::ListingError error;
-        EXPECT_FALSE(tools::parseListing(std::string("report \"x\"\n") + c.statement + "\n" + kProgram, error))
-            << c.statement;
-        EXPECT_EQ(error.line, 2) << c.statement;
-        EXPECT_EQ(error.message, c.message) << c.statement;
-    }
+    expectRefused(cases);
     std::string many = "reportobject table";
     for (int i = 0; i < 128; ++i) many += " col=v" + std::to_string(i);
     tools::ListingError error;
