@@ -67,7 +67,7 @@ double qDocInfo::snapToDevice(double mm) const {
     return std::trunc(std::ceil(mm * 0.9999 * deviceYScale)) / deviceYScale;
 }
 
-std::shared_ptr<const kit::Font> qDocInfo::objectFont(const qObjectFontSpec& spec, int angle, bool forPrinter) {
+std::shared_ptr<const kit::Font> qDocInfo::createFont(const qObjectFontSpec& spec, int angle, bool forPrinter) {
     kit::FontRequest request;
     request.face = fontTable.itemOf(spec.font < 0 ? 0 : spec.font).face;
     request.height = -pixelHeight(spec.size, forPrinter ? printerYScale : pxPerMmY);

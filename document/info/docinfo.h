@@ -81,8 +81,9 @@ public:
     // The font of an object's font spec at the printer scale or the screen
     // scale, realised on its first request and kept (objectFonts): every
     // later request of the same face, pixel height, style and escapement
-    // gets the same font. Null when it cannot be made.
-    std::shared_ptr<const kit::Font> objectFont(const qObjectFontSpec& spec, int angle, bool forPrinter);
+    // gets the same font, which the caller shares rather than owns. Null
+    // when it cannot be made.
+    std::shared_ptr<const kit::Font> createFont(const qObjectFontSpec& spec, int angle, bool forPrinter);
 
     // The font table's faces and both caches bound to the face list again
     // (after a printer change).
@@ -157,7 +158,7 @@ public:
     qPrinterFontMemory* screenMemory = nullptr;
     qFontServer screenFonts;
     qFontServer printerFonts;
-    // The kept fonts of embedded objects (objectFont); declared before the
+    // The kept fonts of embedded objects (createFont); declared before the
     // displays owned below, so that those go first.
     qObjectFontCache objectFonts;
 

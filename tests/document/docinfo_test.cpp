@@ -30,19 +30,19 @@ TEST(DocInfo, FontsAt600DpiAndOnTheScreen) {
     info.setScreenDpi(96, 96);
     info.setPrinterDpi(qDocInfo::kReferenceDpi, qDocInfo::kReferenceDpi);
     info.fontTable.addFont("Liberation Serif", 0);
-    auto printer = info.objectFont({1, 0, 12}, 0, true);
+    auto printer = info.createFont({1, 0, 12}, 0, true);
     ASSERT_TRUE(printer);
     EXPECT_EQ(printer->request().height, -100);
     EXPECT_EQ(printer->request().weight, 700);
     EXPECT_EQ(printer->request().face, "Liberation Serif");
-    auto screen = info.objectFont({6, -3, 12}, 900, false);
+    auto screen = info.createFont({6, -3, 12}, 900, false);
     ASSERT_TRUE(screen);
     EXPECT_EQ(screen->request().height, -16);
     EXPECT_TRUE(screen->request().italic);
     EXPECT_TRUE(screen->request().underline);
     EXPECT_EQ(screen->request().weight, 400);
     EXPECT_EQ(screen->request().escapement, 900);
-    auto none = info.objectFont({0, 0, 0}, 0, false);
+    auto none = info.createFont({0, 0, 0}, 0, false);
     ASSERT_TRUE(none);
     EXPECT_EQ(none->request().height, 0);
 }
@@ -54,19 +54,19 @@ TEST(DocInfo, ObjectFontsAreRealisedOncePerDescription) {
     info.fontTable.addFont("Liberation Serif", 0);
     info.fontTable.addFont("Liberation Sans", 0);
     const qObjectFontSpec times{0, 0, 10};
-    const auto first = info.objectFont(times, 0, false);
+    const auto first = info.createFont(times, 0, false);
     ASSERT_TRUE(first);
     EXPECT_EQ(info.objectFonts.realised(), 1);
-    for (int i = 0; i < 5; ++i) EXPECT_EQ(info.objectFont(times, 0, false), first);
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(info.createFont(times, 0, false), first);
     EXPECT_EQ(info.objectFonts.realised(), 1);
 
     // Each change of the description makes a font of its own: style, size,
     // face, escapement, the printer's scale, and the screen's.
-    const auto bold = info.objectFont({1, 0, 10}, 0, false);
-    const auto larger = info.objectFont({0, 0, 12}, 0, false);
-    const auto sans = info.objectFont({0, 1, 10}, 0, false);
-    const auto turned = info.objectFont(times, 900, false);
-    const auto printer = info.objectFont(times, 0, true);
+    const auto bold = info.createFont({1, 0, 10}, 0, false);
+    const auto larger = info.createFont({0, 0, 12}, 0, false);
+    const auto sans = info.createFont({0, 1, 10}, 0, false);
+    const auto turned = info.createFont(times, 900, false);
+    const auto printer = info.createFont(times, 0, true);
     EXPECT_EQ(info.objectFonts.realised(), 6);
     EXPECT_EQ(bold->request().weight, 700);
     EXPECT_EQ(larger->request().height, -16);
@@ -74,18 +74,18 @@ TEST(DocInfo, ObjectFontsAreRealisedOncePerDescription) {
     EXPECT_EQ(turned->request().escapement, 900);
     EXPECT_EQ(printer->request().height, -83);
     info.setScreenDpi(120, 120);
-    const auto finer = info.objectFont(times, 0, false);
+    const auto finer = info.createFont(times, 0, false);
     EXPECT_EQ(finer->request().height, -17);
     EXPECT_EQ(info.objectFonts.realised(), 7);
     info.setScreenDpi(96, 96);
-    EXPECT_EQ(info.objectFont(times, 0, false), first);
+    EXPECT_EQ(info.createFont(times, 0, false), first);
 
     // A font that the cache drops lives on with whoever still holds it.
     for (int size = 20; size < 20 + qObjectFontCache::kCapacity; ++size)
-        info.objectFont({0, 0, static_cast<std::int8_t>(size)}, 0, false);
+        info.createFont({0, 0, static_cast<std::int8_t>(size)}, 0, false);
     EXPECT_EQ(info.objectFonts.count(), qObjectFontCache::kCapacity);
     EXPECT_EQ(first->request().height, -13);
-    EXPECT_NE(info.objectFont(times, 0, false), first);
+    EXPECT_NE(info.createFont(times, 0, false), first);
 }
 
 TEST(Date, SixFormatsWithEnglishNames) {
