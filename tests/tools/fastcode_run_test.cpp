@@ -91,6 +91,13 @@ TEST(InternalCode, LeavesEachStepBeforeTheOpItCannotDo) {
         {"a sum into a vector",
          loop("", sum, "    PUSH_GLOBAL one\n    PUSH_GLOBAL two\n    BUILD_VECTOR 2\n    ASSIGN r\n"),
          ok + "x = 2 | y = 1 | r = 3 | e = 0"},
+        // The same with the pool's real put back, so that the step itself
+        // meets the vector.
+        {"a sum into a vector, reals pooled",
+         loop("", sum,
+              "    PUSH_GLOBAL one\n    PUSH_GLOBAL two\n    BUILD_VECTOR 2\n    ASSIGN r\n    PUSH_GLOBAL one\n"
+              "    PUSH_GLOBAL one\n    ADD\n    PUSH_GLOBAL one\n    PUSH_GLOBAL one\n    ADD\n    POP\n    POP\n"),
+         ok + "x = 2 | y = 1 | r = 3 | e = 0"},
         {"a sum after a latched division by zero",
          loop("", sum, "    PUSH_GLOBAL one\n    PUSH_GLOBAL zero\n    DIV\n    ASSIGN e\n"),
          "result -2 status 3 | Error at line 3: Division by zero    |  | i = 4 | x = 2 | y = 1 | r = 3 | e = 2"},
