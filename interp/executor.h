@@ -233,6 +233,12 @@ public:
     // quietCanHold() and the deadline not near, and the setters above, the
     // deadline's watcher and every arming end them.
     bool boundaryIsQuiet() { return sliceEnd_.quietStep(); }
+    // The same count for a run that keeps it in a register: its boundaries
+    // are quiet while the stop word reads 0 and the count stays at or above
+    // 0, and it gives back what is left when it ends.
+    const volatile std::sig_atomic_t* quietStopWord() const { return sliceEnd_.stopWord(); }
+    std::int32_t quietBoundariesLeft() const { return sliceEnd_.quietStepsLeft(); }
+    void keepQuietBoundaries(std::int32_t n) { sliceEnd_.keepQuietSteps(n); }
     // What a quiet boundary needs beside its deadline's flag and the
     // sampling count.
     bool quietCanHold() const {

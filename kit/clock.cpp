@@ -37,7 +37,7 @@ WallClock* currentWall = nullptr;
 //
 // A deadline of the system clock is called near by a timer of the system
 // that sends a real-time signal to the thread that armed it; the handler
-// only sets the deadline's flag and ends its quiet steps. A signal reaches its thread before that
+// only sets the deadline's flag and raises its stop word. A signal reaches its thread before that
 // thread runs on, so the flag is up in time however the threads are
 // scheduled (a watcher thread could wake late on a busy machine). The
 // handler is installed with SA_RESTART, so that the system calls it
@@ -57,7 +57,7 @@ DeadlineCell* takeCell() {
     if (spareCells && !spareCells->empty()) {
         DeadlineCell* c = spareCells->back();
         spareCells->pop_back();
-        c->quietSteps = 0;
+        c->stop = 1;
         c->near.store(true, std::memory_order_relaxed);
         return c;
     }
@@ -75,7 +75,7 @@ int deadlineSignal() { return SIGRTMIN + 4; }
 void raiseNear(int, siginfo_t* info, void*) {
     if (info && info->si_code == SI_TIMER && info->si_value.sival_ptr) {
         auto* cell = static_cast<DeadlineCell*>(info->si_value.sival_ptr);
-        cell->quietSteps = 0;
+        cell->stop = 1;
         cell->near.store(true, std::memory_order_relaxed);
     }
 }
@@ -162,7 +162,7 @@ void Deadline::arm(Millis at) {
     disarm();
     at_ = at;
     clock_ = &clock();
-    cell_->quietSteps = 0;
+    cell_->stop = 1;
     cell_->near.store(false, std::memory_order_relaxed);
     clock_->watch(*this);
 }

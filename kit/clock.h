@@ -75,7 +75,12 @@ namespace detail {
 // (see kit/clock.cpp).
 struct DeadlineCell {
     std::atomic<bool> near{true};
-    volatile std::sig_atomic_t quietSteps = 0;
+    // The stop word: raised with `near` and by the loop's own endings of
+    // its quiet steps, lowered only by an allowance.
+    volatile std::sig_atomic_t stop = 1;
+    // The count of quiet steps: the owning thread's alone, so that a loop
+    // may keep it in a register while it reads the stop word.
+    std::int32_t quietSteps = 0;
 };
 }  // namespace detail
 
@@ -90,12 +95,14 @@ struct DeadlineCell {
 //
 // A loop with more to watch than the deadline can take its steps on a
 // count instead: after allowQuietSteps(n) the next n calls of quietStep()
-// answer true, each a single decrement, unless the deadline is called near
-// or endQuietSteps() is called first (then false until the next allowance).
-// The loop calls allowQuietSteps only when nothing else it watches is due,
-// and endQuietSteps whenever that changes. A call of quietStep() that
-// answers false still counts down: the loop allows or ends the steps again
-// before some 2^31 such calls.
+// answer true, each a test of the stop word and a decrement, unless the
+// deadline is called near or endQuietSteps() is called first (then false
+// until the next allowance). The loop calls allowQuietSteps only when
+// nothing else it watches is due, and endQuietSteps whenever that changes.
+// The watcher writes only the stop word, never the count, so a loop may
+// take the count into a register (quietStepsLeft), test the stop word at
+// each step itself (stopWord) and give back what is left (keepQuietSteps)
+// when it ends: its steps then cost no write to memory.
 class Deadline {
 public:
     static constexpr Millis lead = 1;
@@ -123,31 +130,34 @@ public:
 
     // For the clocks' watchers: the moment is near (no quiet step is left).
     void setNear() {
-        cell_->quietSteps = 0;
+        cell_->stop = 1;
         cell_->near.store(true, std::memory_order_relaxed);
     }
 
     // The count of quiet steps (see above).
     bool quietStep() {
-#if (defined(__x86_64__) || defined(__i386__)) && defined(__GCC_ASM_FLAG_OUTPUTS__)
-        // One instruction, so that the watcher's signal, which interrupts
-        // this thread, comes before it or after it and its zero is never
-        // overwritten by a count read before it.
-        bool more;
-        asm volatile("subl $1, %0" : "+m"(cell_->quietSteps), "=@ccge"(more));
-        return more;
-#else
-        return __atomic_sub_fetch(&cell_->quietSteps, 1, __ATOMIC_RELAXED) >= 0;
-#endif
+        if (cell_->stop) return false;
+        if (--cell_->quietSteps >= 0) return true;
+        cell_->stop = 1;  // spent: no count wraps, however long the loop waits
+        return false;
     }
     void allowQuietSteps(std::int32_t n) {
         cell_->quietSteps = n;
-        // A watcher that calls the deadline near after this store zeroes
-        // the count itself; one that did so before it is seen here.
+        cell_->stop = 0;
+        // A watcher that calls the deadline near after this store raises
+        // the stop word itself; one that did so before it is seen here.
         std::atomic_signal_fence(std::memory_order_seq_cst);
-        if (near()) cell_->quietSteps = 0;
+        if (near()) cell_->stop = 1;
     }
-    void endQuietSteps() { cell_->quietSteps = 0; }
+    void endQuietSteps() { cell_->stop = 1; }
+    // For a loop that counts its quiet steps in a register: each step is
+    // quiet while the word reads 0 and the count stays at or above 0.
+    const volatile std::sig_atomic_t* stopWord() const { return &cell_->stop; }
+    std::int32_t quietStepsLeft() const { return cell_->quietSteps; }
+    void keepQuietSteps(std::int32_t n) {
+        cell_->quietSteps = n;
+        if (n < 0) cell_->stop = 1;
+    }
 
 private:
     friend class SystemClock;

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 
 #include "core/stream.h"
@@ -216,7 +217,9 @@ Bytes image(const std::vector<ObjectWord>& words, qDocInfo& owner) {
 
 long wholeNumber(const std::string& text, const char* what, long low, long high) {
     const double v = number(text, what);
-    if (v != static_cast<double>(static_cast<long>(v)) || v < low || v > high)
+    // The range first: a number past what a long holds has no whole value to
+    // compare with.
+    if (!(v >= static_cast<double>(low) && v <= static_cast<double>(high)) || v != std::trunc(v))
         throw WordError{std::string("\"") + text + "\" is no whole number from " + std::to_string(low) + " to " +
                         std::to_string(high) + " (" + what + ")"};
     return static_cast<long>(v);
@@ -235,7 +238,8 @@ std::uint8_t formatOf(const std::string& text) {
 // table's.
 Bytes table(const std::vector<ObjectWord>& words, qDocInfo& owner) {
     struct Column {
-        std::string reference, header;
+        std::string reference;
+        std::optional<std::string> header;  // the column's name when none is given
         long width = 16, margin = 2, digits = 2;
         std::uint8_t format = 0;
     };
@@ -244,7 +248,7 @@ Bytes table(const std::vector<ObjectWord>& words, qDocInfo& owner) {
     for (const ObjectWord& w : words) {
         if (w.key.empty()) throw WordError{"a table takes key=value words, not \"" + w.text + "\""};
         if (w.key == "col") {
-            columns.push_back({w.text, ""});
+            columns.push_back({w.text});
             continue;
         }
         if (w.key == "header" || w.key == "width" || w.key == "margin" || w.key == "format" || w.key == "digits") {
@@ -275,7 +279,7 @@ Bytes table(const std::vector<ObjectWord>& words, qDocInfo& owner) {
         const Column& c = columns[static_cast<std::size_t>(i)];
         qTableCol& col = t.columns[i];
         col.setReference(c.reference);
-        col.header = c.header;
+        col.header = c.header ? *c.header : col.name;
         col.width = static_cast<std::int8_t>(c.width);
         col.margin = static_cast<std::int8_t>(c.margin);
         col.digits = static_cast<std::int8_t>(c.digits);

@@ -42,6 +42,10 @@ namespace {
 
 std::int32_t pixelFloor(double v) { return truncateSaturated<std::int32_t>(std::floor(v)); }
 
+int pixelHeight(int sizePt, double scale) {
+    return sizePt < 1 ? 0 : truncateSaturated<int>(std::floor(sizePt * qDocInfo::kMmPerPoint * scale + 0.5));
+}
+
 }  // namespace
 
 qPxPoint qDocInfo::mmToPx(qMmPoint p) const {
@@ -63,24 +67,20 @@ double qDocInfo::snapToDevice(double mm) const {
     return std::trunc(std::ceil(mm * 0.9999 * deviceYScale)) / deviceYScale;
 }
 
-std::unique_ptr<kit::Font> qDocInfo::createFont(const qObjectFontSpec& spec, int angle, bool forPrinter) const {
+std::shared_ptr<const kit::Font> qDocInfo::createFont(const qObjectFontSpec& spec, int angle, bool forPrinter) {
     kit::FontRequest request;
     request.face = fontTable.itemOf(spec.font < 0 ? 0 : spec.font).face;
-    const double scale = forPrinter ? printerYScale : pxPerMmY;
-    const int height = spec.size < 1 ? 0 : truncateSaturated<int>(std::floor(spec.size * kMmPerPoint * scale + 0.5));
-    request.height = -height;
+    request.height = -pixelHeight(spec.size, forPrinter ? printerYScale : pxPerMmY);
     request.weight = (spec.style & 1) ? 700 : 400;
     request.italic = (spec.style & 2) != 0;
     request.underline = (spec.style & 4) != 0;
     request.escapement = angle;
-    const kit::FaceDescription face = kit::describeFace(request.face);
-    request.charSet = face.charSet;
-    request.pitchAndFamily = face.pitch | face.family;
-    return kit::Font::create(request);
+    return objectFonts.get(request);
 }
 
 void qDocInfo::reset() {
     fontTable.rebindFaces();
+    objectFonts.clear();
     screenFonts.setDisplay(appFaceList());
     printerFonts.setDisplay(appFaceList());
 }
@@ -104,14 +104,6 @@ int qDocInfo::faceIdOf(int fontIndex) const {
     const int id = fontTable.itemOf(fontIndex < 0 ? 0 : fontIndex).faceId;
     return id >= 0 ? id : fontTable.itemOf(0).faceId;
 }
-
-namespace {
-
-int pixelHeight(int sizePt, double scale) {
-    return sizePt < 1 ? 0 : truncateSaturated<int>(std::floor(sizePt * qDocInfo::kMmPerPoint * scale + 0.5));
-}
-
-}  // namespace
 
 int qDocInfo::selectOnPrinter(qPrinterFontMemory& memory, int fontIndex, int sizePt, int height,
                               std::uint8_t styleBits, bool orDefault) {

@@ -17,6 +17,7 @@
 #include "document/format/colortable.h"
 #include "document/format/fonttable.h"
 #include "document/format/styletable.h"
+#include "document/info/objectfonts.h"
 
 class qObjectList;
 class qPrinterFontMemory;
@@ -77,9 +78,12 @@ public:
     // exact multiples from growing: trunc(ceil(mm x 0.9999 x s)) / s.
     double snapToDevice(double mm) const;
 
-    // A new font for an object's font spec (the caller owns it), at the
-    // printer scale or the screen scale; null when it cannot be made.
-    std::unique_ptr<kit::Font> createFont(const qObjectFontSpec& spec, int angle, bool forPrinter) const;
+    // The font of an object's font spec at the printer scale or the screen
+    // scale, realised on its first request and kept (objectFonts): every
+    // later request of the same face, pixel height, style and escapement
+    // gets the same font, which the caller shares rather than owns. Null
+    // when it cannot be made.
+    std::shared_ptr<const kit::Font> createFont(const qObjectFontSpec& spec, int angle, bool forPrinter);
 
     // The font table's faces and both caches bound to the face list again
     // (after a printer change).
@@ -154,6 +158,9 @@ public:
     qPrinterFontMemory* screenMemory = nullptr;
     qFontServer screenFonts;
     qFontServer printerFonts;
+    // The kept fonts of embedded objects (createFont); declared before the
+    // displays owned below, so that those go first.
+    qObjectFontCache objectFonts;
 
 private:
     // A font of the printer cache selected on a printer that remembers what

@@ -259,6 +259,9 @@ bool RasterSurface::copy(const Rect& dest, const Bitmap::State& source, const Re
     using Wide = __int128;
     const int fromW = from->width(), fromH = from->height();
     const bool unscaled = sw == dw && sh == dh && sw > 0 && sh > 0;
+    // A colour bitmap made to be drawn into holds opaque pixels only, which
+    // the conversion leaves as they are: its rows are copied whole.
+    const bool verbatim = !fromMono && !toMono && from->format() == QImage::Format_RGB32;
     // A stretched copy takes the nearest source pixel: the one under the
     // destination pixel's centre. The source column of each destination
     // column on the device is worked out once (-1 outside the source), so
@@ -288,7 +291,10 @@ bool RasterSurface::copy(const Rect& dest, const Bitmap::State& source, const Re
                 const std::int64_t shift = static_cast<std::int64_t>(sx0) - dest.left;
                 const int lo = static_cast<int>(std::max<std::int64_t>(a, -shift));
                 const int hi = static_cast<int>(std::min<std::int64_t>(b, fromW - shift));
-                for (int x = lo; x < hi; ++x) row[x] = convert(in[x + shift]);
+                if (verbatim && lo < hi)
+                    std::memcpy(row + lo, in + lo + shift, static_cast<std::size_t>(hi - lo) * sizeof(QRgb));
+                else
+                    for (int x = lo; x < hi; ++x) row[x] = convert(in[x + shift]);
                 return;
             }
             const int* column = columns.data() - deviceLeft;

@@ -17,7 +17,7 @@ LabelFont::~LabelFont() {
 }
 
 bool LabelFont::select(const qObjectFontSpec& spec) {
-    std::unique_ptr<kit::Font> font = owner_.createFont(spec, escapement_, false);
+    std::shared_ptr<const kit::Font> font = owner_.createFont(spec, escapement_, false);
     if (!font) return false;
     for (kit::Display* d : {first_, second_}) {
         if (!d) continue;

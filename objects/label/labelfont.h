@@ -1,7 +1,7 @@
-// The fonts of labels, titles and numbers, made from an object's font
-// specification by the owning document and selected on the display drawn on
-// and on the display that measures (the owner's output display), for as
-// long as one routine works. A font that cannot be made is simply not
+// The fonts of labels, titles and numbers: the owning document's kept font
+// for an object's font specification, selected on the display drawn on and
+// on the display that measures (the owner's output display), for as long
+// as one routine works. A font that cannot be made is simply not
 // selected: the text is then measured and drawn in the font selected
 // before, and nothing fails.
 #pragma once
@@ -41,7 +41,7 @@ private:
     int escapement_;
     kit::Display* first_;
     kit::Display* second_;
-    std::unique_ptr<kit::Font> font_;
+    std::shared_ptr<const kit::Font> font_;
 };
 
 // The width and height of `text` in the font of `spec` on the measuring

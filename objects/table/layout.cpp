@@ -58,7 +58,7 @@ void qTable::layout() {
     int lineHeight = 0;
     charWidth = 0;
     if (printer) {
-        std::unique_ptr<kit::Font> f = owner->createFont(font.spec(), 0, true);
+        const std::shared_ptr<const kit::Font> f = owner->createFont(font.spec(), 0, true);
         if (f) printer->pushFont(f.get());
         const kit::Extent zero = printer->textExtent("0", 1);
         const kit::TextMetrics m = printer->textMetrics();

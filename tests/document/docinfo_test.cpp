@@ -47,6 +47,47 @@ TEST(DocInfo, FontsAt600DpiAndOnTheScreen) {
     EXPECT_EQ(none->request().height, 0);
 }
 
+TEST(DocInfo, ObjectFontsAreRealisedOncePerDescription) {
+    qDocInfo info;
+    info.setScreenDpi(96, 96);
+    info.setPrinterDpi(qDocInfo::kReferenceDpi, qDocInfo::kReferenceDpi);
+    info.fontTable.addFont("Liberation Serif", 0);
+    info.fontTable.addFont("Liberation Sans", 0);
+    const qObjectFontSpec times{0, 0, 10};
+    const auto first = info.createFont(times, 0, false);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(info.objectFonts.realised(), 1);
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(info.createFont(times, 0, false), first);
+    EXPECT_EQ(info.objectFonts.realised(), 1);
+
+    // Each change of the description makes a font of its own: style, size,
+    // face, escapement, the printer's scale, and the screen's.
+    const auto bold = info.createFont({1, 0, 10}, 0, false);
+    const auto larger = info.createFont({0, 0, 12}, 0, false);
+    const auto sans = info.createFont({0, 1, 10}, 0, false);
+    const auto turned = info.createFont(times, 900, false);
+    const auto printer = info.createFont(times, 0, true);
+    EXPECT_EQ(info.objectFonts.realised(), 6);
+    EXPECT_EQ(bold->request().weight, 700);
+    EXPECT_EQ(larger->request().height, -16);
+    EXPECT_EQ(sans->request().face, "Liberation Sans");
+    EXPECT_EQ(turned->request().escapement, 900);
+    EXPECT_EQ(printer->request().height, -83);
+    info.setScreenDpi(120, 120);
+    const auto finer = info.createFont(times, 0, false);
+    EXPECT_EQ(finer->request().height, -17);
+    EXPECT_EQ(info.objectFonts.realised(), 7);
+    info.setScreenDpi(96, 96);
+    EXPECT_EQ(info.createFont(times, 0, false), first);
+
+    // A font that the cache drops lives on with whoever still holds it.
+    for (int size = 20; size < 20 + qObjectFontCache::kCapacity; ++size)
+        info.createFont({0, 0, static_cast<std::int8_t>(size)}, 0, false);
+    EXPECT_EQ(info.objectFonts.count(), qObjectFontCache::kCapacity);
+    EXPECT_EQ(first->request().height, -13);
+    EXPECT_NE(info.createFont(times, 0, false), first);
+}
+
 TEST(Date, SixFormatsWithEnglishNames) {
     qCalendarDay day{13, 11, 126};
     qDate::setClock([&] { return day; });

@@ -26,6 +26,8 @@
 #include "document/format/styletable.h"
 #include "objects/graph/graph.h"
 #include "objects/image/image.h"
+#include "objects/table/table.h"
+#include "objects/value/valuetext.h"
 #include "tools/bodybuilder.h"
 #include "tools/eqbuilder.h"
 #include "tools/progimage.h"
@@ -320,6 +322,30 @@ void objectsSeeds() {
     turned.xAxes.scale.maximumText = "1e300";
     turned.colourScale.stepText = "1e-9";
     image(turned, false);
+    // Tables and value texts read every unmarked input too: the body
+    // builder's records in file form, and the tape form of a table of three
+    // columns and of a value text as their classes write them.
+    const tools::Bytes unmarked[] = {tools::record::table(60, 20), tools::record::variableText(12, 4, false),
+                                     tools::record::variableText(12, 4, true)};
+    int tables = 0;
+    for (const tools::Bytes& record : unmarked)
+        save("table-" + std::to_string(tables++) + ".file", std::vector<std::uint8_t>(record.begin() + 1, record.end()));
+    qTable table(&owner, true);
+    std::vector<qVar*> none(4, nullptr);
+    table.setColumns(none.data(), none.data(), 3);
+    const char* const references[] = {"t", "m.2", "Lib.MAIN:s"};
+    for (int i = 0; i < table.columnCount; ++i) table.columns[i].setReference(references[i]);
+    table.columns[1].format = 2;
+    table.tableFlags = 0x0E;
+    qText value(&owner, true);
+    value.name = "speed";
+    value.width = -3;
+    for (qObject* o : {static_cast<qObject*>(&table), static_cast<qObject*>(&value)}) {
+        qTape tape(o->getSavedSize());
+        o->writeToTape(tape);
+        save("table-" + std::to_string(tables++) + ".tape",
+             std::vector<std::uint8_t>(tape.buffer(), tape.buffer() + tape.position()));
+    }
     // Picture records behind their 'P': the body builder's three, in file
     // and tape form (the tape without the common record's tag).
     const tools::Bytes pictures[] = {tools::record::bitmapPicture(20, 20),

@@ -158,6 +158,56 @@ TEST(Deadline, QuietStepsAreAllowedOnlyWhileNothingEndsThem) {
     EXPECT_EQ(quietStepsTaken(nearAtOnce), 0);
 }
 
+// A loop may hold the count in a register: it reads the stop word at each
+// step and gives back what it did not take, and the count goes on from
+// there. Whatever ends the steps raises the word while the count is held,
+// and a count spent (in the register or by quietStep) raises it too, so
+// that no count wraps round to more steps.
+TEST(Deadline, QuietStepsHeldInARegisterEndAtTheStopWord) {
+    UnwatchedClock unwatched;
+    kit::ScopedClock use(unwatched);
+    kit::Deadline d;
+    d.arm(unwatched.now() + 62);
+    EXPECT_NE(*d.stopWord(), 0);  // none allowed yet
+    d.allowQuietSteps(10);
+    ASSERT_EQ(*d.stopWord(), 0);
+    ASSERT_EQ(d.quietStepsLeft(), 10);
+    d.keepQuietSteps(d.quietStepsLeft() - 4);
+    EXPECT_EQ(quietStepsTaken(d), 6);
+
+    struct Case {
+        const char* what;
+        void (*end)(kit::Deadline&, UnwatchedClock&);
+    };
+    const Case cases[] = {
+        {"called near", [](kit::Deadline& d, UnwatchedClock&) { d.setNear(); }},
+        {"ended", [](kit::Deadline& d, UnwatchedClock&) { d.endQuietSteps(); }},
+        {"armed again", [](kit::Deadline& d, UnwatchedClock& c) { d.arm(c.now() + 100); }},
+        {"disarmed", [](kit::Deadline& d, UnwatchedClock&) { d.disarm(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!d.armed()) d.arm(unwatched.now() + 62);
+        d.allowQuietSteps(10);
+        const std::int32_t held = d.quietStepsLeft();
+        c.end(d, unwatched);
+        EXPECT_NE(*d.stopWord(), 0);
+        d.keepQuietSteps(held - 1);
+        EXPECT_EQ(quietStepsTaken(d), 0);
+    }
+
+    d.arm(unwatched.now() + 62);
+    d.allowQuietSteps(3);
+    d.keepQuietSteps(-1);
+    EXPECT_NE(*d.stopWord(), 0);
+    EXPECT_EQ(quietStepsTaken(d), 0);
+    d.allowQuietSteps(2);
+    EXPECT_EQ(quietStepsTaken(d), 2);
+    EXPECT_NE(*d.stopWord(), 0);
+    d.keepQuietSteps(5);  // a count given back after the end: still none
+    EXPECT_EQ(quietStepsTaken(d), 0);
+}
+
 // The system clock's timer ends the quiet steps when it calls the deadline
 // near, between two steps of a loop that never reads the clock.
 TEST(Deadline, TheSystemClocksTimerEndsTheQuietSteps) {

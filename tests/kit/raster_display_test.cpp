@@ -279,6 +279,20 @@ TEST(RasterDisplay, CopiesAreClippedOnBothSidesAndStretchesTakeTheNearestPixel) 
     // not read, and their destination stays.
     EXPECT_TRUE(to.bitBlt(-1, 1, 6, 2, from, -2, 0));
     EXPECT_EQ(picture(target), rows({"........", ".x#.....", "...b....", "........", "........", "........"}));
+    // A bitmap made to be drawn into (a kept drawing) copies its rows whole,
+    // within the same limits and the destination's clip.
+    kit::Bitmap kept = kit::Bitmap::compatible(3, 2);
+    kit::RasterDisplay keptFrom(kept);
+    EXPECT_TRUE(keptFrom.bitBlt(0, 0, 3, 2, from, 0, 0));
+    kit::Bitmap again(8, 6, kWhite);
+    kit::RasterDisplay toAgain(again);
+    EXPECT_TRUE(toAgain.bitBlt(-1, 1, 6, 2, keptFrom, -2, 0));
+    EXPECT_EQ(picture(again), picture(target));
+    kit::Bitmap part(8, 6, kWhite);
+    kit::RasterDisplay toPart(part);
+    toPart.intersectClipRect(2, 0, 8, 6);
+    EXPECT_TRUE(toPart.bitBlt(-1, 1, 6, 2, keptFrom, -2, 0));
+    EXPECT_EQ(picture(part), rows({"........", "..#.....", "...b....", "........", "........", "........"}));
 
     kit::Bitmap wide(9, 4, kWhite);
     kit::RasterDisplay big(wide);

@@ -208,6 +208,8 @@ TEST(TableDraw, KeptDrawingIsCopiedAndARefreshDrawsOnlyAChangedTable) {
     EXPECT_FALSE(w.table->isChanged());
     kit::Bitmap* kept = w.table->cacheBitmap;
     ASSERT_NE(kept, nullptr);
+    const int fontsMade = w.owner.doc.objectFonts.realised();
+    EXPECT_GT(fontsMade, 0);
 
     // Painted again unchanged: the kept drawing is copied, nothing drawn.
     log = w.draw(false);
@@ -226,6 +228,9 @@ TEST(TableDraw, KeptDrawingIsCopiedAndARefreshDrawsOnlyAChangedTable) {
     EXPECT_EQ(countPrefix(log, "blt"), 1);
     EXPECT_EQ(w.table->cacheBitmap, kept);
     EXPECT_EQ(w.values->flags & qVar::VAR_CHANGED, 0);
+    // Every cell was measured and drawn again in the fonts the first
+    // drawing made.
+    EXPECT_EQ(w.owner.doc.objectFonts.realised(), fontsMade);
 }
 
 TEST(TableDraw, PrinterGetsTheTableAtItsPlace) {

@@ -1,4 +1,5 @@
-// The listing's object statement: a graph or an image written by its class
+// The listing's object statement: a graph, an image, a table or a value
+// field written by its class
 // into the Report or the Draft, anchored by \oN, read back by the document
 // with its references, axes and titles; the words each refuses.
 #include <gtest/gtest.h>
@@ -14,6 +15,8 @@
 #include "equation_fixture.h"
 #include "objects/graph/graph.h"
 #include "objects/image/image.h"
+#include "objects/table/table.h"
+#include "objects/value/valuetext.h"
 #include "tools/bodybuilder.h"
 #include "tools/eqbuilder.h"
 #include "tools/listing.h"
@@ -30,6 +33,24 @@ std::unique_ptr<qDocModel> load(const tools::Bytes& body) {
 }
 
 const std::string kProgram = "program\n  proc MAIN main\n    END_BODY\n  endproc\nend\n";
+
+struct Refusal {
+    const char* statement;
+    const char* message;
+};
+
+// Each statement, the second line of a listing, fails the listing there
+// with its message.
+template <std::size_t N>
+void expectRefused(const Refusal (&cases)[N]) {
+    for (const Refusal& c : cases) {
+        tools::ListingError error;
+        EXPECT_FALSE(tools::parseListing(std::string("report \"x\"\n") + c.statement + "\n" + kProgram, error))
+            << c.statement;
+        EXPECT_EQ(error.line, 2) << c.statement;
+        EXPECT_EQ(error.message, c.message) << c.statement;
+    }
+}
 
 // Equations: the notation's bytes in an equation record; a numbered one is
 // displayed (full width) and anchored with its number, an inline one by
@@ -132,10 +153,7 @@ TEST(AsmObjects, AGraphStatementPutsAWrittenGraphWhereItsAnchorIs) {
 }
 
 TEST(AsmObjects, WordsAGraphRefuses) {
-    const struct {
-        const char* statement;
-        const char* message;
-    } cases[] = {
+    const Refusal cases[] = {
         {"reportobject chart y=a", "no object kind \"chart\""},
         {"reportobject graph x=a", "x= before the first y="},
         {"reportobject graph y=a yaxis=1", "an axis is auto, log, MIN,MAX or MIN,MAX,STEP"},
@@ -145,13 +163,7 @@ TEST(AsmObjects, WordsAGraphRefuses) {
         {"reportobject graph size=3", "size=WIDTH,HEIGHT in mm"},
         {"reportobject", "missing object kind"},
     };
-    for (const auto& c : cases) {
-        tools::ListingError error;
-        EXPECT_FALSE(tools::parseListing(std::string("report \"x\"\n") + c.statement + "\n" + kProgram, error))
-            << c.statement;
-        EXPECT_EQ(error.line, 2) << c.statement;
-        EXPECT_EQ(error.message, c.message) << c.statement;
-    }
+    expectRefused(cases);
     std::string many = "reportobject graph";
     for (int i = 0; i < 33; ++i) many += " y=v" + std::to_string(i);
     tools::ListingError error;
@@ -197,10 +209,7 @@ TEST(AsmObjects, AnImageStatementWritesAnImageThatReadsBack) {
 }
 
 TEST(AsmObjects, WordsAnImageRefuses) {
-    const struct {
-        const char* statement;
-        const char* message;
-    } cases[] = {
+    const Refusal cases[] = {
         {"reportobject image matrix=m orientation=4", "orientation is 0, 1, 2 or 3"},
         {"reportobject image flags=direct,sideways", "no image flag \"sideways\" (hmirror, vmirror, direct, fixedzoom)"},
         {"reportobject image zoom=1.5", "zoom is a whole number from -32767 to 32767"},
@@ -212,13 +221,86 @@ TEST(AsmObjects, WordsAnImageRefuses) {
         {"reportobject image legend=a", "an image takes no \"legend=\""},
         {"reportobject image m", "an image takes key=value words, not \"m\""},
     };
-    for (const auto& c : cases) {
-        tools::ListingError error;
-        EXPECT_FALSE(tools::parseListing(std::string("report \"x\"\n") + c.statement + "\n" + kProgram, error))
-            << c.statement;
-        EXPECT_EQ(error.line, 2) << c.statement;
-        EXPECT_EQ(error.message, c.message) << c.statement;
+    expectRefused(cases);
+}
+
+// A table's columns each start at col= and take the words after it; the
+// table's own words may stand anywhere. A value field takes its reference
+// and format.
+TEST(AsmObjects, TableAndValueStatementsWriteWhatTheirClassesReadBack) {
+    asmtest::ScopedObjectClasses classes;
+    const std::string listing =
+        "report \"\\o0 and \\o1 \\o2\"\n"
+        "reportobject table col=t header=\"t / s\" width=8 margin=-1 format=decimal digits=3 flags=6 "
+        "col=m.2 format=scientific digits=-1 col=b format=7 first=4294967295 rows=-5 fontsize=12 frame=0\n"
+        "reportobject value ref=k format=scientific width=-3 digits=20\n"
+        "reportobject value\n" +
+        kProgram;
+    tools::ListingError error;
+    const std::optional<tools::ProgramImage> image = tools::parseListing(listing, error);
+    ASSERT_TRUE(image) << error.text();
+    std::unique_ptr<qDocModel> report = load(image->report);
+    ASSERT_TRUE(report);
+    auto* t = dynamic_cast<qTable*>(report->objects.liveObject(0));
+    ASSERT_NE(t, nullptr);
+    ASSERT_EQ(t->columnCount, 3);
+    const struct {
+        const char *reference, *name, *header;
+        std::int32_t index;
+        int format, width, margin, digits;
+    } columns[] = {
+        {"t", "t", "t / s", 0, 1, 8, -1, 3},
+        {"m.2", "m", "m", 2, 2, 16, 2, -1},
+        {"b", "b", "b", 0, 7, 16, 2, 2},
+    };
+    for (int i = 0; i < 3; ++i) {
+        const qTableCol& col = t->columns[i];
+        EXPECT_EQ(col.reference, columns[i].reference) << i;
+        EXPECT_EQ(col.name, columns[i].name) << i;
+        EXPECT_EQ(col.header, columns[i].header) << i;
+        EXPECT_EQ(col.elementIndex, columns[i].index) << i;
+        EXPECT_EQ(col.format, columns[i].format) << i;
+        EXPECT_EQ(col.width, columns[i].width) << i;
+        EXPECT_EQ(col.margin, columns[i].margin) << i;
+        EXPECT_EQ(col.digits, columns[i].digits) << i;
     }
+    EXPECT_EQ(t->tableFlags, 6);
+    EXPECT_EQ(t->firstElement, 4294967295u);
+    EXPECT_EQ(t->rowCount, -5);
+    EXPECT_EQ(t->font.size, 12);
+    EXPECT_EQ(t->frameKind, 0);
+    auto* k = dynamic_cast<qText*>(report->objects.liveObject(1));
+    ASSERT_NE(k, nullptr);
+    EXPECT_EQ(k->name, "k");
+    EXPECT_EQ(k->format, 2);
+    EXPECT_EQ(k->width, -3);
+    EXPECT_EQ(k->digits, 20);
+    auto* bare = dynamic_cast<qText*>(report->objects.liveObject(2));
+    ASSERT_NE(bare, nullptr);
+    EXPECT_EQ(bare->name, "");
+}
+
+TEST(AsmObjects, WordsATableOrAValueRefuses) {
+    const Refusal cases[] = {
+        {"reportobject table header=a col=t", "header= before the first col="},
+        {"reportobject table t", "a table takes key=value words, not \"t\""},
+        {"reportobject table col=t colour=3", "a table takes no \"colour=\""},
+        {"reportobject table col=t width=128", "\"128\" is no whole number from -128 to 127 (width)"},
+        {"reportobject table col=t format=fixed", "\"fixed\" is no number (format)"},
+        {"reportobject table fontsize=0", "\"0\" is no whole number from 1 to 127 (fontsize)"},
+        {"reportobject table first=-1", "\"-1\" is no whole number from 0 to 4294967295 (first)"},
+        {"reportobject table first=1e300", "\"1e300\" is no whole number from 0 to 4294967295 (first)"},
+        {"reportobject table rows=2.5", "\"2.5\" is no whole number from -32768 to 32767 (rows)"},
+        {"reportobject value ref=k header=x", "a value takes no \"header=\""},
+        {"reportobject value k", "a value takes no \"k\""},
+        {"reportobject value digits=-1e300", "\"-1e300\" is no whole number from -128 to 127 (digits)"},
+    };
+    expectRefused(cases);
+    std::string many = "reportobject table";
+    for (int i = 0; i < 128; ++i) many += " col=v" + std::to_string(i);
+    tools::ListingError error;
+    EXPECT_FALSE(tools::parseListing("report \"x\"\n" + many + "\n" + kProgram, error));
+    EXPECT_EQ(error.message, "a table holds at most 127 columns");
 }
 
 }  // namespace

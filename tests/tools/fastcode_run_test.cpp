@@ -91,9 +91,23 @@ TEST(InternalCode, LeavesEachStepBeforeTheOpItCannotDo) {
         {"a sum into a vector",
          loop("", sum, "    PUSH_GLOBAL one\n    PUSH_GLOBAL two\n    BUILD_VECTOR 2\n    ASSIGN r\n"),
          ok + "x = 2 | y = 1 | r = 3 | e = 0"},
+        // The same with the pool's real put back, so that the step itself
+        // meets the vector.
+        {"a sum into a vector, reals pooled",
+         loop("", sum,
+              "    PUSH_GLOBAL one\n    PUSH_GLOBAL two\n    BUILD_VECTOR 2\n    ASSIGN r\n    PUSH_GLOBAL one\n"
+              "    PUSH_GLOBAL one\n    ADD\n    PUSH_GLOBAL one\n    PUSH_GLOBAL one\n    ADD\n    POP\n    POP\n"),
+         ok + "x = 2 | y = 1 | r = 3 | e = 0"},
         {"a sum after a latched division by zero",
          loop("", sum, "    PUSH_GLOBAL one\n    PUSH_GLOBAL zero\n    DIV\n    ASSIGN e\n"),
          "result -2 status 3 | Error at line 3: Division by zero    |  | i = 4 | x = 2 | y = 1 | r = 3 | e = 2"},
+        // The error is latched between two boundaries; the next one, which
+        // begins a run of steps, stops the run before them.
+        {"stores after a division by zero that stops the run",
+         loop("", sum,
+              "    STOP_ON_ERROR_ON\n    PUSH_GLOBAL one\n    PUSH_GLOBAL zero\n    DIV\n    ASSIGN e\n"
+              "    STATEMENT_LINE 5\n    PUSH_VAR y\n    ADD_STORE r\n    PUSH_VAR y\n    ADD_STORE r\n"),
+         "result -2 status 1 | Error at line 3: Division by zero    |  | i = 2 | x = 2 | y = 1 | r = 3 | e = inf"},
         {"a sum without pooled records", loop("", sum, "", false), ok + "x = 2 | y = 1 | r = 3 | e = 0"},
         {"a store of reals", loop("", store, "    PUSH_GLOBAL two\n    ASSIGN r\n"), ok + "x = 2 | y = 1 | r = 2 | e = 0"},
         {"a store from a complex value", loop("", store, "    PUSH_GLOBAL z\n    ASSIGN y\n"),

@@ -367,25 +367,28 @@ TEST(FastPaths, AStraightLoopYieldsWithTheRealClock) {
     EXPECT_GT(p.real("i"), 0);
 }
 
-// A loop of quiet boundaries, a pause, then a statement that sets x.
-const char* const pauseAfterLoop =
-    "program\n  global zero real const = 0\n  global one real const = 1\n  global limit real const = 100\n"
-    "  proc MAIN main\n    var i real\n    var x real\n"
-    "    STATEMENT_LINE 0\n    PUSH_GLOBAL zero\n    ASSIGN i\n    PUSH_GLOBAL zero\n    ASSIGN x\n"
-    "top:\n    STATEMENT_LINE 1\n    PUSH_VAR i\n    PUSH_GLOBAL limit\n    CMP_LT\n    JUMP_IF_FALSE done\n"
-    "    STATEMENT_LINE 2\n    PUSH_GLOBAL one\n    ADD_STORE i\n    JUMP top\n"
-    "done:\n    STATEMENT_LINE 3\n    PAUSE\n    STATEMENT_LINE 4\n    PUSH_GLOBAL one\n    ASSIGN x\n"
-    "    STATEMENT_LINE 5\n    END_BODY\n  endproc\nend\n";
+// A loop of quiet boundaries, a pause, then `after`, which sets x.
+std::string pauseAfterLoop(const char* after) {
+    return std::string(
+               "program\n  global zero real const = 0\n  global one real const = 1\n  global limit real const = 100\n"
+               "  proc MAIN main\n    var i real\n    var x real\n"
+               "    STATEMENT_LINE 0\n    PUSH_GLOBAL zero\n    ASSIGN i\n    PUSH_GLOBAL zero\n    ASSIGN x\n"
+               "top:\n    STATEMENT_LINE 1\n    PUSH_VAR i\n    PUSH_GLOBAL limit\n    CMP_LT\n    JUMP_IF_FALSE done\n"
+               "    STATEMENT_LINE 2\n    PUSH_GLOBAL one\n    ADD_STORE i\n    JUMP top\n"
+               "done:\n    STATEMENT_LINE 3\n    PAUSE\n") +
+           after + "    STATEMENT_LINE 5\n    END_BODY\n  endproc\nend\n";
+}
 
 // A latched error, a yield or a new slice written between two quiet
-// boundaries (here while the run is paused) is seen by the next boundary.
+// boundaries (here while the run is paused) is seen by the next boundary,
+// also one that begins a straight run (two stores of x, x = 2 at the end).
 TEST(FastPaths, AStateWrittenBetweenQuietBoundariesIsSeenAtTheNextOne) {
     struct Case {
         const char* what;
         void (*write)(qExecutor&);
         int answer;      // of the slice after the pause
         int status;      // its status
-        double x;        // x after it
+        double x;        // x after it, in units of the tail's full effect
         bool newSlice;   // the boundary began a slice of its own
     };
     const Case cases[] = {
@@ -394,23 +397,33 @@ TEST(FastPaths, AStateWrittenBetweenQuietBoundariesIsSeenAtTheNextOne) {
         {"a yield", [](qExecutor& ex) { ex.setYieldDue(1); }, 0, 1, 0, false},
         {"the slice's end", [](qExecutor& ex) { ex.setDeadline(0); }, 0, qExecutor::statusEnd, 1, true},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        SteppingClock clock;
-        kit::ScopedClock useClock(clock);
-        runtest::Program p(pauseAfterLoop);
-        int status = 0;
-        ASSERT_EQ(p.slice(&status), 0);
-        ASSERT_EQ(status, qExecutor::statusPause);
-        ASSERT_DOUBLE_EQ(p.real("i"), 100);
-        const std::uint32_t deadline = p.ex().deadline;
-        ASSERT_NE(deadline, 0u);
-        c.write(p.ex());
-        status = -1;
-        EXPECT_EQ(p.slice(&status), c.answer);
-        EXPECT_EQ(status, c.status);
-        EXPECT_DOUBLE_EQ(p.real("x"), c.x);
-        EXPECT_EQ(p.ex().deadline != 0 && p.ex().deadline != deadline, c.newSlice);
+    struct Tail {
+        const char* ops;
+        double x;
+    };
+    const Tail tails[] = {
+        {"    STATEMENT_LINE 4\n    PUSH_GLOBAL one\n    ASSIGN x\n", 1},
+        {"    STATEMENT_LINE 4\n    PUSH_GLOBAL one\n    ADD_STORE x\n    PUSH_GLOBAL one\n    ADD_STORE x\n", 2},
+    };
+    for (const Tail& t : tails) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + " before " + t.ops);
+            SteppingClock clock;
+            kit::ScopedClock useClock(clock);
+            runtest::Program p(pauseAfterLoop(t.ops));
+            int status = 0;
+            ASSERT_EQ(p.slice(&status), 0);
+            ASSERT_EQ(status, qExecutor::statusPause);
+            ASSERT_DOUBLE_EQ(p.real("i"), 100);
+            const std::uint32_t deadline = p.ex().deadline;
+            ASSERT_NE(deadline, 0u);
+            c.write(p.ex());
+            status = -1;
+            EXPECT_EQ(p.slice(&status), c.answer);
+            EXPECT_EQ(status, c.status);
+            EXPECT_DOUBLE_EQ(p.real("x"), c.x * t.x);
+            EXPECT_EQ(p.ex().deadline != 0 && p.ex().deadline != deadline, c.newSlice);
+        }
     }
 }
 
