@@ -14,8 +14,9 @@
 
 namespace {
 
-// The ops a shape covers.
-int spanOf(std::uint8_t shape) {
+// The ops a shape covers, the shape heading op i of block b.
+int spanOf(std::uint8_t shape, const qExOpArray* b, int i) {
+    if (shape == opShape::expression) return expressionSpan(b->at(0), b->count(), i);
     if (shape == opShape::boundary || shape == opShape::jump) return 1;
     if (shape >= opShape::pushStore) return 2;
     return 4;
@@ -36,10 +37,50 @@ unsigned globalsOf(std::uint8_t shape) {
     return 0;
 }
 
+// The items of the expression statement whose span `step` holds, from its
+// ops at o; false when a variable number is below 0 (the general path
+// reports it). Counts the values the ops stack and the pooled reals they
+// hold at once: an op whose left operand is a table record takes one for
+// its result before the right operand, when a temporary, goes back.
+template <class Use>
+bool makeExpression(qFastStep& step, const qExOp* o, qFastItem* items, Use& useVar) {
+    const int n = step.count - 1;
+    bool temporary[opShape::expressionDepth] = {};
+    int depth = 0, deepest = 0, held = 0, most = 0;
+    for (int k = 0; k < n; ++k) {
+        const std::int16_t code = o[k].code;
+        qFastItem& item = items[k];
+        item.operand = o[k].operand;
+        if (code == static_cast<std::int16_t>(qOp::PUSH_VAR) || code == static_cast<std::int16_t>(qOp::PUSH_GLOBAL)) {
+            const bool global = code == static_cast<std::int16_t>(qOp::PUSH_GLOBAL);
+            item.code = global ? qFastItem::pushGlobal : qFastItem::pushVar;
+            if (!global) {
+                if (item.operand < 0) return false;
+                useVar(item.operand);
+            }
+            temporary[depth++] = false;
+            if (depth > deepest) deepest = depth;
+        } else {
+            item.code = static_cast<std::uint8_t>(qFastItem::add + (code - static_cast<std::int16_t>(qOp::ADD)));
+            if (!temporary[depth - 2] && ++held > most) most = held;
+            if (temporary[depth - 1]) --held;
+            --depth;
+            temporary[depth - 1] = true;
+        }
+    }
+    step.operand[2] = o[n].operand;
+    if (step.operand[2] < 0) return false;
+    useVar(step.operand[2]);
+    step.depth = static_cast<std::uint8_t>(deepest);
+    step.temporaries = static_cast<std::uint8_t>(most);
+    return true;
+}
+
 }  // namespace
 
 qFastCode::~qFastCode() {
     heap::free(steps_);
+    heap::free(items_);
     heap::free(entries_);
 }
 
@@ -57,13 +98,15 @@ qFastCode* qFastCode::build(qExOpList& list) {
     if (!code) return nullptr;
     code->steps_ = heap::allocArray<qFastStep>(static_cast<std::size_t>(2 * ops), false);
     code->entries_ = heap::allocArray<std::int32_t>(static_cast<std::size_t>(ops), false);
-    if (!code->steps_ || !code->entries_) {
+    code->items_ = heap::allocArray<qFastItem>(static_cast<std::size_t>(ops), false);
+    if (!code->steps_ || !code->entries_ || !code->items_) {
         delete code;
         return nullptr;
     }
     // First every op's step (or -1), so that labels find theirs.
     std::int32_t* at = code->entries_;
     std::int32_t n = 0;
+    std::int32_t itemCount = 0;
     std::int32_t varLimit = 0;
     auto useVar = [&varLimit](std::int16_t k) {
         if (k + 1 > varLimit) varLimit = k + 1;
@@ -86,12 +129,15 @@ qFastCode* qFastCode::build(qExOpList& list) {
                 const qExOp* o = b->at(i);
                 qFastStep step;
                 step.kind = s;
-                step.count = static_cast<std::uint8_t>(spanOf(s));
+                step.count = static_cast<std::uint8_t>(spanOf(s, b, i));
                 step.first = o;
                 step.block = b;
                 const unsigned globals = globalsOf(s);
                 bool usable = true;
-                if (s == opShape::boundary) {
+                if (s == opShape::expression) {
+                    usable = makeExpression(step, o, code->items_ + itemCount, useVar);
+                    step.items = itemCount;
+                } else if (s == opShape::boundary) {
                     step.operand[0] = o[0].operand;
                 } else if (s == opShape::jump) {
                     step.label = o[0].operand;
@@ -117,7 +163,8 @@ qFastCode* qFastCode::build(qExOpList& list) {
                 if (twoPushes && !(globals & 2u) && step.operand[1] < 0) usable = false;
                 if ((s >= opShape::arithmeticAssign && s < opShape::boundary) && step.operand[2] < 0) usable = false;
                 if (!usable) break;
-                if (s != opShape::boundary && s != opShape::jump) {
+                if (s == opShape::expression) itemCount += step.count - 1;
+                if (s != opShape::boundary && s != opShape::jump && s != opShape::expression) {
                     if (!(globals & 1u)) useVar(step.operand[0]);
                     if (twoPushes && !(globals & 2u)) useVar(step.operand[1]);
                     if (s >= opShape::arithmeticAssign) useVar(step.operand[2]);
@@ -169,6 +216,16 @@ void qFastCode::link(const qExModule* m, const void* const* handlers) {
     for (std::int32_t k = 0; k < count_; ++k) {
         qFastStep& step = steps_[k];
         step.handler = handlers[step.kind];
+        if (step.kind == opShape::expression) {
+            for (int j = 0; j + 1 < step.count; ++j) {
+                qFastItem& item = items_[step.items + j];
+                if (item.code != qFastItem::pushGlobal) continue;
+                const int g = item.operand;
+                item.global = g >= 0 && g < m->globalCount ? m->globals[g] : nullptr;
+                if (!item.global) step.handler = handlers[leave];
+            }
+            continue;
+        }
         const unsigned globals = globalsOf(step.kind);
         for (int j = 0; j < 2; ++j) {
             if (!(globals & (1u << j))) continue;

@@ -4,7 +4,8 @@
 //
 // A step stands for a span of the body's ops that the run does all or
 // nothing: a quiet statement boundary, a jump, or one of the op sequences
-// that the op list's shapes name (qExOpList, opShape). It keeps what the ops
+// that the op list's shapes name (qExOpList, opShape), an expression
+// statement among them. It keeps what the ops
 // would fetch each time: the operands, the jump's target as the index of the
 // step its label names, the first op of the span and the span's length, so
 // that a run that cannot do a step leaves the op list standing before that
@@ -32,6 +33,15 @@ class qVar;
 struct qExOp;
 class qExModule;
 
+// One op of an expression statement's pushes and arithmetic: a variable
+// or a global pushed (the global's record set by link()), or ADD .. DIV.
+struct qFastItem {
+    enum : std::uint8_t { pushVar, pushGlobal, add, sub, mul, div };
+    qVar* global = nullptr;
+    std::int16_t operand = 0;
+    std::uint8_t code = 0;
+};
+
 struct qFastStep {
     // The handler of the step's kind, set by link().
     const void* handler = nullptr;
@@ -47,6 +57,12 @@ struct qFastStep {
     // arithmetic store, in [0]), the variable a result goes to, the label.
     std::int16_t operand[3] = {};
     std::int16_t label = 0;
+    // An expression statement: its first item (one per op before the
+    // ASSIGN), the deepest its values stand, and how many pooled reals the
+    // ops would hold at once.
+    std::int32_t items = 0;
+    std::uint8_t depth = 0;
+    std::uint8_t temporaries = 0;
     // The shape of the sequence (opShape::compareJump ..; boundary, jump),
     // or `leave`.
     std::uint8_t kind = 0;
@@ -73,6 +89,7 @@ public:
     const qExModule* linkedModule() const { return module_; }
 
     const qFastStep* steps() const { return steps_; }
+    const qFastItem* items() const { return items_; }
     std::int32_t stepCount() const { return count_; }
     // Variables below this number are what the steps read.
     std::int32_t varLimit() const { return varLimit_; }
@@ -81,6 +98,7 @@ private:
     qFastCode() = default;
 
     qFastStep* steps_ = nullptr;
+    qFastItem* items_ = nullptr;  // the expression statements' ops
     std::int32_t* entries_ = nullptr;  // per op of the body's blocks, -1 where no run starts
     std::int32_t count_ = 0;
     std::int32_t varLimit_ = 0;

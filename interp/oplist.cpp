@@ -230,10 +230,35 @@ std::uint8_t shapeAt(const qExOp* ops, int n, const std::uint8_t* target, int i)
                 return static_cast<std::uint8_t>(opShape::arithmeticAssign + head * 8 + second * 4 + arith);
         }
     }
+    if (const int span = expressionSpan(ops, n, i); span > 0) {
+        for (int k = 1; k < span; ++k)
+            if (!free(k)) return opShape::none;
+        return opShape::expression;
+    }
     return opShape::none;
 }
 
 }  // namespace
+
+int expressionSpan(const qExOp* ops, int n, int i) {
+    int depth = 0;
+    int arithmetic = 0;
+    for (int k = i; k < n && k - i < opShape::expressionOps; ++k) {
+        const std::int16_t code = ops[k].code;
+        if (isPush(code)) {
+            if (++depth > opShape::expressionDepth) return 0;
+        } else if (rankFrom(code, qOp::ADD, 4) >= 0) {
+            if (depth < 2) return 0;
+            --depth;
+            ++arithmetic;
+        } else {
+            // Two pushes and one op are the arithmetic-and-assign shape.
+            const bool assigned = code == static_cast<std::int16_t>(qOp::ASSIGN) && depth == 1 && arithmetic >= 2;
+            return assigned ? k - i + 1 : 0;
+        }
+    }
+    return 0;
+}
 
 void qExOpList::formShapes() {
     // The shape bytes first mark the ops that labels name.
@@ -250,7 +275,7 @@ void qExOpList::formShapes() {
         for (int i = n - 1; i >= 0; --i) {
             std::uint8_t s = shapeAt(b->ops_, n, target, i);
             const std::int16_t code = b->ops_[i].code;
-            int covered = s >= opShape::pushStore ? 2 : 4;
+            int covered = s == opShape::expression ? expressionSpan(b->ops_, n, i) : s >= opShape::pushStore ? 2 : 4;
             if ((code == static_cast<std::int16_t>(qOp::STATEMENT_LINE) || code == static_cast<std::int16_t>(qOp::LINE)) &&
                 i + 1 < n && !target[i + 1] && b->shapes_[i + 1] != opShape::none) {
                 s = opShape::boundary;

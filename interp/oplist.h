@@ -51,6 +51,13 @@ constexpr std::uint8_t pushStore = 65;
 constexpr std::uint8_t boundary = 73;
 // JUMP.
 constexpr std::uint8_t jump = 74;
+// An assignment of an expression that the shapes above do not cover:
+// pushes and arithmetic (ADD .. DIV) in any order, at least three pushes,
+// then ASSIGN (see expressionSpan).
+constexpr std::uint8_t expression = 75;
+// The longest expression statement and its deepest operand stack.
+constexpr int expressionOps = 32;
+constexpr int expressionDepth = 8;
 // Added to the shape of a push or a boundary when the op after what it
 // covers has a shape as well: a straight run from there does at least two
 // steps (a single step is left to the pairs, which cost less to enter).
@@ -58,6 +65,12 @@ constexpr std::uint8_t jump = 74;
 constexpr std::uint8_t leads = 0x80;
 constexpr std::uint8_t mask = 0x7f;
 }  // namespace opShape
+
+// The length of the expression statement that ops[i] (of n) heads, ASSIGN
+// included: pushes (PUSH_VAR, PUSH_GLOBAL) and arithmetic ops that leave
+// one value, at most expressionOps ops and expressionDepth values deep;
+// 0 when the ops are not such a statement.
+int expressionSpan(const qExOp* ops, int n, int i);
 
 // A fixed-capacity block of ops, one link of a chain. A new block holds only
 // zero op words. Blocks live on the system heap: `new` answers null when the

@@ -85,6 +85,7 @@ public:
         Pool& pool = pools_[index];
         qVar* v = pool.items[--pool.count];
         pool.items[pool.count] = nullptr;
+        if (pool.plainFrom > pool.count) pool.plainFrom = pool.count;
         return v;
     }
     int pooledCount(int type) const;
@@ -94,6 +95,12 @@ public:
         const Pool& pool = pools_[poolIndex(type)];
         return pool.count > 0 ? pool.items[pool.count - 1] : nullptr;
     }
+    // Whether the next k records that takePooled(5) would answer are there
+    // and all plain (kind 2; pooled records are unnamed and unconverted as
+    // well): a result made in one of them carries nothing but its value, so
+    // that the steps of an expression may keep their temporaries in
+    // registers and leave the pool as it is.
+    [[gnu::always_inline]] bool hasPlainReals(int k) const { return pools_[1].count - k >= pools_[1].plainFrom; }
     // Gives a temporary to its pool, or destroys it when it cannot be
     // pooled or the pool is full. (Defined inline at the end of
     // values/var.h.)
@@ -103,6 +110,10 @@ private:
     struct Pool {
         qVar** items = nullptr;
         int count = 0;
+        // The records from this position up are plain (kind 2): recycle()
+        // moves it above a record of another kind, takePooled() down to
+        // the count.
+        int plainFrom = 0;
     };
     // Types 3, 5 and 7 (boolean, real, complex) have pools 0, 1 and 2.
     [[gnu::always_inline]] static int poolIndex(int type) { return type == 3 ? 0 : type == 5 ? 1 : type == 7 ? 2 : -1; }

@@ -277,7 +277,9 @@ private:
         // A pooled record becomes some later result: the name it carried
         // (a function's, for a result) is no longer its own.
         v->displayName = nullptr;
-        pools_[index].items[pools_[index].count++] = v;
+        Pool& pool = pools_[index];
+        if (v->kind != qVar::KIND_PLAIN) pool.plainFrom = pool.count + 1;
+        pool.items[pool.count++] = v;
         return;
     }
     destroy(v);

@@ -21,13 +21,15 @@ namespace {
 // then i += 1; at i = 2, line 2 runs `change`; line 3 tests i and jumps
 // back. With `pools`, the body first leaves two reals and a boolean in its
 // stack's pools, which the steps need.
-std::string loop(const std::string& vars, const std::string& span, const std::string& change, bool pools = true) {
+std::string loop(const std::string& vars, const std::string& span, const std::string& change, bool pools = true,
+                 const std::string& procs = "") {
     return "program\n"
            "  global zero real const = 0\n"
            "  global one real const = 1\n"
            "  global two real const = 2\n"
            "  global limit real const = 4\n"
            "  global big real const = 1e300\n"
+           "  global mtwo real matrix = 2\n"
            "  global z complex const = (1,2)\n"
            "  global nan real const data=000000000000f87f\n"
            "  global snan real const data=010000000000f07f\n"
@@ -46,7 +48,8 @@ std::string loop(const std::string& vars, const std::string& span, const std::st
            "    STATEMENT_LINE 2\n" +
            change +
            "next:\n    STATEMENT_LINE 3\n    PUSH_VAR i\n    PUSH_GLOBAL limit\n    CMP_LT\n    JUMP_IF_TRUE top\n"
-           "    STATEMENT_LINE 4\n    PUSH_ERROR_CODE\n    ASSIGN e\n    END_BODY\n  endproc\nend\n";
+           "    STATEMENT_LINE 4\n    PUSH_ERROR_CODE\n    ASSIGN e\n    END_BODY\n  endproc\n" +
+           procs + "end\n";
 }
 
 // The spans under test, each a step of the internal code.
@@ -141,6 +144,62 @@ TEST(InternalCode, LeavesEachStepBeforeTheOpItCannotDo) {
         {"a comparison without pooled records", loop("", test, "", false), ok + "x = 2 | y = 1 | r = 4 | e = 0"},
         {"a jump into the middle of a sum",
          loop("", "    PUSH_VAR x\nmid:\n    PUSH_VAR y\n    ADD\n    ASSIGN r\n", "    PUSH_VAR y\n    JUMP mid\n"),
+         ok + "x = 2 | y = 1 | r = 3 | e = 0"},
+    };
+    runtest::expectOnBothPaths(cases, {"i", "x", "y", "r", "e"});
+}
+
+// Expression statements, whose values stand in registers: r = x + y * y,
+// r = y / (x - limit) and r = (x + y) * mtwo, mtwo a real of the matrix
+// kind.
+const char* const polynomial = "    PUSH_VAR x\n    PUSH_VAR y\n    PUSH_VAR y\n    MUL\n    ADD\n    ASSIGN r\n";
+const char* const quotient =
+    "    PUSH_VAR y\n    PUSH_VAR x\n    PUSH_GLOBAL limit\n    SUB\n    DIV\n    ASSIGN r\n";
+const char* const scaled = "    PUSH_VAR x\n    PUSH_VAR y\n    ADD\n    PUSH_GLOBAL mtwo\n    MUL\n    ASSIGN r\n";
+
+// mk() returns a real of the matrix kind: the caller's temporary that
+// carries it goes to the pool of reals when popped.
+const char* const matrixResult =
+    "  proc mk args=0 types=real\n    var mk real\n    BIND_ARGS 0\n    STATEMENT_LINE 30\n    PUSH_GLOBAL mtwo\n"
+    "    RETURN_VALUE\n  endproc\n";
+
+TEST(InternalCode, LeavesAnExpressionBeforeTheOpItCannotDo) {
+    const std::string ok = "result 0 status 3 |  | i = 4 | ";
+    const std::vector<runtest::PathCase> cases = {
+        {"an expression of reals", loop("", polynomial, ""), ok + "x = 2 | y = 1 | r = 3 | e = 0"},
+        {"an expression with a global", loop("", quotient, ""), ok + "x = 2 | y = 1 | r = -0.5 | e = 0"},
+        {"a complex operand in an expression", loop("", polynomial, "    PUSH_GLOBAL z\n    ASSIGN y\n"),
+         ok + "x = 2 | y = 1+2i | r = -1+4i | e = 0"},
+        {"a vector operand in an expression",
+         loop("", polynomial, "    PUSH_GLOBAL one\n    PUSH_GLOBAL two\n    BUILD_VECTOR 2\n    ASSIGN x\n"),
+         ok + "x = 1 2 | y = 1 | r = 2 3 | e = 0"},
+        {"an undefined operand in an expression", loop("", polynomial, "    PUSH_VAR y\n    RELEASE_VARS 1\n"),
+         "result -26 status 3 | Error at line 2: Undefined variable (y)    |  | i = 4 | x = 2 | y = undefined | r = 2 "
+         "| e = 26"},
+        {"a quiet NaN in an expression", loop("", polynomial, "    PUSH_GLOBAL nan\n    ASSIGN x\n"),
+         ok + "x = nan | y = 1 | r = nan | e = 0"},
+        {"a signalling NaN in an expression", loop("", polynomial, "    PUSH_GLOBAL snan\n    ASSIGN y\n"),
+         "result -4 status 3 | Error at line 2: Numeric error    |  | i = 4 | x = 2 | y = nan | r = nan | e = 4"},
+        {"an overflow at an expression's first op",
+         loop("", polynomial, "    PUSH_GLOBAL big\n    ASSIGN y\n"),
+         "result -1 status 3 | Error at line 2: Numeric overflow    |  | i = 4 | x = 2 | y = 1e+300 | r = inf | e = 1"},
+        {"a division by zero at an expression's last op", loop("", quotient, "    PUSH_GLOBAL limit\n    ASSIGN x\n"),
+         "result -2 status 3 | Error at line 2: Division by zero    |  | i = 4 | x = 4 | y = 1 | r = inf | e = 2"},
+        {"an expression after a latched division by zero",
+         loop("", polynomial, "    PUSH_GLOBAL one\n    PUSH_GLOBAL zero\n    DIV\n    ASSIGN e\n"),
+         "result -2 status 3 | Error at line 3: Division by zero    |  | i = 4 | x = 2 | y = 1 | r = 3 | e = 2"},
+        {"an expression without pooled records", loop("", polynomial, "", false), ok + "x = 2 | y = 1 | r = 3 | e = 0"},
+        {"an expression into an undefined variable", loop("", polynomial, "    PUSH_VAR r\n    RELEASE_VARS 1\n"),
+         ok + "x = 2 | y = 1 | r = 3 | e = 0"},
+        {"a product of a sum and a matrix kind", loop("", scaled, "", true, matrixResult), ok + "x = 2 | y = 1 | r = 6 | e = 0"},
+        // The sum takes the pooled record of the matrix kind, and its product
+        // with mtwo becomes the matrix product, which scalars cannot make.
+        {"a product of a matrix-kind temporary and a matrix kind",
+         loop("", scaled, "    CALL mk\n    POP\n", true, matrixResult),
+         "result -8 status 3 | Error at line 2: Dimension error    |  | i = 4 | x = 2 | y = 1 | r = 3 | e = 8"},
+        {"a jump into the middle of an expression",
+         loop("", "    PUSH_VAR x\nmid:\n    PUSH_VAR y\n    PUSH_VAR y\n    MUL\n    ADD\n    ASSIGN r\n",
+              "    PUSH_VAR y\n    JUMP mid\n"),
          ok + "x = 2 | y = 1 | r = 3 | e = 0"},
     };
     runtest::expectOnBothPaths(cases, {"i", "x", "y", "r", "e"});

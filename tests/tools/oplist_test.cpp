@@ -259,6 +259,65 @@ TEST_F(OpListFile, ShapesAreFormedWithinABlockAndNeverOverAnOpThatALabelNames) {
     EXPECT_EQ(list.expression(0).head()->entry(0), -1);
 }
 
+TEST_F(OpListFile, ExpressionStatementsBecomeStepsWithTheirDepthAndPooledRecords) {
+    const std::vector<qExOp> ops = {
+        // r = x + y * y: three values deep; the product and the sum each
+        // take a pooled record while the product's is held.
+        op(qOp::STATEMENT_LINE, 1), op(qOp::PUSH_VAR, 0), op(qOp::PUSH_VAR, 1), op(qOp::PUSH_VAR, 1), op(qOp::MUL),
+        op(qOp::ADD), op(qOp::ASSIGN, 2),  // 0-6
+        // r = x + y + x: the second sum adds into the first one's record.
+        op(qOp::STATEMENT_LINE, 2), op(qOp::PUSH_VAR, 0), op(qOp::PUSH_VAR, 1), op(qOp::ADD), op(qOp::PUSH_VAR, 0),
+        op(qOp::ADD), op(qOp::ASSIGN, 4),  // 7-13
+        // y / (x - g), g a global.
+        op(qOp::STATEMENT_LINE, 3), op(qOp::PUSH_VAR, 1), op(qOp::PUSH_VAR, 0), op(qOp::PUSH_GLOBAL, 3), op(qOp::SUB),
+        op(qOp::DIV), op(qOp::ASSIGN, 0),  // 14-20
+        // A label inside, at the second push: no step.
+        op(qOp::STATEMENT_LINE, 4), op(qOp::PUSH_VAR, 0), op(qOp::PUSH_VAR, 1), op(qOp::PUSH_VAR, 1), op(qOp::MUL),
+        op(qOp::ADD), op(qOp::ASSIGN, 2),  // 21-27, label at 23
+        // Nine values deep: no step.
+        op(qOp::PUSH_VAR, 0), op(qOp::PUSH_VAR, 0), op(qOp::PUSH_VAR, 0), op(qOp::PUSH_VAR, 0), op(qOp::PUSH_VAR, 0),
+        op(qOp::PUSH_VAR, 0), op(qOp::PUSH_VAR, 0), op(qOp::PUSH_VAR, 0), op(qOp::PUSH_VAR, 0), op(qOp::ADD),
+        op(qOp::ADD), op(qOp::ADD), op(qOp::ADD), op(qOp::ADD), op(qOp::ADD), op(qOp::ADD), op(qOp::ADD),
+        op(qOp::ASSIGN, 0),  // 28-45
+        op(qOp::END_BODY),
+    };
+    OpListImage image = *tools::layOut(ops, {23}, {});
+    create(written(image));
+    qExOpList list;
+    qFileStream in(file().c_str(), 'r');
+    ASSERT_TRUE(list.read(in));
+    const qExOpArray* b = list.body();
+    ASSERT_NE(b, nullptr);
+    for (int i : {1, 8, 15}) EXPECT_EQ(b->shape(i) & opShape::mask, opShape::expression) << i;
+    for (int i : {22, 28}) EXPECT_EQ(b->shape(i) & opShape::mask, opShape::none) << i;
+
+    const qFastCode* code = list.fastCode();
+    ASSERT_NE(code, nullptr);
+    using I = qFastItem;
+    struct Expression {
+        int step, first, depth, temporaries, target;
+        std::vector<std::uint8_t> items;
+    };
+    const Expression expected[] = {
+        {1, 1, 3, 2, 2, {I::pushVar, I::pushVar, I::pushVar, I::mul, I::add}},
+        {3, 8, 2, 1, 4, {I::pushVar, I::pushVar, I::add, I::pushVar, I::add}},
+        {5, 15, 3, 2, 0, {I::pushVar, I::pushVar, I::pushGlobal, I::sub, I::div}},
+    };
+    for (const Expression& e : expected) {
+        const qFastStep& s = code->steps()[e.step];
+        EXPECT_EQ(s.kind, opShape::expression) << e.step;
+        EXPECT_EQ(s.first - b->at(0), e.first) << e.step;
+        EXPECT_EQ(s.count, e.items.size() + 1) << e.step;
+        EXPECT_EQ(s.depth, e.depth) << e.step;
+        EXPECT_EQ(s.temporaries, e.temporaries) << e.step;
+        EXPECT_EQ(s.operand[2], e.target) << e.step;
+        for (std::size_t k = 0; k < e.items.size(); ++k)
+            EXPECT_EQ(code->items()[s.items + static_cast<int>(k)].code, e.items[k]) << e.step << " " << k;
+    }
+    EXPECT_EQ(code->items()[code->steps()[5].items + 2].operand, 3);
+    EXPECT_EQ(code->varLimit(), 5);
+}
+
 TEST_F(OpListFile, ExpressionRunsOnTheBodyIteratorAndThePositionComesBack) {
     auto image = tools::layOut(numberedOps(5), {},
                                {{}, {op(qOp::PUSH_FRAME_VALUE), op(qOp::SIN), op(qOp::END_RUN)}});
