@@ -32,6 +32,13 @@ int clampInt(Wide v) { return static_cast<int>(std::clamp<Wide>(v, INT32_MIN, IN
 // shapes built from them (widths and spans included) cannot overflow.
 constexpr Wide kDeviceLimit = (Wide{1} << 30) - 1;
 int clampDevice(Wide v) { return static_cast<int>(std::clamp<Wide>(v, -kDeviceLimit, kDeviceLimit)); }
+// The text mode only adds origins: three ints sum exactly in 64 bits, which
+// is cheaper than the wide arithmetic for the one mapping that every
+// screen fill takes.
+int clampDevice64(std::int64_t v) {
+    return static_cast<int>(std::clamp<std::int64_t>(v, -static_cast<std::int64_t>(kDeviceLimit),
+                                                       static_cast<std::int64_t>(kDeviceLimit)));
+}
 
 // Logical units per inch of the fixed mapping modes.
 int fixedUnitsPerInch(int mode) {
@@ -161,6 +168,14 @@ void Display::pushBrush(const Brush& brush) { state_.brushes.push_back(brush); }
 std::optional<Brush> Display::popBrush() { return popTop(state_.brushes); }
 
 Brush Display::replaceBrush(const Brush& brush) { return std::exchange(state_.brushes.back(), brush); }
+
+void Display::fillSolidRects(const Rect* rects, const Color* colours, int count) {
+    for (int i = 0; i < count; ++i) {
+        const Brush brush = Brush::solid(colours[i]);
+        if (currentBrush() != brush) replaceBrush(brush);
+        fillRect(rects[i], brush);
+    }
+}
 const Brush& Display::currentBrush() const { return state_.brushes.back(); }
 
 void Display::pushFont(const Font* font) {
@@ -312,8 +327,8 @@ Extent Display::effectiveScaleViewport() const {
 Point Display::toDevice(Point p) const {
     const Mapping& m = state_.mapping;
     if (m.mode == mapmode::text)
-        return Point{clampDevice(static_cast<Wide>(p.x) - m.windowOrg.x + m.viewportOrg.x),
-                     clampDevice(static_cast<Wide>(p.y) - m.windowOrg.y + m.viewportOrg.y)};
+        return Point{clampDevice64(static_cast<std::int64_t>(p.x) - m.windowOrg.x + m.viewportOrg.x),
+                     clampDevice64(static_cast<std::int64_t>(p.y) - m.windowOrg.y + m.viewportOrg.y)};
     const Extent w = effectiveScaleWindow(), v = effectiveScaleViewport();
     return Point{clampDevice(roundDiv((static_cast<Wide>(p.x) - m.windowOrg.x) * v.cx, w.cx) + m.viewportOrg.x),
                  clampDevice(roundDiv((static_cast<Wide>(p.y) - m.windowOrg.y) * v.cy, w.cy) + m.viewportOrg.y)};

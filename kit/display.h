@@ -202,6 +202,13 @@ public:
     // Fills the rectangle with `brush`; a rectangle with right <= left or
     // bottom <= top fills nothing.
     virtual bool fillRect(const Rect& rect, const Brush& brush) = 0;
+    // Solid fills of many rectangles, each with a colour of its own, in
+    // order: before rectangle i the current brush is replaced by a solid
+    // brush of colours[i] if it is not that brush already, then the
+    // rectangle is filled with it as fillRect does. Displays that record
+    // calls record exactly those; a display that writes pixels may map a
+    // batch at once (a raster of small cells is one call per row).
+    virtual void fillSolidRects(const Rect* rects, const Color* colours, int count);
     // rop::dstInvert inverts the pixels of the rectangle, rop::patCopy fills
     // it with the current brush; other operations are refused.
     virtual bool patBlt(int x, int y, int width, int height, std::uint32_t operation) = 0;

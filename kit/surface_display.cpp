@@ -164,6 +164,47 @@ bool SurfaceDisplay::fillRect(const Rect& rect, const Brush& brush) {
     return true;
 }
 
+void SurfaceDisplay::fillSolidRects(const Rect* rects, const Color* colours, int count) {
+    if (count <= 0) return;
+    if (mapMode() != mapmode::text || !surface_->hasDevice()) {
+        Display::fillSolidRects(rects, colours, count);
+        return;
+    }
+    // The text mode moves by the origins alone: one offset serves the whole
+    // batch. A corner that the offset would take past the device limit goes
+    // through fillRect, whose mapping holds it at the limit.
+    const std::int64_t dx = static_cast<std::int64_t>(viewportOrg().x) - windowOrg().x;
+    const std::int64_t dy = static_cast<std::int64_t>(viewportOrg().y) - windowOrg().y;
+    constexpr std::int64_t limit = (std::int64_t{1} << 30) - 1;
+    auto inside = [](std::int64_t v) { return v >= -limit && v <= limit; };
+    syncClip();
+    constexpr int chunk = 256;
+    Rect device[chunk];
+    Color inks[chunk];
+    int n = 0;
+    auto hand = [&] {
+        surface_->fillSolidRects(device, inks, n);
+        n = 0;
+    };
+    for (int i = 0; i < count; ++i) {
+        const Rect& r = rects[i];
+        const std::int64_t left = r.left + dx, top = r.top + dy, right = r.right + dx, bottom = r.bottom + dy;
+        if (!inside(left) || !inside(top) || !inside(right) || !inside(bottom)) {
+            hand();
+            SurfaceDisplay::fillRect(r, Brush::solid(colours[i]));
+            continue;
+        }
+        if (right <= left || bottom <= top) continue;
+        device[n] = Rect{static_cast<int>(left), static_cast<int>(top), static_cast<int>(right), static_cast<int>(bottom)};
+        inks[n] = colours[i];
+        if (++n == chunk) hand();
+    }
+    hand();
+    // The brush ends as the one-by-one fills leave it.
+    const Brush last = Brush::solid(colours[count - 1]);
+    if (currentBrush() != last) replaceBrush(last);
+}
+
 bool SurfaceDisplay::patBlt(int x, int y, int width, int height, std::uint32_t operation) {
     if (operation != rop::dstInvert && operation != rop::patCopy) return false;
     const Rect d = ordered(toDevice({x, y}), toDevice({farEdge(x, width), farEdge(y, height)}));

@@ -29,6 +29,7 @@ public:
     bool polygon(const Point* points, int count) override;
     using Display::polygon;
     bool fillRect(const Rect& rect, const Brush& brush) override;
+    void fillSolidRects(const Rect* rects, const Color* colours, int count) override;
     bool patBlt(int x, int y, int width, int height, std::uint32_t operation) override;
     bool textOut(int x, int y, const char* text, int count) override;
     using Display::textOut;

@@ -88,31 +88,50 @@ void RasterSurface::paintSpan(int y, int x0, int x1, const Ink& ink) {
 
 void RasterSurface::fillRect(const Rect& rect, const Ink& ink) {
     if (!hasDevice() || rect.isEmpty()) return;
-    QImage& image = pixels_->image;
     if (ink.hatch < 0 && clipRects_.size() <= 1) {
-        // A solid fill inside one clip rectangle (or none): the rectangle
-        // cut to the image and the clip once, its rows written straight,
-        // so that a raster of many small cells costs a store per pixel.
-        int left = std::max(rect.left, 0), top = std::max(rect.top, 0);
-        int right = std::min(rect.right, image.width()), bottom = std::min(rect.bottom, image.height());
-        if (clipped_) {
-            if (clipRects_.empty()) return;
-            const QRect& c = clipRects_.front();
-            left = std::max(left, c.left()), top = std::max(top, c.top());
-            right = std::min(right, c.right() + 1), bottom = std::min(bottom, c.bottom() + 1);
-        }
-        if (left >= right || top >= bottom) return;
-        const QRgb c = opaque(deviceColor(ink.color));
-        const qsizetype stride = image.bytesPerLine();
-        uchar* bits = image.bits();
-        for (int y = top; y < bottom; ++y) {
-            QRgb* row = reinterpret_cast<QRgb*>(bits + y * stride);
-            std::fill(row + left, row + right, c);
+        fillSolidRects(&rect, &ink.color, 1);
+        return;
+    }
+    const int top = std::max(rect.top, 0), bottom = std::min(rect.bottom, pixels_->image.height());
+    for (int y = top; y < bottom; ++y) paintSpan(y, rect.left, rect.right, ink);
+}
+
+void RasterSurface::fillSolidRects(const Rect* rects, const Color* colours, int count) {
+    if (!hasDevice() || count <= 0) return;
+    QImage& image = pixels_->image;
+    if (clipRects_.size() > 1) {
+        for (int i = 0; i < count; ++i) {
+            const int top = std::max(rects[i].top, 0), bottom = std::min(rects[i].bottom, image.height());
+            for (int y = top; y < bottom; ++y) paintSpan(y, rects[i].left, rects[i].right, Ink{colours[i]});
         }
         return;
     }
-    const int top = std::max(rect.top, 0), bottom = std::min(rect.bottom, image.height());
-    for (int y = top; y < bottom; ++y) paintSpan(y, rect.left, rect.right, ink);
+    // Inside one clip rectangle (or none) the image and the clip cut every
+    // rectangle alike: the bounds are found once and the rows written
+    // straight, so that a raster of many small cells costs a store per
+    // pixel.
+    int minLeft = 0, minTop = 0, maxRight = image.width(), maxBottom = image.height();
+    if (clipped_) {
+        if (clipRects_.empty()) return;
+        const QRect& c = clipRects_.front();
+        minLeft = std::max(minLeft, c.left()), minTop = std::max(minTop, c.top());
+        maxRight = std::min(maxRight, c.right() + 1), maxBottom = std::min(maxBottom, c.bottom() + 1);
+    }
+    const qsizetype stride = image.bytesPerLine();
+    uchar* bits = image.bits();
+    Color last = colours[0];
+    QRgb pixel = opaque(deviceColor(last));
+    for (int i = 0; i < count; ++i) {
+        const Rect& r = rects[i];
+        const int left = std::max(r.left, minLeft), top = std::max(r.top, minTop);
+        const int right = std::min(r.right, maxRight), bottom = std::min(r.bottom, maxBottom);
+        if (left >= right || top >= bottom) continue;
+        if (colours[i] != last) last = colours[i], pixel = opaque(deviceColor(last));
+        for (int y = top; y < bottom; ++y) {
+            QRgb* row = reinterpret_cast<QRgb*>(bits + y * stride);
+            std::fill(row + left, row + right, pixel);
+        }
+    }
 }
 
 void RasterSurface::fillPolygon(const Point* points, const int* counts, int contours, bool winding, const Ink& ink) {

@@ -27,6 +27,7 @@ public:
     bool monochrome() const override;
     void setClip(const Region* clip) override;
     void fillRect(const Rect& rect, const Ink& ink) override;
+    void fillSolidRects(const Rect* rects, const Color* colours, int count) override;
     void fillPolygon(const Point* points, const int* counts, int contours, bool winding, const Ink& ink) override;
     void ellipse(const EllipsePath& path, const Ink* fill, const Stroke* stroke) override;
     void thinLine(Point a, Point b, Color color) override;

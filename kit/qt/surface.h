@@ -87,6 +87,10 @@ public:
     virtual void setClip(const Region* clip) = 0;
 
     virtual void fillRect(const Rect& rect, const Ink& ink) = 0;
+    // Solid fills of many rectangles in order, each in a colour of its own.
+    virtual void fillSolidRects(const Rect* rects, const Color* colours, int count) {
+        for (int i = 0; i < count; ++i) fillRect(rects[i], Ink{colours[i]});
+    }
     virtual void fillPolygon(const Point* points, const int* counts, int contours, bool winding,
                              const Ink& ink) = 0;
     // The ellipse: with a thin stroke the pixels of the ellipse widened by

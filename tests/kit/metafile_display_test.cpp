@@ -227,3 +227,33 @@ TEST(MetafileDisplay, Wmf2svgReadsItsMetafiles) {
 }
 
 }  // namespace
+
+// Solid fills handed over as one batch are recorded as the brush changes
+// and fills made one by one: the same log, the same metafile bytes.
+TEST(MetafileDisplay, SolidFillsInABatchRecordWhatFillsOneByOneRecord) {
+    const std::vector<kit::Rect> rects = {{0, 0, 2, 1}, {2, 0, 3, 1}, {3, 0, 5, 1}, {0, 1, 5, 2}, {4, 2, 3, 3}, {0, 2, 9, 3}};
+    const std::vector<kit::Color> colours = {0xFF0000, 0x0000FF, 0x0000FF, 0xFF0000, 0x00FF00, 0x000000};
+    auto oneByOne = [&](kit::Display& d) {
+        for (std::size_t i = 0; i < rects.size(); ++i) {
+            if (d.currentBrush() != kit::Brush::solid(colours[i])) d.replaceBrush(kit::Brush::solid(colours[i]));
+            d.fillRect(rects[i], d.currentBrush());
+        }
+    };
+    auto batch = [&](kit::Display& d) { d.fillSolidRects(rects.data(), colours.data(), static_cast<int>(rects.size())); };
+    kit::RecordingDisplay logA, logB;
+    for (auto* d : {&logA, &logB}) d->pushBrush(kit::Brush::solid(0x000000));
+    batch(logA), oneByOne(logB);
+    EXPECT_FALSE(logA.log().empty());
+    EXPECT_EQ(logA.log(), logB.log());
+    EXPECT_EQ(logA.currentBrush(), kit::Brush::solid(0x000000));
+
+    kit::RecordingDisplay reference(kit::displaykind::printer, 96);
+    kit::MetafileDisplay a(reference), b(reference);
+    for (auto* m : {&a, &b}) {
+        m->setFrame({0, 0, 1000, 1000});
+        m->pushBrush(kit::Brush::solid(0x000000));
+    }
+    batch(a), oneByOne(b);
+    for (auto* m : {&a, &b}) m->popBrush();
+    EXPECT_EQ(hex(a.close().bytes), hex(b.close().bytes));
+}

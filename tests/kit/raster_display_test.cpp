@@ -437,3 +437,84 @@ TEST(RasterDisplay, FarOutCoordinatesDrawWhatFallsOnTheDevice) {
     EXPECT_EQ(d.toDevice({kMax, kMin}), (kit::Point{(1 << 30) - 1, -(1 << 30) + 1}));
     EXPECT_FALSE(bitmap.isEmpty());
 }
+
+// Solid fills handed over as one batch: the pixels and the brush left on
+// the display are those of fillRect made one by one, the brush replaced
+// whenever the colour changes.
+namespace {
+
+void fillOneByOne(kit::Display& d, const std::vector<kit::Rect>& rects, const std::vector<kit::Color>& colours) {
+    for (std::size_t i = 0; i < rects.size(); ++i) {
+        if (d.currentBrush() != kit::Brush::solid(colours[i])) d.replaceBrush(kit::Brush::solid(colours[i]));
+        d.fillRect(rects[i], d.currentBrush());
+    }
+}
+
+std::vector<std::uint32_t> allPixels(const kit::Bitmap& bitmap) {
+    std::vector<std::uint32_t> out;
+    for (int y = 0; y < bitmap.height(); ++y)
+        for (int x = 0; x < bitmap.width(); ++x) bitmap.pixel(x, y, &out.emplace_back());
+    return out;
+}
+
+}  // namespace
+
+TEST(RasterDisplay, SolidFillsInABatchDrawWhatFillsOneByOneDraw) {
+    // A shifted origin and a clip, drawn by hand: x moves one pixel right,
+    // the clip keeps device columns 1-4 and rows 0-2.
+    {
+        kit::Bitmap bitmap(6, 4, kWhite);
+        kit::RasterDisplay d(bitmap);
+        d.setWindowOrg(-1, 0);
+        d.intersectClipRect(0, 0, 4, 3);
+        const std::vector<kit::Rect> rects = {{0, 0, 2, 1}, {2, 0, 3, 1}, {3, 0, 5, 1},   {0, 1, 5, 2},
+                                              {4, 2, 3, 3}, {1, 3, 1, 2}, {-10, 2, 30, 3}};
+        const std::vector<kit::Color> colours = {kRed, kBlue, kRed, kBlack, kRed, kRed, kBlue};
+        d.fillSolidRects(rects.data(), colours.data(), static_cast<int>(rects.size()));
+        EXPECT_EQ(picture(bitmap), rows({".xxbx.", ".####.", ".bbbb.", "......"}));
+        EXPECT_EQ(d.currentBrush(), kit::Brush::solid(kBlue));
+    }
+    constexpr int kMin = std::numeric_limits<int>::min(), kMax = std::numeric_limits<int>::max();
+    // Cells of a raster with runs, reversed and empty rectangles, ones past
+    // the bitmap and ones the mapping takes past the device limit.
+    std::vector<kit::Rect> rects;
+    std::vector<kit::Color> colours;
+    for (int y = -1; y < 10; ++y)
+        for (int x = -2; x < 12; x += 1 + ((x + y) % 3 + 3) % 3) {
+            rects.push_back({x, y, x + 1 + (x * y) % 2, y + 1});
+            colours.push_back(static_cast<kit::Color>(0x102030u * static_cast<unsigned>(((x * 7 + y * 3) % 5 + 5) % 5 + 1)));
+        }
+    rects.insert(rects.end(), {{5, 5, 2, 8}, {3, 3, 3, 9}, {kMin, 4, kMax, 5}, {2, kMin, 3, kMax}, {kMax - 1, 0, kMax, 1}});
+    colours.insert(colours.end(), {kRed, kBlue, 0x00FF00, 0x808080, kRed});
+    const kit::Region two = kit::Region(kit::Rect{0, 0, 4, 4}).xored(kit::Region(kit::Rect{6, 5, 10, 9}));
+    const std::pair<const char*, std::function<void(kit::Display&)>> setUps[] = {
+        {"no clip", [](kit::Display&) {}},
+        {"one clip rectangle and a shifted origin",
+         [](kit::Display& d) {
+             d.setViewportOrg(2, -1);
+             d.intersectClipRect(-1, 0, 7, 9);
+         }},
+        {"a clip of two rectangles", [&](kit::Display& d) { d.selectClipRegion(&two); }},
+        {"an empty clip", [](kit::Display& d) { d.intersectClipRect(3, 3, 3, 5); }},
+        {"a mapping of twice the size",
+         [](kit::Display& d) {
+             d.setMapMode(kit::mapmode::anisotropic);
+             d.setWindowExt(1, 1);
+             d.setViewportExt(2, 2);
+         }},
+        {"an origin near the device limit", [](kit::Display& d) { d.setWindowOrg(-(1 << 30) + 4, 0); }},
+    };
+    for (const bool mono : {false, true}) {
+        for (const auto& [name, setUp] : setUps) {
+            SCOPED_TRACE(std::string(name) + (mono ? ", monochrome" : ""));
+            kit::Bitmap batch = mono ? kit::Bitmap::monochrome(12, 10) : kit::Bitmap(12, 10, kWhite);
+            kit::Bitmap single = mono ? kit::Bitmap::monochrome(12, 10) : kit::Bitmap(12, 10, kWhite);
+            kit::RasterDisplay a(batch), b(single);
+            setUp(a), setUp(b);
+            a.fillSolidRects(rects.data(), colours.data(), static_cast<int>(rects.size()));
+            fillOneByOne(b, rects, colours);
+            EXPECT_EQ(allPixels(batch), allPixels(single));
+            EXPECT_EQ(a.currentBrush(), b.currentBrush());
+        }
+    }
+}
