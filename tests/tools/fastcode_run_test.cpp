@@ -165,6 +165,9 @@ const char* const matrixResult =
 
 TEST(InternalCode, LeavesAnExpressionBeforeTheOpItCannotDo) {
     const std::string ok = "result 0 status 3 |  | i = 4 | ";
+    // Two sums popped: two reals back in the pool.
+    const std::string refill = "    PUSH_GLOBAL one\n    PUSH_GLOBAL one\n    ADD\n    PUSH_GLOBAL one\n    PUSH_GLOBAL one\n"
+                               "    ADD\n    POP\n    POP\n";
     const std::vector<runtest::PathCase> cases = {
         {"an expression of reals", loop("", polynomial, ""), ok + "x = 2 | y = 1 | r = 3 | e = 0"},
         {"an expression with a global", loop("", quotient, ""), ok + "x = 2 | y = 1 | r = -0.5 | e = 0"},
@@ -172,6 +175,13 @@ TEST(InternalCode, LeavesAnExpressionBeforeTheOpItCannotDo) {
          ok + "x = 2 | y = 1+2i | r = -1+4i | e = 0"},
         {"a vector operand in an expression",
          loop("", polynomial, "    PUSH_GLOBAL one\n    PUSH_GLOBAL two\n    BUILD_VECTOR 2\n    ASSIGN x\n"),
+         ok + "x = 1 2 | y = 1 | r = 2 3 | e = 0"},
+        // The same with reals put back in the pool, so that the step itself
+        // meets the operand.
+        {"a complex operand in an expression, reals pooled",
+         loop("", polynomial, "    PUSH_GLOBAL z\n    ASSIGN y\n" + refill), ok + "x = 2 | y = 1+2i | r = -1+4i | e = 0"},
+        {"a vector operand in an expression, reals pooled",
+         loop("", polynomial, "    PUSH_GLOBAL one\n    PUSH_GLOBAL two\n    BUILD_VECTOR 2\n    ASSIGN x\n" + refill),
          ok + "x = 1 2 | y = 1 | r = 2 3 | e = 0"},
         {"an undefined operand in an expression", loop("", polynomial, "    PUSH_VAR y\n    RELEASE_VARS 1\n"),
          "result -26 status 3 | Error at line 2: Undefined variable (y)    |  | i = 4 | x = 2 | y = undefined | r = 2 "
