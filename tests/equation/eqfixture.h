@@ -49,6 +49,34 @@ inline std::vector<std::uint8_t> bytesOf(const qTape& tape) {
     return std::vector<std::uint8_t>(tape.buffer(), tape.buffer() + tape.position());
 }
 
+// An engine over the real fonts of the installed faces: a document with the
+// four faces of a new document, the screen at 96 dpi and the printer at
+// 600, 12 points, for the tests that read the pixels drawn.
+class InstalledFacesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        faces = kit::FaceList::installed();
+        setAppFaceList(&faces);
+        doc = std::make_unique<qDocInfo>();
+        for (const char* face : {"Times New Roman", "Arial", "Symbol", "Courier New"})
+            doc->fontTable.appendFont(face, findFace(face));
+        doc->setScreenDpi(96, 96);
+        doc->setPrinterDpi(600, 600);
+        doc->currentTextSize = 12;
+        engine = std::make_unique<qEqEditor>();
+        engine->setFont();
+    }
+    void TearDown() override {
+        engine.reset();
+        doc.reset();
+        setAppFaceList(nullptr);
+    }
+
+    kit::FaceList faces;
+    std::unique_ptr<qDocInfo> doc;
+    std::unique_ptr<qEqEditor> engine;
+};
+
 class EquationTest : public ::testing::Test {
 protected:
     void SetUp() override {

@@ -14,6 +14,7 @@
 #include "core/stream.h"
 #include "document/format/facelookup.h"
 #include "document/info/docinfo.h"
+#include "eqfixture.h"
 #include "equation/engine.h"
 #include "equation/ink.h"
 #include "kit/bitmap.h"
@@ -51,25 +52,11 @@ public:
     }
 };
 
-class Pixels : public ::testing::Test {
+class Pixels : public eqtest::InstalledFacesTest {
 protected:
     void SetUp() override {
-        faces = kit::FaceList::installed();
-        setAppFaceList(&faces);
-        doc = std::make_unique<qDocInfo>();
-        for (const char* face : {"Times New Roman", "Arial", "Symbol", "Courier New"})
-            doc->fontTable.appendFont(face, findFace(face));
-        doc->setScreenDpi(96, 96);
-        doc->setPrinterDpi(600, 600);
-        doc->currentTextSize = 12;
-        engine = std::make_unique<qEqEditor>();
-        engine->setFont();
+        InstalledFacesTest::SetUp();
         engine->setInkForTesting(&counting);
-    }
-    void TearDown() override {
-        engine.reset();
-        doc.reset();
-        setAppFaceList(nullptr);
     }
 
     kit::Bitmap draw(const std::string& notation, int x = 0, int y = 0) {
@@ -98,9 +85,6 @@ protected:
         return any;
     }
 
-    kit::FaceList faces;
-    std::unique_ptr<qDocInfo> doc;
-    std::unique_ptr<qEqEditor> engine;
     CountingInk counting;
 };
 

@@ -19,6 +19,7 @@
 #include "core/stream.h"
 #include "document/format/facelookup.h"
 #include "document/info/docinfo.h"
+#include "eqfixture.h"
 #include "equation/engine.h"
 #include "equation/eqgroup.h"
 #include "equation/eqwriter.h"
@@ -31,25 +32,8 @@
 
 namespace {
 
-class TemplatePixels : public ::testing::Test {
+class TemplatePixels : public eqtest::InstalledFacesTest {
 protected:
-    void SetUp() override {
-        faces = kit::FaceList::installed();
-        setAppFaceList(&faces);
-        doc = std::make_unique<qDocInfo>();
-        for (const char* face : {"Times New Roman", "Arial", "Symbol", "Courier New"})
-            doc->fontTable.appendFont(face, findFace(face));
-        doc->setScreenDpi(96, 96);
-        doc->setPrinterDpi(600, 600);
-        doc->currentTextSize = 12;
-        engine = std::make_unique<qEqEditor>();
-        engine->setFont();
-    }
-    void TearDown() override {
-        engine.reset();
-        doc.reset();
-        setAppFaceList(nullptr);
-    }
 
     // The equation drawn at (10, 10) on a white bitmap; its screen extent
     // from the engine.
@@ -98,9 +82,6 @@ protected:
         return n;
     }
 
-    kit::FaceList faces;
-    std::unique_ptr<qDocInfo> doc;
-    std::unique_ptr<qEqEditor> engine;
 };
 
 TEST_F(TemplatePixels, TheFacesAreTheExpectedOnes) {

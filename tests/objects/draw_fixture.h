@@ -3,6 +3,7 @@
 // display's log that names the font each text was written in.
 #pragma once
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,9 +30,27 @@ struct DrawOwner {
         setUpDocument(doc, dpi);
         doc.drawDisplay = &display;
     }
+    // The display's log since the last call, and a fresh log after it.
+    std::vector<std::string> takeLog() {
+        std::vector<std::string> l = display.log();
+        display.clearLog();
+        return l;
+    }
     qDocInfo doc;
     kit::RecordingDisplay display;
 };
+
+// How many lines of the log start with the prefix.
+inline int countPrefix(const std::vector<std::string>& log, const std::string& prefix) {
+    return static_cast<int>(
+        std::count_if(log.begin(), log.end(), [&](const std::string& l) { return l.rfind(prefix, 0) == 0; }));
+}
+
+// Whether some line of the log writes the text (in quotes).
+inline bool hasText(const std::vector<std::string>& log, const std::string& text) {
+    return std::any_of(log.begin(), log.end(),
+                       [&](const std::string& l) { return l.find("\"" + text + "\"") != std::string::npos; });
+}
 
 // The log's lines that start with one of the prefixes.
 inline std::vector<std::string> linesOf(const kit::RecordingDisplay& d, std::initializer_list<const char*> prefixes) {

@@ -42,24 +42,12 @@ struct GraphOnWindow {
         info.changedOnly = changedOnly ? 1 : 0;
         graph->draw(10, 10 + h, w, h, 0, info, 0);
     }
-    std::vector<std::string> takeLog() {
-        std::vector<std::string> l = owner.display.log();
-        owner.display.clearLog();
-        return l;
-    }
+    std::vector<std::string> takeLog() { return owner.takeLog(); }
     DrawOwner owner;
     std::unique_ptr<qVar> y;
     std::unique_ptr<qGraph> graph;
     qDrawInfo info;
 };
-
-int countPrefix(const std::vector<std::string>& log, const std::string& prefix) {
-    return static_cast<int>(std::count_if(log.begin(), log.end(), [&](const std::string& l) { return l.rfind(prefix, 0) == 0; }));
-}
-
-bool hasText(const std::vector<std::string>& log, const std::string& text) {
-    return std::any_of(log.begin(), log.end(), [&](const std::string& l) { return l.find("\"" + text + "\"") != std::string::npos; });
-}
 
 // The first drawing line of a bitmap's log (after its opening and the
 // graph's pen and brush).

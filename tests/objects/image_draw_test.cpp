@@ -49,26 +49,12 @@ struct ImageOnWindow {
         info.changedOnly = changedOnly ? 1 : 0;
         image->draw(10, 10 + h, w, h, 0, info, 0);
     }
-    std::vector<std::string> takeLog() {
-        std::vector<std::string> l = owner.display.log();
-        owner.display.clearLog();
-        return l;
-    }
+    std::vector<std::string> takeLog() { return owner.takeLog(); }
     DrawOwner owner;
     std::unique_ptr<qVar> m;
     std::unique_ptr<qImage> image;
     qDrawInfo info;
 };
-
-int countPrefix(const std::vector<std::string>& log, const std::string& prefix) {
-    return static_cast<int>(
-        std::count_if(log.begin(), log.end(), [&](const std::string& l) { return l.rfind(prefix, 0) == 0; }));
-}
-
-bool hasText(const std::vector<std::string>& log, const std::string& text) {
-    return std::any_of(log.begin(), log.end(),
-                       [&](const std::string& l) { return l.find("\"" + text + "\"") != std::string::npos; });
-}
 
 int countContaining(const std::vector<std::string>& log, const std::string& part) {
     return static_cast<int>(

@@ -167,11 +167,6 @@ TEST(TablePixels, NoRowsIsOneRowAndCellsAreCutAtTheirColumn) {
 
 // --- the kept drawing on a window ------------------------------------------------------------------
 
-int countPrefix(const std::vector<std::string>& log, const std::string& prefix) {
-    return static_cast<int>(
-        std::count_if(log.begin(), log.end(), [&](const std::string& l) { return l.rfind(prefix, 0) == 0; }));
-}
-
 struct WindowTable {
     WindowTable() {
         qVar* data[1] = {values.get()};
