@@ -39,14 +39,7 @@ protected:
     static qGraph* graphOf(qDocView* d, int index = 0) {
         return dynamic_cast<qGraph*>(d->model().objects.liveObject(index));
     }
-    // The document saved as a document file, and that file read back.
-    std::string save(qDocView* d, const std::string& name) {
-        const std::string file = path(name);
-        qFileStream out(file.c_str(), 'w');
-        EXPECT_EQ(docfile::writeDocumentFile(out, d->model()), 1);
-        EXPECT_TRUE(out.close());
-        return file;
-    }
+    // The document file read back.
     std::unique_ptr<qDocModel> readBack(const std::string& file) {
         qFileStream in(file.c_str(), 'r');
         in.skip(72);  // the header

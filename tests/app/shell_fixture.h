@@ -16,6 +16,7 @@
 
 #include "app/appglobals.h"
 #include "app/commands.h"
+#include "app/docfile.h"
 #include "app/docview.h"
 #include "app/inputeditor.h"
 #include "app/mainframe.h"
@@ -23,6 +24,7 @@
 #include "app/program.h"
 #include "app/statusbar.h"
 #include "app/views.h"
+#include "core/stream.h"
 #include "document/body/docmodel.h"
 #include "interp/executor.h"
 #include "interp/function.h"
@@ -186,6 +188,16 @@ protected:
     }
 
     std::string path(const std::string& name) const { return dir + "/" + name; }
+
+    // A document view's document saved as a document file in the test's
+    // folder; the file's path.
+    std::string save(qDocView* d, const std::string& name) {
+        const std::string file = path(name);
+        qFileStream out(file.c_str(), 'w');
+        EXPECT_EQ(docfile::writeDocumentFile(out, d->model()), 1);
+        EXPECT_TRUE(out.close());
+        return file;
+    }
 
     // Assembles a listing into the test's folder; the file's path.
     std::string assemble(const std::string& name, const std::string& listing) {

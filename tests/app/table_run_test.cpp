@@ -34,13 +34,6 @@ protected:
     static T* objectOf(qDocView* d, int index) {
         return dynamic_cast<T*>(d->model().objects.liveObject(index));
     }
-    std::string save(qDocView* d, const std::string& name) {
-        const std::string file = path(name);
-        qFileStream out(file.c_str(), 'w');
-        EXPECT_EQ(docfile::writeDocumentFile(out, d->model()), 1);
-        EXPECT_TRUE(out.close());
-        return file;
-    }
 };
 
 // v = 1, 2, 3 and x = 1, a refresh; x = 10, a refresh; the table of v is
