@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "interp/executor.h"
+#include "interp/fastcode.h"
 #include "interp/function.h"
 #include "interp/module.h"
 #include "interp/oplist.h"
@@ -29,8 +30,10 @@ inline qVar* pooledCopy(qExStack& stack, const qVar* v) {
 }
 
 // BIND_ARGS: the top k entries of the caller's stack become the first k
-// parameters.
-[[gnu::always_inline]] inline void bind(qExecutor& ex, int k) {
+// parameters. With `pushed`, the caller's k records to be pushed stand
+// there instead (in the order of their pushes) and the stack is not read:
+// the binding is the one the pushes and the binding would make.
+[[gnu::always_inline]] inline void bind(qExecutor& ex, int k, qVar* const* pushed = nullptr) {
     int& errorCode = ex.errorCode;
     qFrame* f = ex.frame;
     qFrame* c = f->caller;
@@ -40,12 +43,16 @@ inline qVar* pooledCopy(qExStack& stack, const qVar* v) {
     std::uint8_t* owned = f->ownedArgs.data();
     const char** saved = f->savedNames.data();
     for (int i = k; i >= 1; --i) {
-        if (!from || from->empty()) {
+        qVar* v;
+        if (pushed) {
+            v = pushed[i - 1];
+        } else if (!from || from->empty()) {
             errorCode = 37;
             ex.errorName = f->proc->hasName ? f->proc->name.c_str() : nullptr;
             return;
+        } else {
+            v = from->detachTopEntry();
         }
-        qVar* v = from->detachTopEntry();
         if (v && v->kind == qVar::KIND_CONSTANT) {
             // A named constant is passed as a copy, so the procedure cannot
             // change it.
@@ -83,19 +90,25 @@ inline void qExecutor::enter(qFrame* f, qExModule* m) {
     selectFrame(f);
 }
 
-inline qFrame* qExecutor::callee(int k) {
+inline qFrame* qExecutor::callee(int k, qCallSite* site) {
     if (latchedCode != 0 && stopOnError == 1) return nullptr;
+    qExModule* m = module;
+    // The record this CALL found last, while no binding has changed since
+    // and the module and the table of records are the same.
+    const std::uint64_t epoch = callBindings::current();
+    if (site && site->epoch == epoch && site->module == m && site->table == &frames_) return site->frame;
     // A procedure of this module, not bound elsewhere, whose record is
     // made; anything else (an error, a library procedure, a binding, a
     // recursion copy still to be made) goes the general way.
-    qExModule* m = module;
     qExFunction* p = static_cast<unsigned>(k) < static_cast<unsigned>(m->procCount) ? m->procs[k] : nullptr;
     if (!p || (p->boundIndex >= 0 && p->boundModule) || !p->isProcedure()) return nullptr;
     qFrame* t = frames_.find(m, k);
-    return t && t->ok ? t : nullptr;
+    if (!t || !t->ok) return nullptr;
+    if (site) *site = {epoch, m, &frames_, t};
+    return t;
 }
 
-inline int qExecutor::callAndBind(qFrame* t) {
+inline int qExecutor::callAndBind(qFrame* t, qVar* const* pushed) {
     qFrame* f = t;
     if (t->active > 0) {
         f = t->takeSpare();
@@ -109,7 +122,7 @@ inline int qExecutor::callAndBind(qFrame* t) {
     op = n->code;
     operand = n->operand;
     opList->skipInBlock();
-    callpath::bind(*this, operand);
+    callpath::bind(*this, operand, pushed);
     return 1;
 }
 

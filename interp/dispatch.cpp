@@ -363,6 +363,7 @@ ACT(SELECT_CALLEE) {
         return;
     }
     qExFunction* p = ex.module->procs[k];
+    callBindings::changed();
     ex.calleeModule = p->routedModule;
     ex.calleeIndex = p->routedIndex >= 0 ? p->routedIndex : static_cast<std::int16_t>(k);
 }
@@ -377,6 +378,7 @@ ACT(BIND_CALLEE) {
     qExModule* rm = p->routedModule;
     const int ri = p->routedIndex;
     std::int16_t index = ex.calleeIndex;
+    callBindings::changed();
     if (rm == ex.calleeModule && (ri == k || (ri < 0 && ex.calleeIndex == k))) index = ex.calleeIndex = -1;
     p->boundModule = ex.calleeModule;
     p->boundIndex = index;

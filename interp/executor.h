@@ -261,8 +261,12 @@ public:
     // loop would): -1 leaves the op to callProcedure (no spare copy for a
     // recursive call), otherwise the number of ops taken beside the CALL (0
     // or 1). Any error is left in the error word.
-    [[gnu::always_inline]] inline qFrame* callee(int k);
-    [[gnu::always_inline]] inline int callAndBind(qFrame* t);
+    // A call site (null: none) keeps the record it found while no binding
+    // changes. With `pushed`, the arguments are the records the pushes
+    // before the CALL would push (the callee's binding takes exactly as many)
+    // and are bound from there.
+    [[gnu::always_inline]] inline qFrame* callee(int k, qCallSite* site);
+    [[gnu::always_inline]] inline int callAndBind(qFrame* t, qVar* const* pushed = nullptr);
     // The line-report flag that a frame entered now takes.
     std::uint8_t entryLineReportFlag() const { return lineReportMode_ != 0 ? 1 : 0; }
     // The call of procedure k of the current module (following its

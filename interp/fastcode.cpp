@@ -82,17 +82,22 @@ qFastCode::~qFastCode() {
     heap::free(steps_);
     heap::free(items_);
     heap::free(entries_);
+    heap::free(calls_);
 }
 
 qFastCode* qFastCode::build(qExOpList& list) {
     // Room: at most a step and a leaving step per op.
     std::int64_t ops = 0;
     bool anyBoundary = false;
+    bool anyCall = false;
     for (const qExOpArray* b = list.body(); b; b = b->next()) {
         ops += b->count();
-        for (int i = 0; i < b->count() && !anyBoundary; ++i)
-            anyBoundary = (b->shape(i) & opShape::mask) == opShape::boundary;
+        for (int i = 0; i < b->count(); ++i) {
+            anyBoundary = anyBoundary || (b->shape(i) & opShape::mask) == opShape::boundary;
+            anyCall = anyCall || b->ops_[i].code == static_cast<int>(qOp::CALL);
+        }
     }
+    // Without a run to enter, calls alone do not make the code.
     if (!anyBoundary) return nullptr;
     auto* code = new (std::nothrow) qFastCode;
     if (!code) return nullptr;
@@ -186,6 +191,13 @@ qFastCode* qFastCode::build(qExOpList& list) {
         b->entries_ = entries;
         at += count;
     }
+    // A place beside each op for what a CALL there finds, when there is one.
+    if (anyCall) code->calls_ = heap::allocArray<qCallSite>(static_cast<std::size_t>(ops), true);
+    if (qCallSite* sites = code->calls_)
+        for (qExOpArray* b = list.body(); b; b = b->next()) {
+            b->calls_ = sites;
+            sites += b->count();
+        }
     code->count_ = n;
     code->varLimit_ = varLimit;
     // Jump targets.

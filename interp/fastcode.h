@@ -25,6 +25,7 @@
 // Variable numbers are checked once against the highest one the steps use.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 class qExOpArray;
@@ -32,6 +33,28 @@ class qExOpList;
 class qVar;
 struct qExOp;
 class qExModule;
+struct qFrame;
+class qFrameTable;
+
+// What a call finds each time it is made: the record of the procedure it
+// calls. The count of binding changes says when such a record may be stale:
+// choosing or binding a callee, relinking a tree, reading or dropping
+// procedures and clearing a table of records all advance it, and a call
+// site keeps its record only while the count stands where it was found.
+namespace callBindings {
+inline std::atomic<std::uint64_t> epoch{1};
+inline std::uint64_t current() { return epoch.load(std::memory_order_relaxed); }
+inline void changed() { epoch.fetch_add(1, std::memory_order_relaxed); }
+}  // namespace callBindings
+
+// The record a CALL op found last, for the module and table of records it
+// was found in, under the binding count of that moment (0: none yet).
+struct qCallSite {
+    std::uint64_t epoch = 0;
+    const qExModule* module = nullptr;
+    const qFrameTable* table = nullptr;
+    qFrame* frame = nullptr;
+};
 
 // One op of an expression statement's pushes and arithmetic: a variable
 // or a global pushed (the global's record set by link()), or ADD .. DIV.
@@ -99,6 +122,7 @@ private:
 
     qFastStep* steps_ = nullptr;
     qFastItem* items_ = nullptr;  // the expression statements' ops
+    qCallSite* calls_ = nullptr;  // per op of the body's blocks, when it has a CALL
     std::int32_t* entries_ = nullptr;  // per op of the body's blocks, -1 where no run starts
     std::int32_t count_ = 0;
     std::int32_t varLimit_ = 0;

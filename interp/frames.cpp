@@ -1,5 +1,6 @@
 #include "interp/frames.h"
 
+#include "interp/fastcode.h"
 #include "interp/function.h"
 #include "interp/module.h"
 #include "interp/optable.h"
@@ -200,6 +201,7 @@ void qFrame::resetStacks() {
 qFrameTable::~qFrameTable() { clear(); }
 
 void qFrameTable::clear() {
+    callBindings::changed();
     for (auto& [module, list] : frames_)
         for (qFrame* f : list) delete f;
     frames_.clear();

@@ -5,6 +5,7 @@
 
 #include "core/heap.h"
 #include "core/stream.h"
+#include "interp/fastcode.h"
 #include "values/datafile.h"
 #include "values/qdata.h"
 #include "values/var.h"
@@ -143,6 +144,7 @@ bool qExFunction::read(qFileStream& in, qExModule* owner, bool allowStubs) {
     }
 
     routedModule = boundModule = owner;
+    callBindings::changed();
     if (kind == kindDll) return readDll(in);
     return readProcedure(in);
 }
@@ -243,6 +245,7 @@ qVar* qExFunction::variableByName(const char* s, bool includeParams) const {
 }
 
 void qExFunction::resetForRelink(bool dropReferences) {
+    callBindings::changed();
     boundModule = routedModule;
     boundIndex = routedIndex;
     if (kind == kindReference || stub) {
@@ -278,6 +281,7 @@ void qExFunction::closeDataFiles() {
 }
 
 void qExFunction::unbindExternal() {
+    callBindings::changed();
     if (routedIndex >= 0) {
         routedModule = boundModule = nullptr;
         routedIndex = boundIndex = -1;

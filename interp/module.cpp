@@ -9,6 +9,7 @@
 #include "core/stream.h"
 #include "interp/callbacks.h"
 #include "interp/dllcall.h"
+#include "interp/fastcode.h"
 #include "interp/function.h"
 #include "interp/moduletree.h"
 #include "values/var.h"
@@ -255,6 +256,7 @@ bool qExModule::unbindFromModule(const qExModule* other) {
 }
 
 void qExModule::dropStubProcedures() {
+    callBindings::changed();
     std::vector<qExModule*> tree;
     collectModuleTree(this, tree);
     for (qExModule* m : tree)
@@ -286,6 +288,7 @@ bool qExModule::findMatchingProcedure(qExFunction& r) {
                 if (i > r.argCount || !r.argTypes || r.argTypes[i] != 17) return false;
             }
         }
+        callBindings::changed();
         r.routedModule = r.boundModule = this;
         r.routedIndex = r.boundIndex = static_cast<std::int16_t>(n);
         if (r.argCount < 0) {
@@ -311,6 +314,7 @@ bool qExModule::linkExternalCalls() {
             if (!c) continue;
             if (r->hasModuleName && r->entryName == "MAIN") {
                 if (c == this) continue;
+                callBindings::changed();
                 r->routedModule = r->boundModule = c;
                 r->routedIndex = r->boundIndex = 0;
                 bound = true;

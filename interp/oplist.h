@@ -17,7 +17,8 @@
 #include <cstddef>
 #include <cstdint>
 
-class qFastCode;
+#include "interp/fastcode.h"
+
 class qFileStream;
 
 // One op: the code (an entry of the op table, interp/optable.h) and its
@@ -117,6 +118,9 @@ private:
     // entered at the op starts with, -1 where none is entered (owned by the
     // internal code; null without one).
     const std::int32_t* entries_ = nullptr;
+    // Beside each op, what a CALL there found last (owned by the internal
+    // code; null when the body has no CALL or no internal code).
+    qCallSite* calls_ = nullptr;
     qExOpArray* next_ = nullptr;
     std::int16_t count_ = 0;
     std::int16_t capacity_;
@@ -242,6 +246,16 @@ public:
         const std::int32_t* entries = current_->entries_;
         return entries ? entries[next_ - 1 - current_->ops_] : -1;
     }
+    // What the CALL at p (an op of the current block) found last, or null.
+    qCallSite* callSite(const qExOp* p) const {
+        qCallSite* sites = current_->calls_;
+        return sites ? sites + (p - current_->ops_) : nullptr;
+    }
+    // The same for the op the last fetch answered; only right after such a
+    // fetch.
+    qCallSite* fetchedCallSite() const { return callSite(next_ - 1); }
+    // Whether the current block's body has a CALL that keeps what it found.
+    bool hasCallSites() const { return current_->calls_ != nullptr; }
     // The body's internal code (shared by views), or null.
     qFastCode* fastCode() const { return fastCode_; }
     // The iterator stands before op p of `block`, as a run of the internal

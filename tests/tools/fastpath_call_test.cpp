@@ -157,6 +157,74 @@ TEST(FastPathCalls, GiveTheGeneralPathsResultsErrorWordsAndOpCounts) {
     runtest::expectOnBothPaths(cases, {"r", "s", "t", "v", "c"});
 }
 
+// times(x, y) = x * y, a procedure another one's calls can be bound to.
+const char* const times =
+    "  proc times args=2 types=real,real,real\n    var times real\n    param x\n    param y\n    BIND_ARGS 2\n"
+    "    STATEMENT_LINE 85\n    PUSH_VAR x\n    PUSH_VAR y\n    MUL\n    RETURN_VALUE\n  endproc\n";
+
+// acc(n, s) = acc(n - 1, s + n), acc(0, s) = s: the recursive call passes
+// two locals of its own copy by their pushes.
+const char* const acc =
+    "  proc acc args=2 types=real,real,real\n    var acc real\n    param n\n    param s\n    var m real\n"
+    "    var t real\n    BIND_ARGS 2\n    STATEMENT_LINE 90\n    PUSH_VAR n\n    PUSH_GLOBAL one\n    CMP_LT\n"
+    "    JUMP_IF_FALSE more\n    PUSH_VAR s\n    RETURN_VALUE\n"
+    "more:\n    STATEMENT_LINE 91\n    PUSH_VAR n\n    PUSH_GLOBAL one\n    SUB\n    ASSIGN m\n"
+    "    PUSH_VAR s\n    PUSH_VAR n\n    ADD\n    ASSIGN t\n"
+    "    STATEMENT_LINE 92\n    PUSH_VAR m\n    PUSH_VAR t\n    CALL acc\n    RETURN_VALUE\n  endproc\n";
+
+// one1(x) answers one and leaves its parameter alone; gap(x, y) binds only
+// its first argument and passes the second, never bound, on to pair.
+const char* const one1 =
+    "  proc one1 args=1 types=real,real\n    var one1 real\n    param x\n    BIND_ARGS 1\n"
+    "    STATEMENT_LINE 95\n    PUSH_GLOBAL one\n    RETURN_VALUE\n  endproc\n";
+const char* const gap =
+    "  proc gap args=2 types=real,real,real\n    var gap real\n    param x\n    param y\n    BIND_ARGS 1\n"
+    "    STATEMENT_LINE 97\n    PUSH_VAR x\n    PUSH_VAR y\n    CALL pair\n    RETURN_VALUE\n  endproc\n";
+
+// Calls whose arguments are plain pushes are bound straight from the
+// records the pushes would push; each case must end as the general path
+// ends it, the binding of the callee read afresh whenever it may change.
+TEST(FastPathCalls, CallsBoundFromTheirPushesFollowEveryChangeOfBinding) {
+    // s = 1; k = 0; do s = pair(s, 3), with the binding of `rebind` after
+    // each call, while ++k < 2.
+    const auto twice = [](const std::string& before, const std::string& rebind) {
+        return "    STATEMENT_LINE 0\n" + before +
+               "    PUSH_GLOBAL one\n    ASSIGN s\n    PUSH_GLOBAL zero\n    ASSIGN k\n"
+               "top:\n    STATEMENT_LINE 1\n    PUSH_VAR s\n    PUSH_GLOBAL three\n    CALL pair\n    ASSIGN s\n"
+               "    STATEMENT_LINE 2\n" +
+               rebind +
+               "    PUSH_GLOBAL one\n    ADD_STORE k\n"
+               "    STATEMENT_LINE 3\n    PUSH_VAR k\n    PUSH_GLOBAL two\n    CMP_LT\n    JUMP_IF_TRUE top\n";
+    };
+    const std::string toTimes = "    SELECT_CALLEE times\n    BIND_CALLEE pair\n";
+    const std::string back = "    SELECT_CALLEE pair\n    BIND_CALLEE pair\n";
+    const std::vector<runtest::PathCase> cases = {
+        {"one CALL op calls pair, then, rebound between its two calls, times: pair(1, 3) = 4, times(4, 3) = 12",
+         program("    var s real\n    var k real\n", twice("", toTimes), std::string(pair) + times),
+         "result 0 status 3 |  | s = 12 | k = 2"},
+        {"bound to times first and back to itself between the calls: times(1, 3) = 3, pair(3, 3) = 6",
+         program("    var s real\n    var k real\n", twice(toTimes, back), std::string(pair) + times),
+         "result 0 status 3 |  | s = 6 | k = 2"},
+        {"recursion copies bound from their own locals: acc(6, 0) = 21",
+         program("    var r real\n", "    STATEMENT_LINE 0\n    PUSH_GLOBAL six\n    PUSH_GLOBAL zero\n    CALL acc\n"
+                                    "    ASSIGN r\n",
+                 acc),
+         "result 0 status 3 |  | r = 21"},
+        {"after a call that bound an undefined variable, an error names the caller's variable again",
+         program("    var r real\n    var t real\n",
+                 "    STATEMENT_LINE 0\n    PUSH_VAR t\n    CALL one1\n    ASSIGN r\n"
+                 "    STATEMENT_LINE 1\n    PUSH_VAR t\n    PUSH_GLOBAL one\n    ADD\n    ASSIGN r\n",
+                 one1),
+         "result -26 status 3 | Error at line 2: Undefined variable (t)    |  | r = 1 | t = undefined"},
+        {"an argument never bound (the callee binds one of two) passed on by its push",
+         program("    var r real\n", "    STATEMENT_LINE 0\n    PUSH_GLOBAL two\n    PUSH_GLOBAL three\n    CALL gap\n"
+                                    "    ASSIGN r\n",
+                 std::string(gap) + pair),
+         "result -37 status 0 | Fatal Error at line 81: Stack error    |  | r = undefined"},
+    };
+    runtest::expectOnBothPaths(cases, {"r", "s", "t", "k"});
+}
+
 // Runs a listing in slices with the manual clock (each print moves it on
 // 25 ms), with the fast paths off (runs[0]) and on (runs[1]): per slice its
 // answer, status, current line and the text so far, and at the end the ops
@@ -302,6 +370,23 @@ TEST(FastPathCalls, SlicesEndAtALeafTestsBoundaryAsAtAnEnteredCalls) {
     const auto runs = slicesOnBothPaths(listing);
     EXPECT_EQ(runs[1], runs[0]);
     // Seven prints of 25 ms: three slices of 62 ms, and the report of the end.
+    EXPECT_GE(runs[0].size(), 4u);
+}
+
+// Slices that end inside calls bound from their pushes: the callee prints
+// its first argument, moving the manual clock on, and each slice ends at
+// the same boundary on both paths.
+TEST(FastPathCalls, SlicesEndInsideCallsBoundFromTheirPushesAsOnTheGeneralPath) {
+    const std::string listing = program(
+        "    var r real\n",
+        "    STATEMENT_LINE 0\n    PUSH_GLOBAL zero\n    ASSIGN r\n"
+        "top:\n    STATEMENT_LINE 1\n    PUSH_VAR r\n    PUSH_GLOBAL one\n    CALL show\n    ASSIGN r\n"
+        "    STATEMENT_LINE 2\n    PUSH_VAR r\n    PUSH_GLOBAL seven\n    CMP_LT\n    JUMP_IF_TRUE top\n",
+        "  proc show args=2 types=real,real,real\n    var show real\n    param x\n    param y\n    BIND_ARGS 2\n"
+        "    STATEMENT_LINE 120\n    PUSH_VAR x\n    PRINT_TEXT 1\n"
+        "    STATEMENT_LINE 121\n    PUSH_VAR x\n    PUSH_VAR y\n    ADD\n    RETURN_VALUE\n  endproc\n");
+    const auto runs = slicesOnBothPaths(listing, "r", 7);
+    EXPECT_EQ(runs[1], runs[0]);
     EXPECT_GE(runs[0].size(), 4u);
 }
 
