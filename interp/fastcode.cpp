@@ -78,6 +78,40 @@ bool makeExpression(qFastStep& step, const qExOp* o, qFastItem* items, Use& useV
 
 }  // namespace
 
+bool formLeafExpression(const qExOp* ops, int count, int params, qLeafExpression& e) {
+    static_assert(sizeof e.items / sizeof e.items[0] == opShape::expressionOps, "room for the longest expression");
+    const auto is = [](const qExOp& op, qOp code) { return op.code == static_cast<std::int16_t>(code); };
+    if (params < 1 || count < 6 || !is(ops[0], qOp::BIND_ARGS) || ops[0].operand != params ||
+        !is(ops[1], qOp::STATEMENT_LINE))
+        return false;
+    // Pushes of parameters and globals and arithmetic, leaving one value
+    // at RETURN_VALUE, with at least one arithmetic op.
+    int depth = 0, n = 0, arithmetic = 0;
+    for (; 2 + n < count && n < opShape::expressionOps; ++n) {
+        const qExOp& op = ops[2 + n];
+        if (is(op, qOp::PUSH_GLOBAL) || (is(op, qOp::PUSH_VAR) && op.operand >= 1 && op.operand <= params)) {
+            if (++depth > opShape::expressionDepth) return false;
+        } else if (op.code >= static_cast<std::int16_t>(qOp::ADD) && op.code <= static_cast<std::int16_t>(qOp::DIV) &&
+                   depth >= 2) {
+            --depth;
+            ++arithmetic;
+        } else {
+            break;
+        }
+    }
+    if (2 + n >= count || !is(ops[2 + n], qOp::RETURN_VALUE) || depth != 1 || arithmetic == 0) return false;
+    qFastStep step;
+    step.count = static_cast<std::uint8_t>(n + 1);
+    const auto any = [](int) {};
+    if (!makeExpression(step, ops + 2, e.items, any)) return false;
+    e.line = ops[1].operand;
+    e.count = static_cast<std::uint8_t>(n);
+    e.depth = step.depth;
+    e.temporaries = step.temporaries;
+    e.returnOperand = ops[2 + n].operand;
+    return true;
+}
+
 qFastCode::~qFastCode() {
     heap::free(steps_);
     heap::free(items_);

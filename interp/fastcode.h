@@ -65,6 +65,24 @@ struct qFastItem {
     std::uint8_t code = 0;
 };
 
+// A function body "BIND_ARGS n; STATEMENT_LINE; an expression; RETURN_VALUE"
+// whose expression pushes only its parameters (1 to n) and globals and has
+// at least one arithmetic op: a call of it returns the expression's value,
+// made in the callee's pooled reals, which the run loop can compute in
+// registers without entering the frame (see formLeafExpression).
+struct qLeafExpression {
+    std::int16_t line = 0;          // the statement boundary's line
+    std::uint8_t count = 0;         // items
+    std::uint8_t depth = 0;         // the deepest its values stand
+    std::uint8_t temporaries = 0;   // pooled reals the ops hold at once
+    std::int16_t returnOperand = 0;
+    qFastItem items[32];
+};
+
+// The leaf expression of a body of `params` parameters (its first block's
+// ops), or false when the body is not one.
+bool formLeafExpression(const qExOp* ops, int count, int params, qLeafExpression& e);
+
 struct qFastStep {
     // The handler of the step's kind, set by link().
     const void* handler = nullptr;

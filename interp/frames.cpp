@@ -125,6 +125,10 @@ qFrame* qFrame::makeTemplate(qExFunction* proc, qExModule* module) {
     f->paramNames = f->paramNames_.data();
     f->ok = f->stack && f->stack->valid() && f->indexStack && f->indexStack->valid();
     f->leaf = leafTestOf(*proc);
+    if (const qExOpArray* body = proc->opList.body(); body && !f->leaf.valid) {
+        std::unique_ptr<qLeafExpression> e(new (std::nothrow) qLeafExpression);
+        if (e && formLeafExpression(body->at(0), body->count(), proc->argCount, *e)) f->leafExpression = std::move(e);
+    }
     return f;
 }
 

@@ -6,10 +6,12 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <new>
 #include <unordered_map>
 #include <vector>
 
+#include "interp/fastcode.h"
 #include "interp/oplist.h"
 #include "values/exstack.h"
 #include "values/typecodes.h"
@@ -98,6 +100,9 @@ struct qFrame {
         qExOp returnOp;
     };
     LeafTest leaf;
+    // A template's body that only returns an expression of its parameters
+    // and globals (qLeafExpression); null otherwise.
+    std::unique_ptr<const qLeafExpression> leafExpression;
 
     // The procedure's parameter count, -1 for a main body (fixed once the
     // procedure is read).

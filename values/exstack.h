@@ -101,6 +101,8 @@ public:
     // that the steps of an expression may keep their temporaries in
     // registers and leave the pool as it is.
     [[gnu::always_inline]] bool hasPlainReals(int k) const { return pools_[1].count - k >= pools_[1].plainFrom; }
+    // How many records the pool of reals holds.
+    [[gnu::always_inline]] int pooledReals() const { return pools_[1].count; }
     // Gives a temporary to its pool, or destroys it when it cannot be
     // pooled or the pool is full. (Defined inline at the end of
     // values/var.h.)

@@ -26,6 +26,14 @@ std::string program(const std::string& vars, const std::string& body, const std:
            "  global seven real const = 7\n"
            "  global z complex const = (1,2)\n"
            "  global s1 string const = \"ab\"\n"
+           "  global big real const = 1e300\n"
+           "  global huge real const = 1e308\n"
+           "  global inf real const data=000000000000f07f\n"
+           "  global nan real const data=000000000000f87f\n"
+           "  global snan real const data=010000000000f07f\n"
+           "  global mtwo real matrix = 2\n"
+           "  global half real = 0.5\n"
+           "  global many real const = 30000\n"
            "  proc MAIN main\n" +
            vars + body + "    END_BODY\n  endproc\n" + procs + "end\n";
 }
@@ -354,6 +362,183 @@ TEST(FastPathCalls, LeafTestCallsLeaveWhatEnteredCallsLeave) {
                   lt + down),
           "result -25 status 1 | Error at line 112: Type error    |  | r = 1 | s = undefined"}},
         {"r", "s"});
+}
+
+// Functions that only return an expression of their parameters and
+// globals, which a call bound from its pushes computes without entering
+// the frame: muladd(x, y, w) = x + y * w (line 130), ratio(x, y, w) =
+// (x - y) / w (line 131), scale(x) = x * half + mtwo (line 132).
+const char* const leafExpressions =
+    "  proc muladd args=3 types=real,real,real,real\n    var muladd real\n    param x\n    param y\n    param w\n"
+    "    BIND_ARGS 3\n    STATEMENT_LINE 130\n    PUSH_VAR x\n    PUSH_VAR y\n    PUSH_VAR w\n    MUL\n    ADD\n"
+    "    RETURN_VALUE\n  endproc\n"
+    "  proc ratio args=3 types=real,real,real,real\n    var ratio real\n    param x\n    param y\n    param w\n"
+    "    BIND_ARGS 3\n    STATEMENT_LINE 131\n    PUSH_VAR x\n    PUSH_VAR y\n    SUB\n    PUSH_VAR w\n    DIV\n"
+    "    RETURN_VALUE\n  endproc\n"
+    "  proc scale args=1 types=real,real\n    var scale real\n    param x\n    BIND_ARGS 1\n    STATEMENT_LINE 132\n"
+    "    PUSH_VAR x\n    PUSH_GLOBAL half\n    MUL\n    PUSH_GLOBAL mtwo\n    ADD\n    RETURN_VALUE\n  endproc\n"
+    "  proc mk args=0 types=real\n    var mk real\n    BIND_ARGS 0\n    STATEMENT_LINE 133\n    PUSH_GLOBAL mtwo\n"
+    "    RETURN_VALUE\n  endproc\n";
+
+// A loop of three passes: line 1 runs `call` (a statement with a call of a
+// leaf expression) and `after`; at the second pass line 2 runs `change`,
+// so that the third pass meets it. x = 2, y = 1, w = 3 at the start.
+std::string leafLoop(const std::string& call, const std::string& change, const std::string& after = "") {
+    return program("    var i real\n    var x real\n    var y real\n    var w real\n    var r real\n    var e real\n",
+                   "    STATEMENT_LINE 0\n    STOP_ON_ERROR_OFF\n    PUSH_GLOBAL zero\n    ASSIGN i\n    PUSH_GLOBAL two\n"
+                   "    ASSIGN x\n    PUSH_GLOBAL one\n    ASSIGN y\n    PUSH_GLOBAL three\n    ASSIGN w\n"
+                   "top:\n    STATEMENT_LINE 1\n" + call + after +
+                       "    PUSH_GLOBAL one\n    ADD_STORE i\n"
+                       "    PUSH_VAR i\n    PUSH_GLOBAL two\n    CMP_NE\n    JUMP_IF_TRUE next\n"
+                       "    STATEMENT_LINE 2\n" + change +
+                       "next:\n    STATEMENT_LINE 3\n    PUSH_VAR i\n    PUSH_GLOBAL three\n    CMP_LT\n    JUMP_IF_TRUE top\n"
+                       "    STATEMENT_LINE 4\n    PUSH_ERROR_CODE\n    ASSIGN e\n",
+                   leafExpressions);
+}
+
+// Each way a call of a leaf expression can fail to go without its frame,
+// at each op of the expression, against the general path: the same
+// answer, error (with a parameter's display name inside the call), text,
+// variables and count of ops.
+TEST(FastPathCalls, LeafExpressionCallsGiveTheGeneralPathsResults) {
+    const std::string muladd = "    PUSH_VAR x\n    PUSH_VAR y\n    PUSH_VAR w\n    CALL muladd\n    ASSIGN r\n";
+    const std::string ratio = "    PUSH_VAR x\n    PUSH_VAR y\n    PUSH_VAR w\n    CALL ratio\n    ASSIGN r\n";
+    const std::string ok = "result 0 status 3 |  | i = 3 | ";
+    const auto set = [](const char* global, const char* var) {
+        return std::string("    PUSH_GLOBAL ") + global + "\n    ASSIGN " + var + "\n";
+    };
+    // Two sums popped: two reals back in the caller's pool.
+    const std::string refill = "    PUSH_GLOBAL one\n    PUSH_GLOBAL one\n    ADD\n    PUSH_GLOBAL one\n    PUSH_GLOBAL one\n"
+                               "    ADD\n    POP\n    POP\n";
+    const std::vector<runtest::PathCase> cases = {
+        {"x + y * w", leafLoop(muladd, ""), ok + "x = 2 | y = 1 | w = 3 | r = 5 | e = 0"},
+        {"named constants and a variable global passed: 2 + 3 * 0.5",
+         leafLoop("    PUSH_VAR x\n    PUSH_GLOBAL three\n    PUSH_GLOBAL half\n    CALL muladd\n    ASSIGN r\n", ""),
+         ok + "x = 2 | y = 1 | w = 3 | r = 3.5 | e = 0"},
+        {"two constants passed, the result kept on the stack: 6 + 2 * 3 + 1",
+         leafLoop("    PUSH_GLOBAL six\n    PUSH_GLOBAL two\n    PUSH_VAR w\n    CALL muladd\n    PUSH_GLOBAL one\n"
+                  "    ADD\n    ASSIGN r\n",
+                  ""),
+         ok + "x = 2 | y = 1 | w = 3 | r = 13 | e = 0"},
+        {"a global in the expression: 2 * 0.5 + 2",
+         leafLoop("    PUSH_VAR x\n    CALL scale\n    ASSIGN r\n", ""), ok + "x = 2 | y = 1 | w = 3 | r = 3 | e = 0"},
+        {"a complex argument", leafLoop(muladd, set("z", "y")), ok + "x = 2 | y = 1+2i | w = 3 | r = 5+6i | e = 0"},
+        {"a complex argument, reals pooled", leafLoop(muladd, set("z", "y") + refill),
+         ok + "x = 2 | y = 1+2i | w = 3 | r = 5+6i | e = 0"},
+        {"a vector argument",
+         leafLoop(muladd, "    PUSH_GLOBAL one\n    PUSH_GLOBAL two\n    BUILD_VECTOR 2\n    ASSIGN x\n" + refill),
+         ok + "x = 1 2 | y = 1 | w = 3 | r = 4 5 | e = 0"},
+        {"an undefined argument: the error names the parameter inside the call",
+         leafLoop(muladd, "    PUSH_VAR w\n    RELEASE_VARS 1\n"),
+         "result -26 status 3 | Error at line 131: Undefined variable (w)    |  | i = 3 | x = 2 | y = 1 | "
+         "w = undefined | r = 3 | e = 26"},
+        {"a quiet NaN argument", leafLoop(muladd, set("nan", "x")), ok + "x = nan | y = 1 | w = 3 | r = nan | e = 0"},
+        {"a signalling NaN argument", leafLoop(muladd, set("snan", "w")),
+         "result -4 status 3 | Error at line 131: Numeric error    |  | i = 3 | x = 2 | y = 1 | w = nan | r = nan "
+         "| e = 4"},
+        {"an overflow at the expression's first op", leafLoop(muladd, set("big", "y") + set("big", "w")),
+         "result -1 status 3 | Error at line 131: Numeric overflow    |  | i = 3 | x = 2 | y = 1e+300 | w = 1e+300 "
+         "| r = inf | e = 1"},
+        {"an overflow at the expression's last op",
+         leafLoop(muladd, set("huge", "x") + set("huge", "y") + set("one", "w")),
+         "result -1 status 3 | Error at line 131: Numeric overflow    |  | i = 3 | x = 1e+308 | y = 1e+308 | w = 1 "
+         "| r = inf | e = 1"},
+        {"an invalid operation at the expression's first op", leafLoop(ratio, set("inf", "x") + set("inf", "y")),
+         "result -4 status 3 | Error at line 132: Numeric error    |  | i = 3 | x = inf | y = inf | w = 3 | r = nan "
+         "| e = 4"},
+        {"a division by zero at the expression's last op", leafLoop(ratio, set("zero", "w")),
+         "result -2 status 3 | Error at line 132: Division by zero    |  | i = 3 | x = 2 | y = 1 | w = 0 | r = inf "
+         "| e = 2"},
+        {"an invalid operation at the expression's last op", leafLoop(ratio, set("one", "x") + set("zero", "w")),
+         "result -4 status 3 | Error at line 132: Numeric error    |  | i = 3 | x = 1 | y = 1 | w = 0 | r = nan "
+         "| e = 4"},
+        {"a call after a latched division by zero",
+         leafLoop(muladd, "    PUSH_GLOBAL one\n    PUSH_GLOBAL zero\n    DIV\n    ASSIGN e\n"),
+         "result -2 status 3 | Error at line 3: Division by zero    |  | i = 3 | x = 2 | y = 1 | w = 3 | r = 5 "
+         "| e = 2"},
+        {"a call after an overflow latched earlier in its statement",
+         leafLoop("    PUSH_GLOBAL big\n    PUSH_GLOBAL big\n    MUL\n    POP\n" + muladd, ""),
+         "result -1 status 3 | Error at line 2: Numeric overflow    |  | i = 3 | x = 2 | y = 1 | w = 3 | r = 5 "
+         "| e = 1"},
+        {"a product of two matrix-kind arguments",
+         leafLoop("    PUSH_VAR x\n    PUSH_GLOBAL mtwo\n    PUSH_GLOBAL mtwo\n    CALL muladd\n    ASSIGN r\n", ""),
+         "result -8 status 3 | Error at line 131: Dimension error (y)    |  | i = 3 | x = 2 | y = 1 | w = 3 | r = 4 "
+         "| e = 8"},
+        // The first call fills the callee's pool and leaves one real in the
+        // caller's; the second, passing a constant, needs two there.
+        {"a constant passed while the caller's pool holds one real",
+         leafLoop("    PUSH_VAR x\n    PUSH_VAR y\n    PUSH_VAR w\n    CALL muladd\n    POP\n"
+                  "    PUSH_VAR x\n    PUSH_GLOBAL three\n    PUSH_GLOBAL half\n    CALL muladd\n    ASSIGN r\n",
+                  ""),
+         ok + "x = 2 | y = 1 | w = 3 | r = 3.5 | e = 0"},
+        {"an omitted argument",
+         leafLoop("    PUSH_VAR x\n    PUSH_NULL\n    PUSH_VAR w\n    CALL muladd\n    ASSIGN r\n", ""),
+         "result -37 status 0 | Fatal Error at line 131: Stack error    |  | i = 0 | x = 2 | y = 1 | w = 3 | "
+         "r = undefined | e = undefined"},
+        {"too few arguments", leafLoop("    PUSH_VAR x\n    PUSH_VAR y\n    CALL muladd\n    ASSIGN r\n", ""),
+         "result -37 status 0 | Fatal Error at line 1: Stack error (muladd)    |  | i = 0 | x = 2 | y = 1 | w = 3 | "
+         "r = undefined | e = undefined"},
+    };
+    runtest::expectOnBothPaths(cases, {"i", "x", "y", "w", "r", "e"});
+
+    // mk() leaves a matrix-kind record on top of the caller's pool of
+    // reals; the call's result is made in it, plain again, as the op-by-op
+    // return makes it, and goes back to the pool, so that the sum after it,
+    // made in that record, times mtwo stays a product of scalars. (The
+    // general return makes a new record and leaves the matrix-kind one in
+    // the pool, where the sum takes it: a Dimension error there.)
+    const std::string kinds =
+        leafLoop("    CALL mk\n    POP\n" + muladd, "",
+                 "    PUSH_VAR x\n    PUSH_VAR y\n    ADD\n    PUSH_GLOBAL mtwo\n    MUL\n    ASSIGN r\n");
+    std::uint64_t internalOps = 0, pairOps = 0;
+    EXPECT_EQ(runtest::pathReport(kinds, true, &internalOps, {"r", "e"}), "result 0 status 3 |  | r = 6 | e = 0");
+    EXPECT_EQ(runtest::pathReport(kinds, true, &pairOps, {"r", "e"}, false), "result 0 status 3 |  | r = 6 | e = 0");
+    EXPECT_EQ(internalOps, pairOps);
+}
+
+// Slices that end inside calls of a leaf expression: the loop prints r
+// (the manual clock moves 25 ms a print; the stepping clock moves at each
+// read) and each slice ends at the same boundary and op count on both
+// paths, some at the callee's.
+TEST(FastPathCalls, SlicesEndInsideLeafExpressionCallsAsOnTheGeneralPath) {
+    const std::string listing = program(
+        "    var r real\n",
+        "    STATEMENT_LINE 0\n    PUSH_GLOBAL zero\n    ASSIGN r\n"
+        "top:\n    STATEMENT_LINE 1\n    PUSH_VAR r\n    PRINT_TEXT 1\n"
+        "    STATEMENT_LINE 2\n    PUSH_VAR r\n    PUSH_GLOBAL one\n    PUSH_GLOBAL one\n    CALL muladd\n    ASSIGN r\n"
+        "    STATEMENT_LINE 3\n    PUSH_VAR r\n    PUSH_GLOBAL seven\n    CMP_LT\n    JUMP_IF_TRUE top\n",
+        leafExpressions);
+    const auto runs = slicesOnBothPaths(listing, "r", 7);
+    EXPECT_EQ(runs[1], runs[0]);
+    EXPECT_GE(runs[0].size(), 4u);
+    // Many quiet boundaries between the clock's readings: r = muladd(r, 1,
+    // 2) up to 30000, in slices that end wherever the readings find them.
+    const std::string longer = program(
+        "    var r real\n",
+        "    STATEMENT_LINE 0\n    PUSH_GLOBAL zero\n    ASSIGN r\n"
+        "top:\n    STATEMENT_LINE 1\n    PUSH_VAR r\n    PUSH_GLOBAL one\n    PUSH_GLOBAL two\n    CALL muladd\n"
+        "    ASSIGN r\n    STATEMENT_LINE 2\n    PUSH_VAR r\n    PUSH_GLOBAL many\n    CMP_LT\n    JUMP_IF_TRUE top\n",
+        leafExpressions);
+    for (const kit::Millis step : {1, 3}) {
+        std::array<std::vector<std::string>, 2> stepped;
+        for (int fast = 0; fast < 2; ++fast) {
+            runtest::SteppingClock clock(step);
+            kit::ScopedClock useClock(clock);
+            runtest::Program p(longer);
+            ASSERT_TRUE(p.linked());
+            p.ex().fastPaths = fast == 1;
+            int status = 0, r = 0, slices = 0;
+            do {
+                r = p.slice(&status);
+                stepped[fast].push_back(std::to_string(r) + " line " +
+                                        std::to_string(p.ex().frame ? p.ex().frame->line : -1) + " ops " +
+                                        std::to_string(p.ex().opCount));
+            } while (r == 0 && status != qExecutor::statusEnd && ++slices < 100000);
+            EXPECT_DOUBLE_EQ(p.real("r"), 30000);
+        }
+        EXPECT_EQ(stepped[1], stepped[0]) << "step " << step;
+        EXPECT_GE(stepped[0].size(), 3u) << "step " << step;
+    }
 }
 
 // Slices that end while a loop calls a leaf test: the boundary of a call
