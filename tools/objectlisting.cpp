@@ -248,7 +248,7 @@ Bytes table(const std::vector<ObjectWord>& words, qDocInfo& owner) {
     for (const ObjectWord& w : words) {
         if (w.key.empty()) throw WordError{"a table takes key=value words, not \"" + w.text + "\""};
         if (w.key == "col") {
-            columns.push_back({w.text});
+            columns.push_back({w.text, std::nullopt});
             continue;
         }
         if (w.key == "header" || w.key == "width" || w.key == "margin" || w.key == "format" || w.key == "digits") {

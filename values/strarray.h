@@ -147,6 +147,7 @@ private:
     std::uint32_t span(const std::uint32_t* dims) const;
     // Builds `count` elements (copies of source when given) and, when asked,
     // a table; on failure frees what was made and returns false.
+    using qData::build;
     bool build(std::uint32_t count, const qString* source, bool withTable);
     // A new table for the current elements, replacing any old one; false
     // (and the old table kept) when it cannot be allocated.

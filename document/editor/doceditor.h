@@ -198,7 +198,7 @@ public:
     bool isBusy() const;
     bool isReady() const;
     void setCaretEnabled(bool on);
-    void updateWindow();
+    void updateWindow() override;
     void requestSpecialChars(bool on);
     void requestWholePageView(bool on);
     void requestMarginsView(bool on);
@@ -427,6 +427,7 @@ public:
     void enterOutputOp() override { programOutput = 1; }
     bool busy() const override { return isBusy(); }
     void markUrgent() override { setUrgent(); }
+    using qTextStream::insertText;
     void insertText(const char* text, std::size_t length) override;
     void insertGraph(qVar* const (*tables)[maxTraces], int count) override;
     // An image of the four variables, anchored at the output position;

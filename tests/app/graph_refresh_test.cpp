@@ -145,7 +145,7 @@ void GraphRefresh::runExample(bool automaticY) {
         EXPECT_EQ(g->xAxes.scale.maximum, 10);
         const qPxRect& d = g->dataRect;
         const double yMin = static_cast<double>(g->yAxes.scale.minimum), yMax = static_cast<double>(g->yAxes.scale.maximum);
-        if (!automaticY) EXPECT_EQ(yMax - yMin, 100);
+        if (!automaticY) { EXPECT_EQ(yMax - yMin, 100); }
         EXPECT_GT(now.size(), 100u);
         int off = 0;
         for (const auto& [col, row] : now) {

@@ -307,7 +307,7 @@ TEST_F(TableRun, EveryKindFollowsTheStoresAtTheRefreshesOnly) {
     send(cmd::run);
     for (int i = 0; i < 100000; ++i) {
         idlePass();
-        if (i % 4 == 0) EXPECT_EQ(pixelSum(table->cacheBitmap), seen) << i;
+        if (i % 4 == 0) { EXPECT_EQ(pixelSum(table->cacheBitmap), seen) << i; }
         const qProgram::RunState& s = p->runState();
         if (!s.executing && !s.requestPending && !(s.paused && s.runRequested)) break;
     }

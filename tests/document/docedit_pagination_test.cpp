@@ -307,7 +307,7 @@ TEST_F(HeadersFooters, FourOrders) {
     for (int s = 0; s < kHeaderFooterCount; ++s) {
         const qSection sec = sectionAtStoreIndex(s);
         EXPECT_EQ(textOf(editor->sectionStart(sec)).substr(0, std::string(variantText(sec)).size()), variantText(sec));
-        if (s > 0) EXPECT_EQ(editor->sectionStart(sec), editor->sectionStart(sectionAtStoreIndex(s - 1)) + 2);
+        if (s > 0) { EXPECT_EQ(editor->sectionStart(sec), editor->sectionStart(sectionAtStoreIndex(s - 1)) + 2); }
     }
     // Kept in record order: heights (one line, two for the first-page
     // variants) and the distance given.

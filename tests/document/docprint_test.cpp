@@ -258,7 +258,7 @@ TEST_F(Print, ScreenEventsBetweenPagesDrawAsOutsidePrinting) {
             EXPECT_EQ(editor->docInfo.showSpecialChars, 0u);
         });
         EXPECT_EQ(printerDuring, "") << rulerOnly;
-        if (!rulerOnly) EXPECT_EQ(during, outside);
+        if (!rulerOnly) { EXPECT_EQ(during, outside); }
         EXPECT_EQ(pages, plain) << rulerOnly;
     }
     EXPECT_EQ(editor->docInfo.showSpecialChars, 1u);

@@ -177,7 +177,7 @@ TEST_F(Window, MenuStates) {
         EXPECT_EQ(m.isItemEnabled(cmd::copy), r.copy);
         EXPECT_EQ(m.isItemEnabled(cmd::selectAll), r.selectAll);
         for (int id = cmd::viewRuler; id <= cmd::unitsCentimeters; ++id)
-            if (id != 8512) EXPECT_EQ(m.isItemEnabled(id), r.views) << id;
+            if (id != 8512) { EXPECT_EQ(m.isItemEnabled(id), r.views) << id; }
         EXPECT_TRUE(m.isItemEnabled(cmd::find));  // Find stays available
     }
     doc->setInteractive(true);

@@ -64,7 +64,7 @@ TEST(ParaSpec, ReadingRecords) {
         qParaSpec spec;
         std::int32_t length = 0;
         readBack(c.bytes, [&](qFileStream& in) { EXPECT_EQ(spec.readFromFile(in, length), c.result); });
-        if (c.result) EXPECT_EQ(length, c.length);
+        if (c.result) { EXPECT_EQ(length, c.length); }
     }
     Bytes shortRecord = newSpecRecord(3);
     shortRecord.pop_back();

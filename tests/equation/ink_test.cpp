@@ -55,7 +55,7 @@ TEST(Ink, RectangleOfRowsAcrossWordEnds) {
     for (const auto& c : cases) {
         qEqRect r;
         EXPECT_EQ(qEqPixelInk::scanRows(c.bits, r), c.any) << c.width;
-        if (c.any) EXPECT_EQ(r, c.rect) << c.width;
+        if (c.any) { EXPECT_EQ(r, c.rect) << c.width; }
     }
     // Padding bits that read as ink are masked: bit 31 of a 31-wide row.
     kit::MonoRows padded = rows(31, 1, {{10, 0}});

@@ -13,7 +13,7 @@ TEST(ExecutorDispatch, CodesWithoutActionNeverHaveOne) {
     for (int code : {0x3b, 0x10b, 0x10d, 0x111, 0x112, -1, 0x114, 300}) EXPECT_FALSE(qExecutorHasAction(code)) << code;
     // Every action belongs to a code of the table.
     for (int code = 0; code <= lastOpCode; ++code)
-        if (qExecutorHasAction(code)) EXPECT_TRUE(isOpCode(code)) << code;
+        if (qExecutorHasAction(code)) { EXPECT_TRUE(isOpCode(code)) << code; }
     // The core of the loop is there.
     for (qOp op : {qOp::END_BODY, qOp::STATEMENT_LINE, qOp::CALL, qOp::BIND_ARGS, qOp::RETURN_VALUE, qOp::ADD,
                    qOp::CMP_EQ, qOp::JUMP_IF_FALSE, qOp::PRINT_LINE, qOp::PUSH_INDEXED, qOp::ASSIGN_LIST})

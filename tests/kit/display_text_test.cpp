@@ -160,7 +160,7 @@ TEST(DisplayText, OpaqueTextFillsExactlyItsCellAtTheTopLeftCorner) {
             std::uint32_t c = 0;
             bitmap.pixel(x, y, &c);
             const bool inCell = x >= 10 && x < 10 + e.cx && y >= 8 && y < 8 + e.cy;
-            if (inCell) ASSERT_NE(c, kWhite) << x << "," << y;
+            if (inCell) { ASSERT_NE(c, kWhite) << x << "," << y; }
             else ASSERT_EQ(c, kWhite) << x << "," << y;
         }
     // Transparent text paints its glyphs only.

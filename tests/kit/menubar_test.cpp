@@ -233,7 +233,7 @@ TEST_F(MenuBar, APopupThatNoWindowOwnsOpensAtItsScreenPoint) {
         });
         EXPECT_EQ(kit::trackPopupMenu(menu, c.at), c.pick);
         ASSERT_TRUE(placed.isValid());
-        if (c.at.x == 30) EXPECT_EQ(placed.topLeft(), QPoint(30, 40));
+        if (c.at.x == 30) { EXPECT_EQ(placed.topLeft(), QPoint(30, 40)); }
         EXPECT_TRUE(QRect(0, 0, 800, 800).contains(placed)) << placed.x() << "," << placed.y();
     }
 }

@@ -63,7 +63,7 @@ TEST(ImageRecords, ReadAndWriteBackByteExact) {
         while (at < back.size() && at < want.size() && back[at] == want[at]) ++at;
         // With data the automatic scales find a valid range and mark it in
         // their flags byte; without, every byte comes back.
-        if (!withData) EXPECT_EQ(at, want.size()) << "first difference at " << at + common;
+        if (!withData) { EXPECT_EQ(at, want.size()) << "first difference at " << at + common; }
         EXPECT_EQ(back.size(), want.size());
         // The tape holds the same record behind a 17-byte common part.
         const Bytes tape = objtest::tapeRecord(image);
@@ -315,7 +315,7 @@ TEST(ImageLayout, UserRangesAndSteps) {
         l.image->scaleY();
         EXPECT_GE(l.image->measureYTickLabels(l.image->yAxes.side[0].label), 1);
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
-        if (step[1] != '.') EXPECT_EQ(l.image->yStep, 0);
+        if (step[1] != '.') { EXPECT_EQ(l.image->yStep, 0); }
     }
     // A new image's size follows its raster and frame.
     LaidOut l;

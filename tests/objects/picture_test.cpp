@@ -187,7 +187,7 @@ TEST(PictureRecord, DamagedRecordsFailWithoutCrashing) {
             // path NUL reads as what it says, and what is written rereads
             // unchanged.
             const Bytes written = objtest::tapeRecord(p);
-            if (i > 21) EXPECT_EQ(written, toTape(m)) << i;
+            if (i > 21) { EXPECT_EQ(written, toTape(m)) << i; }
             qPicture again(&o.doc);
             ASSERT_TRUE(objtest::readTape(again, written).ok) << i;
             EXPECT_EQ(objtest::tapeRecord(again), written) << i;
@@ -449,7 +449,7 @@ TEST(PictureRtf, ScalesAgainstTheNaturalSize) {
             EXPECT_NE(rtf.find(c.scale), std::string::npos) << rtf;
         else
             EXPECT_EQ(rtf.find("\\picscalex"), std::string::npos) << rtf;
-        if (c.xExt == 0) EXPECT_NE(rtf.find("\\picwgoal1701"), std::string::npos) << rtf;
+        if (c.xExt == 0) { EXPECT_NE(rtf.find("\\picwgoal1701"), std::string::npos) << rtf; }
     }
     qPicture none(&o.doc);
     std::ostringstream out;

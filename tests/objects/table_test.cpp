@@ -413,7 +413,7 @@ TEST(TableRtf, RandomTablesStayBalanced) {
                 continue;
             }
             if (rtf[i] == '{') ++depth;
-            if (rtf[i] == '}') ASSERT_GT(depth--, 0) << rtf;
+            if (rtf[i] == '}') { ASSERT_GT(depth--, 0) << rtf; }
         }
         EXPECT_EQ(depth, 0) << rtf;
         std::size_t start = 0;

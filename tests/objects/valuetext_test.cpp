@@ -143,7 +143,7 @@ TEST(ValueText, TextTopOnMetafileAndWindow) {
         EXPECT_NE(lines[0].find("\"000000\""), std::string::npos) << lines[0];
         // Right-aligned: the template ends at the box's right edge
         // (on the window, whose font stays selected, measurable afterwards)
-        if (kind == kit::displaykind::window) EXPECT_EQ(x + owner.display.textExtent("000000", 6).cx, 70);
+        if (kind == kit::displaykind::window) { EXPECT_EQ(x + owner.display.textExtent("000000", 6).cx, 70); }
         EXPECT_EQ(linesOf(owner.display, {"fillrect"}).size(), kind == kit::displaykind::window ? 1u : 0u);
         EXPECT_FALSE(t.isChanged());
     }

@@ -60,7 +60,7 @@ TEST_F(EditorTest, PrintsAPdfWhosePagesHoldTheirHeaderAndLines) {
         EXPECT_TRUE(std::regex_search(text, std::regex("Input\\s+" + std::to_string(page) + "\\s*\\n"))) << text;
         const int first = (page - 1) * perPage;
         const int last = std::min(page * perPage, 150) - 1;
-        char firstRow[8], lastRow[8], beyond[8];
+        char firstRow[16], lastRow[16], beyond[16];
         std::snprintf(firstRow, sizeof firstRow, "row%03d", first);
         std::snprintf(lastRow, sizeof lastRow, "row%03d", last);
         std::snprintf(beyond, sizeof beyond, "row%03d", last + 1);

@@ -13,7 +13,7 @@ std::string textOf(const qEditStr& s) { return s.length ? std::string(s.text, s.
 
 void set(qEditStr& s, const std::string& t) {
     s.freeText();
-    if (!t.empty()) ASSERT_EQ(s.insertChars(0, t.data(), int(t.size()), false), 0);
+    if (!t.empty()) { ASSERT_EQ(s.insertChars(0, t.data(), int(t.size()), false), 0); }
 }
 
 TEST(EditStr, CapacityFollowsTheStepsAndStopsAtTheLineLimit) {

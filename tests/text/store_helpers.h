@@ -27,7 +27,7 @@ inline void fill(qTextStream& store, const Lines& lines) {
     for (const std::string& l : lines) {
         int at = store.lineCount();
         ASSERT_EQ(store.insertLine(at, nullptr, 0), 1);
-        if (!l.empty()) ASSERT_EQ(store.lineRecord(at)->insertChars(0, l.data(), int(l.size()), false), 0);
+        if (!l.empty()) { ASSERT_EQ(store.lineRecord(at)->insertChars(0, l.data(), int(l.size()), false), 0); }
     }
     store.undoRecorder()->resumeRecording();
 }

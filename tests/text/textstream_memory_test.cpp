@@ -99,8 +99,9 @@ bool runFailing(int trim, int split, std::uint64_t n, const std::vector<Lines>& 
             Lines before = linesOf(store);
             script()[i](store);
             int closed = store.beginStep();
-            if (store.noMemory == 0)
+            if (store.noMemory == 0) {
                 EXPECT_EQ(show(linesOf(store)), show(base[i])) << "allocation " << n << " failed unreported";
+            }
             if (!store.canUndo()) steps.clear();
             if (closed) steps.emplace_back(before, linesOf(store));
             EXPECT_TRUE(indexIsSound(*store.lineIndex())) << "allocation " << n;

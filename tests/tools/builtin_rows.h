@@ -267,9 +267,10 @@ inline void expectValue(const Value& got, const Value& want, double tol, const s
         const double scale = std::max(1.0, std::abs(std::complex<double>(want.re[i], want.kind == 'c' ? want.im[i] : 0)));
         EXPECT_LE(std::fabs(got.re[i] - want.re[i]), tol * scale)
             << what << " element " << i << " real part " << got.re[i] << " want " << want.re[i];
-        if (want.kind == 'c')
+        if (want.kind == 'c') {
             EXPECT_LE(std::fabs(got.im[i] - want.im[i]), tol * scale)
                 << what << " element " << i << " imaginary part " << got.im[i] << " want " << want.im[i];
+        }
     }
 }
 

@@ -154,7 +154,7 @@ TEST(CvrunProcess, LoadsTheWindowSystemOnlyForProgramsThatNeedItAndPrintsTheSame
         const bool loaded = run.err.find("window system loaded") != std::string::npos;
         const bool notLoaded = run.err.find("window system not loaded") != std::string::npos;
         EXPECT_TRUE(loaded != notLoaded) << c.name << ": " << run.err;
-        if (c.needsWindows || !onDemand) EXPECT_TRUE(loaded) << c.name << ": " << run.err;
+        if (c.needsWindows || !onDemand) { EXPECT_TRUE(loaded) << c.name << ": " << run.err; }
         if (!c.needsWindows && onDemand && c.name == "numeric") {
             EXPECT_TRUE(notLoaded) << run.err;
             // Not one Qt library came into the process (the dynamic loader

@@ -102,7 +102,7 @@ TEST(DocumentFiles, TheLongFormInsideAProgramAndAsADocumentFile) {
     std::string why;
     ASSERT_TRUE(tools::writeProgramFile(image, path, why)) << why;
     qProgramTree tree(path);
-    progfile::OpenedFile opened = progfile::readProgramFile(tree, {kNoStyleSheet});
+    progfile::OpenedFile opened = progfile::readProgramFile(tree, {kNoStyleSheet, {}, {}});
     ASSERT_TRUE(opened.bodyRead);
     ASSERT_EQ(opened.failureBits, 0u);
     ASSERT_TRUE(opened.report && opened.draft);
@@ -130,7 +130,7 @@ TEST(DocumentFiles, TheLongFormInsideAProgramAndAsADocumentFile) {
     ASSERT_EQ(file.size(), 72 + image.report.size());
     EXPECT_EQ(file[kFlagsOffset], 0x67);
     qProgramTree repTree(rep);
-    progfile::OpenedFile doc = progfile::readProgramFile(repTree, {kNoStyleSheet});
+    progfile::OpenedFile doc = progfile::readProgramFile(repTree, {kNoStyleSheet, {}, {}});
     ASSERT_TRUE(doc.headerRead);
     ASSERT_TRUE(doc.document);
     EXPECT_TRUE(doc.document->isDocumentOnly);
@@ -154,7 +154,7 @@ TEST(DocumentFiles, AFailedBodyIsAReadErrorWithNothingHalfOpened) {
     std::string why;
     ASSERT_TRUE(tools::writeProgramFile(image, path, why));
     qProgramTree tree(path);
-    progfile::OpenedFile opened = progfile::readProgramFile(tree, {kNoStyleSheet});
+    progfile::OpenedFile opened = progfile::readProgramFile(tree, {kNoStyleSheet, {}, {}});
     EXPECT_TRUE(opened.headerRead);
     EXPECT_FALSE(opened.bodyRead);
     EXPECT_EQ(opened.failureBits, 0x40u);
@@ -171,7 +171,7 @@ TEST(DocumentFiles, AFailedBodyIsAReadErrorWithNothingHalfOpened) {
     file.insert(file.end(), body.begin(), body.end() - 5);
     asmtest::writeFile(rep, file);
     qProgramTree repTree(rep);
-    progfile::OpenedFile doc = progfile::readProgramFile(repTree, {kNoStyleSheet});
+    progfile::OpenedFile doc = progfile::readProgramFile(repTree, {kNoStyleSheet, {}, {}});
     EXPECT_EQ(doc.failureBits, 0x80u);
     EXPECT_EQ(doc.failure, "Read error.");
     EXPECT_FALSE(doc.document);
@@ -189,7 +189,7 @@ TEST(DocumentFiles, TheAssemblersDocuments) {
     ASSERT_TRUE(printed) << why;
     EXPECT_EQ(*printed, listing);
     qProgramTree tree(path);
-    progfile::OpenedFile opened = progfile::readProgramFile(tree, {kNoStyleSheet});
+    progfile::OpenedFile opened = progfile::readProgramFile(tree, {kNoStyleSheet, {}, {}});
     ASSERT_TRUE(opened.report);
     const int main = opened.report->mainTextStart();
     EXPECT_EQ(std::string(opened.report->lineRecord(main)->text, 7), "Results");
@@ -208,7 +208,7 @@ TEST(DocumentFiles, TheAssemblersDocuments) {
     const std::string plain = asmtest::tempPath("plain.cvx");
     ASSERT_TRUE(tools::assembleListing("program\n  proc MAIN main\n    END_BODY\n  endproc\nend\n", plain, why));
     qProgramTree plainTree(plain);
-    progfile::OpenedFile empty = progfile::readProgramFile(plainTree, {kNoStyleSheet});
+    progfile::OpenedFile empty = progfile::readProgramFile(plainTree, {kNoStyleSheet, {}, {}});
     ASSERT_TRUE(empty.report && empty.draft);
     EXPECT_EQ(empty.report->lineCount(), 14);
     EXPECT_EQ(empty.draft->lineCount(), 14);

@@ -254,7 +254,7 @@ std::array<std::vector<std::string>, 2> slicesOnBothPaths(const std::string& lis
             runs[fast].push_back(std::to_string(r) + " " + std::to_string(status) + " line " +
                                  std::to_string(p.ex().frame ? p.ex().frame->line : -1) + " " + out.text);
         } while (r == 0 && status != qExecutor::statusEnd && ++slices < 100);
-        if (name) EXPECT_DOUBLE_EQ(p.real(name), value) << (fast ? "fast paths" : "general path");
+        if (name) { EXPECT_DOUBLE_EQ(p.real(name), value) << (fast ? "fast paths" : "general path"); }
         runs[fast].push_back("ops " + std::to_string(p.ex().opCount));
     }
     return runs;

@@ -154,7 +154,7 @@ TEST(NumericRun, AnInterruptEndsTheSearchAndTheRunGoesOnBehindTheOp) {
         EXPECT_EQ(p.mainVar("r")->value != nullptr, trapped);
         ASSERT_EQ(p.runToEnd(&status), 0);
         EXPECT_EQ(p.real("after"), 1);
-        if (trapped) EXPECT_EQ(p.real("r"), 1);
+        if (trapped) { EXPECT_EQ(p.real("r"), 1); }
     }
 }
 

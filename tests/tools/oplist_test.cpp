@@ -251,7 +251,7 @@ TEST_F(OpListFile, ShapesAreFormedWithinABlockAndNeverOverAnOpThatALabelNames) {
         if (s.kind != leave && s.kind != opShape::boundary && s.kind < opShape::arithmeticAssign) {
             EXPECT_EQ(s.target, steps[k].target) << k;
         }
-        if (s.kind == opShape::jump) EXPECT_EQ(s.target, steps[k].target) << k;
+        if (s.kind == opShape::jump) { EXPECT_EQ(s.target, steps[k].target) << k; }
     }
     EXPECT_EQ(code->varLimit(), 2);
     for (int i = 0; i < 1024; ++i) EXPECT_EQ(b->entry(i), i == 0 ? 0 : i == 11 ? 4 : -1) << i;

@@ -85,7 +85,7 @@ TEST(SkipToNextDigit, TakesSignsAndPointsAsSingleCharacters) {
         SCOPED_TRACE(c.text);
         std::istringstream in(c.text);
         ASSERT_EQ(skipToNextDigit(in), c.found);
-        if (c.found) EXPECT_EQ(in.peek(), c.digit);
+        if (c.found) { EXPECT_EQ(in.peek(), c.digit); }
     }
 }
 
