@@ -86,20 +86,10 @@ bool formLeafExpression(const qExOp* ops, int count, int params, qLeafExpression
         return false;
     // Pushes of parameters and globals and arithmetic, leaving one value
     // at RETURN_VALUE, with at least one arithmetic op.
-    int depth = 0, n = 0, arithmetic = 0;
-    for (; 2 + n < count && n < opShape::expressionOps; ++n) {
-        const qExOp& op = ops[2 + n];
-        if (is(op, qOp::PUSH_GLOBAL) || (is(op, qOp::PUSH_VAR) && op.operand >= 1 && op.operand <= params)) {
-            if (++depth > opShape::expressionDepth) return false;
-        } else if (op.code >= static_cast<std::int16_t>(qOp::ADD) && op.code <= static_cast<std::int16_t>(qOp::DIV) &&
-                   depth >= 2) {
-            --depth;
-            ++arithmetic;
-        } else {
-            break;
-        }
-    }
-    if (2 + n >= count || !is(ops[2 + n], qOp::RETURN_VALUE) || depth != 1 || arithmetic == 0) return false;
+    const qExpressionScan s = scanExpression(ops, count, 2, params);
+    const int n = s.length;
+    if (s.refused || 2 + n >= count || !is(ops[2 + n], qOp::RETURN_VALUE) || s.depth != 1 || s.arithmetic == 0)
+        return false;
     qFastStep step;
     step.count = static_cast<std::uint8_t>(n + 1);
     const auto any = [](int) {};

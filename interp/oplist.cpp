@@ -240,24 +240,33 @@ std::uint8_t shapeAt(const qExOp* ops, int n, const std::uint8_t* target, int i)
 
 }  // namespace
 
-int expressionSpan(const qExOp* ops, int n, int i) {
-    int depth = 0;
-    int arithmetic = 0;
-    for (int k = i; k < n && k - i < opShape::expressionOps; ++k) {
-        const std::int16_t code = ops[k].code;
-        if (isPush(code)) {
-            if (++depth > opShape::expressionDepth) return 0;
-        } else if (rankFrom(code, qOp::ADD, 4) >= 0) {
-            if (depth < 2) return 0;
-            --depth;
-            ++arithmetic;
+qExpressionScan scanExpression(const qExOp* ops, int n, int i, int params) {
+    qExpressionScan s;
+    for (int k = i; k < n && s.length < opShape::expressionOps; ++k, ++s.length) {
+        const qExOp& op = ops[k];
+        const bool parameter = params < 0 || (op.operand >= 1 && op.operand <= params);
+        if (op.code == static_cast<std::int16_t>(qOp::PUSH_GLOBAL) ||
+            (op.code == static_cast<std::int16_t>(qOp::PUSH_VAR) && parameter)) {
+            s.refused = ++s.depth > opShape::expressionDepth;
+        } else if (rankFrom(op.code, qOp::ADD, 4) >= 0) {
+            s.refused = s.depth < 2;
+            --s.depth;
+            ++s.arithmetic;
         } else {
-            // Two pushes and one op are the arithmetic-and-assign shape.
-            const bool assigned = code == static_cast<std::int16_t>(qOp::ASSIGN) && depth == 1 && arithmetic >= 2;
-            return assigned ? k - i + 1 : 0;
+            break;
         }
+        if (s.refused) break;
     }
-    return 0;
+    return s;
+}
+
+int expressionSpan(const qExOp* ops, int n, int i) {
+    const qExpressionScan s = scanExpression(ops, n, i);
+    const int end = i + s.length;
+    if (s.refused || s.length == opShape::expressionOps || end >= n) return 0;
+    // Two pushes and one op are the arithmetic-and-assign shape.
+    const bool assigned = ops[end].code == static_cast<std::int16_t>(qOp::ASSIGN) && s.depth == 1 && s.arithmetic >= 2;
+    return assigned ? s.length + 1 : 0;
 }
 
 void qExOpList::formShapes() {

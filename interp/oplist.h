@@ -67,10 +67,23 @@ constexpr std::uint8_t leads = 0x80;
 constexpr std::uint8_t mask = 0x7f;
 }  // namespace opShape
 
+// The pushes (PUSH_VAR, PUSH_GLOBAL) and arithmetic ops (ADD .. DIV) from
+// ops[i] (of n), at most expressionOps of them: `length` ops, leaving
+// `depth` values after `arithmetic` ops; `refused` when they would stand
+// more than expressionDepth values deep or an arithmetic op finds fewer than
+// two. With `params` >= 0, a PUSH_VAR counts only for variables 1..params
+// (a function's parameters).
+struct qExpressionScan {
+    int length = 0;
+    int depth = 0;
+    int arithmetic = 0;
+    bool refused = false;
+};
+qExpressionScan scanExpression(const qExOp* ops, int n, int i, int params = -1);
+
 // The length of the expression statement that ops[i] (of n) heads, ASSIGN
-// included: pushes (PUSH_VAR, PUSH_GLOBAL) and arithmetic ops that leave
-// one value, at most expressionOps ops and expressionDepth values deep;
-// 0 when the ops are not such a statement.
+// included: pushes and arithmetic ops that leave one value (scanExpression),
+// with at least two arithmetic ops; 0 when the ops are not such a statement.
 int expressionSpan(const qExOp* ops, int n, int i);
 
 // A fixed-capacity block of ops, one link of a chain. A new block holds only
