@@ -34,6 +34,18 @@ std::unique_ptr<qDocModel> load(const tools::Bytes& body) {
 
 const std::string kProgram = "program\n  proc MAIN main\n    END_BODY\n  endproc\nend\n";
 
+// The Report a listing writes, read back; null, with the listing's error
+// reported, when the listing is refused.
+std::unique_ptr<qDocModel> reportOf(const std::string& listing) {
+    tools::ListingError error;
+    const std::optional<tools::ProgramImage> image = tools::parseListing(listing, error);
+    if (!image) {
+        ADD_FAILURE() << error.text();
+        return nullptr;
+    }
+    return load(image->report);
+}
+
 struct Refusal {
     const char* statement;
     const char* message;
@@ -179,10 +191,7 @@ TEST(AsmObjects, AnImageStatementWritesAnImageThatReadsBack) {
         "zoom=-2 xaxis=0,10 yaxis=-1,1,0.5 colours=0,255 title.top=\"m over t\"\n"
         "reportobject image matrix=z\n" +
         kProgram;
-    tools::ListingError error;
-    const std::optional<tools::ProgramImage> image = tools::parseListing(listing, error);
-    ASSERT_TRUE(image) << error.text();
-    std::unique_ptr<qDocModel> report = load(image->report);
+    std::unique_ptr<qDocModel> report = reportOf(listing);
     ASSERT_TRUE(report);
     auto* im = dynamic_cast<qImage*>(report->objects.liveObject(0));
     ASSERT_NE(im, nullptr);
@@ -236,10 +245,7 @@ TEST(AsmObjects, TableAndValueStatementsWriteWhatTheirClassesReadBack) {
         "reportobject value ref=k format=scientific width=-3 digits=20\n"
         "reportobject value\n" +
         kProgram;
-    tools::ListingError error;
-    const std::optional<tools::ProgramImage> image = tools::parseListing(listing, error);
-    ASSERT_TRUE(image) << error.text();
-    std::unique_ptr<qDocModel> report = load(image->report);
+    std::unique_ptr<qDocModel> report = reportOf(listing);
     ASSERT_TRUE(report);
     auto* t = dynamic_cast<qTable*>(report->objects.liveObject(0));
     ASSERT_NE(t, nullptr);

@@ -132,11 +132,8 @@ TEST_F(OpListFile, FetchCrossesFromAFullBlockToTheNextOne) {
     OpListImage image = *tools::layOut(ops, {});
     image.labels.push_back({0, 1024});  // at the full block's count
     image.labels.push_back({1, 0});
-    create(written(image));
-
     qExOpList list;
-    qFileStream in(file().c_str(), 'r');
-    ASSERT_TRUE(list.read(in));
+    ASSERT_TRUE(readBytes(written(image), list));
     EXPECT_EQ(list.blockCount(), 2);
     for (int i = 0; i < 1024; ++i) ASSERT_EQ(list.fetch(), ops[static_cast<std::size_t>(i)]);
     EXPECT_EQ(list.peekOp(), ops[1024]);
@@ -190,10 +187,8 @@ TEST_F(OpListFile, ShapesAreFormedWithinABlockAndNeverOverAnOpThatALabelNames) {
         ops.push_back(o);
     OpListImage image = *tools::layOut(ops, {9, 18}, {{op(qOp::PUSH_VAR, 0), op(qOp::PUSH_GLOBAL, 0), op(qOp::ADD_STORE, 0),
                                                       op(qOp::END_RUN)}});
-    create(written(image));
     qExOpList list;
-    qFileStream in(file().c_str(), 'r');
-    ASSERT_TRUE(list.read(in));
+    ASSERT_TRUE(readBytes(written(image), list));
     const qExOpArray* b = list.body();
     ASSERT_NE(b, nullptr);
     // `leads`: the op after what it covers has a shape too.
@@ -282,10 +277,8 @@ TEST_F(OpListFile, ExpressionStatementsBecomeStepsWithTheirDepthAndPooledRecords
         op(qOp::END_BODY),
     };
     OpListImage image = *tools::layOut(ops, {23}, {});
-    create(written(image));
     qExOpList list;
-    qFileStream in(file().c_str(), 'r');
-    ASSERT_TRUE(list.read(in));
+    ASSERT_TRUE(readBytes(written(image), list));
     const qExOpArray* b = list.body();
     ASSERT_NE(b, nullptr);
     for (int i : {1, 8, 15}) EXPECT_EQ(b->shape(i) & opShape::mask, opShape::expression) << i;
