@@ -259,6 +259,11 @@ public:
         const std::int32_t* entries = current_->entries_;
         return entries ? entries[next_ - 1 - current_->ops_] : -1;
     }
+    // The same for op p of the current block, not yet fetched.
+    std::int32_t entryOf(const qExOp* p) const {
+        const std::int32_t* entries = current_->entries_;
+        return entries ? entries[p - current_->ops_] : -1;
+    }
     // What the CALL at p (an op of the current block) found last, or null.
     qCallSite* callSite(const qExOp* p) const {
         qCallSite* sites = current_->calls_;
