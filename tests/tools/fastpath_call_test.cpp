@@ -541,6 +541,56 @@ TEST(FastPathCalls, SlicesEndInsideLeafExpressionCallsAsOnTheGeneralPath) {
     }
 }
 
+// A clock that moves on by 20 ms at every reading and never calls a
+// deadline near by itself: slices end only where a boundary that the count
+// of quiet boundaries hands to the general one reads it.
+class SampledClock final : public kit::Clock {
+public:
+    kit::Millis now() const override { return now_ += 20; }
+    void sleep(kit::Millis ms) override { now_ += ms; }
+    void watch(kit::Deadline&) override {}
+
+private:
+    mutable kit::Millis now_ = 1000;
+};
+
+// fib(18) in slices, with the quiet boundaries counted: every boundary the
+// fast paths pass quietly (the leaf calls' first ones without a frame, the
+// boundary fib's leaf test jumps to with the jump) takes one of the count,
+// so the slices end at the same boundaries as those of fibEntered, whose
+// leaf returns are not leaf tests (its calls enter their frames and the run
+// loop takes every boundary): the same line and argument at each slice end.
+TEST(FastPathCalls, QuietBoundariesOfARecursionAreCountedWhereverTheCallTakesThem) {
+    const std::string fibEntered =
+        "  proc fib args=1 types=real,real\n    var fib real\n    param n\n    BIND_ARGS 1\n"
+        "    STATEMENT_LINE 30\n    PUSH_VAR n\n    PUSH_GLOBAL two\n    CMP_LT\n    JUMP_IF_FALSE rec\n"
+        "    PUSH_VAR n\n    PUSH_GLOBAL zero\n    ADD\n    RETURN_VALUE\n"
+        "rec:\n    STATEMENT_LINE 31\n    PUSH_VAR n\n    PUSH_GLOBAL one\n    SUB\n    CALL fib\n"
+        "    PUSH_VAR n\n    PUSH_GLOBAL two\n    SUB\n    CALL fib\n    ADD\n    RETURN_VALUE\n  endproc\n";
+    const std::string body =
+        "    STATEMENT_LINE 0\n    PUSH_GLOBAL six\n    PUSH_GLOBAL six\n    ADD\n    PUSH_GLOBAL six\n    ADD\n"
+        "    CALL fib\n    ASSIGN r\n";
+    std::array<std::vector<std::string>, 2> ends;
+    const std::string procs[2] = {fib, fibEntered};
+    for (int k = 0; k < 2; ++k) {
+        SampledClock clock;
+        kit::ScopedClock useClock(clock);
+        runtest::Program p(program("    var r real\n", body, procs[k]));
+        ASSERT_TRUE(p.linked());
+        int status = 0, r = 0, slices = 0;
+        do {
+            r = p.slice(&status);
+            const qFrame* f = p.ex().frame;
+            const qVar* n = f && f->argCount() == 1 ? f->vars[1] : nullptr;
+            ends[k].push_back(std::to_string(r) + " line " + std::to_string(f ? f->line : -1) + " n " +
+                              (n && n->value ? std::to_string(n->value->getReal()) : std::string("-")));
+        } while (r == 0 && status != qExecutor::statusEnd && ++slices < 100000);
+        EXPECT_DOUBLE_EQ(p.real("r"), 2584);  // fib(18)
+    }
+    EXPECT_EQ(ends[0], ends[1]);
+    EXPECT_GE(ends[0].size(), 5u);
+}
+
 // Slices that end while a loop calls a leaf test: the boundary of a call
 // that would fall through ends the slice where it falls due, as an entered
 // call's does, on both paths.
