@@ -383,8 +383,10 @@ const char* const leafExpressions =
 // A loop of three passes: line 1 runs `call` (a statement with a call of a
 // leaf expression) and `after`; at the second pass line 2 runs `change`,
 // so that the third pass meets it. x = 2, y = 1, w = 3 at the start.
-std::string leafLoop(const std::string& call, const std::string& change, const std::string& after = "") {
-    return program("    var i real\n    var x real\n    var y real\n    var w real\n    var r real\n    var e real\n",
+std::string leafLoop(const std::string& call, const std::string& change, const std::string& after = "",
+                     const std::string& declarations = "", const std::string& procs = leafExpressions) {
+    return program("    var i real\n    var x real\n    var y real\n    var w real\n    var r real\n    var e real\n" +
+                       declarations,
                    "    STATEMENT_LINE 0\n    STOP_ON_ERROR_OFF\n    PUSH_GLOBAL zero\n    ASSIGN i\n    PUSH_GLOBAL two\n"
                    "    ASSIGN x\n    PUSH_GLOBAL one\n    ASSIGN y\n    PUSH_GLOBAL three\n    ASSIGN w\n"
                    "top:\n    STATEMENT_LINE 1\n" + call + after +
@@ -393,13 +395,15 @@ std::string leafLoop(const std::string& call, const std::string& change, const s
                        "    STATEMENT_LINE 2\n" + change +
                        "next:\n    STATEMENT_LINE 3\n    PUSH_VAR i\n    PUSH_GLOBAL three\n    CMP_LT\n    JUMP_IF_TRUE top\n"
                        "    STATEMENT_LINE 4\n    PUSH_ERROR_CODE\n    ASSIGN e\n",
-                   leafExpressions);
+                   procs);
 }
 
 // Each way a call of a leaf expression can fail to go without its frame,
 // at each op of the expression, against the general path: the same
 // answer, error (with a parameter's display name inside the call), text,
-// variables and count of ops.
+// variables and count of ops. Line 1 is a straight run, so that a call
+// statement there (pushes, CALL, ASSIGN) is a step of the internal code;
+// with the result kept on the stack, the call is the run loop's.
 TEST(FastPathCalls, LeafExpressionCallsGiveTheGeneralPathsResults) {
     const std::string muladd = "    PUSH_VAR x\n    PUSH_VAR y\n    PUSH_VAR w\n    CALL muladd\n    ASSIGN r\n";
     const std::string ratio = "    PUSH_VAR x\n    PUSH_VAR y\n    PUSH_VAR w\n    CALL ratio\n    ASSIGN r\n";
@@ -477,6 +481,28 @@ TEST(FastPathCalls, LeafExpressionCallsGiveTheGeneralPathsResults) {
          "r = undefined | e = undefined"},
         {"too few arguments", leafLoop("    PUSH_VAR x\n    PUSH_VAR y\n    CALL muladd\n    ASSIGN r\n", ""),
          "result -37 status 0 | Fatal Error at line 1: Stack error (muladd)    |  | i = 0 | x = 2 | y = 1 | w = 3 | "
+         "r = undefined | e = undefined"},
+        {"a status that may hold a flag (after an op of the general path)",
+         leafLoop(muladd, "    PUSH_ERROR_CODE\n    ASSIGN e\n"), ok + "x = 2 | y = 1 | w = 3 | r = 5 | e = 0"},
+        {"the callee rebound between two calls of the CALL op: (2 - 1) / 3 at the third pass",
+         leafLoop(muladd, "    SELECT_CALLEE ratio\n    BIND_CALLEE muladd\n"),
+         ok + "x = 2 | y = 1 | w = 3 | r = 0.333333333333333 | e = 0"},
+        {"a target that became a vector", leafLoop(muladd, "    PUSH_GLOBAL one\n    PUSH_GLOBAL two\n"
+                                                         "    BUILD_VECTOR 2\n    ASSIGN r\n" + refill),
+         ok + "x = 2 | y = 1 | w = 3 | r = 5 | e = 0"},
+        {"a target that became undefined", leafLoop(muladd, "    PUSH_VAR r\n    RELEASE_VARS 1\n"),
+         ok + "x = 2 | y = 1 | w = 3 | r = 5 | e = 0"},
+        // The pushes fill the caller's stack, which leaves no room for the
+        // result's push beside them: the call is entered.
+        {"the caller's stack filled by the pushes", leafLoop(muladd, "", "", "    stack 3\n"),
+         ok + "x = 2 | y = 1 | w = 3 | r = 5 | e = 0"},
+        {"the callee's stack too short for the expression",
+         leafLoop(muladd, "", "", "",
+                  "  proc muladd args=3 types=real,real,real,real\n    var muladd real\n    param x\n    param y\n"
+                  "    param w\n    stack 1\n    BIND_ARGS 3\n    STATEMENT_LINE 130\n    PUSH_VAR x\n    PUSH_VAR y\n"
+                  "    PUSH_VAR w\n    MUL\n    ADD\n    RETURN_VALUE\n  endproc\n" +
+                      std::string(leafExpressions).substr(std::string(leafExpressions).find("  proc ratio"))),
+         "result -37 status 0 | Fatal Error at line 131: Stack error    |  | i = 0 | x = 2 | y = 1 | w = 3 | "
          "r = undefined | e = undefined"},
     };
     runtest::expectOnBothPaths(cases, {"i", "x", "y", "w", "r", "e"});
