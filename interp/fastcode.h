@@ -43,7 +43,7 @@ class qFrameTable;
 // site keeps its record only while the count stands where it was found.
 namespace callBindings {
 inline std::atomic<std::uint64_t> epoch{1};
-inline std::uint64_t current() { return epoch.load(std::memory_order_relaxed); }
+[[gnu::always_inline]] inline std::uint64_t current() { return epoch.load(std::memory_order_relaxed); }
 inline void changed() { epoch.fetch_add(1, std::memory_order_relaxed); }
 }  // namespace callBindings
 
