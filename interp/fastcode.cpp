@@ -17,6 +17,7 @@ namespace {
 // The ops a shape covers, the shape heading op i of block b.
 int spanOf(std::uint8_t shape, const qExOpArray* b, int i) {
     if (shape == opShape::expression) return expressionSpan(b->at(0), b->count(), i);
+    if (shape == opShape::call) return callSpan(b->at(0), b->count(), i);
     if (shape == opShape::boundary || shape == opShape::jump) return 1;
     if (shape >= opShape::pushStore) return 2;
     return 4;
@@ -76,7 +77,33 @@ bool makeExpression(qFastStep& step, const qExOp* o, qFastItem* items, Use& useV
     return true;
 }
 
+// The items of the call statement whose span `step` holds (its pushes) and
+// the variable the ASSIGN after the CALL writes; false when a variable
+// number is below 0 (the general path reports it).
+template <class Use>
+bool makeCall(qFastStep& step, const qExOp* o, qFastItem* items, Use& useVar) {
+    const int k = step.count - 2;
+    for (int j = 0; j < k; ++j) {
+        const bool global = o[j].code == static_cast<std::int16_t>(qOp::PUSH_GLOBAL);
+        items[j].code = global ? qFastItem::pushGlobal : qFastItem::pushVar;
+        items[j].operand = o[j].operand;
+        if (global) continue;
+        if (o[j].operand < 0) return false;
+        useVar(o[j].operand);
+    }
+    step.operand[2] = o[k + 1].operand;
+    if (step.operand[2] < 0) return false;
+    useVar(step.operand[2]);
+    return true;
+}
+
 }  // namespace
+
+std::int32_t qFastCode::itemCount(const qFastStep& step) {
+    if (step.kind == opShape::expression) return step.count - 1;
+    if (step.kind == opShape::call) return step.count - 2;
+    return 0;
+}
 
 bool formLeafExpression(const qExOp* ops, int count, int params, qLeafExpression& e) {
     static_assert(sizeof e.items / sizeof e.items[0] == opShape::expressionOps, "room for the longest expression");
@@ -166,6 +193,9 @@ qFastCode* qFastCode::build(qExOpList& list) {
                 if (s == opShape::expression) {
                     usable = makeExpression(step, o, code->items_ + itemCount, useVar);
                     step.items = itemCount;
+                } else if (s == opShape::call) {
+                    usable = makeCall(step, o, code->items_ + itemCount, useVar);
+                    step.items = itemCount;
                 } else if (s == opShape::boundary) {
                     step.operand[0] = o[0].operand;
                 } else if (s == opShape::jump) {
@@ -192,8 +222,8 @@ qFastCode* qFastCode::build(qExOpList& list) {
                 if (twoPushes && !(globals & 2u) && step.operand[1] < 0) usable = false;
                 if ((s >= opShape::arithmeticAssign && s < opShape::boundary) && step.operand[2] < 0) usable = false;
                 if (!usable) break;
-                if (s == opShape::expression) itemCount += step.count - 1;
-                if (s != opShape::boundary && s != opShape::jump && s != opShape::expression) {
+                itemCount += qFastCode::itemCount(step);
+                if (s != opShape::boundary && s != opShape::jump && s != opShape::expression && s != opShape::call) {
                     if (!(globals & 1u)) useVar(step.operand[0]);
                     if (twoPushes && !(globals & 2u)) useVar(step.operand[1]);
                     if (s >= opShape::arithmeticAssign) useVar(step.operand[2]);
@@ -252,8 +282,8 @@ void qFastCode::link(const qExModule* m, const void* const* handlers) {
     for (std::int32_t k = 0; k < count_; ++k) {
         qFastStep& step = steps_[k];
         step.handler = handlers[step.kind];
-        if (step.kind == opShape::expression) {
-            for (int j = 0; j + 1 < step.count; ++j) {
+        if (const std::int32_t n = itemCount(step); n > 0) {
+            for (int j = 0; j < n; ++j) {
                 qFastItem& item = items_[step.items + j];
                 if (item.code != qFastItem::pushGlobal) continue;
                 const int g = item.operand;

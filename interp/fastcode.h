@@ -43,7 +43,7 @@ class qFrameTable;
 // site keeps its record only while the count stands where it was found.
 namespace callBindings {
 inline std::atomic<std::uint64_t> epoch{1};
-inline std::uint64_t current() { return epoch.load(std::memory_order_relaxed); }
+[[gnu::always_inline]] inline std::uint64_t current() { return epoch.load(std::memory_order_relaxed); }
 inline void changed() { epoch.fetch_add(1, std::memory_order_relaxed); }
 }  // namespace callBindings
 
@@ -100,7 +100,8 @@ struct qFastStep {
     std::int16_t label = 0;
     // An expression statement: its first item (one per op before the
     // ASSIGN), the deepest its values stand, and how many pooled reals the
-    // ops would hold at once.
+    // ops would hold at once. A call statement: its first item (one per
+    // push).
     std::int32_t items = 0;
     std::uint8_t depth = 0;
     std::uint8_t temporaries = 0;
@@ -128,6 +129,9 @@ public:
     // the general path reports it.
     void link(const qExModule* m, const void* const* handlers);
     const qExModule* linkedModule() const { return module_; }
+
+    // How many of items() a step of an expression or a call statement has.
+    static std::int32_t itemCount(const qFastStep& step);
 
     const qFastStep* steps() const { return steps_; }
     const qFastItem* items() const { return items_; }

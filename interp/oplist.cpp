@@ -235,6 +235,11 @@ std::uint8_t shapeAt(const qExOp* ops, int n, const std::uint8_t* target, int i)
             if (!free(k)) return opShape::none;
         return opShape::expression;
     }
+    if (const int span = callSpan(ops, n, i); span > 0) {
+        for (int k = 1; k < span; ++k)
+            if (!free(k)) return opShape::none;
+        return opShape::call;
+    }
     return opShape::none;
 }
 
@@ -269,6 +274,14 @@ int expressionSpan(const qExOp* ops, int n, int i) {
     return assigned ? s.length + 1 : 0;
 }
 
+int callSpan(const qExOp* ops, int n, int i) {
+    int k = 0;
+    while (i + k < n && k < opShape::callArguments && isPush(ops[i + k].code)) ++k;
+    const bool call = k > 0 && i + k + 1 < n && ops[i + k].code == static_cast<std::int16_t>(qOp::CALL) &&
+                      ops[i + k + 1].code == static_cast<std::int16_t>(qOp::ASSIGN);
+    return call ? k + 2 : 0;
+}
+
 void qExOpList::formShapes() {
     // The shape bytes first mark the ops that labels name.
     constexpr std::uint8_t named = 0x80;
@@ -284,7 +297,10 @@ void qExOpList::formShapes() {
         for (int i = n - 1; i >= 0; --i) {
             std::uint8_t s = shapeAt(b->ops_, n, target, i);
             const std::int16_t code = b->ops_[i].code;
-            int covered = s == opShape::expression ? expressionSpan(b->ops_, n, i) : s >= opShape::pushStore ? 2 : 4;
+            int covered = s == opShape::expression ? expressionSpan(b->ops_, n, i)
+                          : s == opShape::call     ? callSpan(b->ops_, n, i)
+                          : s >= opShape::pushStore ? 2
+                                                    : 4;
             if ((code == static_cast<std::int16_t>(qOp::STATEMENT_LINE) || code == static_cast<std::int16_t>(qOp::LINE)) &&
                 i + 1 < n && !target[i + 1] && b->shapes_[i + 1] != opShape::none) {
                 s = opShape::boundary;

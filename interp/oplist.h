@@ -59,6 +59,10 @@ constexpr std::uint8_t expression = 75;
 // The longest expression statement and its deepest operand stack.
 constexpr int expressionOps = 32;
 constexpr int expressionDepth = 8;
+// A call statement: pushes (PUSH_VAR, PUSH_GLOBAL, 1 to callArguments of
+// them), CALL, ASSIGN (see callSpan).
+constexpr std::uint8_t call = 76;
+constexpr int callArguments = 8;
 // Added to the shape of a push or a boundary when the op after what it
 // covers has a shape as well: a straight run from there does at least two
 // steps (a single step is left to the pairs, which cost less to enter).
@@ -86,6 +90,10 @@ qExpressionScan scanExpression(const qExOp* ops, int n, int i, int params = -1);
 // with at least two arithmetic ops; 0 when the ops are not such a statement.
 int expressionSpan(const qExOp* ops, int n, int i);
 
+// The length of the call statement that ops[i] (of n) heads, CALL and
+// ASSIGN included; 0 when the ops are not such a statement.
+int callSpan(const qExOp* ops, int n, int i);
+
 // A fixed-capacity block of ops, one link of a chain. A new block holds only
 // zero op words. Blocks live on the system heap: `new` answers null when the
 // heap refuses, and never throws.
@@ -111,6 +119,8 @@ public:
     // The step of the internal code that a run entered at op i starts with,
     // or -1.
     std::int32_t entry(int i) const { return entries_ && i >= 0 && i < count_ ? entries_[i] : -1; }
+    // What the CALL at p (an op of this block) found last, or null.
+    qCallSite* callSiteOf(const qExOp* p) const { return calls_ ? calls_ + (p - ops_) : nullptr; }
 
     // Reads an i16 count and that many op words. A count below 0 or above
     // the capacity fails before any op is read. Returns false on failure.

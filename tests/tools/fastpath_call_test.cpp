@@ -380,26 +380,37 @@ const char* const leafExpressions =
     "  proc mk args=0 types=real\n    var mk real\n    BIND_ARGS 0\n    STATEMENT_LINE 133\n    PUSH_GLOBAL mtwo\n"
     "    RETURN_VALUE\n  endproc\n";
 
+// The status clean again (a sum, its flags read, popped) before line 1.
+const char* const settle = "    PUSH_GLOBAL zero\n    PUSH_GLOBAL zero\n    ADD\n    POP\n";
+
 // A loop of three passes: line 1 runs `call` (a statement with a call of a
 // leaf expression) and `after`; at the second pass line 2 runs `change`,
-// so that the third pass meets it. x = 2, y = 1, w = 3 at the start.
-std::string leafLoop(const std::string& call, const std::string& change, const std::string& after = "") {
-    return program("    var i real\n    var x real\n    var y real\n    var w real\n    var r real\n    var e real\n",
+// so that the third pass meets it. x = 2, y = 1, w = 3 at the start. Before
+// each pass `before` runs (by default leaving the status clean, so that a
+// straight run from line 1 may do its call statement at every pass).
+std::string leafLoop(const std::string& call, const std::string& change, const std::string& after = "",
+                     const std::string& declarations = "", const std::string& procs = leafExpressions,
+                     const std::string& before = settle) {
+    return program("    var i real\n    var x real\n    var y real\n    var w real\n    var r real\n    var e real\n" +
+                       declarations,
                    "    STATEMENT_LINE 0\n    STOP_ON_ERROR_OFF\n    PUSH_GLOBAL zero\n    ASSIGN i\n    PUSH_GLOBAL two\n"
-                   "    ASSIGN x\n    PUSH_GLOBAL one\n    ASSIGN y\n    PUSH_GLOBAL three\n    ASSIGN w\n"
-                   "top:\n    STATEMENT_LINE 1\n" + call + after +
+                   "    ASSIGN x\n    PUSH_GLOBAL one\n    ASSIGN y\n    PUSH_GLOBAL three\n    ASSIGN w\n" + before +
+                       "top:\n    STATEMENT_LINE 1\n" + call + after +
                        "    PUSH_GLOBAL one\n    ADD_STORE i\n"
                        "    PUSH_VAR i\n    PUSH_GLOBAL two\n    CMP_NE\n    JUMP_IF_TRUE next\n"
                        "    STATEMENT_LINE 2\n" + change +
-                       "next:\n    STATEMENT_LINE 3\n    PUSH_VAR i\n    PUSH_GLOBAL three\n    CMP_LT\n    JUMP_IF_TRUE top\n"
+                       "next:\n    STATEMENT_LINE 3\n" + before +
+                       "    PUSH_VAR i\n    PUSH_GLOBAL three\n    CMP_LT\n    JUMP_IF_TRUE top\n"
                        "    STATEMENT_LINE 4\n    PUSH_ERROR_CODE\n    ASSIGN e\n",
-                   leafExpressions);
+                   procs);
 }
 
 // Each way a call of a leaf expression can fail to go without its frame,
 // at each op of the expression, against the general path: the same
 // answer, error (with a parameter's display name inside the call), text,
-// variables and count of ops.
+// variables and count of ops. Line 1 is a straight run, so that a call
+// statement there (pushes, CALL, ASSIGN) is a step of the internal code;
+// with the result kept on the stack, the call is the run loop's.
 TEST(FastPathCalls, LeafExpressionCallsGiveTheGeneralPathsResults) {
     const std::string muladd = "    PUSH_VAR x\n    PUSH_VAR y\n    PUSH_VAR w\n    CALL muladd\n    ASSIGN r\n";
     const std::string ratio = "    PUSH_VAR x\n    PUSH_VAR y\n    PUSH_VAR w\n    CALL ratio\n    ASSIGN r\n";
@@ -433,7 +444,9 @@ TEST(FastPathCalls, LeafExpressionCallsGiveTheGeneralPathsResults) {
          "result -26 status 3 | Error at line 131: Undefined variable (w)    |  | i = 3 | x = 2 | y = 1 | "
          "w = undefined | r = 3 | e = 26"},
         {"a quiet NaN argument", leafLoop(muladd, set("nan", "x")), ok + "x = nan | y = 1 | w = 3 | r = nan | e = 0"},
-        {"a signalling NaN argument", leafLoop(muladd, set("snan", "w")),
+        // The copy of a signalling NaN leaves the invalid flag pending until
+        // the callee's arithmetic reads it (nothing cleans the status here).
+        {"a signalling NaN argument", leafLoop(muladd, set("snan", "w"), "", "", leafExpressions, ""),
          "result -4 status 3 | Error at line 131: Numeric error    |  | i = 3 | x = 2 | y = 1 | w = nan | r = nan "
          "| e = 4"},
         {"an overflow at the expression's first op", leafLoop(muladd, set("big", "y") + set("big", "w")),
@@ -477,6 +490,29 @@ TEST(FastPathCalls, LeafExpressionCallsGiveTheGeneralPathsResults) {
          "r = undefined | e = undefined"},
         {"too few arguments", leafLoop("    PUSH_VAR x\n    PUSH_VAR y\n    CALL muladd\n    ASSIGN r\n", ""),
          "result -37 status 0 | Fatal Error at line 1: Stack error (muladd)    |  | i = 0 | x = 2 | y = 1 | w = 3 | "
+         "r = undefined | e = undefined"},
+        {"a status that may hold a flag (after an op of the general path) at every pass",
+         leafLoop(muladd, "", "", "", leafExpressions, "    PUSH_ERROR_CODE\n    POP\n"),
+         ok + "x = 2 | y = 1 | w = 3 | r = 5 | e = 0"},
+        {"the callee rebound between two calls of the CALL op: (2 - 1) / 3 at the third pass",
+         leafLoop(muladd, "    SELECT_CALLEE ratio\n    BIND_CALLEE muladd\n"),
+         ok + "x = 2 | y = 1 | w = 3 | r = 0.333333333333333 | e = 0"},
+        {"a target that became a vector", leafLoop(muladd, "    PUSH_GLOBAL one\n    PUSH_GLOBAL two\n"
+                                                         "    BUILD_VECTOR 2\n    ASSIGN r\n" + refill),
+         ok + "x = 2 | y = 1 | w = 3 | r = 5 | e = 0"},
+        {"a target that became undefined", leafLoop(muladd, "    PUSH_VAR r\n    RELEASE_VARS 1\n"),
+         ok + "x = 2 | y = 1 | w = 3 | r = 5 | e = 0"},
+        // The pushes fill the caller's stack, which leaves no room for the
+        // result's push beside them: the call is entered.
+        {"the caller's stack filled by the pushes", leafLoop(muladd, "", "", "    stack 3\n"),
+         ok + "x = 2 | y = 1 | w = 3 | r = 5 | e = 0"},
+        {"the callee's stack too short for the expression",
+         leafLoop(muladd, "", "", "",
+                  "  proc muladd args=3 types=real,real,real,real\n    var muladd real\n    param x\n    param y\n"
+                  "    param w\n    stack 1\n    BIND_ARGS 3\n    STATEMENT_LINE 130\n    PUSH_VAR x\n    PUSH_VAR y\n"
+                  "    PUSH_VAR w\n    MUL\n    ADD\n    RETURN_VALUE\n  endproc\n" +
+                      std::string(leafExpressions).substr(std::string(leafExpressions).find("  proc ratio"))),
+         "result -37 status 0 | Fatal Error at line 131: Stack error    |  | i = 0 | x = 2 | y = 1 | w = 3 | "
          "r = undefined | e = undefined"},
     };
     runtest::expectOnBothPaths(cases, {"i", "x", "y", "w", "r", "e"});
@@ -541,20 +577,61 @@ TEST(FastPathCalls, SlicesEndInsideLeafExpressionCallsAsOnTheGeneralPath) {
     }
 }
 
-// A clock that moves on by 20 ms at every reading and never calls a
-// deadline near by itself: slices end only where a boundary that the count
-// of quiet boundaries hands to the general one reads it.
-class SampledClock final : public kit::Clock {
+// A clock that moves on by `step` ms at every reading and never calls a
+// deadline near by itself, so that boundaries are quiet between the run's
+// sampled readings and straight runs go on across them.
+class QuietSteppingClock final : public kit::Clock {
 public:
-    kit::Millis now() const override { return now_ += 20; }
+    explicit QuietSteppingClock(kit::Millis step) : step_(step) {}
+    kit::Millis now() const override { return now_ += step_; }
     void sleep(kit::Millis ms) override { now_ += ms; }
     void watch(kit::Deadline&) override {}
 
 private:
+    kit::Millis step_;
     mutable kit::Millis now_ = 1000;
 };
 
-// fib(18) in slices, with the quiet boundaries counted: every boundary the
+// A loop whose call statement is a step of the internal code, run in slices
+// that end at the boundaries where the sampled readings find the slice
+// over, the callee's among them: every boundary a call passes counts, so
+// the slices end at the same line and op count on the internal code and
+// the op-by-op fast paths, and all three ways end the same.
+TEST(FastPathCalls, SlicesEndInsideCallStatementsOfTheInternalCodeAsOnTheGeneralPath) {
+    const std::string listing = program(
+        "    var r real\n",
+        "    STATEMENT_LINE 0\n    PUSH_GLOBAL zero\n    ASSIGN r\n"
+        "top:\n    STATEMENT_LINE 1\n    PUSH_VAR r\n    PUSH_GLOBAL one\n    PUSH_GLOBAL two\n    CALL muladd\n"
+        "    ASSIGN r\n    STATEMENT_LINE 2\n    PUSH_VAR r\n    PUSH_GLOBAL many\n    CMP_LT\n    JUMP_IF_TRUE top\n",
+        leafExpressions);
+    for (const kit::Millis step : {1, 2, 5}) {
+        std::array<std::vector<std::string>, 3> ways;
+        for (int way = 0; way < 3; ++way) {
+            QuietSteppingClock clock(step);
+            kit::ScopedClock useClock(clock);
+            runtest::Program p(listing);
+            ASSERT_TRUE(p.linked());
+            p.ex().fastPaths = way > 0;
+            p.ex().internalCode = way == 2;
+            int status = 0, r = 0, slices = 0;
+            do {
+                r = p.slice(&status);
+                ways[way].push_back(std::to_string(r) + " status " + std::to_string(status) + " line " +
+                                    std::to_string(p.ex().frame ? p.ex().frame->line : -1) + " ops " +
+                                    std::to_string(p.ex().opCount));
+            } while (r == 0 && status != qExecutor::statusEnd && ++slices < 100000);
+            EXPECT_DOUBLE_EQ(p.real("r"), 30000);
+        }
+        // The general path reads the clock at every boundary; the fast
+        // paths at the sampled ones, wherever they fall.
+        EXPECT_EQ(ways[2], ways[1]) << "step " << step;
+        EXPECT_GE(ways[1].size(), 3u) << "step " << step;
+        EXPECT_EQ(ways[0].back(), ways[1].back()) << "step " << step;
+    }
+}
+
+// fib(18) in slices (the clock above, 20 ms a reading), with the quiet
+// boundaries counted: every boundary the
 // fast paths pass quietly (the leaf calls' first ones without a frame, the
 // boundary fib's leaf test jumps to with the jump) takes one of the count,
 // so the slices end at the same boundaries as those of fibEntered, whose
@@ -573,7 +650,7 @@ TEST(FastPathCalls, QuietBoundariesOfARecursionAreCountedWhereverTheCallTakesThe
     std::array<std::vector<std::string>, 2> ends;
     const std::string procs[2] = {fib, fibEntered};
     for (int k = 0; k < 2; ++k) {
-        SampledClock clock;
+        QuietSteppingClock clock(20);
         kit::ScopedClock useClock(clock);
         runtest::Program p(program("    var r real\n", body, procs[k]));
         ASSERT_TRUE(p.linked());

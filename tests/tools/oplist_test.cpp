@@ -311,6 +311,48 @@ TEST_F(OpListFile, ExpressionStatementsBecomeStepsWithTheirDepthAndPooledRecords
     EXPECT_EQ(code->varLimit(), 5);
 }
 
+TEST_F(OpListFile, CallStatementsBecomeStepsWithTheirPushesAndTarget) {
+    const std::vector<qExOp> ops = {
+        // r = f(x, g, y), g a global.
+        op(qOp::STATEMENT_LINE, 1), op(qOp::PUSH_VAR, 0), op(qOp::PUSH_GLOBAL, 2), op(qOp::PUSH_VAR, 1),
+        op(qOp::CALL, 0), op(qOp::ASSIGN, 3),  // 0-5
+        // A label at the CALL: no step.
+        op(qOp::STATEMENT_LINE, 2), op(qOp::PUSH_VAR, 0), op(qOp::CALL, 0), op(qOp::ASSIGN, 3),  // 6-9, label at 8
+        // Nine pushes: the first is no call's; the eight after it are.
+        op(qOp::STATEMENT_LINE, 3), op(qOp::PUSH_VAR, 0), op(qOp::PUSH_VAR, 0), op(qOp::PUSH_VAR, 0),
+        op(qOp::PUSH_VAR, 0), op(qOp::PUSH_VAR, 0), op(qOp::PUSH_VAR, 0), op(qOp::PUSH_VAR, 0), op(qOp::PUSH_VAR, 0),
+        op(qOp::PUSH_VAR, 6), op(qOp::CALL, 1), op(qOp::ASSIGN, 4),  // 10-21
+        // A call whose result is not assigned: no step.
+        op(qOp::STATEMENT_LINE, 4), op(qOp::PUSH_VAR, 0), op(qOp::CALL, 0), op(qOp::POP),  // 22-25
+        op(qOp::END_BODY),
+    };
+    OpListImage image = *tools::layOut(ops, {8}, {});
+    qExOpList list;
+    ASSERT_TRUE(readBytes(written(image), list));
+    const qExOpArray* b = list.body();
+    ASSERT_NE(b, nullptr);
+    for (int i : {1, 12}) EXPECT_EQ(b->shape(i) & opShape::mask, opShape::call) << i;
+    for (int i : {7, 11, 23}) EXPECT_EQ(b->shape(i) & opShape::mask, opShape::none) << i;
+
+    const qFastCode* code = list.fastCode();
+    ASSERT_NE(code, nullptr);
+    const qFastStep& s = code->steps()[b->entry(0) >= 0 ? b->entry(0) + 1 : 1];
+    EXPECT_EQ(s.kind, opShape::call);
+    EXPECT_EQ(s.first - b->at(0), 1);
+    EXPECT_EQ(s.count, 5);
+    EXPECT_EQ(s.operand[2], 3);
+    ASSERT_EQ(qFastCode::itemCount(s), 3);
+    const qFastItem* items = code->items() + s.items;
+    EXPECT_EQ(items[0].code, qFastItem::pushVar);
+    EXPECT_EQ(items[1].code, qFastItem::pushGlobal);
+    EXPECT_EQ(items[1].operand, 2);
+    EXPECT_EQ(items[2].code, qFastItem::pushVar);
+    EXPECT_EQ(items[2].operand, 1);
+    // The variables the steps read: up to 6 (a push of the eight) and the
+    // target 4 of that call.
+    EXPECT_EQ(code->varLimit(), 7);
+}
+
 TEST_F(OpListFile, ExpressionRunsOnTheBodyIteratorAndThePositionComesBack) {
     auto image = tools::layOut(numberedOps(5), {},
                                {{}, {op(qOp::PUSH_FRAME_VALUE), op(qOp::SIN), op(qOp::END_RUN)}});
