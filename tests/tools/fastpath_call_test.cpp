@@ -631,12 +631,12 @@ TEST(FastPathCalls, SlicesEndInsideCallStatementsOfTheInternalCodeAsOnTheGeneral
 }
 
 // fib(18) in slices (the clock above, 20 ms a reading), with the quiet
-// boundaries counted: every boundary the
-// fast paths pass quietly (the leaf calls' first ones without a frame, the
-// boundary fib's leaf test jumps to with the jump) takes one of the count,
-// so the slices end at the same boundaries as those of fibEntered, whose
-// leaf returns are not leaf tests (its calls enter their frames and the run
-// loop takes every boundary): the same line and argument at each slice end.
+// boundaries counted: every boundary the fast paths pass quietly (the leaf
+// calls' first ones without a frame, the boundary fib's leaf test jumps to
+// with the jump) takes one of the count, so the slices end at the same
+// boundaries as those of fibEntered, whose leaf returns are not leaf tests
+// (its calls enter their frames and the run loop takes every boundary): the
+// same line and argument at each slice end.
 TEST(FastPathCalls, QuietBoundariesOfARecursionAreCountedWhereverTheCallTakesThem) {
     const std::string fibEntered =
         "  proc fib args=1 types=real,real\n    var fib real\n    param n\n    BIND_ARGS 1\n"
