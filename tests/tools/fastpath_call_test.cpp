@@ -233,6 +233,22 @@ TEST(FastPathCalls, CallsBoundFromTheirPushesFollowEveryChangeOfBinding) {
     runtest::expectOnBothPaths(cases, {"r", "s", "t", "k"});
 }
 
+// Runs p in slices until it ends or `limit` slices have run, and gives
+// describe(answer, status) of each slice end.
+template <class Describe>
+std::vector<std::string> sliceEnds(runtest::Program& p, Describe describe, int limit = 100000) {
+    std::vector<std::string> ends;
+    int status = 0, r = 0, slices = 0;
+    do {
+        r = p.slice(&status);
+        ends.push_back(describe(r, status));
+    } while (r == 0 && status != qExecutor::statusEnd && ++slices < limit);
+    return ends;
+}
+
+// The line of the frame that runs, or -1.
+int lineOf(runtest::Program& p) { return p.ex().frame ? p.ex().frame->line : -1; }
+
 // Runs a listing in slices with the manual clock (each print moves it on
 // 25 ms), with the fast paths off (runs[0]) and on (runs[1]): per slice its
 // answer, status, current line and the text so far, and at the end the ops
@@ -248,12 +264,13 @@ std::array<std::vector<std::string>, 2> slicesOnBothPaths(const std::string& lis
         EXPECT_TRUE(p.linked());
         if (!p.linked()) return runs;
         p.ex().fastPaths = fast == 1;
-        int status = 0, r = 0, slices = 0;
-        do {
-            r = p.slice(&status);
-            runs[fast].push_back(std::to_string(r) + " " + std::to_string(status) + " line " +
-                                 std::to_string(p.ex().frame ? p.ex().frame->line : -1) + " " + out.text);
-        } while (r == 0 && status != qExecutor::statusEnd && ++slices < 100);
+        runs[fast] = sliceEnds(
+            p,
+            [&](int r, int status) {
+                return std::to_string(r) + " " + std::to_string(status) + " line " + std::to_string(lineOf(p)) +
+                       " " + out.text;
+            },
+            100);
         if (name) { EXPECT_DOUBLE_EQ(p.real(name), value) << (fast ? "fast paths" : "general path"); }
         runs[fast].push_back("ops " + std::to_string(p.ex().opCount));
     }
@@ -563,13 +580,10 @@ TEST(FastPathCalls, SlicesEndInsideLeafExpressionCallsAsOnTheGeneralPath) {
             runtest::Program p(longer);
             ASSERT_TRUE(p.linked());
             p.ex().fastPaths = fast == 1;
-            int status = 0, r = 0, slices = 0;
-            do {
-                r = p.slice(&status);
-                stepped[fast].push_back(std::to_string(r) + " line " +
-                                        std::to_string(p.ex().frame ? p.ex().frame->line : -1) + " ops " +
-                                        std::to_string(p.ex().opCount));
-            } while (r == 0 && status != qExecutor::statusEnd && ++slices < 100000);
+            stepped[fast] = sliceEnds(p, [&](int r, int) {
+                return std::to_string(r) + " line " + std::to_string(lineOf(p)) + " ops " +
+                       std::to_string(p.ex().opCount);
+            });
             EXPECT_DOUBLE_EQ(p.real("r"), 30000);
         }
         EXPECT_EQ(stepped[1], stepped[0]) << "step " << step;
@@ -613,13 +627,10 @@ TEST(FastPathCalls, SlicesEndInsideCallStatementsOfTheInternalCodeAsOnTheGeneral
             ASSERT_TRUE(p.linked());
             p.ex().fastPaths = way > 0;
             p.ex().internalCode = way == 2;
-            int status = 0, r = 0, slices = 0;
-            do {
-                r = p.slice(&status);
-                ways[way].push_back(std::to_string(r) + " status " + std::to_string(status) + " line " +
-                                    std::to_string(p.ex().frame ? p.ex().frame->line : -1) + " ops " +
-                                    std::to_string(p.ex().opCount));
-            } while (r == 0 && status != qExecutor::statusEnd && ++slices < 100000);
+            ways[way] = sliceEnds(p, [&](int r, int status) {
+                return std::to_string(r) + " status " + std::to_string(status) + " line " +
+                       std::to_string(lineOf(p)) + " ops " + std::to_string(p.ex().opCount);
+            });
             EXPECT_DOUBLE_EQ(p.real("r"), 30000);
         }
         // The general path reads the clock at every boundary; the fast
@@ -654,14 +665,12 @@ TEST(FastPathCalls, QuietBoundariesOfARecursionAreCountedWhereverTheCallTakesThe
         kit::ScopedClock useClock(clock);
         runtest::Program p(program("    var r real\n", body, procs[k]));
         ASSERT_TRUE(p.linked());
-        int status = 0, r = 0, slices = 0;
-        do {
-            r = p.slice(&status);
+        ends[k] = sliceEnds(p, [&](int r, int) {
             const qFrame* f = p.ex().frame;
             const qVar* n = f && f->argCount() == 1 ? f->vars[1] : nullptr;
-            ends[k].push_back(std::to_string(r) + " line " + std::to_string(f ? f->line : -1) + " n " +
-                              (n && n->value ? std::to_string(n->value->getReal()) : std::string("-")));
-        } while (r == 0 && status != qExecutor::statusEnd && ++slices < 100000);
+            return std::to_string(r) + " line " + std::to_string(lineOf(p)) + " n " +
+                   (n && n->value ? std::to_string(n->value->getReal()) : std::string("-"));
+        });
         EXPECT_DOUBLE_EQ(p.real("r"), 2584);  // fib(18)
     }
     EXPECT_EQ(ends[0], ends[1]);
