@@ -107,6 +107,16 @@ public:
     // pooled or the pool is full. (Defined inline at the end of
     // values/var.h.)
     inline void recycle(qVar* v);
+    // The pool of reals as `copies` + 1 takePooled(5), each record taken
+    // made plain, then recycle() of the first `copies` taken in the reverse
+    // order and of the last one leave it: the top copies + 1 records turn
+    // round by one place (the deepest to the top), all plain and unnamed,
+    // and the plain mark goes down to the lowest of them. The answer is
+    // where they now stand, the one recycled m-th at m and the last taken
+    // at `copies`, for the caller to give them their values. The pool holds
+    // more than `copies` records (defined real scalars, as recycle() keeps
+    // them). (Defined inline at the end of values/var.h.)
+    inline qVar* const* cycleReals(int copies);
 
 private:
     struct Pool {

@@ -285,6 +285,24 @@ private:
     destroy(v);
 }
 
+[[gnu::always_inline]] inline qVar* const* qExStack::cycleReals(int copies) {
+    Pool& pool = pools_[1];
+    qVar** items = pool.items + (pool.count - 1 - copies);
+    qVar* r = items[0];
+    for (int m = 0; m < copies; ++m) {
+        qVar* v = items[m + 1];
+        v->kind = qVar::KIND_PLAIN;
+        v->displayName = nullptr;
+        items[m] = v;
+    }
+    r->kind = qVar::KIND_PLAIN;
+    r->displayName = nullptr;
+    items[copies] = r;
+    const int base = pool.count - 1 - copies;
+    if (pool.plainFrom > base) pool.plainFrom = base;
+    return items;
+}
+
 [[gnu::always_inline]] inline void qExStack::pop() {
     if (top_ < 0) return;
     qVar* v = entries_[top_];

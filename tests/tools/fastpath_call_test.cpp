@@ -547,6 +547,27 @@ TEST(FastPathCalls, LeafExpressionCallsGiveTheGeneralPathsResults) {
     EXPECT_EQ(runtest::pathReport(kinds, true, &internalOps, {"r", "e"}), "result 0 status 3 |  | r = 6 | e = 0");
     EXPECT_EQ(runtest::pathReport(kinds, true, &pairOps, {"r", "e"}, false), "result 0 status 3 |  | r = 6 | e = 0");
     EXPECT_EQ(internalOps, pairOps);
+
+    // Two matrix-kind records on top of the caller's pool before line 1,
+    // whose call statement (a step of the internal code) passes two named
+    // constants: their copies are made in those records, plain again, the
+    // result in the third, and all three go back in the order the general
+    // ops give them back. After a step that keeps the run going (w divided
+    // by one), the general ops (the status left in doubt) make three sums in
+    // the same three records; the third times mtwo stays a product of
+    // scalars only if its record is plain.
+    const std::string twoConstants =
+        leafLoop("    PUSH_GLOBAL six\n    PUSH_GLOBAL two\n    PUSH_VAR w\n    CALL muladd\n    ASSIGN r\n", "",
+                 "    PUSH_GLOBAL one\n    DIV_STORE w\n    PUSH_ERROR_CODE\n    POP\n    PUSH_VAR x\n    PUSH_VAR y\n"
+                 "    ADD\n    PUSH_VAR x\n    PUSH_VAR y\n    ADD\n    PUSH_VAR x\n    PUSH_VAR y\n    ADD\n"
+                 "    PUSH_GLOBAL mtwo\n    MUL\n    ADD\n    ADD\n    ASSIGN r\n",
+                 "", leafExpressions, refill + "    CALL mk\n    CALL mk\n    POP\n    POP\n" + settle);
+    internalOps = pairOps = 0;
+    EXPECT_EQ(runtest::pathReport(twoConstants, true, &internalOps, {"r", "e"}),
+              "result 0 status 3 |  | r = 12 | e = 0");
+    EXPECT_EQ(runtest::pathReport(twoConstants, true, &pairOps, {"r", "e"}, false),
+              "result 0 status 3 |  | r = 12 | e = 0");
+    EXPECT_EQ(internalOps, pairOps);
 }
 
 // Slices that end inside calls of a leaf expression: the loop prints r
