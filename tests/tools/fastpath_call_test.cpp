@@ -612,21 +612,6 @@ TEST(FastPathCalls, SlicesEndInsideLeafExpressionCallsAsOnTheGeneralPath) {
     }
 }
 
-// A clock that moves on by `step` ms at every reading and never calls a
-// deadline near by itself, so that boundaries are quiet between the run's
-// sampled readings and straight runs go on across them.
-class QuietSteppingClock final : public kit::Clock {
-public:
-    explicit QuietSteppingClock(kit::Millis step) : step_(step) {}
-    kit::Millis now() const override { return now_ += step_; }
-    void sleep(kit::Millis ms) override { now_ += ms; }
-    void watch(kit::Deadline&) override {}
-
-private:
-    kit::Millis step_;
-    mutable kit::Millis now_ = 1000;
-};
-
 // A loop whose call statement is a step of the internal code, run in slices
 // that end at the boundaries where the sampled readings find the slice
 // over, the callee's among them: every boundary a call passes counts, so
@@ -642,7 +627,7 @@ TEST(FastPathCalls, SlicesEndInsideCallStatementsOfTheInternalCodeAsOnTheGeneral
     for (const kit::Millis step : {1, 2, 5}) {
         std::array<std::vector<std::string>, 3> ways;
         for (int way = 0; way < 3; ++way) {
-            QuietSteppingClock clock(step);
+            runtest::QuietSteppingClock clock(step);
             kit::ScopedClock useClock(clock);
             runtest::Program p(listing);
             ASSERT_TRUE(p.linked());
@@ -662,7 +647,7 @@ TEST(FastPathCalls, SlicesEndInsideCallStatementsOfTheInternalCodeAsOnTheGeneral
     }
 }
 
-// fib(18) in slices (the clock above, 20 ms a reading), with the quiet
+// fib(18) in slices (a quiet stepping clock, 20 ms a reading), with the quiet
 // boundaries counted: every boundary the fast paths pass quietly (the leaf
 // calls' first ones without a frame, the boundary fib's leaf test jumps to
 // with the jump) takes one of the count, so the slices end at the same
@@ -682,7 +667,7 @@ TEST(FastPathCalls, QuietBoundariesOfARecursionAreCountedWhereverTheCallTakesThe
     std::array<std::vector<std::string>, 2> ends;
     const std::string procs[2] = {fib, fibEntered};
     for (int k = 0; k < 2; ++k) {
-        QuietSteppingClock clock(20);
+        runtest::QuietSteppingClock clock(20);
         kit::ScopedClock useClock(clock);
         runtest::Program p(program("    var r real\n", body, procs[k]));
         ASSERT_TRUE(p.linked());

@@ -312,24 +312,11 @@ std::string straightLoop(const std::string& limit) {
            "done:\n    STATEMENT_LINE 3\n    END_BODY\n  endproc\nend\n";
 }
 
-// A clock that moves on by a millisecond at every reading and never calls a
-// deadline near by itself: only the readings of the run find that a slice
-// is over, so that the fast paths run many quiet boundaries between them.
-class SteppingClock final : public kit::Clock {
-public:
-    kit::Millis now() const override { return ++now_; }
-    void sleep(kit::Millis ms) override { now_ += ms; }
-    void watch(kit::Deadline&) override {}
-
-private:
-    mutable kit::Millis now_ = 1000;
-};
-
 // Each slice of the loop ends at a statement boundary, with the boundary's
 // line reported, and the slices together do what one run without the fast
 // paths does: the same sum and the same count of ops.
 TEST(FastPaths, SlicesOfAStraightLoopEndAtStatementBoundaries) {
-    SteppingClock clock;
+    runtest::QuietSteppingClock clock(1);
     kit::ScopedClock useClock(clock);
     runtest::Program general(straightLoop("30000"));
     general.ex().fastPaths = false;
@@ -408,7 +395,7 @@ TEST(FastPaths, AStateWrittenBetweenQuietBoundariesIsSeenAtTheNextOne) {
     for (const Tail& t : tails) {
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(c.what) + " before " + t.ops);
-            SteppingClock clock;
+            runtest::QuietSteppingClock clock(1);
             kit::ScopedClock useClock(clock);
             runtest::Program p(pauseAfterLoop(t.ops));
             int status = 0;

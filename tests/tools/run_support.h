@@ -41,6 +41,21 @@ private:
     mutable kit::Millis now_ = 0;
 };
 
+// A stepping clock that never calls a deadline near by itself: only the
+// run's own readings find that a slice is over, so that the fast paths
+// pass many quiet boundaries between them.
+class QuietSteppingClock final : public kit::Clock {
+public:
+    explicit QuietSteppingClock(kit::Millis step) : step_(step) {}
+    kit::Millis now() const override { return now_ += step_; }
+    void sleep(kit::Millis ms) override { now_ += ms; }
+    void watch(kit::Deadline&) override {}
+
+private:
+    kit::Millis step_;
+    mutable kit::Millis now_ = 1000;
+};
+
 inline std::string writeProgram(const std::string& name, const std::string& listing) {
     std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) / "pelmor_executor_tests";
     std::filesystem::create_directories(dir);
