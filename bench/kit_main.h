@@ -6,7 +6,7 @@
 
 #include <cstdlib>
 
-#include "kit/application.h"
+#include "kit/system/application.h"
 
 namespace kitbench {
 

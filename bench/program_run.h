@@ -9,16 +9,16 @@
 #include <memory>
 #include <string>
 
-#include "interp/dllbind.h"
-#include "interp/executor.h"
-#include "interp/function.h"
-#include "interp/module.h"
-#include "interp/moduletree.h"
-#include "interp/output.h"
-#include "kit/message.h"
-#include "tools/listing.h"
-#include "app/progfile.h"
-#include "values/qdata.h"
+#include "interp/libraries/dllbind.h"
+#include "interp/run/executor.h"
+#include "interp/run/function.h"
+#include "interp/module/module.h"
+#include "interp/module/moduletree.h"
+#include "interp/io/output.h"
+#include "kit/dialogs/message.h"
+#include "tools/listing/listing.h"
+#include "app/files/progfile.h"
+#include "values/data/qdata.h"
 
 namespace benchprogram {
 

@@ -9,11 +9,11 @@
 #include <memory>
 #include <string>
 
-#include "core/stream.h"
+#include "core/streams/stream.h"
 #include "document/editor/doceditor.h"
-#include "kit/application.h"
-#include "kit/mdi.h"
-#include "tools/bodybuilder.h"
+#include "kit/system/application.h"
+#include "kit/window/mdi.h"
+#include "tools/listing/bodybuilder.h"
 
 namespace benchdoc {
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "equation/eqwriter.h"
-#include "kit/display.h"
+#include "kit/draw/display.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 
 #include <cmath>
 
-#include "core/saturate.h"
-#include "core/stream.h"
+#include "core/runtime/saturate.h"
+#include "core/streams/stream.h"
 #include "document/format/facelookup.h"
 #include "document/info/docinfo.h"
 #include "equation/eqgroup.h"
@@ -17,7 +17,7 @@
 #include "equation/eqwriter.h"
 #include "equation/ink.h"
 #include "equation/templates/table.h"
-#include "kit/display.h"
+#include "kit/draw/display.h"
 
 qEqEditor* theEqEditor = nullptr;
 

@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "core/fontserver.h"
+#include "core/draw/fontserver.h"
 #include "equation/eqtypes.h"
 
 class qDocInfo;

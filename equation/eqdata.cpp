@@ -9,8 +9,8 @@
 // data did not arrive whole is invalid.
 #include <cstring>
 
-#include "core/heap.h"
-#include "core/stream.h"
+#include "core/runtime/heap.h"
+#include "core/streams/stream.h"
 #include "equation/eqwriter.h"
 
 bool qEqWriter::readData(qTape& tape) {

@@ -8,7 +8,7 @@
 #include "equation/eqgroup.h"
 #include "equation/eqwalk.h"
 #include "equation/eqwriter.h"
-#include "kit/display.h"
+#include "kit/draw/display.h"
 
 void qEqGroup::draw(qEqWriter& w) {
     kit::Display* d = w.drawDisplay;

@@ -10,8 +10,8 @@
 #include "document/info/docinfo.h"
 #include "equation/engine.h"
 #include "equation/eqwriter.h"
-#include "kit/display.h"
-#include "kit/font.h"
+#include "kit/draw/display.h"
+#include "kit/fonts/font.h"
 
 namespace {
 

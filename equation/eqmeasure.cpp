@@ -12,7 +12,7 @@
 #include "equation/eqwalk.h"
 #include "equation/eqwriter.h"
 #include "equation/templates/table.h"
-#include "kit/display.h"
+#include "kit/draw/display.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "core/saturate.h"
+#include "core/runtime/saturate.h"
 #include "equation/eqwriter.h"
 
 namespace {

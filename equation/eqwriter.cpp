@@ -6,13 +6,13 @@
 
 #include <algorithm>
 
-#include "core/stream.h"
+#include "core/streams/stream.h"
 #include "document/info/docinfo.h"
 #include "equation/eqgroup.h"
 #include "equation/eqheap.h"
-#include "kit/display.h"
-#include "kit/raster_display.h"
-#include "text/opmanager.h"
+#include "kit/draw/display.h"
+#include "kit/draw/raster_display.h"
+#include "text/store/opmanager.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 
 #include "equation/eqtypes.h"
 #include "equation/runlen.h"
-#include "text/textstream.h"
+#include "text/store/textstream.h"
 
 class qDocInfo;
 class qEqEditor;

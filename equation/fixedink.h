@@ -31,7 +31,7 @@
 
 #include "equation/eqwriter.h"
 #include "equation/ink.h"
-#include "kit/display.h"
+#include "kit/draw/display.h"
 
 class qEqFixedInk : public qEqInk {
 public:

@@ -10,7 +10,7 @@
 #include "equation/engine.h"
 #include "equation/eqwriter.h"
 #include "equation/ink.h"
-#include "kit/display.h"
+#include "kit/draw/display.h"
 
 namespace {
 

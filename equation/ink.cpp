@@ -10,7 +10,7 @@
 #include <bit>
 
 #include "equation/eqwriter.h"
-#include "kit/display.h"
+#include "kit/draw/display.h"
 
 int firstSetBit(const std::uint8_t* word) {
     const std::uint32_t v = (std::uint32_t{word[0]} << 24) | (std::uint32_t{word[1]} << 16) |

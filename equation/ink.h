@@ -17,7 +17,7 @@
 #include <memory>
 
 #include "equation/eqtypes.h"
-#include "kit/bitmap.h"
+#include "kit/draw/bitmap.h"
 
 class qEqWriter;
 namespace kit {

@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/heap.h"
-#include "core/stream.h"
+#include "core/runtime/heap.h"
+#include "core/streams/stream.h"
 
 template <class T>
 qRunLen<T>::~qRunLen() {

@@ -10,11 +10,11 @@
 #include <cstdlib>
 #include <memory>
 
-#include "kit/application.h"
-#include "kit/filenames.h"
-#include "kit/headless.h"
-#include "kit/message.h"
+#include "kit/dialogs/message.h"
 #include "kit/qt/windows.h"
+#include "kit/system/application.h"
+#include "kit/system/filenames.h"
+#include "kit/system/headless.h"
 
 namespace kit {
 

@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "app/docfile.h"
-#include "interp/output.h"
+#include "app/files/docfile.h"
+#include "interp/io/output.h"
 
 class qEqEditor;
 

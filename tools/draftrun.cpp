@@ -1,14 +1,14 @@
 #include "tools/draftrun.h"
 
-#include "core/messages.h"
+#include "core/text/messages.h"
 #include "document/editor/doceditor.h"
-#include "interp/dllbind.h"
-#include "interp/executor.h"
-#include "interp/frames.h"
-#include "interp/module.h"
-#include "interp/moduletree.h"
-#include "kit/application.h"
-#include "app/progfile.h"
+#include "interp/libraries/dllbind.h"
+#include "interp/run/executor.h"
+#include "interp/run/frames.h"
+#include "interp/module/module.h"
+#include "interp/module/moduletree.h"
+#include "kit/system/application.h"
+#include "app/files/progfile.h"
 
 namespace tools {
 

@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "kit/idle_tasks.h"
+#include "kit/system/idle_tasks.h"
 
 class qDocEditor;
 class qExecutor;

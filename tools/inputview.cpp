@@ -1,7 +1,7 @@
 #include "tools/inputview.h"
 
-#include "core/stream.h"
-#include "kit/mdi.h"
+#include "core/streams/stream.h"
+#include "kit/window/mdi.h"
 
 namespace tools {
 

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "text/editor.h"
+#include "text/input/editor.h"
 
 namespace kit {
 class ChildWindow;

@@ -6,7 +6,7 @@
 #include "document/info/docinfo.h"
 #include "document/layout/paralayout.h"
 #include "document/para/paraspec.h"
-#include "text/editstr.h"
+#include "text/store/editstr.h"
 
 namespace tools {
 

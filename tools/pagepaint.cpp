@@ -2,12 +2,12 @@
 
 #include <cstdio>
 
-#include "core/stream.h"
+#include "core/streams/stream.h"
 #include "document/body/docmodel.h"
 #include "document/layout/drawline.h"
 #include "document/para/paraspec.h"
-#include "kit/display.h"
-#include "text/editstr.h"
+#include "kit/draw/display.h"
+#include "text/store/editstr.h"
 
 namespace tools {
 

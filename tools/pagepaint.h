@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "document/body/sections.h"
-#include "tools/bytewriter.h"
+#include "tools/listing/bytewriter.h"
 #include "tools/pagedriver.h"
 
 class qDocModel;

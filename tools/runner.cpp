@@ -3,21 +3,21 @@
 #include <memory>
 #include <sstream>
 
-#include "interp/dllbind.h"
-#include "interp/executor.h"
-#include "interp/function.h"
-#include "interp/module.h"
-#include "interp/moduletree.h"
-#include "interp/output.h"
-#include "kit/application.h"
-#include "kit/message.h"
-#include "app/progfile.h"
+#include "interp/libraries/dllbind.h"
+#include "interp/run/executor.h"
+#include "interp/run/function.h"
+#include "interp/module/module.h"
+#include "interp/module/moduletree.h"
+#include "interp/io/output.h"
+#include "kit/system/application.h"
+#include "kit/dialogs/message.h"
+#include "app/files/progfile.h"
 #include "document/editor/doceditor.h"
-#include "core/filename.h"
-#include "core/workpath.h"
+#include "core/streams/filename.h"
+#include "core/streams/workpath.h"
 #include "tools/inputview.h"
-#include "values/qdata.h"
-#include "values/streamnumber.h"
+#include "values/data/qdata.h"
+#include "values/file/streamnumber.h"
 
 namespace tools {
 

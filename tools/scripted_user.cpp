@@ -2,11 +2,11 @@
 
 #include <cstdlib>
 
-#include "kit/filedialog.h"
-#include "kit/filenames.h"
-#include "kit/formdialog.h"
-#include "kit/menu.h"
-#include "kit/message.h"
+#include "kit/controls/menu.h"
+#include "kit/dialogs/filedialog.h"
+#include "kit/dialogs/formdialog.h"
+#include "kit/dialogs/message.h"
+#include "kit/system/filenames.h"
 
 namespace tools {
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "kit/application.h"
-#include "kit/display.h"
-#include "kit/raster_display.h"
+#include "kit/draw/display.h"
+#include "kit/draw/raster_display.h"
+#include "kit/system/application.h"
 
 namespace tools {
 

@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "kit/bitmap.h"
-#include "kit/caret.h"
-#include "kit/font.h"
-#include "kit/mdi.h"
-#include "kit/pane.h"
+#include "kit/draw/bitmap.h"
+#include "kit/fonts/font.h"
+#include "kit/window/caret.h"
+#include "kit/window/mdi.h"
+#include "kit/window/pane.h"
 
 namespace tools {
 

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "core/heap.h"
-#include "core/stream.h"
+#include "core/runtime/heap.h"
+#include "core/streams/stream.h"
 #include "values/errorword.h"
 
 namespace arraystore {

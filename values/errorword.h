@@ -1,14 +1,14 @@
 // The error word that value operations report through: an int owned by the
 // caller (the interpreter's error field), passed by address. Operations only
 // ever store into it; 0 means no error and is never stored. The codes and
-// their texts are the run-time error table's (core/errors.h).
+// their texts are the run-time error table's (core/runtime/errors.h).
 //
 // Codes 1 to 4 are soft: an operation that finds one of them still does its
 // work. A code above 4 makes the remaining steps of a multi-step operation
 // stop.
 #pragma once
 
-#include "core/errors.h"
+#include "core/runtime/errors.h"
 
 namespace valueerror {
 

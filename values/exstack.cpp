@@ -1,9 +1,9 @@
 #include "values/exstack.h"
 
-#include "core/heap.h"
+#include "core/runtime/heap.h"
 #include "values/errorword.h"
 #include "values/typecodes.h"
-#include "values/var.h"
+#include "values/var/var.h"
 
 qExStack::qExStack(int capacity, int poolCapacity) {
     if (capacity > 0) {

@@ -55,7 +55,7 @@ public:
     // display name it may carry), any other temporary is destroyed (so is
     // one still marked as converted for a library call); a table record is
     // only removed. An empty stack stays as it is. (Defined inline at the
-    // end of values/var.h, where the record is known.)
+    // end of values/var/var.h, where the record is known.)
     inline void pop();
     // Pops up to count entries, stopping at the empty stack.
     void popN(int count);
@@ -105,7 +105,7 @@ public:
     [[gnu::always_inline]] int pooledReals() const { return pools_[1].count; }
     // Gives a temporary to its pool, or destroys it when it cannot be
     // pooled or the pool is full. (Defined inline at the end of
-    // values/var.h.)
+    // values/var/var.h.)
     inline void recycle(qVar* v);
     // The pool of reals as `copies` + 1 takePooled(5), each record taken
     // made plain, then recycle() of the first `copies` taken in the reverse
@@ -115,7 +115,7 @@ public:
     // where they now stand, the one recycled m-th at m and the last taken
     // at `copies`, for the caller to give them their values. The pool holds
     // more than `copies` records (defined real scalars, as recycle() keeps
-    // them). (Defined inline at the end of values/var.h.)
+    // them). (Defined inline at the end of values/var/var.h.)
     inline qVar* const* cycleReals(int copies);
 
 private:

@@ -5,7 +5,7 @@
 
 #include <cstddef>
 
-#include "core/numformat.h"
+#include "core/text/numformat.h"
 
 inline constexpr std::size_t kFormatScratchCapacity = 32000;
 

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <utility>
 
-#include "core/qstring.h"
+#include "core/text/qstring.h"
 
 struct qRunSettings {
     // The error word: routines store a run-time error code here, 0 = none.

@@ -3,9 +3,9 @@
 // its modal loop, and then only beeps.
 #include "app/choosers/colorcombo.h"
 
-#include "kit/colorform.h"
-#include "kit/formdialog.h"
-#include "kit/message.h"
+#include "kit/dialogs/colorform.h"
+#include "kit/dialogs/formdialog.h"
+#include "kit/dialogs/message.h"
 
 qColorComboBox::qColorComboBox(kit::FormDialog& parent, int controlId, int customButton)
     : kit::ComboBox(parent, controlId, kit::ComboKind::staticList), dialog_(parent), customButton_(customButton) {

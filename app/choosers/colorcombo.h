@@ -8,7 +8,7 @@
 #include <functional>
 
 #include "document/format/palette.h"
-#include "kit/combobox.h"
+#include "kit/controls/combobox.h"
 
 namespace kit {
 class FormDialog;

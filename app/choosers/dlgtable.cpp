@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "kit/input.h"
+#include "kit/window/input.h"
 
 qDlgTable::qDlgTable(kit::Window& parent, int controlId, int style, int rows, int columns)
     : kit::Grid(parent, controlId, rows, columns, style | kit::gridstyle::wantAllKeys | kit::gridstyle::editable),

@@ -8,7 +8,7 @@
 // stored text back.
 #pragma once
 
-#include "kit/grid.h"
+#include "kit/controls/grid.h"
 
 class qDlgTable : public kit::Grid {
 public:

@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-#include "core/numtext.h"
+#include "core/text/numtext.h"
 
 qDoubleComboBox::qDoubleComboBox(kit::Window& parent, int controlId, double* value, const char* picture,
                                  Handler handler)

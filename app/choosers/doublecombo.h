@@ -8,9 +8,9 @@
 
 #include <functional>
 
-#include "core/qstring.h"
-#include "kit/combobox.h"
-#include "kit/picture.h"
+#include "core/text/qstring.h"
+#include "kit/controls/combobox.h"
+#include "kit/controls/picture.h"
 
 class qDoubleComboBox : public kit::ComboBox {
 public:

@@ -8,11 +8,11 @@
 #include <algorithm>
 #include <cctype>
 
-#include "app/appglobals.h"
 #include "app/choosers/colorcombo.h"
 #include "app/choosers/fontsample.h"
-#include "kit/combobox.h"
-#include "kit/facelist.h"
+#include "app/frame/appglobals.h"
+#include "kit/controls/combobox.h"
+#include "kit/fonts/facelist.h"
 
 namespace {
 

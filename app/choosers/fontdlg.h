@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "kit/formdialog.h"
+#include "kit/dialogs/formdialog.h"
 
 class qColorComboBox;
 class qFontSamplePane;

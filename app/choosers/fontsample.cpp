@@ -5,10 +5,10 @@
 
 #include <algorithm>
 
-#include "app/appglobals.h"
-#include "core/saturate.h"
-#include "kit/display.h"
-#include "kit/facelist.h"
+#include "app/frame/appglobals.h"
+#include "core/runtime/saturate.h"
+#include "kit/draw/display.h"
+#include "kit/fonts/facelist.h"
 
 qFontSamplePane::qFontSamplePane(kit::Window& parent) : kit::Pane(parent) {
     enableScrollAxis(kit::ScrollAxis::horizontal, false);

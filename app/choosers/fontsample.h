@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "kit/font.h"
-#include "kit/pane.h"
+#include "kit/fonts/font.h"
+#include "kit/window/pane.h"
 
 class qFontSamplePane : public kit::Pane {
 public:

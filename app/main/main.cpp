@@ -1,7 +1,7 @@
 // The executable: pelmor [FILE]. The file named on the command line opens
 // in a program window; the programs open at the last exit open again.
-#include "app/mainframe.h"
-#include "kit/application.h"
+#include "app/frame/mainframe.h"
+#include "kit/system/application.h"
 
 int main(int argc, char** argv) {
     kit::Application app(argc, argv);

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "app/print/printmanager.h"
-#include "core/printerdisplay.h"
-#include "kit/printsetup.h"
+#include "core/draw/printerdisplay.h"
+#include "kit/print/printsetup.h"
 
 qPrintDlg::qPrintDlg(kit::Window* parent, qPrintManager& manager, int variant, const char* title)
     : qFormDialog(parent, 186, variant == 1 ? 112 : 96), manager_(manager) {

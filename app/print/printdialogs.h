@@ -6,8 +6,8 @@
 #include <functional>
 #include <string>
 
-#include "app/bases.h"
-#include "kit/print_job_dialog.h"
+#include "app/frame/bases.h"
+#include "kit/print/print_job_dialog.h"
 
 class qPrintManager;
 

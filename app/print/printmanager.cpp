@@ -10,13 +10,13 @@
 #include <new>
 
 #include "app/print/printdialogs.h"
-#include "core/filename.h"
-#include "core/printerdisplay.h"
-#include "kit/filedialog.h"
-#include "kit/message.h"
-#include "kit/print_job.h"
-#include "kit/printsetup.h"
-#include "kit/filenames.h"
+#include "core/streams/filename.h"
+#include "core/draw/printerdisplay.h"
+#include "kit/dialogs/filedialog.h"
+#include "kit/dialogs/message.h"
+#include "kit/print/print_job.h"
+#include "kit/print/printsetup.h"
+#include "kit/system/filenames.h"
 
 qPrintManager* thePrintManager = nullptr;
 

@@ -14,7 +14,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "core/qstring.h"
+#include "core/text/qstring.h"
 
 namespace kit {
 class Printable;

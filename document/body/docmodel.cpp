@@ -1,11 +1,11 @@
 #include "document/body/docmodel.h"
 
-#include "core/stream.h"
+#include "core/streams/stream.h"
 #include "document/embed/object.h"
 #include "document/format/docoptions.h"
 #include "document/para/paraspec.h"
-#include "kit/system.h"
-#include "text/opmanager.h"
+#include "kit/system/system.h"
+#include "text/store/opmanager.h"
 
 qString qDocModel::defaultProgramFolder() { return kit::programFolder() + "/"; }
 

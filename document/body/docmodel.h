@@ -19,13 +19,13 @@
 
 #include <cstdint>
 
-#include "core/qstring.h"
+#include "core/text/qstring.h"
 #include "document/body/pagesetup.h"
 #include "document/body/sections.h"
 #include "document/embed/objectlist.h"
 #include "document/info/docinfo.h"
 #include "document/para/pagelist.h"
-#include "text/textstream.h"
+#include "text/store/textstream.h"
 
 class qParaSpec;
 

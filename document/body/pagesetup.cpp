@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "core/stream.h"
+#include "core/streams/stream.h"
 #include "document/format/streamio.h"
 
 int qPageSetup::readFromFile(qFileStream& in) {

@@ -14,19 +14,19 @@
 #include <string>
 #include <vector>
 
-#include "core/stream.h"
+#include "core/streams/stream.h"
 #include "document/editor/doceditor.h"
 #include "document/embed/object.h"
 #include "document/encoding/scan.h"
 #include "document/export/paragraphs.h"
 #include "document/layout/pieces.h"
 #include "document/para/paraspec.h"
-#include "kit/clipboard.h"
-#include "kit/message.h"
-#include "kit/metafile_display.h"
-#include "kit/raster_display.h"
-#include "kit/wmf.h"
-#include "text/editstr.h"
+#include "kit/dialogs/message.h"
+#include "kit/draw/raster_display.h"
+#include "kit/metafile/metafile_display.h"
+#include "kit/metafile/wmf.h"
+#include "kit/window/clipboard.h"
+#include "text/store/editstr.h"
 
 namespace {
 

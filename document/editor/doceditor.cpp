@@ -6,16 +6,16 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/messages.h"
-#include "core/printerdisplay.h"
+#include "core/draw/printerdisplay.h"
+#include "core/text/messages.h"
 #include "document/editor/ruler.h"
 #include "document/embed/object.h"
 #include "document/format/docoptions.h"
-#include "kit/caret.h"
-#include "kit/cursor.h"
-#include "kit/display.h"
-#include "kit/message.h"
-#include "kit/printer.h"
+#include "kit/dialogs/message.h"
+#include "kit/draw/display.h"
+#include "kit/print/printer.h"
+#include "kit/window/caret.h"
+#include "kit/window/cursor.h"
 
 qDocEditor::qDocEditor(kit::Window& parent, const qString& programFolder)
     : qPane(parent), qDocModel(programFolder) {

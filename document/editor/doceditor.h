@@ -37,19 +37,19 @@
 #include <iosfwd>
 #include <memory>
 
-#include "core/qstring.h"
+#include "core/text/qstring.h"
 #include "document/body/docmodel.h"
 #include "document/editor/docop.h"
 #include "document/format/charattr.h"
 #include "document/format/paraattr.h"
 #include "document/layout/drawline.h"
 #include "document/layout/layoutstate.h"
-#include "interp/output.h"
-#include "kit/bitmap.h"
-#include "kit/idle_tasks.h"
-#include "kit/input.h"
-#include "kit/print_job.h"
-#include "text/pane.h"
+#include "interp/io/output.h"
+#include "kit/draw/bitmap.h"
+#include "kit/print/print_job.h"
+#include "kit/system/idle_tasks.h"
+#include "kit/window/input.h"
+#include "text/editor/pane.h"
 
 class qDocRuler;
 class qDocStatusSink;

@@ -4,17 +4,17 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/saturate.h"
+#include "core/runtime/saturate.h"
 #include "document/editor/doceditor.h"
 #include "document/encoding/scan.h"
 #include "document/layout/fonts.h"
 #include "document/layout/positions.h"
 #include "document/para/linequeries.h"
 #include "document/para/paraspec.h"
-#include "kit/caret.h"
-#include "kit/display.h"
-#include "kit/raster_display.h"
-#include "text/editstr.h"
+#include "kit/draw/display.h"
+#include "kit/draw/raster_display.h"
+#include "kit/window/caret.h"
+#include "text/store/editstr.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include "document/encoding/scan.h"
 #include "document/para/paraspec.h"
 #include "document/para/textmoves.h"
-#include "text/editstr.h"
-#include "text/opmanager.h"
+#include "text/store/editstr.h"
+#include "text/store/opmanager.h"
 
 namespace {
 

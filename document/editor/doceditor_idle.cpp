@@ -6,7 +6,7 @@
 
 #include "document/editor/doceditor.h"
 #include "document/editor/statussink.h"
-#include "kit/message.h"
+#include "kit/dialogs/message.h"
 
 // --- posting and the idle task ---------------------------------------------------------------------
 

@@ -11,8 +11,8 @@
 #include "document/layout/positions.h"
 #include "document/para/paraspec.h"
 #include "document/para/textmoves.h"
-#include "kit/display.h"
-#include "text/editstr.h"
+#include "kit/draw/display.h"
+#include "text/store/editstr.h"
 
 namespace {
 

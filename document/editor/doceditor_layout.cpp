@@ -10,15 +10,15 @@
 #include <cmath>
 #include <limits>
 
-#include "core/messages.h"
-#include "core/saturate.h"
+#include "core/text/messages.h"
+#include "core/runtime/saturate.h"
 #include "document/editor/doceditor.h"
 #include "document/layout/paralayout.h"
 #include "document/para/linequeries.h"
 #include "document/para/paraspec.h"
 #include "document/para/textmoves.h"
 #include "document/encoding/scan.h"
-#include "text/editstr.h"
+#include "text/store/editstr.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "document/editor/doceditor.h"
 #include "document/editor/statussink.h"
 #include "document/embed/object.h"
-#include "kit/cursor.h"
+#include "kit/window/cursor.h"
 
 void qDocEditor::updateStatusText() {
     if (!statusSink || !hasFocus) return;

@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/saturate.h"
+#include "core/runtime/saturate.h"
 #include "document/editor/doceditor.h"
 #include "document/para/paraspec.h"
-#include "kit/display.h"
+#include "kit/draw/display.h"
 
 namespace {
 

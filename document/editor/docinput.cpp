@@ -9,9 +9,9 @@
 #include "document/editor/ruler.h"
 #include "document/encoding/scan.h"
 #include "document/para/textmoves.h"
-#include "kit/cursor.h"
-#include "kit/message.h"
-#include "text/editstr.h"
+#include "kit/dialogs/message.h"
+#include "kit/window/cursor.h"
+#include "text/store/editstr.h"
 
 namespace {
 

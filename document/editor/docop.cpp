@@ -3,7 +3,7 @@
 #include <initializer_list>
 #include <new>
 
-#include "core/heap.h"
+#include "core/runtime/heap.h"
 
 qDocOpQ::qDocOpQ() { refillReserve(); }
 

@@ -9,15 +9,15 @@
 // paragraphs; only a document that takes no more raises outputFailed.
 #include <algorithm>
 
-#include "core/messages.h"
+#include "core/text/messages.h"
 #include "document/editor/doceditor.h"
 #include "document/embed/factories.h"
 #include "document/embed/object.h"
 #include "document/embed/outputobjects.h"
 #include "document/encoding/codes.h"
 #include "document/encoding/numbers.h"
-#include "text/editstr.h"
-#include "text/opmanager.h"
+#include "text/store/editstr.h"
+#include "text/store/opmanager.h"
 
 namespace {
 

@@ -13,13 +13,13 @@
 #include <cstdint>
 #include <optional>
 
-#include "core/saturate.h"
+#include "core/runtime/saturate.h"
 #include "document/editor/doceditor.h"
 #include "document/editor/ruler.h"
 #include "document/embed/objectlist.h"
 #include "document/para/paraspec.h"
-#include "kit/display.h"
-#include "kit/region.h"
+#include "kit/draw/display.h"
+#include "kit/draw/region.h"
 
 namespace {
 

@@ -17,12 +17,12 @@
 #include <cmath>
 #include <optional>
 
-#include "core/printerdisplay.h"
-#include "core/saturate.h"
+#include "core/draw/printerdisplay.h"
+#include "core/runtime/saturate.h"
 #include "document/editor/doceditor.h"
 #include "document/para/paraspec.h"
-#include "kit/display.h"
-#include "kit/region.h"
+#include "kit/draw/display.h"
+#include "kit/draw/region.h"
 
 namespace {
 

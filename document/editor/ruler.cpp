@@ -4,15 +4,15 @@
 #include <cmath>
 #include <vector>
 
-#include "core/fixbitmap.h"
-#include "core/saturate.h"
+#include "core/draw/fixbitmap.h"
+#include "core/runtime/saturate.h"
 #include "document/editor/doceditor.h"
 #include "document/info/docinfo.h"
-#include "kit/dib.h"
-#include "kit/display.h"
-#include "kit/raster_display.h"
-#include "kit/resources.h"
-#include "kit/syscolors.h"
+#include "kit/draw/dib.h"
+#include "kit/draw/display.h"
+#include "kit/draw/raster_display.h"
+#include "kit/draw/syscolors.h"
+#include "kit/window/resources.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include <memory>
 
 #include "document/format/paraattr.h"
-#include "kit/bitmap.h"
-#include "kit/geometry.h"
+#include "kit/draw/bitmap.h"
+#include "kit/draw/geometry.h"
 
 class qDocInfo;
 class qDocEditor;

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "core/saturate.h"
+#include "core/runtime/saturate.h"
 #include "document/info/docinfo.h"
 
 namespace {

@@ -5,7 +5,7 @@
 // maker here when it lands.
 #pragma once
 
-#include "interp/output.h"
+#include "interp/io/output.h"
 
 class qDocInfo;
 class qObject;

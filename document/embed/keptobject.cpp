@@ -4,13 +4,13 @@
 #include <cstring>
 #include <ostream>
 
-#include "core/heap.h"
-#include "core/stream.h"
+#include "core/runtime/heap.h"
+#include "core/streams/stream.h"
 #include "document/embed/extent.h"
 #include "document/format/palette.h"
 #include "document/format/rtfwords.h"
 #include "document/format/streamio.h"
-#include "values/var.h"
+#include "values/var/var.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // font. Object classes whose drawing is not built draw the same box.
 #include "document/embed/keptobject.h"
 
-#include "kit/display.h"
+#include "kit/draw/display.h"
 
 namespace {
 

@@ -3,12 +3,12 @@
 #include <iomanip>
 #include <ostream>
 
-#include "core/heap.h"
-#include "core/stream.h"
+#include "core/runtime/heap.h"
+#include "core/streams/stream.h"
 #include "document/format/rtfwords.h"
 #include "document/format/streamio.h"
-#include "kit/bitmap.h"
-#include "kit/wmf.h"
+#include "kit/draw/bitmap.h"
+#include "kit/metafile/wmf.h"
 
 void* qObject::operator new(std::size_t bytes) noexcept { return heap::alloc(bytes); }
 void qObject::operator delete(void* p) noexcept { heap::free(p); }

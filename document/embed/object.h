@@ -15,7 +15,7 @@
 #include <cstdint>
 #include <iosfwd>
 
-#include "core/qstring.h"
+#include "core/text/qstring.h"
 #include "document/info/docinfo.h"
 
 class qColorTable;

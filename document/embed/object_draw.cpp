@@ -5,9 +5,9 @@
 #include <new>
 #include <utility>
 
-#include "kit/bitmap.h"
-#include "kit/display.h"
-#include "kit/syscolors.h"
+#include "kit/draw/bitmap.h"
+#include "kit/draw/display.h"
+#include "kit/draw/syscolors.h"
 
 namespace {
 

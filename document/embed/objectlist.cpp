@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "core/heap.h"
-#include "core/stream.h"
+#include "core/runtime/heap.h"
+#include "core/streams/stream.h"
 #include "document/embed/factories.h"
 #include "document/embed/object.h"
 #include "document/format/streamio.h"

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/stream.h"
+#include "core/streams/stream.h"
 #include "document/embed/keptobject.h"
 #include "document/info/docinfo.h"
-#include "values/qdata.h"
-#include "values/var.h"
+#include "values/data/qdata.h"
+#include "values/var/var.h"
 
 namespace outputobjects {
 

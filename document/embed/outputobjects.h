@@ -19,7 +19,7 @@
 // colour 1; no frame; per column the has-value byte and the snapshot.
 #pragma once
 
-#include "interp/output.h"
+#include "interp/io/output.h"
 
 class qDocInfo;
 class qObject;

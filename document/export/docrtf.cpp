@@ -7,7 +7,7 @@
 #include <ostream>
 #include <vector>
 
-#include "core/stream.h"
+#include "core/streams/stream.h"
 #include "document/editor/doceditor.h"
 #include "document/export/filebuf.h"
 #include "document/export/paragraphs.h"

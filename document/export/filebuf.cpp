@@ -1,6 +1,6 @@
 #include "document/export/filebuf.h"
 
-#include "core/stream.h"
+#include "core/streams/stream.h"
 
 qFileStreamBuf::qFileStreamBuf(qFileStream& file) : file_(file) { setp(buffer_.data(), buffer_.data() + buffer_.size()); }
 

@@ -5,14 +5,14 @@
 // nothing.
 #include <algorithm>
 
-#include "core/stream.h"
+#include "core/streams/stream.h"
 #include "document/embed/object.h"
 #include "document/embed/objectlist.h"
 #include "document/encoding/scan.h"
 #include "document/export/paragraphs.h"
 #include "document/layout/pieces.h"
 #include "document/para/paraspec.h"
-#include "text/editstr.h"
+#include "text/store/editstr.h"
 
 void writePlainParagraph(qEditLine& paragraph, qTape& tape, std::int32_t from, std::int32_t to,
                          qObjectList& objects) {

@@ -3,9 +3,9 @@
 // that stands for the paragraph end.
 #include <algorithm>
 
-#include "core/stream.h"
+#include "core/streams/stream.h"
 #include "document/export/paragraphs.h"
-#include "text/editstr.h"
+#include "text/store/editstr.h"
 
 void writeRawParagraph(const qEditLine& paragraph, qTape& tape, std::int32_t from, std::int32_t to) {
     const std::int32_t length = paragraph.length;

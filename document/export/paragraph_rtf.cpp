@@ -21,7 +21,7 @@
 #include "document/format/styletable.h"
 #include "document/layout/pieces.h"
 #include "document/para/paraspec.h"
-#include "text/editstr.h"
+#include "text/store/editstr.h"
 
 namespace {
 

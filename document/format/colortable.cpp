@@ -2,7 +2,7 @@
 
 #include <ostream>
 
-#include "core/stream.h"
+#include "core/streams/stream.h"
 #include "document/format/rtfwords.h"
 #include "document/format/streamio.h"
 

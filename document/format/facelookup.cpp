@@ -1,7 +1,7 @@
 #include "document/format/facelookup.h"
 
-#include "kit/application.h"
-#include "kit/facelist.h"
+#include "kit/fonts/facelist.h"
+#include "kit/system/application.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 // while no application runs); tests and the shell may set another.
 #pragma once
 
-#include "core/qstring.h"
+#include "core/text/qstring.h"
 
 namespace kit {
 class FaceList;

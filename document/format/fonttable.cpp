@@ -4,12 +4,12 @@
 #include <ostream>
 #include <utility>
 
-#include "core/heap.h"
-#include "core/stream.h"
+#include "core/runtime/heap.h"
+#include "core/streams/stream.h"
 #include "document/format/facelookup.h"
 #include "document/format/rtfwords.h"
 #include "document/format/streamio.h"
-#include "kit/font.h"
+#include "kit/fonts/font.h"
 
 int qFontTable::findFont(int faceId) const {
     for (int i = 0; i < count(); ++i)

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <ostream>
 
-#include "core/stream.h"
+#include "core/streams/stream.h"
 #include "document/format/rtfwords.h"
 #include "document/format/streamio.h"
 

@@ -3,7 +3,7 @@
 #include <charconv>
 #include <cmath>
 
-#include "core/saturate.h"
+#include "core/runtime/saturate.h"
 
 namespace rtf {
 

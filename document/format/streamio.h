@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "core/stream.h"
+#include "core/streams/stream.h"
 
 namespace docio {
 

@@ -4,8 +4,8 @@
 #include <new>
 #include <ostream>
 
-#include "core/heap.h"
-#include "core/stream.h"
+#include "core/runtime/heap.h"
+#include "core/streams/stream.h"
 #include "document/format/colortable.h"
 #include "document/format/docoptions.h"
 #include "document/format/facelookup.h"

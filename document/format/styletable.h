@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <iosfwd>
 
-#include "core/qstring.h"
+#include "core/text/qstring.h"
 #include "document/format/paraattr.h"
 
 class qColorTable;

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <ostream>
 
-#include "core/heap.h"
-#include "core/stream.h"
+#include "core/runtime/heap.h"
+#include "core/streams/stream.h"
 #include "document/format/rtfwords.h"
 #include "document/format/streamio.h"
 

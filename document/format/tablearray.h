@@ -7,7 +7,7 @@
 #include <new>
 #include <utility>
 
-#include "core/heap.h"
+#include "core/runtime/heap.h"
 
 template <class T>
 class qTableArray {

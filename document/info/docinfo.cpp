@@ -2,12 +2,12 @@
 
 #include <cmath>
 
-#include "core/printerdisplay.h"
-#include "core/saturate.h"
+#include "core/draw/printerdisplay.h"
+#include "core/runtime/saturate.h"
 #include "document/format/facelookup.h"
-#include "kit/display.h"
-#include "kit/font.h"
-#include "kit/raster_display.h"
+#include "kit/draw/display.h"
+#include "kit/draw/raster_display.h"
+#include "kit/fonts/font.h"
 
 qDocInfo::qDocInfo() {
     colorTable.setMaximum(qColorTable::kDefaultMaximum);

@@ -12,8 +12,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "core/fontserver.h"
-#include "core/qstring.h"
+#include "core/draw/fontserver.h"
+#include "core/text/qstring.h"
 #include "document/format/colortable.h"
 #include "document/format/fonttable.h"
 #include "document/format/styletable.h"

@@ -19,7 +19,7 @@
 #include <memory>
 #include <vector>
 
-#include "kit/font.h"
+#include "kit/fonts/font.h"
 
 class qObjectFontCache {
 public:

@@ -5,7 +5,7 @@
 #include <optional>
 #include <vector>
 
-#include "core/saturate.h"
+#include "core/runtime/saturate.h"
 #include "document/encoding/codes.h"
 #include "document/encoding/numbers.h"
 #include "document/format/docoptions.h"
@@ -14,8 +14,8 @@
 #include "document/layout/linewalk.h"
 #include "document/para/linequeries.h"
 #include "document/para/paraspec.h"
-#include "kit/display.h"
-#include "text/editstr.h"
+#include "kit/draw/display.h"
+#include "text/store/editstr.h"
 
 namespace doclayout {
 

@@ -14,8 +14,8 @@
 
 #include "document/embed/object.h"
 #include "document/format/paraattr.h"
-#include "kit/display_types.h"
-#include "kit/region.h"
+#include "kit/draw/display_types.h"
+#include "kit/draw/region.h"
 
 class qEditLine;
 struct qDocLine;

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "document/info/docinfo.h"
-#include "kit/display.h"
+#include "kit/draw/display.h"
 
 namespace doclayout {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/saturate.h"
+#include "core/runtime/saturate.h"
 #include "document/embed/object.h"
 #include "document/embed/objectlist.h"
 #include "document/encoding/codes.h"
@@ -14,7 +14,7 @@
 #include "document/layout/layoutstate.h"
 #include "document/layout/pieces.h"
 #include "document/para/paraspec.h"
-#include "kit/display.h"
+#include "kit/draw/display.h"
 
 namespace doclayout {
 

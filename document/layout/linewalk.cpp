@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/saturate.h"
+#include "core/runtime/saturate.h"
 #include "document/embed/object.h"
 #include "document/embed/objectlist.h"
 #include "document/encoding/codes.h"
@@ -12,7 +12,7 @@
 #include "document/info/docinfo.h"
 #include "document/layout/fonts.h"
 #include "document/para/paraspec.h"
-#include "kit/display.h"
+#include "kit/draw/display.h"
 
 namespace doclayout {
 

@@ -14,7 +14,7 @@
 
 #include "document/format/charattr.h"
 #include "document/layout/pieces.h"
-#include "kit/display_types.h"
+#include "kit/draw/display_types.h"
 
 class qDocInfo;
 class qObject;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/saturate.h"
+#include "core/runtime/saturate.h"
 #include "document/encoding/codes.h"
 #include "document/format/paraattr.h"
 #include "document/info/docinfo.h"
@@ -13,8 +13,8 @@
 #include "document/layout/pieces.h"
 #include "document/para/paraspec.h"
 #include "document/para/textmoves.h"
-#include "kit/display.h"
-#include "text/editstr.h"
+#include "kit/draw/display.h"
+#include "text/store/editstr.h"
 
 namespace doclayout {
 

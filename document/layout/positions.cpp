@@ -9,8 +9,8 @@
 #include "document/layout/linewalk.h"
 #include "document/para/linequeries.h"
 #include "document/para/textmoves.h"
-#include "kit/display.h"
-#include "text/editstr.h"
+#include "kit/draw/display.h"
+#include "text/store/editstr.h"
 
 namespace doclayout {
 

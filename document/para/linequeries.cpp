@@ -2,10 +2,10 @@
 
 #include <cmath>
 
-#include "core/saturate.h"
+#include "core/runtime/saturate.h"
 #include "document/info/docinfo.h"
 #include "document/para/paraspec.h"
-#include "text/editstr.h"
+#include "text/store/editstr.h"
 
 namespace doctext {
 

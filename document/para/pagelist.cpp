@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "core/heap.h"
+#include "core/runtime/heap.h"
 
 qPageList::qPageList() { empty_.firstLine = -1; }
 

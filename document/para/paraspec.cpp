@@ -1,9 +1,9 @@
 #include "document/para/paraspec.h"
 
-#include "core/stream.h"
+#include "core/streams/stream.h"
 #include "document/format/streamio.h"
-#include "text/editstr.h"
-#include "text/heapobject.h"
+#include "text/store/editstr.h"
+#include "text/store/heapobject.h"
 
 qDocLine* qDocLine::create() { return heapNew<qDocLine>(); }
 

@@ -14,7 +14,7 @@
 #include <cstdint>
 
 #include "document/format/paraattr.h"
-#include "text/lineinfo.h"
+#include "text/store/lineinfo.h"
 
 class qFileStream;
 class qTape;

@@ -3,7 +3,7 @@
 #include "document/encoding/numbers.h"
 #include "document/encoding/scan.h"
 #include "document/para/paraspec.h"
-#include "text/editstr.h"
+#include "text/store/editstr.h"
 
 namespace doctext {
 

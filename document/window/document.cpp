@@ -4,14 +4,14 @@
 #include <cstdint>
 #include <string>
 
-#include "core/memcheck.h"
-#include "core/messages.h"
+#include "core/runtime/memcheck.h"
+#include "core/text/messages.h"
 #include "document/embed/object.h"
-#include "kit/application.h"
-#include "kit/menu.h"
-#include "kit/message.h"
-#include "text/searchdialogs.h"
-#include "text/searchstate.h"
+#include "kit/controls/menu.h"
+#include "kit/dialogs/message.h"
+#include "kit/system/application.h"
+#include "text/editor/searchstate.h"
+#include "text/input/searchdialogs.h"
 
 qDocument::qDocument(kit::Window& parent, qDocHost* host, const qString& programFolder)
     : qDocEditor(parent, programFolder), host_(host) {}

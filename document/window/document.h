@@ -13,10 +13,10 @@
 
 #include <cstdint>
 
-#include "core/qstring.h"
+#include "core/text/qstring.h"
 #include "document/editor/doceditor.h"
-#include "text/barindex.h"
-#include "text/commandids.h"
+#include "text/input/barindex.h"
+#include "text/input/commandids.h"
 
 class qDocument;
 namespace kit {

@@ -12,8 +12,8 @@
 
 #include <cstdint>
 
-#include "core/qstring.h"
-#include "core/stream.h"
+#include "core/streams/stream.h"
+#include "core/text/qstring.h"
 #include "document/embed/object.h"
 
 class qEquation : public qObject {

@@ -7,11 +7,11 @@
 #include <cstdio>
 #include <memory>
 
-#include "core/saturate.h"
+#include "core/runtime/saturate.h"
 #include "equation/engine.h"
 #include "equation/object/equation.h"
-#include "kit/bitmap.h"
-#include "kit/display.h"
+#include "kit/draw/bitmap.h"
+#include "kit/draw/display.h"
 
 namespace {
 

@@ -12,12 +12,12 @@
 #include <cmath>
 #include <cstring>
 
-#include "core/heap.h"
-#include "core/saturate.h"
+#include "core/runtime/heap.h"
+#include "core/runtime/saturate.h"
 #include "document/format/streamio.h"
 #include "equation/engine.h"
-#include "kit/bitmap.h"
-#include "kit/display.h"
+#include "kit/draw/bitmap.h"
+#include "kit/draw/display.h"
 
 qEquation::qEquation(qDocInfo* owner_) : owner(owner_) {}
 

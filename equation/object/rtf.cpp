@@ -10,12 +10,12 @@
 #include <memory>
 #include <ostream>
 
-#include "core/saturate.h"
+#include "core/runtime/saturate.h"
 #include "document/format/rtfwords.h"
 #include "equation/engine.h"
 #include "equation/object/equation.h"
-#include "kit/font.h"
-#include "kit/metafile_display.h"
+#include "kit/fonts/font.h"
+#include "kit/metafile/metafile_display.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 // than 1-5 leave every cell at its row's start and report the cells' union.
 #include <algorithm>
 
-#include "core/heap.h"
+#include "core/runtime/heap.h"
 #include "equation/eqgroup.h"
 #include "equation/eqwriter.h"
 #include "equation/templates/classes.h"

@@ -7,7 +7,7 @@
 #include "equation/eqgroup.h"
 #include "equation/eqwriter.h"
 #include "equation/templates/classes.h"
-#include "kit/display.h"
+#include "kit/draw/display.h"
 
 namespace {
 

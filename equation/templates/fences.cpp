@@ -12,7 +12,7 @@
 #include "equation/eqgroup.h"
 #include "equation/eqwriter.h"
 #include "equation/templates/classes.h"
-#include "kit/display.h"
+#include "kit/draw/display.h"
 
 namespace {
 

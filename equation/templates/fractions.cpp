@@ -12,7 +12,7 @@
 #include "equation/eqgroup.h"
 #include "equation/eqwriter.h"
 #include "equation/templates/classes.h"
-#include "kit/display.h"
+#include "kit/draw/display.h"
 
 void qEqTemFraction::measure(int variant, qEqGroup* group, qEqWriter& w, int level, qEqRect& extent) {
     qEqGroup* op[2];

@@ -6,7 +6,7 @@
 
 #include "equation/eqgroup.h"
 #include "equation/eqwriter.h"
-#include "kit/display.h"
+#include "kit/draw/display.h"
 
 namespace eqsteps {
 namespace {

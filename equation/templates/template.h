@@ -13,7 +13,7 @@
 #include <cstdint>
 
 #include "equation/eqtypes.h"
-#include "kit/display_types.h"
+#include "kit/draw/display_types.h"
 
 class qEqGroup;
 class qEqWriter;

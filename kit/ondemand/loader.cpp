@@ -15,7 +15,7 @@
 #include <exception>
 #include <string>
 
-#include "kit/headless.h"
+#include "kit/system/headless.h"
 
 extern "C" {
 extern void* pelmorWindowSystemSlots[];

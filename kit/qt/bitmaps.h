@@ -9,8 +9,8 @@
 
 #include <cstdint>
 
-#include "kit/bitmap.h"
-#include "kit/display_types.h"
+#include "kit/draw/bitmap.h"
+#include "kit/draw/display_types.h"
 
 namespace kit {
 

@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "kit/text_codec.h"
+#include "kit/fonts/text_codec.h"
 
 namespace kit::qt {
 

@@ -11,8 +11,8 @@
 #include <array>
 #include <memory>
 
-#include "kit/display_types.h"
-#include "kit/font.h"
+#include "kit/draw/display_types.h"
+#include "kit/fonts/font.h"
 
 namespace kit {
 

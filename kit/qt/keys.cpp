@@ -1,7 +1,7 @@
 #include "kit/qt/keys.h"
 
-#include "kit/input.h"
-#include "kit/text_codec.h"
+#include "kit/fonts/text_codec.h"
+#include "kit/window/input.h"
 
 namespace kit::qt {
 

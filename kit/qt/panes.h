@@ -11,11 +11,11 @@
 #include <cstdint>
 #include <memory>
 
-#include "kit/caret.h"
-#include "kit/pane.h"
+#include "kit/draw/raster_display.h"
 #include "kit/qt/bitmaps.h"
-#include "kit/raster_display.h"
-#include "kit/timer.h"
+#include "kit/system/timer.h"
+#include "kit/window/caret.h"
+#include "kit/window/pane.h"
 
 class QPainter;
 

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "kit/printer.h"
+#include "kit/print/printer.h"
 #include "kit/qt/painter_surface.h"
 
 namespace kit {

@@ -7,8 +7,8 @@
 
 #include <memory>
 
+#include "kit/draw/raster_display.h"
 #include "kit/qt/bitmaps.h"
-#include "kit/raster_display.h"
 
 namespace kit::qt {
 

@@ -3,7 +3,7 @@
 
 #include <QRegion>
 
-#include "kit/region.h"
+#include "kit/draw/region.h"
 
 namespace kit {
 

@@ -16,7 +16,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "kit/display_types.h"
+#include "kit/draw/display_types.h"
 
 namespace kit::scan {
 

@@ -1,6 +1,6 @@
 // Kit-internal: what a device does with the shapes a display call comes to.
 // A surface display turns each call into device shapes with the Windows
-// raster rules (kit/surface_display.cpp); a surface puts them on its device:
+// raster rules (kit/draw/surface_display.cpp); a surface puts them on its device:
 // into the pixels of an image, or onto a paged device through a painter.
 //
 // Coordinates are device pixels with pixel (i, j) at the point (i, j), and
@@ -13,8 +13,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "kit/bitmap.h"
-#include "kit/display_types.h"
+#include "kit/draw/bitmap.h"
+#include "kit/draw/display_types.h"
 
 namespace kit {
 class Region;

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "kit/text_codec.h"
+#include "kit/fonts/text_codec.h"
 
 namespace kit::qt {
 

@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-#include "kit/application.h"
+#include "kit/system/application.h"
 
 namespace kit::qt {
 

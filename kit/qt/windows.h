@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "kit/window.h"
+#include "kit/window/window.h"
 
 namespace kit {
 

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cfloat>
 
-#include "core/saturate.h"
+#include "core/runtime/saturate.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 // visible area is [0, width] x [0, height].
 #pragma once
 
-#include "kit/geometry.h"
+#include "kit/draw/geometry.h"
 
 // 1 and the visible part of the segment from (xs, ys) to (xe, ye) in
 // `start` and `end`, or 0 when nothing of it is visible. Only the ends

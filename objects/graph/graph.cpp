@@ -9,16 +9,16 @@
 #include <new>
 #include <ostream>
 
-#include "core/heap.h"
-#include "core/saturate.h"
-#include "core/stream.h"
+#include "core/runtime/heap.h"
+#include "core/runtime/saturate.h"
+#include "core/streams/stream.h"
 #include "document/embed/keptobject.h"
 #include "document/format/rtfwords.h"
 #include "document/format/streamio.h"
-#include "kit/display.h"
+#include "kit/draw/display.h"
 #include "objects/plot/draw/plotunits.h"
-#include "values/qdata.h"
-#include "values/var.h"
+#include "values/data/qdata.h"
+#include "values/var/var.h"
 
 namespace {
 

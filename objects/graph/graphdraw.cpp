@@ -13,8 +13,8 @@
 #include <cmath>
 #include <memory>
 
-#include "kit/bitmap.h"
-#include "kit/display.h"
+#include "kit/draw/bitmap.h"
+#include "kit/draw/display.h"
 #include "objects/graph/graph.h"
 #include "objects/graph/graphview.h"
 #include "objects/graph/layoutunits.h"

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/numtext.h"
+#include "core/text/numtext.h"
 #include "objects/graph/graph.h"
 #include "objects/graph/layoutunits.h"
 #include "objects/label/number.h"

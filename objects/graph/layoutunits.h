@@ -15,7 +15,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "core/saturate.h"
+#include "core/runtime/saturate.h"
 #include "objects/graph/graph.h"
 #include "objects/label/markup.h"
 

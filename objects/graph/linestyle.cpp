@@ -7,9 +7,9 @@
 #include <cmath>
 #include <new>
 
-#include "core/heap.h"
-#include "core/saturate.h"
-#include "kit/display.h"
+#include "core/runtime/heap.h"
+#include "core/runtime/saturate.h"
+#include "kit/draw/display.h"
 
 qGraphLineStyle* qGraphLineStyle::create(int unitLimit) {
     void* block = heap::alloc(sizeof(qGraphLineStyle), false);

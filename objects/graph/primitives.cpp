@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/saturate.h"
+#include "core/runtime/saturate.h"
 #include "objects/plot/draw/plotunits.h"
 
 namespace graphdraw {

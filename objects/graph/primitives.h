@@ -4,7 +4,7 @@
 // on the plot view's display in device units.
 #pragma once
 
-#include "kit/display_types.h"
+#include "kit/draw/display_types.h"
 #include "objects/plot/draw/plotview.h"
 
 namespace graphdraw {

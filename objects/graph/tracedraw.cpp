@@ -9,9 +9,9 @@
 #include <cmath>
 #include <cstring>
 
-#include "core/heap.h"
-#include "core/saturate.h"
-#include "kit/font.h"
+#include "core/runtime/heap.h"
+#include "core/runtime/saturate.h"
+#include "kit/fonts/font.h"
 #include "objects/graph/clipsegment.h"
 #include "objects/graph/linestyle.h"
 #include "objects/graph/primitives.h"
@@ -21,8 +21,8 @@
 #include "objects/plot/settings/layout.h"
 #include "objects/plot/draw/plotunits.h"
 #include "objects/plot/settings/tracestyle.h"
-#include "values/qdata.h"
-#include "values/var.h"
+#include "values/data/qdata.h"
+#include "values/var/var.h"
 
 namespace graphdraw {
 

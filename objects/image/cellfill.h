@@ -17,7 +17,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "kit/display.h"
+#include "kit/draw/display.h"
 #include "objects/image/colour.h"
 
 class qImage;

@@ -4,12 +4,12 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/heap.h"
-#include "core/saturate.h"
+#include "core/runtime/heap.h"
+#include "core/runtime/saturate.h"
 #include "objects/image/matrix.h"
 #include "objects/plot/data/boundvars.h"
-#include "values/qdata.h"
-#include "values/var.h"
+#include "values/data/qdata.h"
+#include "values/var/var.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 
 #include <cstdint>
 
-#include "kit/display_types.h"
+#include "kit/draw/display_types.h"
 
 class qVar;
 

@@ -6,14 +6,14 @@
 
 #include <cmath>
 
-#include "core/saturate.h"
-#include "core/stream.h"
+#include "core/runtime/saturate.h"
+#include "core/streams/stream.h"
 #include "document/format/streamio.h"
-#include "kit/display.h"
+#include "kit/draw/display.h"
 #include "objects/image/matrix.h"
 #include "objects/plot/settings/recordio.h"
 #include "objects/plot/draw/plotunits.h"
-#include "values/var.h"
+#include "values/var/var.h"
 
 // --- construction ----------------------------------------------------------------------------
 

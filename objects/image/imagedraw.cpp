@@ -14,9 +14,9 @@
 #include <cmath>
 #include <memory>
 
-#include "core/saturate.h"
-#include "kit/bitmap.h"
-#include "kit/display.h"
+#include "core/runtime/saturate.h"
+#include "kit/draw/bitmap.h"
+#include "kit/draw/display.h"
 #include "objects/graph/layoutunits.h"
 #include "objects/image/image.h"
 #include "objects/image/imageview.h"

@@ -10,8 +10,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/numtext.h"
-#include "core/saturate.h"
+#include "core/runtime/saturate.h"
+#include "core/text/numtext.h"
 #include "objects/graph/layoutunits.h"
 #include "objects/image/image.h"
 #include "objects/image/matrix.h"

@@ -12,8 +12,8 @@
 #include <cstring>
 #include <memory>
 
-#include "core/heap.h"
-#include "core/saturate.h"
+#include "core/runtime/heap.h"
+#include "core/runtime/saturate.h"
 #include "objects/image/cellfill.h"
 #include "objects/image/image.h"
 #include "objects/image/resample.h"

@@ -2,8 +2,8 @@
 #include "objects/image/matrix.h"
 
 #include "objects/plot/data/boundvars.h"
-#include "values/qdata.h"
-#include "values/var.h"
+#include "values/data/qdata.h"
+#include "values/var/var.h"
 
 const double* qImageMatrix::row(std::uint32_t r) const {
     const qData* element = value->getElementAt(r);

@@ -8,8 +8,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/heap.h"
-#include "core/saturate.h"
+#include "core/runtime/heap.h"
+#include "core/runtime/saturate.h"
 #include "objects/image/cellfill.h"
 #include "objects/image/image.h"
 #include "objects/image/rasterwalk.h"

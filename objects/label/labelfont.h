@@ -10,8 +10,8 @@
 #include <string_view>
 
 #include "document/info/docinfo.h"
-#include "kit/display.h"
-#include "kit/font.h"
+#include "kit/draw/display.h"
+#include "kit/fonts/font.h"
 
 namespace label {
 

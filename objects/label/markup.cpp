@@ -7,9 +7,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/saturate.h"
+#include "core/runtime/saturate.h"
 #include "document/format/rtfwords.h"
-#include "kit/display.h"
+#include "kit/draw/display.h"
 #include "objects/label/labelfont.h"
 #include "objects/label/markup_reader.h"
 #include "objects/label/number.h"

@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "document/info/docinfo.h"
-#include "kit/geometry.h"
+#include "kit/draw/geometry.h"
 #include "objects/plot/settings/objectfont.h"
 
 namespace kit {

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "kit/display.h"
+#include "kit/draw/display.h"
 #include "objects/label/labelfont.h"
 
 namespace label {

@@ -5,11 +5,11 @@
 
 #include <cstring>
 
-#include "core/stream.h"
+#include "core/streams/stream.h"
 #include "document/embed/extent.h"
-#include "kit/bitmap.h"
-#include "kit/display.h"
-#include "kit/wmf.h"
+#include "kit/draw/bitmap.h"
+#include "kit/draw/display.h"
+#include "kit/metafile/wmf.h"
 
 qPicture::qPicture() : qPicture(nullptr) {}
 

@@ -3,9 +3,9 @@
 // millimetre by its mapping mode; both fitted to the owner's page.
 #include <cmath>
 
-#include "kit/bitmap.h"
-#include "kit/display.h"
-#include "kit/wmf.h"
+#include "kit/draw/bitmap.h"
+#include "kit/draw/display.h"
+#include "kit/metafile/wmf.h"
 #include "objects/picture/picture.h"
 
 namespace {

@@ -3,8 +3,8 @@
 // drops the kept drawing drawn at the old size.
 #include "objects/picture/picture_dialog.h"
 
-#include "core/messages.h"
-#include "core/numtext.h"
+#include "core/text/messages.h"
+#include "core/text/numtext.h"
 #include "objects/picture/picture.h"
 
 namespace {

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "kit/formdialog.h"
+#include "kit/dialogs/formdialog.h"
 
 class qPicture;
 

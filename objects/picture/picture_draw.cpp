@@ -5,10 +5,10 @@
 // at its resolution. A picture without an image draws a centred message.
 #include <memory>
 
-#include "kit/display.h"
-#include "kit/raster_display.h"
-#include "kit/wmf.h"
-#include "kit/wmf_player.h"
+#include "kit/draw/display.h"
+#include "kit/draw/raster_display.h"
+#include "kit/metafile/wmf.h"
+#include "kit/metafile/wmf_player.h"
 #include "objects/picture/picture.h"
 
 namespace {

@@ -7,15 +7,15 @@
 #include <memory>
 #include <string>
 
-#include "core/stream.h"
-#include "core/workpath.h"
-#include "kit/dib.h"
-#include "kit/display.h"
-#include "kit/filenames.h"
-#include "kit/raster_display.h"
-#include "kit/wmf.h"
+#include "core/streams/stream.h"
+#include "core/streams/workpath.h"
+#include "kit/draw/dib.h"
+#include "kit/draw/display.h"
+#include "kit/draw/raster_display.h"
+#include "kit/metafile/wmf.h"
+#include "kit/system/filenames.h"
 #include "objects/picture/picture.h"
-#include "text/pane.h"
+#include "text/editor/pane.h"
 
 namespace {
 

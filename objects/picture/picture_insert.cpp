@@ -2,13 +2,13 @@
 // then a placeable metafile; the user then chooses between embedding the
 // image and linking the file. The dialog remembers its folder and the kind
 // last inserted for the rest of the program's run.
-#include "core/messages.h"
-#include "core/stream.h"
-#include "kit/bitmap.h"
-#include "kit/filedialog.h"
-#include "kit/filenames.h"
-#include "kit/message.h"
-#include "kit/wmf.h"
+#include "core/streams/stream.h"
+#include "core/text/messages.h"
+#include "kit/dialogs/filedialog.h"
+#include "kit/dialogs/message.h"
+#include "kit/draw/bitmap.h"
+#include "kit/metafile/wmf.h"
+#include "kit/system/filenames.h"
 #include "objects/picture/picture.h"
 
 qString lastPictureFolder;

@@ -7,11 +7,11 @@
 // so a picture this system cannot show is still saved whole.
 #include <cstring>
 
-#include "core/stream.h"
+#include "core/streams/stream.h"
 #include "document/format/streamio.h"
-#include "kit/dib.h"
-#include "kit/message.h"
-#include "kit/wmf.h"
+#include "kit/dialogs/message.h"
+#include "kit/draw/dib.h"
+#include "kit/metafile/wmf.h"
 #include "objects/picture/picture.h"
 
 namespace {

@@ -5,12 +5,12 @@
 #include <cmath>
 #include <ostream>
 
-#include "core/saturate.h"
+#include "core/runtime/saturate.h"
 #include "document/format/rtfwords.h"
-#include "kit/display.h"
-#include "kit/metafile_display.h"
-#include "kit/raster_display.h"
-#include "kit/wmf.h"
+#include "kit/draw/display.h"
+#include "kit/draw/raster_display.h"
+#include "kit/metafile/metafile_display.h"
+#include "kit/metafile/wmf.h"
 #include "objects/picture/picture.h"
 
 namespace {

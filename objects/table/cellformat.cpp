@@ -7,7 +7,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "core/numformat.h"
+#include "core/text/numformat.h"
 
 namespace cellformat {
 

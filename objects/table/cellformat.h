@@ -12,7 +12,7 @@
 
 #include <cstdint>
 
-#include "core/qstring.h"
+#include "core/text/qstring.h"
 
 namespace cellformat {
 

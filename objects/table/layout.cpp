@@ -8,9 +8,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/saturate.h"
-#include "kit/display.h"
-#include "kit/font.h"
+#include "core/runtime/saturate.h"
+#include "kit/draw/display.h"
+#include "kit/fonts/font.h"
 #include "objects/label/markup.h"
 #include "objects/table/tablegeometry.h"
 

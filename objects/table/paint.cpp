@@ -12,15 +12,15 @@
 #include <cstdint>
 #include <string>
 
-#include "kit/bitmap.h"
-#include "kit/display.h"
+#include "kit/draw/bitmap.h"
+#include "kit/draw/display.h"
 #include "objects/label/labelfont.h"
 #include "objects/label/markup.h"
 #include "objects/label/number.h"
 #include "objects/plot/draw/plotunits.h"
 #include "objects/table/cellformat.h"
 #include "objects/table/tablegeometry.h"
-#include "values/qdata.h"
+#include "values/data/qdata.h"
 #include "values/typecodes.h"
 
 using namespace tablegeometry;

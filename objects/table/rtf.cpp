@@ -8,12 +8,12 @@
 #include <cmath>
 #include <ostream>
 
-#include "core/saturate.h"
+#include "core/runtime/saturate.h"
 #include "document/format/rtfwords.h"
 #include "objects/label/markup.h"
 #include "objects/label/number.h"
 #include "objects/table/cellformat.h"
-#include "values/qdata.h"
+#include "values/data/qdata.h"
 #include "values/typecodes.h"
 
 namespace {

@@ -4,14 +4,14 @@
 // Layout, painting and RTF are in files of their own.
 #include "objects/table/table.h"
 
-#include "core/heap.h"
-#include "core/saturate.h"
-#include "core/stream.h"
+#include "core/runtime/heap.h"
+#include "core/runtime/saturate.h"
+#include "core/streams/stream.h"
 #include "document/format/streamio.h"
 #include "objects/plot/settings/recordio.h"
 #include "objects/plot/settings/tablemarks.h"
-#include "values/qdata.h"
-#include "values/var.h"
+#include "values/data/qdata.h"
+#include "values/var/var.h"
 
 namespace {
 

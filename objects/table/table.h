@@ -22,7 +22,7 @@
 #include <cstdint>
 
 #include "document/embed/object.h"
-#include "kit/geometry.h"
+#include "kit/draw/geometry.h"
 #include "objects/plot/settings/objectfont.h"
 #include "objects/table/tablecol.h"
 

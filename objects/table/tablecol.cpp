@@ -2,14 +2,14 @@
 // snapshots and its records (tablecol.h).
 #include "objects/table/tablecol.h"
 
-#include "core/stream.h"
+#include "core/streams/stream.h"
 #include "document/format/streamio.h"
-#include "interp/module.h"
+#include "interp/module/module.h"
 #include "objects/plot/data/boundvars.h"
 #include "objects/plot/settings/recordio.h"
-#include "values/qdata.h"
+#include "values/data/qdata.h"
 #include "values/typecodes.h"
-#include "values/var.h"
+#include "values/var/var.h"
 
 namespace {
 

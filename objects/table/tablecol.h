@@ -15,7 +15,7 @@
 
 #include <cstdint>
 
-#include "core/qstring.h"
+#include "core/text/qstring.h"
 
 class qData;
 class qExModule;

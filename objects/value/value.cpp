@@ -2,14 +2,14 @@
 // tape records and the saved size (valuetext.h).
 #include "objects/value/valuetext.h"
 
-#include "core/saturate.h"
-#include "core/stream.h"
+#include "core/runtime/saturate.h"
+#include "core/streams/stream.h"
 #include "document/format/streamio.h"
 #include "objects/plot/data/boundvars.h"
 #include "objects/plot/settings/recordio.h"
-#include "interp/module.h"
-#include "values/qdata.h"
-#include "values/var.h"
+#include "interp/module/module.h"
+#include "values/data/qdata.h"
+#include "values/var/var.h"
 
 std::uint8_t fontStyleOfDocumentStyle(std::uint8_t s) {
     std::uint8_t bits = 0;

@@ -5,15 +5,15 @@
 #include <algorithm>
 #include <ostream>
 
-#include "core/stream.h"
-#include "kit/display.h"
+#include "core/streams/stream.h"
+#include "kit/draw/display.h"
 #include "objects/label/labelfont.h"
 #include "objects/label/number.h"
 #include "objects/table/cellformat.h"
 #include "objects/value/valuetext.h"
-#include "values/qdata.h"
+#include "values/data/qdata.h"
 #include "values/typecodes.h"
-#include "values/var.h"
+#include "values/var/var.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include "document/format/docoptions.h"
 #include "document/format/facelookup.h"
 #include "document/para/paraspec.h"
-#include "kit/facelist.h"
-#include "text/editstr.h"
+#include "kit/fonts/facelist.h"
+#include "text/store/editstr.h"
 
 using namespace doctest;
 

@@ -19,12 +19,12 @@
 #include <string>
 #include <vector>
 
-#include "core/heap.h"
+#include "core/runtime/heap.h"
 #include "document/embed/object.h"
 #include "document/info/date.h"
-#include "kit/bitmap.h"
-#include "kit/clipboard.h"
-#include "kit/wmf.h"
+#include "kit/draw/bitmap.h"
+#include "kit/metafile/wmf.h"
+#include "kit/window/clipboard.h"
 #include "tests/document/docedit_fixture.h"
 #include "tests/document/layout_fixture.h"
 

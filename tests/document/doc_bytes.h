@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "core/stream.h"
+#include "core/streams/stream.h"
 
 namespace doctest {
 

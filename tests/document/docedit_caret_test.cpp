@@ -5,7 +5,7 @@
 
 #include "docedit_fixture.h"
 #include "document/encoding/numbers.h"
-#include "kit/caret.h"
+#include "kit/window/caret.h"
 
 namespace doctest {
 namespace {

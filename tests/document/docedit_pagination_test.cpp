@@ -5,7 +5,7 @@
 // variants, and program output laid out at once.
 #include <algorithm>
 
-#include "core/heap.h"
+#include "core/runtime/heap.h"
 #include "doc_bytes.h"
 #include "docedit_fixture.h"
 #include "document/body/sections.h"

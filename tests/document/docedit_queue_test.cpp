@@ -4,10 +4,10 @@
 
 #include <vector>
 
-#include "core/heap.h"
+#include "core/runtime/heap.h"
 #include "docedit_fixture.h"
 #include "document/editor/docop.h"
-#include "kit/cursor.h"
+#include "kit/window/cursor.h"
 
 namespace doctest {
 namespace {

@@ -7,8 +7,8 @@
 #include "docedit_fixture.h"
 #include "document/embed/object.h"
 #include "document/encoding/numbers.h"
-#include "kit/caret.h"
-#include "kit/cursor.h"
+#include "kit/window/caret.h"
+#include "kit/window/cursor.h"
 
 namespace doctest {
 namespace {

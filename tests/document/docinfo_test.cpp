@@ -4,7 +4,7 @@
 
 #include "document/info/date.h"
 #include "document/info/docinfo.h"
-#include "kit/font.h"
+#include "kit/fonts/font.h"
 
 TEST(DocInfo, MillimetresAndPixelsAt96Dpi) {
     qDocInfo info;

@@ -8,8 +8,8 @@
 
 #include "docedit_fixture.h"
 #include "document/editor/ruler.h"
-#include "kit/display.h"
-#include "kit/syscolors.h"
+#include "kit/draw/display.h"
+#include "kit/draw/syscolors.h"
 
 namespace doctest {
 

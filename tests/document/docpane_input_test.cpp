@@ -4,7 +4,7 @@
 // pass, characters refused, keys while a program runs and while the layout
 // is busy, and the pointer's shapes.
 #include "docedit_fixture.h"
-#include "kit/cursor.h"
+#include "kit/window/cursor.h"
 
 #include <functional>
 

@@ -3,9 +3,9 @@
 // sparse labels at small scales, markers and tab stops) and its life with
 // the editor.
 #include "docpane_fixture.h"
-#include "core/fixbitmap.h"
-#include "kit/raster_display.h"
-#include "kit/resources.h"
+#include "core/draw/fixbitmap.h"
+#include "kit/draw/raster_display.h"
+#include "kit/window/resources.h"
 
 namespace doctest {
 namespace {

@@ -10,7 +10,7 @@
 #include <map>
 #include <regex>
 
-#include "core/printerdisplay.h"
+#include "core/draw/printerdisplay.h"
 #include "docpane_fixture.h"
 
 namespace doctest {

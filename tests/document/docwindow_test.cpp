@@ -5,10 +5,10 @@
 
 #include "docedit_fixture.h"
 #include "document/window/document.h"
-#include "kit/formdialog.h"
-#include "kit/menu.h"
-#include "kit/system.h"
-#include "text/searchstate.h"
+#include "kit/controls/menu.h"
+#include "kit/dialogs/formdialog.h"
+#include "kit/system/system.h"
+#include "text/editor/searchstate.h"
 
 namespace doctest {
 namespace {

@@ -12,9 +12,9 @@
 #include "document/layout/paralayout.h"
 #include "document/layout/positions.h"
 #include "document/layout_fixture.h"
-#include "kit/bitmap.h"
-#include "kit/font.h"
-#include "kit/raster_display.h"
+#include "kit/draw/bitmap.h"
+#include "kit/draw/raster_display.h"
+#include "kit/fonts/font.h"
 
 using namespace layouttest;
 

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "core/stream.h"
+#include "core/streams/stream.h"
 #include "document/format/rtfwords.h"
-#include "kit/metafile_display.h"
+#include "kit/metafile/metafile_display.h"
 #include "document/embed/object.h"
 #include "document/embed/objectlist.h"
 #include "document/export/paragraphs.h"
@@ -24,7 +24,7 @@
 #include "document/para/paraspec.h"
 #include "tests/document/docedit_fixture.h"
 #include "tests/document/layout_fixture.h"
-#include "text/editstr.h"
+#include "text/store/editstr.h"
 
 namespace {
 

@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "core/qstring.h"
+#include "core/text/qstring.h"
 #include "document/embed/object.h"
 #include "document/embed/objectlist.h"
 #include "document/encoding/numbers.h"
@@ -31,10 +31,10 @@
 #include "document/layout/layoutstate.h"
 #include "document/layout/paralayout.h"
 #include "document/para/paraspec.h"
-#include "kit/display.h"
-#include "kit/facelist.h"
-#include "kit/recording_display.h"
-#include "text/editstr.h"
+#include "kit/draw/display.h"
+#include "kit/draw/recording_display.h"
+#include "kit/fonts/facelist.h"
+#include "text/store/editstr.h"
 
 namespace layouttest {
 

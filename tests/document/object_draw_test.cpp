@@ -8,11 +8,11 @@
 #include "document/embed/keptobject.h"
 #include "document/format/facelookup.h"
 #include "document/info/docinfo.h"
-#include "kit/bitmap.h"
-#include "kit/facelist.h"
-#include "kit/raster_display.h"
-#include "kit/recording_display.h"
-#include "kit/syscolors.h"
+#include "kit/draw/bitmap.h"
+#include "kit/draw/raster_display.h"
+#include "kit/draw/recording_display.h"
+#include "kit/draw/syscolors.h"
+#include "kit/fonts/facelist.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "document/embed/factories.h"
 #include "document/embed/keptobject.h"
 #include "document/embed/objectlist.h"
-#include "kit/wmf.h"
+#include "kit/metafile/wmf.h"
 
 using namespace doctest;
 

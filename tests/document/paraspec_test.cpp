@@ -4,13 +4,13 @@
 
 #include <cmath>
 
-#include "core/heap.h"
+#include "core/runtime/heap.h"
 #include "doc_bytes.h"
 #include "document/info/docinfo.h"
 #include "document/para/linequeries.h"
 #include "document/para/pagelist.h"
 #include "document/para/paraspec.h"
-#include "text/editstr.h"
+#include "text/store/editstr.h"
 
 using namespace doctest;
 

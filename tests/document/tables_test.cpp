@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <sstream>
 
-#include "core/heap.h"
+#include "core/runtime/heap.h"
 
 #include "doc_bytes.h"
 #include "document/format/colortable.h"
@@ -14,7 +14,7 @@
 #include "document/format/fonttable.h"
 #include "document/format/styletable.h"
 #include "document/para/paraspec.h"
-#include "kit/facelist.h"
+#include "kit/fonts/facelist.h"
 
 using namespace doctest;
 

@@ -4,7 +4,7 @@
 // drawing calls with their numbers worked out by hand.
 #include <gtest/gtest.h>
 
-#include "core/heap.h"
+#include "core/runtime/heap.h"
 #include "eqfixture.h"
 
 namespace {

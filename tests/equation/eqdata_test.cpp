@@ -7,7 +7,7 @@
 #include <cstring>
 #include <random>
 
-#include "core/heap.h"
+#include "core/runtime/heap.h"
 #include "eqfixture.h"
 
 namespace {

@@ -3,7 +3,7 @@
 // displays standing for the screen (96 dpi) and the printer (600 dpi), and
 // the stored bytes of equations written in the builder's notation.
 //
-// Numbers of the recording display (kit/recording_display.h) for a font of
+// Numbers of the recording display (kit/draw/recording_display.h) for a font of
 // character height E: internal leading E/5, descent E/4, ascent E+E/5-E/4,
 // every byte E/2 wide. 12 points are 16 pixels at 96 dpi (E 16: leading 3,
 // descent 4, ascent 15, width 8) and 100 dots at 600 dpi (E 100: 20, 25, 95,
@@ -16,17 +16,17 @@
 #include <string>
 #include <vector>
 
-#include "core/stream.h"
+#include "core/streams/stream.h"
 #include "document/format/facelookup.h"
 #include "document/info/docinfo.h"
 #include "equation/engine.h"
 #include "equation/eqgroup.h"
 #include "equation/eqwriter.h"
 #include "equation/fixedink.h"
-#include "kit/facelist.h"
-#include "kit/raster_display.h"
-#include "kit/recording_display.h"
-#include "tools/eqbuilder.h"
+#include "kit/draw/raster_display.h"
+#include "kit/draw/recording_display.h"
+#include "kit/fonts/facelist.h"
+#include "tools/listing/eqbuilder.h"
 
 namespace eqtest {
 

@@ -8,14 +8,14 @@
 #include <cstring>
 #include <sstream>
 
-#include "core/heap.h"
+#include "core/runtime/heap.h"
 #include "document/embed/factories.h"
 #include "document/embed/keptobject.h"
 #include "eqfixture.h"
 #include "equation/object/equation.h"
 #include "equation/object/register.h"
 #include "tests/tools/asm_support.h"
-#include "tools/bodybuilder.h"
+#include "tools/listing/bodybuilder.h"
 
 namespace {
 

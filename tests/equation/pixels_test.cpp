@@ -11,17 +11,17 @@
 #include <map>
 #include <string>
 
-#include "core/stream.h"
+#include "core/streams/stream.h"
 #include "document/format/facelookup.h"
 #include "document/info/docinfo.h"
 #include "eqfixture.h"
 #include "equation/engine.h"
 #include "equation/ink.h"
-#include "kit/bitmap.h"
-#include "kit/facelist.h"
-#include "kit/font.h"
-#include "kit/raster_display.h"
-#include "tools/eqbuilder.h"
+#include "kit/draw/bitmap.h"
+#include "kit/draw/raster_display.h"
+#include "kit/fonts/facelist.h"
+#include "kit/fonts/font.h"
+#include "tools/listing/eqbuilder.h"
 
 namespace {
 

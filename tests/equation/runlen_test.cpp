@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "core/heap.h"
-#include "core/stream.h"
+#include "core/runtime/heap.h"
+#include "core/streams/stream.h"
 #include "equation/runlen.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include <memory>
 #include <string>
 
-#include "core/stream.h"
+#include "core/streams/stream.h"
 #include "document/format/facelookup.h"
 #include "document/info/docinfo.h"
 #include "eqfixture.h"
@@ -24,11 +24,11 @@
 #include "equation/eqgroup.h"
 #include "equation/eqwriter.h"
 #include "equation/ink.h"
-#include "kit/bitmap.h"
-#include "kit/facelist.h"
-#include "kit/font.h"
-#include "kit/raster_display.h"
-#include "tools/eqbuilder.h"
+#include "kit/draw/bitmap.h"
+#include "kit/draw/raster_display.h"
+#include "kit/fonts/facelist.h"
+#include "kit/fonts/font.h"
+#include "tools/listing/eqbuilder.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include <initializer_list>
 #include <string>
 
-#include "core/heap.h"
+#include "core/runtime/heap.h"
 #include "eqfixture.h"
 #include "equation/templates/table.h"
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "kit/bitmap.h"
-#include "kit/dib.h"
+#include "kit/draw/bitmap.h"
+#include "kit/draw/dib.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "core/stream.h"
-#include "kit/application.h"
+#include "core/streams/stream.h"
+#include "kit/system/application.h"
 #include "document/body/docmodel.h"
 #include "equation/object/register.h"
 #include "objects/registry.h"

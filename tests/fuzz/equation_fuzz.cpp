@@ -10,16 +10,16 @@
 #include <cstdlib>
 #include <vector>
 
-#include "core/stream.h"
+#include "core/streams/stream.h"
 #include "document/format/facelookup.h"
 #include "document/info/docinfo.h"
 #include "equation/engine.h"
 #include "equation/eqwriter.h"
 #include "equation/fixedink.h"
-#include "kit/application.h"
-#include "kit/facelist.h"
-#include "kit/raster_display.h"
-#include "kit/recording_display.h"
+#include "kit/draw/raster_display.h"
+#include "kit/draw/recording_display.h"
+#include "kit/fonts/facelist.h"
+#include "kit/system/application.h"
 
 namespace {
 

@@ -30,9 +30,9 @@
 #include "document/layout/positions.h"
 #include "document/para/linequeries.h"
 #include "document/para/paraspec.h"
-#include "kit/application.h"
-#include "kit/facelist.h"
-#include "kit/recording_display.h"
+#include "kit/draw/recording_display.h"
+#include "kit/fonts/facelist.h"
+#include "kit/system/application.h"
 
 namespace {
 

@@ -12,15 +12,15 @@
 #include <string>
 #include <vector>
 
-#include "kit/application.h"
-#include "kit/bitmap.h"
-#include "kit/dib.h"
-#include "kit/font.h"
-#include "kit/metafile_display.h"
-#include "kit/raster_display.h"
-#include "kit/region.h"
-#include "kit/wmf.h"
-#include "kit/wmf_writer.h"
+#include "kit/system/application.h"
+#include "kit/draw/bitmap.h"
+#include "kit/draw/dib.h"
+#include "kit/fonts/font.h"
+#include "kit/metafile/metafile_display.h"
+#include "kit/draw/raster_display.h"
+#include "kit/draw/region.h"
+#include "kit/metafile/wmf.h"
+#include "kit/metafile/wmf_writer.h"
 #include "document/format/colortable.h"
 #include "document/format/fonttable.h"
 #include "document/format/styletable.h"
@@ -28,9 +28,9 @@
 #include "objects/image/image.h"
 #include "objects/table/table.h"
 #include "objects/value/valuetext.h"
-#include "tools/bodybuilder.h"
-#include "tools/eqbuilder.h"
-#include "tools/progimage.h"
+#include "tools/listing/bodybuilder.h"
+#include "tools/listing/eqbuilder.h"
+#include "tools/listing/progimage.h"
 
 namespace {
 

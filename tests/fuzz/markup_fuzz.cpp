@@ -15,8 +15,8 @@
 
 #include "document/format/styletable.h"
 #include "document/info/docinfo.h"
-#include "kit/application.h"
-#include "kit/recording_display.h"
+#include "kit/draw/recording_display.h"
+#include "kit/system/application.h"
 #include "objects/label/markup.h"
 #include "objects/label/number.h"
 

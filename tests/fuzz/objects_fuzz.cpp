@@ -14,8 +14,8 @@
 #include <memory>
 #include <vector>
 
-#include "core/stream.h"
-#include "kit/application.h"
+#include "core/streams/stream.h"
+#include "kit/system/application.h"
 #include "objects/graph/graph.h"
 #include "objects/image/image.h"
 #include "objects/table/table.h"

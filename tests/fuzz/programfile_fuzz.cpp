@@ -13,9 +13,9 @@
 #include <filesystem>
 #include <string>
 
-#include "interp/moduletree.h"
-#include "kit/message.h"
-#include "app/progfile.h"
+#include "interp/module/moduletree.h"
+#include "kit/dialogs/message.h"
+#include "app/files/progfile.h"
 
 namespace {
 

@@ -17,13 +17,13 @@
 #include <sstream>
 #include <string>
 
-#include "core/stream.h"
+#include "core/streams/stream.h"
 #include "document/embed/object.h"
 #include "document/embed/objectlist.h"
 #include "document/export/paragraphs.h"
 #include "document/format/styletable.h"
 #include "document/para/paraspec.h"
-#include "text/editstr.h"
+#include "text/store/editstr.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include <filesystem>
 #include <string>
 
-#include "core/stream.h"
-#include "text/textstream.h"
+#include "core/streams/stream.h"
+#include "text/store/textstream.h"
 
 namespace {
 

@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "kit/application.h"
-#include "kit/bitmap.h"
-#include "kit/dib.h"
-#include "kit/raster_display.h"
-#include "kit/wmf.h"
-#include "kit/wmf_player.h"
-#include "kit/wmf_records.h"
+#include "kit/draw/bitmap.h"
+#include "kit/draw/dib.h"
+#include "kit/draw/raster_display.h"
+#include "kit/metafile/wmf.h"
+#include "kit/metafile/wmf_player.h"
+#include "kit/metafile/wmf_records.h"
+#include "kit/system/application.h"
 
 namespace {
 

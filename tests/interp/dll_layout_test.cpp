@@ -8,10 +8,10 @@
 #include <limits>
 #include <memory>
 
-#include "interp/dllargs.h"
-#include "interp/function.h"
-#include "interp/module.h"
-#include "interp/verifier.h"
+#include "interp/libraries/dllargs.h"
+#include "interp/module/module.h"
+#include "interp/module/verifier.h"
+#include "interp/run/function.h"
 #include "module_bytes.h"
 
 namespace {

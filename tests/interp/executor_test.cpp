@@ -2,10 +2,10 @@
 // error texts and exits, the constants and the index stack.
 #include <gtest/gtest.h>
 
-#include "interp/executor.h"
-#include "interp/frames.h"
-#include "interp/optable.h"
-#include "values/qdata.h"
+#include "interp/module/optable.h"
+#include "interp/run/executor.h"
+#include "interp/run/frames.h"
+#include "values/data/qdata.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "core/stream.h"
-#include "interp/module.h"
+#include "core/streams/stream.h"
+#include "interp/module/module.h"
 
 namespace modbytes {
 

@@ -2,12 +2,12 @@
 
 #include <memory>
 
-#include "interp/function.h"
-#include "interp/module.h"
-#include "interp/moduletree.h"
+#include "interp/module/module.h"
+#include "interp/module/moduletree.h"
+#include "interp/run/function.h"
 #include "module_bytes.h"
-#include "values/datafile.h"
-#include "values/var.h"
+#include "values/file/datafile.h"
+#include "values/var/var.h"
 
 namespace {
 

@@ -2,12 +2,12 @@
 
 #include <memory>
 
-#include "core/heap.h"
-#include "interp/function.h"
-#include "interp/module.h"
-#include "interp/verifier.h"
+#include "core/runtime/heap.h"
+#include "interp/module/module.h"
+#include "interp/module/verifier.h"
+#include "interp/run/function.h"
 #include "module_bytes.h"
-#include "values/var.h"
+#include "values/var/var.h"
 
 namespace {
 

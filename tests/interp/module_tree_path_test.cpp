@@ -2,8 +2,8 @@
 
 #include <fstream>
 
-#include "core/stream.h"
-#include "interp/moduletree.h"
+#include "core/streams/stream.h"
+#include "interp/module/moduletree.h"
 #include "module_bytes.h"
 
 namespace {

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "interp/module.h"
-#include "interp/moduletree.h"
+#include "interp/module/module.h"
+#include "interp/module/moduletree.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <set>
 #include <string>
 
-#include "interp/optable.h"
+#include "interp/module/optable.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "kit/formdialog.h"
+#include "kit/dialogs/formdialog.h"
 #include "window_fixture.h"
 
 namespace kittest {

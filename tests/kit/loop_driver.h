@@ -7,7 +7,7 @@
 
 #include <functional>
 
-#include "kit/message.h"
+#include "kit/dialogs/message.h"
 
 namespace kittest {
 

@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "kit/font.h"
+#include "kit/fonts/font.h"
 
 inline std::unique_ptr<kit::Font> makeFont(const char* face, int height, int escapement = 0) {
     kit::FontRequest request;

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "kit/application.h"
-#include "kit/mdi.h"
+#include "kit/system/application.h"
+#include "kit/window/mdi.h"
 
 namespace kittest {
 

@@ -7,14 +7,14 @@
 #include <limits>
 #include <memory>
 
-#include "core/heap.h"
+#include "core/runtime/heap.h"
 #include "document/doc_bytes.h"
-#include "interp/function.h"
-#include "interp/module.h"
+#include "interp/module/module.h"
 #include "interp/module_bytes.h"
+#include "interp/run/function.h"
 #include "objects/plot/data/graphtrace.h"
 #include "objects/plot/data/imagetrace.h"
-#include "values/var_support.h"
+#include "values/var/var_support.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include "document/format/styletable.h"
 #include "document/info/docinfo.h"
-#include "kit/recording_display.h"
+#include "kit/draw/recording_display.h"
 
 // A document as the drawing tests use it: the default fonts, the screen at
 // dpi, the reference printer, and black text, white background and grey

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "draw_fixture.h"
-#include "kit/bitmap.h"
+#include "kit/draw/bitmap.h"
 #include "objects/graph/graph.h"
 #include "trace_fixture.h"
 

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "core/heap.h"
+#include "core/runtime/heap.h"
 #include "document/embed/factories.h"
 #include "objects/graph/graph.h"
 #include "objects/registry.h"
 #include "object_bytes.h"
-#include "values/var_support.h"
+#include "values/var/var_support.h"
 
 namespace {
 

@@ -9,15 +9,15 @@
 #include <random>
 #include <string>
 
-#include "core/heap.h"
+#include "core/runtime/heap.h"
 #include "document/body/docmodel.h"
 #include "document/embed/keptobject.h"
 #include "document/embed/outputobjects.h"
 #include "objects/graph/graph.h"
 #include "objects/registry.h"
 #include "object_bytes.h"
-#include "tools/bodybuilder.h"
-#include "values/var_support.h"
+#include "tools/listing/bodybuilder.h"
+#include "values/var/var_support.h"
 
 namespace {
 

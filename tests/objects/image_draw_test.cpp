@@ -16,12 +16,12 @@
 #include <vector>
 
 #include "draw_fixture.h"
-#include "kit/bitmap.h"
-#include "kit/raster_display.h"
-#include "kit/wmf.h"
-#include "kit/wmf_player.h"
+#include "kit/draw/bitmap.h"
+#include "kit/draw/raster_display.h"
+#include "kit/metafile/wmf.h"
+#include "kit/metafile/wmf_player.h"
 #include "objects/image/image.h"
-#include "kit/wmf2svg_scene.h"
+#include "kit/metafile/wmf2svg_scene.h"
 #include "rtf_picture.h"
 #include "trace_fixture.h"
 

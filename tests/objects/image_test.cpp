@@ -12,17 +12,17 @@
 #include <string>
 #include <vector>
 
-#include "core/heap.h"
+#include "core/runtime/heap.h"
 #include "draw_fixture.h"
-#include "kit/bitmap.h"
-#include "kit/raster_display.h"
+#include "kit/draw/bitmap.h"
+#include "kit/draw/raster_display.h"
 #include "objects/image/colour.h"
 #include "objects/image/image.h"
 #include "object_bytes.h"
-#include "tools/bodybuilder.h"
+#include "tools/listing/bodybuilder.h"
 #include "trace_fixture.h"
 #include "values/typecodes.h"
-#include "values/var_support.h"
+#include "values/var/var_support.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Numbers with raised exponents and marked-up labels: the split of number
 // texts, their layout on a recording display (whose fixed metrics are
-// documented in kit/recording_display.h: at 96 dpi an 8-point font is 11
+// documented in kit/draw/recording_display.h: at 96 dpi an 8-point font is 11
 // pixels high, 13 with leading, 5 wide per byte; a 10-point font 13, 15
 // and 6), the markup's extents, drawing at the three escapements, and the
 // RTF of both.

@@ -5,8 +5,8 @@
 
 #include <cmath>
 
-#include "core/heap.h"
-#include "kit/recording_display.h"
+#include "core/runtime/heap.h"
+#include "kit/draw/recording_display.h"
 #include "objects/graph/linestyle.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/stream.h"
+#include "core/streams/stream.h"
 #include "document/doc_bytes.h"
 #include "document/embed/object.h"
 

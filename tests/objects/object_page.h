@@ -8,7 +8,7 @@
 
 #include "document/embed/object.h"
 #include "document/info/docinfo.h"
-#include "kit/print_job.h"
+#include "kit/print/print_job.h"
 
 class ObjectPage : public kit::Printable {
 public:

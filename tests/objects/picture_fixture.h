@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "document/info/docinfo.h"
-#include "kit/bitmap.h"
-#include "kit/metafile_display.h"
-#include "kit/raster_display.h"
-#include "kit/wmf.h"
+#include "kit/draw/bitmap.h"
+#include "kit/draw/raster_display.h"
+#include "kit/metafile/metafile_display.h"
+#include "kit/metafile/wmf.h"
 
 namespace picturetest {
 

@@ -10,14 +10,14 @@
 #include <string>
 #include <vector>
 
-#include "kit/application.h"
-#include "kit/bitmap.h"
-#include "kit/dib.h"
-#include "kit/filedialog.h"
-#include "kit/formdialog.h"
-#include "kit/input.h"
-#include "kit/message.h"
-#include "kit/wmf.h"
+#include "kit/system/application.h"
+#include "kit/draw/bitmap.h"
+#include "kit/draw/dib.h"
+#include "kit/dialogs/filedialog.h"
+#include "kit/dialogs/formdialog.h"
+#include "kit/window/input.h"
+#include "kit/dialogs/message.h"
+#include "kit/metafile/wmf.h"
 #include "object_bytes.h"
 #include "objects/picture/picture.h"
 #include "picture_fixture.h"

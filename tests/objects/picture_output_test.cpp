@@ -12,15 +12,15 @@
 #include <sstream>
 #include <string>
 
-#include "kit/bitmap.h"
 #include "kit/byte_files.h"
-#include "kit/metafile_display.h"
+#include "kit/draw/bitmap.h"
+#include "kit/draw/raster_display.h"
+#include "kit/metafile/metafile_display.h"
+#include "kit/metafile/wmf.h"
+#include "kit/metafile/wmf2svg_scene.h"
 #include "kit/pixel_files.h"
-#include "kit/print_job.h"
-#include "kit/printer.h"
-#include "kit/raster_display.h"
-#include "kit/wmf.h"
-#include "kit/wmf2svg_scene.h"
+#include "kit/print/print_job.h"
+#include "kit/print/printer.h"
 #include "objects/picture/picture.h"
 #include "picture_fixture.h"
 #include "rtf_picture.h"

@@ -15,17 +15,17 @@
 
 #include "document/embed/factories.h"
 #include "draw_fixture.h"
-#include "kit/bitmap.h"
-#include "kit/dib.h"
-#include "kit/metafile_display.h"
+#include "kit/draw/bitmap.h"
+#include "kit/draw/dib.h"
+#include "kit/metafile/metafile_display.h"
 #include "kit/pixel_files.h"
-#include "kit/raster_display.h"
-#include "kit/wmf.h"
+#include "kit/draw/raster_display.h"
+#include "kit/metafile/wmf.h"
 #include "object_bytes.h"
 #include "objects/picture/picture.h"
 #include "picture_fixture.h"
 #include "objects/registry.h"
-#include "tools/bodybuilder.h"
+#include "tools/listing/bodybuilder.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "core/heap.h"
+#include "core/runtime/heap.h"
 #include "objects/plot/draw/plotaxes.h"
 #include "plot_fixture.h"
 

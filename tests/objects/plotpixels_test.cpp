@@ -6,9 +6,9 @@
 
 #include <algorithm>
 
-#include "kit/bitmap.h"
-#include "kit/font.h"
-#include "kit/raster_display.h"
+#include "kit/draw/bitmap.h"
+#include "kit/draw/raster_display.h"
+#include "kit/fonts/font.h"
 #include "objects/graph/linestyle.h"
 #include "objects/graph/primitives.h"
 #include "objects/label/labelfont.h"

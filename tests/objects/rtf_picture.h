@@ -10,7 +10,7 @@
 #include <string>
 
 #include "kit/byte_files.h"
-#include "kit/wmf.h"
+#include "kit/metafile/wmf.h"
 
 namespace rtfpicture {
 

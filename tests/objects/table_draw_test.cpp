@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "draw_fixture.h"
-#include "kit/bitmap.h"
-#include "kit/raster_display.h"
+#include "kit/draw/bitmap.h"
+#include "kit/draw/raster_display.h"
 #include "objects/table/table.h"
-#include "values/var_support.h"
+#include "values/var/var_support.h"
 
 namespace {
 

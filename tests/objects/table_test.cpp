@@ -11,15 +11,15 @@
 #include <string>
 #include <vector>
 
-#include "core/heap.h"
+#include "core/runtime/heap.h"
 #include "document/embed/factories.h"
 #include "draw_fixture.h"
 #include "object_bytes.h"
 #include "objects/registry.h"
 #include "objects/table/table.h"
 #include "objects/value/valuetext.h"
-#include "tools/bodybuilder.h"
-#include "values/var_support.h"
+#include "tools/listing/bodybuilder.h"
+#include "values/var/var_support.h"
 
 namespace {
 

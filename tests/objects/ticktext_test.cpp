@@ -7,7 +7,7 @@
 #include <cmath>
 #include <limits>
 
-#include "core/heap.h"
+#include "core/runtime/heap.h"
 #include "objects/plot/draw/ticktext.h"
 
 namespace {

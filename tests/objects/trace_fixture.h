@@ -6,9 +6,9 @@
 #include <memory>
 #include <vector>
 
-#include "values/qdata.h"
+#include "values/data/qdata.h"
 #include "values/typecodes.h"
-#include "values/var.h"
+#include "values/var/var.h"
 
 inline std::unique_ptr<qVar> realVar(std::vector<std::uint32_t> dims, const std::vector<double>& values) {
     auto v = std::make_unique<qVar>();

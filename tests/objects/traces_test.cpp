@@ -6,9 +6,9 @@
 #include <limits>
 #include <random>
 
-#include "core/heap.h"
-#include "kit/bitmap.h"
-#include "kit/raster_display.h"
+#include "core/runtime/heap.h"
+#include "kit/draw/bitmap.h"
+#include "kit/draw/raster_display.h"
 #include "objects/graph/tracedraw.h"
 #include "objects/plot/data/graphtrace.h"
 #include "objects/plot/settings/tracestyle.h"

@@ -12,7 +12,7 @@
 #include "draw_fixture.h"
 #include "object_bytes.h"
 #include "objects/value/valuetext.h"
-#include "values/var_support.h"
+#include "values/var/var_support.h"
 
 namespace {
 

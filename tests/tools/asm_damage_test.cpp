@@ -6,8 +6,8 @@
 #include <string>
 
 #include "asm_support.h"
-#include "interp/module.h"
-#include "interp/verifier.h"
+#include "interp/module/module.h"
+#include "interp/module/verifier.h"
 
 namespace {
 

@@ -17,9 +17,9 @@
 #include "objects/image/image.h"
 #include "objects/table/table.h"
 #include "objects/value/valuetext.h"
-#include "tools/bodybuilder.h"
-#include "tools/eqbuilder.h"
-#include "tools/listing.h"
+#include "tools/listing/bodybuilder.h"
+#include "tools/listing/eqbuilder.h"
+#include "tools/listing/listing.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 #include <string>
 
 #include "asm_support.h"
-#include "interp/function.h"
-#include "interp/module.h"
-#include "interp/optable.h"
-#include "values/var.h"
+#include "interp/module/module.h"
+#include "interp/module/optable.h"
+#include "interp/run/function.h"
+#include "values/var/var.h"
 
 namespace {
 

@@ -9,12 +9,12 @@
 #include <iterator>
 #include <string>
 
-#include "app/progfileheader.h"
+#include "app/files/progfileheader.h"
 #include "tests/tools/corpus.h"
-#include "core/stream.h"
-#include "interp/moduletree.h"
-#include "tools/listing.h"
-#include "app/progfile.h"
+#include "core/streams/stream.h"
+#include "interp/module/moduletree.h"
+#include "tools/listing/listing.h"
+#include "app/files/progfile.h"
 #include "document/embed/factories.h"
 #include "objects/registry.h"
 

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "asm_support.h"
-#include "interp/function.h"
-#include "interp/module.h"
+#include "interp/module/module.h"
+#include "interp/run/function.h"
 
 namespace {
 

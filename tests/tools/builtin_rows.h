@@ -25,7 +25,7 @@
 #include <string>
 #include <vector>
 
-#include "interp/optable.h"
+#include "interp/module/optable.h"
 #include "tests/tools/run_support.h"
 
 namespace rows {

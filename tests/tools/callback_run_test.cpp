@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "interp/callbacks.h"
-#include "interp/dllcall.h"
-#include "interp/dllparams.h"
-#include "kit/application.h"
-#include "kit/clock.h"
-#include "kit/message.h"
+#include "interp/libraries/callbacks.h"
+#include "interp/libraries/dllcall.h"
+#include "interp/libraries/dllparams.h"
+#include "kit/dialogs/message.h"
+#include "kit/system/application.h"
+#include "kit/system/clock.h"
 #include "tests/tools/dll_support.h"
 #include "values/typecodes.h"
 

@@ -18,9 +18,9 @@
 #include <string>
 #include <vector>
 
-#include "app/docfile.h"
+#include "app/files/docfile.h"
 #include "document/body/docmodel.h"
-#include "kit/bitmap.h"
+#include "kit/draw/bitmap.h"
 #include "objects/graph/graph.h"
 #include "tests/tools/asm_support.h"
 #include "tests/tools/process_support.h"

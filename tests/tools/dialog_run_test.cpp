@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "kit/application.h"
-#include "kit/filedialog.h"
-#include "kit/mdi.h"
-#include "kit/menu.h"
+#include "kit/controls/menu.h"
+#include "kit/dialogs/filedialog.h"
+#include "kit/system/application.h"
+#include "kit/window/mdi.h"
 #include "tests/tools/run_support.h"
 
 namespace {

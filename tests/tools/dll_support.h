@@ -14,9 +14,9 @@
 #include <utility>
 #include <vector>
 
-#include "interp/dllbind.h"
-#include "interp/module.h"
-#include "kit/sharedlib.h"
+#include "interp/libraries/dllbind.h"
+#include "interp/module/module.h"
+#include "kit/foreign/sharedlib.h"
 #include "tests/tools/run_support.h"
 
 namespace dlltest {

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "core/heap.h"
-#include "kit/message.h"
-#include "kit/sharedlib.h"
+#include "core/runtime/heap.h"
+#include "kit/dialogs/message.h"
+#include "kit/foreign/sharedlib.h"
 #include "tests/tools/dll_support.h"
 #include "tools/runner.h"
 

@@ -10,9 +10,9 @@
 #include <type_traits>
 #include <vector>
 
-#include "core/heap.h"
-#include "interp/dllcall.h"
-#include "interp/dllparams.h"
+#include "core/runtime/heap.h"
+#include "interp/libraries/dllcall.h"
+#include "interp/libraries/dllparams.h"
 #include "tests/tools/dll_support.h"
 #include "values/typecodes.h"
 

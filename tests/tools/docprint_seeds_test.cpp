@@ -10,14 +10,14 @@
 #include <memory>
 #include <string>
 
-#include "core/printerdisplay.h"
-#include "core/stream.h"
+#include "core/draw/printerdisplay.h"
+#include "core/streams/stream.h"
 #include "document/editor/doceditor.h"
-#include "kit/application.h"
-#include "kit/mdi.h"
-#include "kit/recording_display.h"
-#include "tools/bodybuilder.h"
-#include "tools/progimage.h"
+#include "kit/draw/recording_display.h"
+#include "kit/system/application.h"
+#include "kit/window/mdi.h"
+#include "tools/listing/bodybuilder.h"
+#include "tools/listing/progimage.h"
 
 namespace {
 

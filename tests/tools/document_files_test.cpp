@@ -6,15 +6,15 @@
 
 #include <random>
 
-#include "app/docfile.h"
+#include "app/files/docfile.h"
 #include "asm_support.h"
-#include "core/heap.h"
+#include "core/runtime/heap.h"
 #include "document/body/docmodel.h"
 #include "document/embed/keptobject.h"
 #include "document/embed/objectlist.h"
 #include "document/para/paraspec.h"
-#include "tools/bodybuilder.h"
-#include "tools/progimage.h"
+#include "tools/listing/bodybuilder.h"
+#include "tools/listing/progimage.h"
 
 namespace {
 

@@ -7,14 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "core/heap.h"
+#include "core/runtime/heap.h"
 #include "document/editor/doceditor.h"
 #include "document/embed/keptobject.h"
 #include "document/embed/object.h"
 #include "document/embed/outputobjects.h"
 #include "document/para/paraspec.h"
-#include "interp/executor.h"
-#include "kit/message.h"
+#include "interp/run/executor.h"
+#include "kit/dialogs/message.h"
 #include "tests/document/doc_bytes.h"
 #include "tests/document/docedit_fixture.h"
 #include "tests/document/docpane_fixture.h"

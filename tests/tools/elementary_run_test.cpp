@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "kit/clock.h"
+#include "kit/system/clock.h"
 #include "tests/tools/run_support.h"
 
 namespace {

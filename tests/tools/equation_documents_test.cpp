@@ -10,18 +10,18 @@
 #include <string>
 #include <vector>
 
-#include "app/docfile.h"
+#include "app/files/docfile.h"
 #include "asm_support.h"
 #include "document/body/docmodel.h"
 #include "document/embed/objectlist.h"
 #include "equation/object/equation.h"
 #include "equation_fixture.h"
-#include "kit/bitmap.h"
-#include "kit/raster_display.h"
-#include "tools/bodybuilder.h"
-#include "tools/eqbuilder.h"
+#include "kit/draw/bitmap.h"
+#include "kit/draw/raster_display.h"
+#include "tools/listing/bodybuilder.h"
+#include "tools/listing/eqbuilder.h"
 #include "tools/pagepaint.h"
-#include "tools/progimage.h"
+#include "tools/listing/progimage.h"
 #include "tests/tools/process_support.h"
 #include "tests/tools/run_support.h"
 

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <string>
 
-#include "kit/clock.h"
+#include "kit/system/clock.h"
 #include "tests/tools/run_support.h"
 
 namespace {

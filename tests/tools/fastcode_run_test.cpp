@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "interp/fastcode.h"
-#include "interp/oplist.h"
-#include "interp/optable.h"
+#include "interp/module/oplist.h"
+#include "interp/module/optable.h"
+#include "interp/run/fastcode.h"
 #include "tests/tools/run_support.h"
 
 namespace {

@@ -12,8 +12,8 @@
 #include <sstream>
 #include <string>
 
-#include "interp/optable.h"
-#include "kit/clock.h"
+#include "interp/module/optable.h"
+#include "kit/system/clock.h"
 #include "tests/tools/run_support.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "interp/programinput.h"
-#include "kit/formdialog.h"
+#include "interp/io/programinput.h"
+#include "kit/dialogs/formdialog.h"
 #include "tests/tools/run_support.h"
 #include "values/support/text_input.h"
 

@@ -8,12 +8,12 @@
 #include <sstream>
 #include <string>
 
-#include "core/stream.h"
-#include "kit/formdialog.h"
-#include "kit/mdi.h"
-#include "kit/message.h"
+#include "core/streams/stream.h"
+#include "kit/dialogs/formdialog.h"
+#include "kit/dialogs/message.h"
+#include "kit/window/mdi.h"
 #include "tests/kit/window_fixture.h"
-#include "tests/text/editor_host_fake.h"
+#include "tests/text/editor/editor_host_fake.h"
 #include "tests/tools/run_support.h"
 #include "tools/runner.h"
 

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "kit/application.h"
-#include "kit/message.h"
-#include "kit/system.h"
+#include "kit/dialogs/message.h"
+#include "kit/system/application.h"
+#include "kit/system/system.h"
 #include "tests/tools/builtin_rows.h"
 
 namespace {

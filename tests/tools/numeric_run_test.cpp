@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "kit/application.h"
-#include "kit/clock.h"
-#include "kit/message.h"
+#include "kit/dialogs/message.h"
+#include "kit/system/application.h"
+#include "kit/system/clock.h"
 #include "tests/tools/builtin_rows.h"
 
 namespace {

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "interp/builtins.h"
+#include "interp/builtins/builtins.h"
 #include "tests/tools/run_support.h"
-#include "values/dataarray.h"
+#include "values/data/dataarray.h"
 
 namespace {
 

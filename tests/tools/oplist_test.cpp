@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "core/heap.h"
-#include "core/stream.h"
-#include "interp/fastcode.h"
-#include "interp/oplist.h"
-#include "interp/optable.h"
-#include "tools/oplist_writer.h"
+#include "core/runtime/heap.h"
+#include "core/streams/stream.h"
+#include "interp/module/oplist.h"
+#include "interp/module/optable.h"
+#include "interp/run/fastcode.h"
+#include "tools/listing/oplist_writer.h"
 
 namespace {
 

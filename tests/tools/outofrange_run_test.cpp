@@ -11,7 +11,7 @@
 #include <limits>
 #include <string>
 
-#include "core/crandom.h"
+#include "core/runtime/crandom.h"
 #include "tests/tools/run_support.h"
 
 namespace {

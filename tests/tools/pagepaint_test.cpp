@@ -7,17 +7,17 @@
 #include <iterator>
 
 #include "asm_support.h"
-#include "core/stream.h"
+#include "core/streams/stream.h"
 #include "document/embed/object.h"
 #include "document/encoding/codes.h"
 #include "document/layout/pieces.h"
 #include "document/body/docmodel.h"
 #include "document/format/docoptions.h"
-#include "kit/bitmap.h"
-#include "kit/font.h"
-#include "kit/raster_display.h"
-#include "tools/bodybuilder.h"
-#include "text/editstr.h"
+#include "kit/draw/bitmap.h"
+#include "kit/fonts/font.h"
+#include "kit/draw/raster_display.h"
+#include "tools/listing/bodybuilder.h"
+#include "text/store/editstr.h"
 #include "tools/pagepaint.h"
 
 namespace {

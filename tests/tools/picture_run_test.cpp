@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "kit/bitmap.h"
+#include "kit/draw/bitmap.h"
 #include "tests/tools/builtin_rows.h"
 
 namespace {

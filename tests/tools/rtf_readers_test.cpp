@@ -21,8 +21,8 @@
 
 #include "tests/tools/process_support.h"
 #include "tests/tools/run_support.h"
-#include "tools/bodybuilder.h"
-#include "tools/bytewriter.h"
+#include "tools/listing/bodybuilder.h"
+#include "tools/listing/bytewriter.h"
 
 namespace {
 

@@ -13,17 +13,17 @@
 #include <string>
 #include <vector>
 
-#include "interp/executor.h"
-#include "interp/function.h"
-#include "interp/module.h"
-#include "interp/moduletree.h"
-#include "interp/output.h"
-#include "kit/clock.h"
+#include "interp/run/executor.h"
+#include "interp/run/function.h"
+#include "interp/module/module.h"
+#include "interp/module/moduletree.h"
+#include "interp/io/output.h"
+#include "kit/system/clock.h"
 #include "tests/tools/corpus.h"
-#include "tools/listing.h"
+#include "tools/listing/listing.h"
 #include "tools/runner.h"
-#include "app/progfile.h"
-#include "values/qdata.h"
+#include "app/files/progfile.h"
+#include "values/data/qdata.h"
 
 namespace runtest {
 

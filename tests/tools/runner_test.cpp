@@ -1,6 +1,6 @@
 // The headless runner: a program file in, its output, final status and
 // main-body variables out.
-#include "kit/message.h"
+#include "kit/dialogs/message.h"
 #include "tests/tools/run_support.h"
 #include "tools/runner.h"
 #include "tools/scripted_user.h"

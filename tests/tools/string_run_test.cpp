@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "kit/system.h"
+#include "kit/system/system.h"
 #include "tests/tools/builtin_rows.h"
 
 namespace {

@@ -12,10 +12,10 @@
 #include <sstream>
 #include <string>
 
-#include "core/messages.h"
-#include "kit/clock.h"
-#include "kit/command.h"
-#include "kit/message.h"
+#include "core/text/messages.h"
+#include "kit/dialogs/message.h"
+#include "kit/system/clock.h"
+#include "kit/system/command.h"
 #include "tests/tools/run_support.h"
 
 namespace {

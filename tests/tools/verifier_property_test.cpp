@@ -22,15 +22,15 @@
 #include <string>
 #include <vector>
 
-#include "interp/executor.h"
-#include "interp/function.h"
-#include "interp/module.h"
-#include "interp/moduletree.h"
-#include "interp/output.h"
+#include "interp/run/executor.h"
+#include "interp/run/function.h"
+#include "interp/module/module.h"
+#include "interp/module/moduletree.h"
+#include "interp/io/output.h"
 #include "tools/scripted_user.h"
 #include "tests/tools/corpus.h"
-#include "tools/listing.h"
-#include "app/progfile.h"
+#include "tools/listing/listing.h"
+#include "app/files/progfile.h"
 
 namespace fs = std::filesystem;
 

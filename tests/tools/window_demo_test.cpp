@@ -6,12 +6,12 @@
 
 #include <string>
 
-#include "kit/application.h"
-#include "kit/caret.h"
-#include "kit/clock.h"
-#include "kit/input.h"
-#include "kit/scrollinfo.h"
+#include "kit/system/application.h"
+#include "kit/system/clock.h"
 #include "kit/testing.h"
+#include "kit/window/caret.h"
+#include "kit/window/input.h"
+#include "kit/window/scrollinfo.h"
 #include "kit/window_fixture.h"
 #include "tools/window_demo.h"
 

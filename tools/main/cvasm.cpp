@@ -6,10 +6,10 @@
 #include <fstream>
 #include <sstream>
 
-#include "kit/application.h"
-#include "kit/filenames.h"
-#include "kit/headless.h"
-#include "tools/listing.h"
+#include "kit/system/application.h"
+#include "kit/system/filenames.h"
+#include "kit/system/headless.h"
+#include "tools/listing/listing.h"
 
 namespace {
 

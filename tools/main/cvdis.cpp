@@ -5,10 +5,10 @@
 // taking it down, as cvasm does.
 #include <cstdio>
 
-#include "kit/application.h"
-#include "kit/filenames.h"
-#include "kit/headless.h"
-#include "tools/listing.h"
+#include "kit/system/application.h"
+#include "kit/system/filenames.h"
+#include "kit/system/headless.h"
+#include "tools/listing/listing.h"
 
 namespace {
 

@@ -17,9 +17,9 @@
 #include <vector>
 
 #include "document/format/facelookup.h"
-#include "kit/facelist.h"
-#include "kit/filenames.h"
-#include "kit/headless.h"
+#include "kit/fonts/facelist.h"
+#include "kit/system/filenames.h"
+#include "kit/system/headless.h"
 #include "objects/registry.h"
 #include "tools/runner.h"
 #include "tools/scripted_user.h"

@@ -14,13 +14,13 @@
 #include <string>
 
 #include "document/body/docmodel.h"
-#include "kit/application.h"
-#include "kit/bitmap.h"
-#include "kit/font.h"
-#include "kit/raster_display.h"
+#include "kit/system/application.h"
+#include "kit/draw/bitmap.h"
+#include "kit/fonts/font.h"
+#include "kit/draw/raster_display.h"
 #include "equation/object/register.h"
 #include "objects/registry.h"
-#include "tools/bodybuilder.h"
+#include "tools/listing/bodybuilder.h"
 #include "tools/pagepaint.h"
 
 int main(int argc, char** argv) {

@@ -13,10 +13,10 @@
 #include <string>
 
 #include "document/window/document.h"
-#include "kit/application.h"
-#include "kit/input.h"
-#include "kit/mdi.h"
-#include "kit/timer.h"
+#include "kit/system/application.h"
+#include "kit/system/timer.h"
+#include "kit/window/input.h"
+#include "kit/window/mdi.h"
 #include "objects/registry.h"
 #include "tools/screenshot_ready.h"
 

@@ -13,12 +13,12 @@
 #include <memory>
 #include <string>
 
-#include "core/stream.h"
+#include "core/streams/stream.h"
 #include "document/editor/doceditor.h"
-#include "kit/application.h"
-#include "kit/filenames.h"
-#include "kit/mdi.h"
-#include "kit/timer.h"
+#include "kit/system/application.h"
+#include "kit/system/filenames.h"
+#include "kit/system/timer.h"
+#include "kit/window/mdi.h"
 #include "objects/registry.h"
 #include "tools/draftrun.h"
 

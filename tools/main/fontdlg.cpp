@@ -7,13 +7,13 @@
 //   fontdlg [--closed]
 #include <cstring>
 
-#include "app/appglobals.h"
 #include "app/choosers/colorcombo.h"
 #include "app/choosers/fontdlg.h"
-#include "kit/application.h"
-#include "kit/facelist.h"
-#include "kit/mdi.h"
-#include "kit/timer.h"
+#include "app/frame/appglobals.h"
+#include "kit/fonts/facelist.h"
+#include "kit/system/application.h"
+#include "kit/system/timer.h"
+#include "kit/window/mdi.h"
 #include "tools/screenshot_ready.h"
 
 int main(int argc, char** argv) {

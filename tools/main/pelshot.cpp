@@ -30,21 +30,21 @@
 #include <string>
 #include <thread>
 
-#include "app/commands.h"
-#include "app/mainframe.h"
+#include "app/frame/commands.h"
+#include "app/frame/mainframe.h"
 #include "app/print/printdialogs.h"
 #include "app/print/printmanager.h"
-#include "app/program.h"
-#include "app/views.h"
-#include "kit/application.h"
-#include "kit/clock.h"
-#include "kit/filedialog.h"
-#include "kit/filenames.h"
-#include "kit/formdialog.h"
-#include "kit/tabcontrol.h"
-#include "kit/message.h"
+#include "app/program/program.h"
+#include "app/frame/views.h"
+#include "kit/system/application.h"
+#include "kit/system/clock.h"
+#include "kit/dialogs/filedialog.h"
+#include "kit/system/filenames.h"
+#include "kit/dialogs/formdialog.h"
+#include "kit/controls/tabcontrol.h"
+#include "kit/dialogs/message.h"
 #include "kit/testing.h"
-#include "kit/timer.h"
+#include "kit/system/timer.h"
 
 namespace {
 

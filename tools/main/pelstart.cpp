@@ -7,10 +7,10 @@
 // document idle. scripts/startup.sh times the whole process.
 #include <cstdio>
 
-#include "app/mainframe.h"
-#include "app/program.h"
-#include "app/views.h"
-#include "kit/application.h"
+#include "app/frame/mainframe.h"
+#include "app/frame/views.h"
+#include "app/program/program.h"
+#include "kit/system/application.h"
 #include "kit/testing.h"
 
 int main(int argc, char** argv) {

@@ -20,13 +20,13 @@
 #include <string>
 #include <vector>
 
-#include "core/stream.h"
+#include "core/streams/stream.h"
 #include "document/format/facelookup.h"
 #include "document/info/docinfo.h"
 #include "equation/engine.h"
-#include "kit/facelist.h"
-#include "kit/recording_display.h"
-#include "tools/eqbuilder.h"
+#include "kit/draw/recording_display.h"
+#include "kit/fonts/facelist.h"
+#include "tools/listing/eqbuilder.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/bodybuilder.h"
+#include "tools/listing/bodybuilder.h"
 
 int main(int argc, char** argv) {
     if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);

@@ -19,14 +19,14 @@
 #include <cstring>
 #include <string>
 
-#include "kit/application.h"
-#include "kit/bitmap.h"
-#include "kit/caret.h"
-#include "kit/filenames.h"
-#include "kit/input.h"
-#include "kit/scrollinfo.h"
+#include "kit/system/application.h"
+#include "kit/draw/bitmap.h"
+#include "kit/window/caret.h"
+#include "kit/system/filenames.h"
+#include "kit/window/input.h"
+#include "kit/window/scrollinfo.h"
 #include "kit/testing.h"
-#include "kit/timer.h"
+#include "kit/system/timer.h"
 #include "tools/window_demo.h"
 #include "tools/screenshot_ready.h"
 

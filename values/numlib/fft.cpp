@@ -8,7 +8,7 @@
 #include <cstring>
 #include <utility>
 
-#include "core/heap.h"
+#include "core/runtime/heap.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "values/numlib/fit.h"
 
-#include "core/errors.h"
-#include "core/heap.h"
+#include "core/runtime/errors.h"
+#include "core/runtime/heap.h"
 #include "values/numlib/linalg.h"
 
 #include <cstddef>

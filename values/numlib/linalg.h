@@ -7,7 +7,7 @@
 // imaginary parts). The routines know nothing of values or shapes.
 //
 // Large matrices are factored by blocks and their work spread over the
-// worker threads (core/workers.h); every result, error code and
+// worker threads (core/runtime/workers.h); every result, error code and
 // floating-point flag is the same bit for bit as that of the plain loops on
 // one thread, whatever the number of threads and the tiling
 // (linalg_tuning.h). The calling thread takes its share and the call returns

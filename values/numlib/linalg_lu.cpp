@@ -27,7 +27,7 @@
 #include <cstring>
 #include <limits>
 
-#include "core/fpstatus.h"
+#include "core/runtime/fpstatus.h"
 #include "values/numlib/linalg.h"
 #include "values/numlib/linalg_tiles.h"
 #include "values/numlib/linalg_work.h"

@@ -6,9 +6,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "core/errors.h"
-#include "core/heap.h"
-#include "core/workers.h"
+#include "core/runtime/errors.h"
+#include "core/runtime/heap.h"
+#include "core/runtime/workers.h"
 #include "values/numlib/linalg_tuning.h"
 
 namespace linalg_detail {

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <utility>
 
-#include "core/errors.h"
-#include "core/heap.h"
+#include "core/runtime/errors.h"
+#include "core/runtime/heap.h"
 #include "values/numlib/brent.h"
 #include "values/signword.h"
 

@@ -1,7 +1,7 @@
 #include "values/numlib/userfunc.h"
 
-#include "core/errors.h"
-#include "core/heap.h"
+#include "core/runtime/errors.h"
+#include "core/runtime/heap.h"
 #include "values/numlib/brent.h"
 
 #include <cmath>

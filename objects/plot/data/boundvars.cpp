@@ -2,14 +2,14 @@
 
 #include <cstring>
 
-#include "core/saturate.h"
-#include "core/stream.h"
+#include "core/runtime/saturate.h"
+#include "core/streams/stream.h"
 #include "document/format/streamio.h"
-#include "interp/module.h"
+#include "interp/module/module.h"
 #include "objects/plot/settings/recordio.h"
-#include "values/qdata.h"
+#include "values/data/qdata.h"
 #include "values/typecodes.h"
-#include "values/var.h"
+#include "values/var/var.h"
 
 namespace boundvars {
 

@@ -17,7 +17,7 @@
 
 #include <cstdint>
 
-#include "core/qstring.h"
+#include "core/text/qstring.h"
 
 class qExModule;
 class qFileStream;

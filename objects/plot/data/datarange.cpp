@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "values/qdata.h"
+#include "values/data/qdata.h"
 
 namespace datarange {
 

@@ -1,10 +1,10 @@
 #include "objects/plot/data/graphtrace.h"
 
-#include "core/saturate.h"
-#include "core/stream.h"
+#include "core/runtime/saturate.h"
+#include "core/streams/stream.h"
 #include "objects/plot/data/datarange.h"
-#include "values/qdata.h"
-#include "values/var.h"
+#include "values/data/qdata.h"
+#include "values/var/var.h"
 
 using boundvars::usable;
 using datarange::Range;

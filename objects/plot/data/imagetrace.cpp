@@ -1,9 +1,9 @@
 #include "objects/plot/data/imagetrace.h"
 
-#include "core/saturate.h"
-#include "core/stream.h"
+#include "core/runtime/saturate.h"
+#include "core/streams/stream.h"
 #include "objects/plot/data/datarange.h"
-#include "values/var.h"
+#include "values/var/var.h"
 
 using boundvars::usable;
 

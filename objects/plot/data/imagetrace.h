@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "core/qstring.h"
+#include "core/text/qstring.h"
 #include "objects/plot/data/boundvars.h"
 
 class qExModule;

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "core/heap.h"
+#include "core/runtime/heap.h"
 #include "objects/label/labelfont.h"
 #include "objects/label/number.h"
 #include "objects/plot/settings/axes.h"

@@ -8,7 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "core/saturate.h"
+#include "core/runtime/saturate.h"
 #include "objects/plot/settings/axes.h"
 #include "objects/plot/draw/plotview.h"
 

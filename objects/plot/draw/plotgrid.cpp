@@ -7,8 +7,8 @@
 
 #include <cmath>
 
-#include "core/heap.h"
-#include "core/saturate.h"
+#include "core/runtime/heap.h"
+#include "core/runtime/saturate.h"
 #include "objects/graph/linestyle.h"
 #include "objects/plot/settings/axes.h"
 #include "objects/plot/settings/layout.h"

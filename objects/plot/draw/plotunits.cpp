@@ -5,10 +5,10 @@
 #include <cmath>
 #include <new>
 
-#include "core/saturate.h"
-#include "kit/bitmap.h"
-#include "kit/display.h"
-#include "kit/font.h"
+#include "core/runtime/saturate.h"
+#include "kit/draw/bitmap.h"
+#include "kit/draw/display.h"
+#include "kit/fonts/font.h"
 #include "objects/plot/draw/plotview.h"
 
 namespace plotunits {

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "kit/display_types.h"
+#include "kit/draw/display_types.h"
 
 namespace kit {
 class Display;

@@ -18,8 +18,8 @@
 #include <cstdint>
 
 #include "document/info/docinfo.h"
-#include "kit/display.h"
-#include "kit/geometry.h"
+#include "kit/draw/display.h"
+#include "kit/draw/geometry.h"
 
 struct qGraphLayout;
 struct qGraphTitles;

@@ -6,10 +6,10 @@
 #include <new>
 #include <ostream>
 
-#include "core/saturate.h"
+#include "core/runtime/saturate.h"
 #include "document/embed/object.h"
 #include "document/format/rtfwords.h"
-#include "kit/metafile_display.h"
+#include "kit/metafile/metafile_display.h"
 
 namespace plotrtf {
 

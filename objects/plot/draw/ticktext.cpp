@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/heap.h"
-#include "core/numformat.h"
-#include "core/saturate.h"
+#include "core/runtime/heap.h"
+#include "core/runtime/saturate.h"
+#include "core/text/numformat.h"
 
 namespace ticktext {
 

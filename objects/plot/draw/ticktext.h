@@ -5,7 +5,7 @@
 // are written in the "C" locale whatever the environment.
 #pragma once
 
-#include "core/qstring.h"
+#include "core/text/qstring.h"
 
 namespace ticktext {
 

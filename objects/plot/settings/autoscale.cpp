@@ -5,7 +5,7 @@
 // taken once per candidate.
 #include <cmath>
 
-#include "core/numtext.h"
+#include "core/text/numtext.h"
 #include "objects/plot/settings/scale.h"
 
 namespace {

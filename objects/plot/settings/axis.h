@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "core/qstring.h"
+#include "core/text/qstring.h"
 #include "objects/plot/settings/label.h"
 #include "objects/plot/settings/recordio.h"
 

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "core/qstring.h"
+#include "core/text/qstring.h"
 #include "objects/plot/settings/recordio.h"
 
 struct qGraphLabel : qPlotRecord<qGraphLabel> {

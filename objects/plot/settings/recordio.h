@@ -14,11 +14,11 @@
 #include <cstdint>
 #include <type_traits>
 
-#include "core/qstring.h"
-#include "core/stream.h"
+#include "core/streams/stream.h"
+#include "core/text/qstring.h"
 #include "document/embed/object.h"
 #include "document/format/streamio.h"
-#include "values/var.h"
+#include "values/var/var.h"
 
 namespace plotio {
 

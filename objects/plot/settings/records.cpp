@@ -1,6 +1,6 @@
 // The settings records' texts turned into numbers, and their font and
 // colour bookkeeping; the stream forms are the field lists of the headers.
-#include "core/numtext.h"
+#include "core/text/numtext.h"
 #include "document/embed/keptobject.h"
 #include "document/info/docinfo.h"
 #include "objects/plot/settings/axes.h"

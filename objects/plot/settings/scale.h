@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "core/qstring.h"
+#include "core/text/qstring.h"
 #include "objects/plot/settings/recordio.h"
 
 struct qGraphScale : qPlotRecord<qGraphScale> {

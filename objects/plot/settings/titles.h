@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "core/qstring.h"
+#include "core/text/qstring.h"
 #include "objects/plot/settings/recordio.h"
 
 struct qGraphTitles : qPlotRecord<qGraphTitles> {

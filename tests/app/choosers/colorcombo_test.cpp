@@ -9,9 +9,9 @@
 
 #include "app/choosers/colorcombo.h"
 #include "tests/kit/host_dialog.h"
-#include "kit/application.h"
-#include "kit/colorform.h"
-#include "kit/message.h"
+#include "kit/system/application.h"
+#include "kit/dialogs/colorform.h"
+#include "kit/dialogs/message.h"
 
 namespace {
 

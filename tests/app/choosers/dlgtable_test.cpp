@@ -10,8 +10,8 @@
 
 #include "app/choosers/dlgtable.h"
 #include "tests/kit/host_dialog.h"
-#include "kit/application.h"
-#include "kit/input.h"
+#include "kit/system/application.h"
+#include "kit/window/input.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 
 #include "app/choosers/doublecombo.h"
 #include "tests/kit/host_dialog.h"
-#include "kit/application.h"
-#include "kit/clipboard.h"
+#include "kit/system/application.h"
+#include "kit/window/clipboard.h"
 
 namespace {
 

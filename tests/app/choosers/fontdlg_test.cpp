@@ -10,16 +10,16 @@
 #include <string>
 #include <vector>
 
-#include "app/appglobals.h"
+#include "app/frame/appglobals.h"
 #include "app/choosers/colorcombo.h"
 #include "app/choosers/fontdlg.h"
 #include "app/choosers/fontsample.h"
 #include "tests/kit/host_dialog.h"
-#include "kit/application.h"
-#include "kit/colorform.h"
-#include "kit/combobox.h"
-#include "kit/facelist.h"
-#include "kit/screen.h"
+#include "kit/system/application.h"
+#include "kit/dialogs/colorform.h"
+#include "kit/controls/combobox.h"
+#include "kit/fonts/facelist.h"
+#include "kit/draw/screen.h"
 #include "tests/kit/loop_driver.h"
 
 namespace {

@@ -8,13 +8,13 @@
 #include <memory>
 #include <string>
 
-#include "app/appglobals.h"
+#include "app/frame/appglobals.h"
 #include "app/choosers/fontsample.h"
 #include "tests/kit/host_dialog.h"
-#include "kit/bitmap.h"
-#include "kit/display.h"
-#include "kit/facelist.h"
-#include "kit/raster_display.h"
+#include "kit/draw/bitmap.h"
+#include "kit/draw/display.h"
+#include "kit/fonts/facelist.h"
+#include "kit/draw/raster_display.h"
 
 namespace {
 

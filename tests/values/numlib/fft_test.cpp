@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/heap.h"
+#include "core/runtime/heap.h"
 #include "tests/values/numlib/reference_lines.h"
 #include "values/numlib/fft.h"
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/heap.h"
+#include "core/runtime/heap.h"
 #include "tests/values/numlib/reference_tables.h"
 #include "values/numlib/fit.h"
 

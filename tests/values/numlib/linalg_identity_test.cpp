@@ -15,9 +15,9 @@
 #include <type_traits>
 #include <vector>
 
-#include "core/fpstatus.h"
-#include "core/heap.h"
-#include "core/workers.h"
+#include "core/runtime/fpstatus.h"
+#include "core/runtime/heap.h"
+#include "core/runtime/workers.h"
 #include "values/numlib/linalg.h"
 #include "values/numlib/linalg_reference/reference.h"
 #include "values/numlib/linalg_tuning.h"

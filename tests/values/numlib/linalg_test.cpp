@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "core/heap.h"
+#include "core/runtime/heap.h"
 #include "values/numlib/linalg.h"
 
 namespace {

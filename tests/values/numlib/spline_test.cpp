@@ -6,7 +6,7 @@
 #include <random>
 #include <vector>
 
-#include "core/heap.h"
+#include "core/runtime/heap.h"
 #include "tests/values/numlib/reference_tables.h"
 #include "values/numlib/spline.h"
 

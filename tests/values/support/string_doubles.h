@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "core/qstring.h"
-#include "values/qdata.h"
+#include "core/text/qstring.h"
+#include "values/data/qdata.h"
 
 // A number argument: one value for every index, or one per index.
 class qTestNumbers : public qData {

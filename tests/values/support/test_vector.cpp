@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "core/heap.h"
-#include "values/mask.h"
+#include "core/runtime/heap.h"
+#include "values/bool/mask.h"
 
 qTestVector::qTestVector(std::uint32_t n) : buffer_(heap::allocArray<double>(n)), count_(n) {}
 

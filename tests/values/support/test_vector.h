@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "values/qdata.h"
+#include "values/data/qdata.h"
 
 class qTestVector : public qData {
 public:

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "core/qstring.h"
-#include "values/lineinputreader.h"
+#include "core/text/qstring.h"
+#include "values/file/lineinputreader.h"
 
 class qTextInput : public qLineInputReader {
 public:

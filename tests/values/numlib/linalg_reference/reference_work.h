@@ -6,8 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "core/errors.h"
-#include "core/heap.h"
+#include "core/runtime/errors.h"
+#include "core/runtime/heap.h"
 
 namespace linalg_reference::detail {
 

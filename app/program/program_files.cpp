@@ -1,0 +1,161 @@
+// The program window's files: the Report and the Draft saved as document
+// files (or exported as RTF), the input file saved and opened, the Save As
+// dialog of all three. The program file itself is never written.
+#include <cctype>
+
+#include "app/bars/progbar.h"
+#include "app/bars/statusbar.h"
+#include "app/files/safesave.h"
+#include "app/frame/appglobals.h"
+#include "app/frame/commands.h"
+#include "app/frame/views.h"
+#include "core/runtime/settings.h"
+#include "core/streams/stream.h"
+#include "kit/dialogs/filedialog.h"
+#include "kit/dialogs/message.h"
+#include "kit/system/filenames.h"
+#include "program.h"
+
+namespace {
+
+bool isRtf(const qFileName& f) {
+    qString upper = f.ext;
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return upper == ".RTF";
+}
+
+}  // namespace
+
+int qProgram::writeDocument(qDocView& document, const qFileName& target, const char* caption) {
+    if (run_.publishedExecuting) return 0;
+    int result = 0;
+    if (isRtf(target)) {
+        result = safesave::save(target, caption, 's', [&](qFileStream& out) { return document.exportRtf(out) == 1; });
+    } else {
+        result = safesave::save(target, caption, 'w', [&](qFileStream& out) {
+            // The window's own header, as a document file's: the defaults
+            // and the document-only flag.
+            header_.setDefaults();
+            header_.flags |= qProgFileHeader::flagDocumentOnly;
+            return header_.write(out) == 1 && document.writeBody(out) == 1;
+        });
+    }
+    if (result && theStatusBar) theStatusBar->setMessage("Document saved");
+    return result;
+}
+
+int qProgram::saveReport() {
+    if (!report_) return 0;
+    return writeDocument(*report_, reportName_, documentOnly_ ? "Document" : "Report");
+}
+
+int qProgram::saveDraft() {
+    if (!draft_) return 0;
+    return writeDocument(*draft_, draftName_, "Draft");
+}
+
+int qProgram::saveInputFile() {
+    int result = 0;
+    if (input_ && !run_.publishedExecuting) {
+        result = safesave::save(inputName_, "Input File", 's', [&](qFileStream& out) { return input_->saveText(out); });
+        if (result && theStatusBar) theStatusBar->setMessage("Input file saved");
+    }
+    updateInputStatus();
+    return result;
+}
+
+int qProgram::saveAs(int kind) {
+    if (kind != saveKindReport && kind != saveKindDraft && kind != saveKindInput) return 0;
+    qFileName& name = kind == saveKindReport ? reportName_ : kind == saveKindDraft ? draftName_ : inputName_;
+    kit::FileDialogRequest request;
+    request.parent = this;
+    qString restore;
+    if (kind == saveKindInput) {
+        if (inputName_.name.empty() && !programName_.name.empty())
+            request.initialName = programName_.base + ".txt";
+        else if (!inputName_.base.empty())
+            request.initialName = inputName_.full;
+        restore = request.initialName;
+        request.title = "Save Input File As";
+        request.defaultExtension = ".txt";
+        request.filters = {{"Text Files (*.txt)", "*.txt"}, {"All (*.*)", "*.*"}};
+    } else {
+        request.initialName = name.base;
+        restore = name.full;
+        const bool report = kind == saveKindReport;
+        request.title = report ? (documentOnly_ ? "Save Document As" : "Save Report As") : "Save Draft As";
+        request.defaultExtension = report ? ".rep" : ".drf";
+        request.filters = {{report ? "Report (*.rep)" : "Draft (*.drf)", report ? "*.rep" : "*.drf"},
+                           {"Rich Text Format (*.rtf)", "*.rtf"},
+                           {"All (*.*)", "*.*"}};
+        request.initialFilter = isRtf(name) ? 1 : 0;
+    }
+    const qString firstName = request.initialName;
+
+    qFileName chosen;
+    for (;;) {
+        const kit::FileChoice choice = kit::saveFileDialog(request);
+        if (!choice.chosen || choice.path.empty()) return 0;
+        chosen = qFileName(nullptr, choice.path.c_str());
+        if (kind != saveKindInput)
+            chosen.setExtension(choice.filter == 1 ? ".rtf" : request.defaultExtension.c_str());
+        if (chosen.ext.empty()) chosen.setExtension(request.defaultExtension.c_str());
+        if (!kit::fileExists(chosen.full)) break;
+        const qString question = "Replace existing\n" + chosen.full + "?   ";
+        const int answer =
+            kit::showMessage(question.c_str(), "Save As", kit::mb::yesNoCancel | kit::mb::iconQuestion);
+        if (answer == kit::answer::cancel) return 0;
+        if (answer == kit::answer::yes) break;
+        request.initialName = firstName;
+    }
+    name.assign(&chosen);
+    const bool rtf = isRtf(name);
+    if (!rtf && kind != saveKindInput && theSettings)
+        theSettings->lastFiles.updateMenu(theFileMenu, cmd::firstRecentFile, name.full.c_str());
+    const int result = kind == saveKindReport ? saveReport() : kind == saveKindDraft ? saveDraft() : saveInputFile();
+    if ((kind == saveKindInput && !result) || (documentOnly_ && rtf)) name.setPath(restore.c_str());
+    if (kind == saveKindInput) updateTitle();
+    return result;
+}
+
+int qProgram::openInputFile() {
+    qFileName proposal;
+    proposal.assign(&inputName_);
+    proposal.setName("*");
+    if (proposal.ext.empty()) proposal.setExtension(".txt");
+    kit::FileDialogRequest request;
+    request.title = "Open Input File";
+    request.initialName = proposal.full;
+    request.filters = {{"Text Files (*.txt)", "*.txt"}, {"All (*.*)", "*.*"}};
+    const kit::FileChoice choice = kit::openFileDialog(request);
+    if (!choice.chosen || choice.path.empty()) return 0;
+    if (!kit::fileExists(choice.path)) {
+        const qString text = "File " + choice.path + " does not exist!    ";
+        kit::showMessage(text.c_str(), "Pelmor", kit::mb::ok | kit::mb::iconExclamation);
+        return 0;
+    }
+    input_->clearAll();
+    qFileStream in(choice.path.c_str(), 't');
+    const bool loaded = input_->loadText(in);
+    if (loaded) {
+        inputName_.setPath(choice.path.c_str());
+    } else {
+        const qString text = "Unable to open file " + choice.path + "   ";
+        kit::showMessage(text.c_str(), "Pelmor", kit::mb::ok | kit::mb::iconExclamation);
+        inputName_.setName(nullptr);
+    }
+    return loaded ? 1 : 0;
+}
+
+int qProgram::loadInputFile() {
+    if (!input_) {
+        input_ = viewFactory().makeInput(*this);
+        if (!input_) return 0;
+        inputForExecutor_ = input_->inputText();
+        input_->window().placeToFill();
+    }
+    input_->clearAll();
+    if (inputName_.name.empty()) return 1;
+    qFileStream in(inputName_.full.c_str(), 't');
+    return input_->loadText(in) ? 1 : 0;
+}

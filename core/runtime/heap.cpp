@@ -1,0 +1,102 @@
+#include "heap.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
+namespace heap {
+
+namespace {
+#if defined(__GLIBC__)
+// Value buffers of a numerical program are large (a vector of a million
+// reals is 8 MB) and come and go with nearly every statement of a loop. By
+// default the C library maps such blocks fresh from the system and gives
+// them back when they are freed, so that every statement pays for new pages
+// again, which costs far more than the arithmetic on them. Blocks below
+// 64 MB therefore come from the heap proper, and up to 256 MB of freed
+// memory stays with the process for the next statement.
+const bool largeBlocksStay = [] {
+    mallopt(M_MMAP_THRESHOLD, 64 << 20);
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
+    return true;
+}();
+#endif
+
+// The first writes into a fresh block fault its pages in one by one, and
+// for a vector of a million reals those faults cost more than the loop that
+// fills it. The whole huge pages inside a large block are therefore offered
+// to the system's transparent huge pages (which this system grants only to
+// ranges that ask), so that 4 faults stand for 2048. Advice only: a block
+// without them is the same block.
+void adviseHugePages([[maybe_unused]] void* p, [[maybe_unused]] std::size_t bytes) {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    constexpr std::uintptr_t hugePage = std::uintptr_t{2} << 20;
+    if (bytes < 2 * hugePage) return;
+    const auto start = reinterpret_cast<std::uintptr_t>(p);
+    const std::uintptr_t from = (start + hugePage - 1) & ~(hugePage - 1);
+    const std::uintptr_t to = (start + bytes) & ~(hugePage - 1);
+    if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+#endif
+}
+
+// Single-threaded by design: the system does all its work on one thread.
+std::uint64_t attemptCount = 0;
+std::uint64_t failFrom = UINT64_MAX;  // attempts numbered at or above this fail
+bool injecting = false;
+std::int64_t live = 0;
+
+bool refuse() {
+    std::uint64_t n = attemptCount++;
+    return injecting && n >= failFrom;
+}
+}  // namespace
+
+void* alloc(std::size_t bytes, bool zeroFill) {
+    if (refuse()) return nullptr;
+    // A zero-byte request still yields a distinct block, as the heap did.
+    std::size_t n = bytes ? bytes : 1;
+    void* p = zeroFill ? std::calloc(1, n) : std::malloc(n);
+    if (p) {
+        ++live;
+        adviseHugePages(p, n);
+    }
+    return p;
+}
+
+void* resize(void* p, std::size_t oldBytes, std::size_t newBytes, bool zeroFillAdded) {
+    if (!p) return alloc(newBytes, zeroFillAdded);
+    if (refuse()) return nullptr;
+    void* q = std::realloc(p, newBytes ? newBytes : 1);
+    if (!q) return nullptr;
+    adviseHugePages(q, newBytes);
+    if (zeroFillAdded && newBytes > oldBytes)
+        std::memset(static_cast<char*>(q) + oldBytes, 0, newBytes - oldBytes);
+    return q;
+}
+
+void free(void* p) {
+    if (p) --live;
+    std::free(p);
+}
+
+void failAfter(std::uint64_t n) {
+    injecting = true;
+    failFrom = attemptCount + n;
+}
+
+void clearFailure() {
+    injecting = false;
+    failFrom = UINT64_MAX;
+}
+
+std::uint64_t attempts() { return attemptCount; }
+void resetCounters() { attemptCount = 0; }
+std::int64_t liveBlocks() { return live; }
+
+}  // namespace heap

@@ -1,0 +1,307 @@
+// Builds and links a body's internal code (interp/run/fastcode.h) from the
+// shapes its op list formed when it was read: each block is walked from its
+// first op, a step made for each op that heads a shape and the walk moved
+// past its span, a leaving step put wherever a span is followed by an op
+// without one. Labels are then mapped to the steps that start at their ops.
+#include "fastcode.h"
+
+#include <new>
+
+#include "core/runtime/heap.h"
+#include "interp/module/module.h"
+#include "interp/module/oplist.h"
+#include "interp/module/optable.h"
+
+namespace {
+
+// The ops a shape covers, the shape heading op i of block b.
+int spanOf(std::uint8_t shape, const qExOpArray* b, int i) {
+    if (shape == opShape::expression) return expressionSpan(b->at(0), b->count(), i);
+    if (shape == opShape::call) return callSpan(b->at(0), b->count(), i);
+    if (shape == opShape::boundary || shape == opShape::jump) return 1;
+    if (shape >= opShape::pushStore) return 2;
+    return 4;
+}
+
+// Which operands of a shape are globals: bit 0 the head push, bit 1 the
+// second.
+unsigned globalsOf(std::uint8_t shape) {
+    if (shape >= opShape::compareJump && shape < opShape::arithmeticAssign) {
+        const int k = shape - opShape::compareJump;
+        return (k >= 24 ? 1u : 0u) | ((k % 24) >= 12 ? 2u : 0u);
+    }
+    if (shape >= opShape::arithmeticAssign && shape < opShape::pushStore) {
+        const int k = shape - opShape::arithmeticAssign;
+        return (k >= 8 ? 1u : 0u) | ((k % 8) >= 4 ? 2u : 0u);
+    }
+    if (shape >= opShape::pushStore && shape < opShape::boundary) return shape - opShape::pushStore >= 4 ? 1u : 0u;
+    return 0;
+}
+
+// The items of the expression statement whose span `step` holds, from its
+// ops at o; false when a variable number is below 0 (the general path
+// reports it). Counts the values the ops stack and the pooled reals they
+// hold at once: an op whose left operand is a table record takes one for
+// its result before the right operand, when a temporary, goes back.
+template <class Use>
+bool makeExpression(qFastStep& step, const qExOp* o, qFastItem* items, Use& useVar) {
+    const int n = step.count - 1;
+    bool temporary[opShape::expressionDepth] = {};
+    int depth = 0, deepest = 0, held = 0, most = 0;
+    for (int k = 0; k < n; ++k) {
+        const std::int16_t code = o[k].code;
+        qFastItem& item = items[k];
+        item.operand = o[k].operand;
+        if (code == static_cast<std::int16_t>(qOp::PUSH_VAR) || code == static_cast<std::int16_t>(qOp::PUSH_GLOBAL)) {
+            const bool global = code == static_cast<std::int16_t>(qOp::PUSH_GLOBAL);
+            item.code = global ? qFastItem::pushGlobal : qFastItem::pushVar;
+            if (!global) {
+                if (item.operand < 0) return false;
+                useVar(item.operand);
+            }
+            temporary[depth++] = false;
+            if (depth > deepest) deepest = depth;
+        } else {
+            item.code = static_cast<std::uint8_t>(qFastItem::add + (code - static_cast<std::int16_t>(qOp::ADD)));
+            if (!temporary[depth - 2] && ++held > most) most = held;
+            if (temporary[depth - 1]) --held;
+            --depth;
+            temporary[depth - 1] = true;
+        }
+    }
+    step.operand[2] = o[n].operand;
+    if (step.operand[2] < 0) return false;
+    useVar(step.operand[2]);
+    step.depth = static_cast<std::uint8_t>(deepest);
+    step.temporaries = static_cast<std::uint8_t>(most);
+    return true;
+}
+
+// The items of the call statement whose span `step` holds (its pushes) and
+// the variable the ASSIGN after the CALL writes; false when a variable
+// number is below 0 (the general path reports it).
+template <class Use>
+bool makeCall(qFastStep& step, const qExOp* o, qFastItem* items, Use& useVar) {
+    const int k = step.count - 2;
+    for (int j = 0; j < k; ++j) {
+        const bool global = o[j].code == static_cast<std::int16_t>(qOp::PUSH_GLOBAL);
+        items[j].code = global ? qFastItem::pushGlobal : qFastItem::pushVar;
+        items[j].operand = o[j].operand;
+        if (global) continue;
+        if (o[j].operand < 0) return false;
+        useVar(o[j].operand);
+    }
+    step.operand[2] = o[k + 1].operand;
+    if (step.operand[2] < 0) return false;
+    useVar(step.operand[2]);
+    return true;
+}
+
+}  // namespace
+
+std::int32_t qFastCode::itemCount(const qFastStep& step) {
+    if (step.kind == opShape::expression) return step.count - 1;
+    if (step.kind == opShape::call) return step.count - 2;
+    return 0;
+}
+
+bool formLeafExpression(const qExOp* ops, int count, int params, qLeafExpression& e) {
+    static_assert(sizeof e.items / sizeof e.items[0] == opShape::expressionOps, "room for the longest expression");
+    const auto is = [](const qExOp& op, qOp code) { return op.code == static_cast<std::int16_t>(code); };
+    if (params < 1 || count < 6 || !is(ops[0], qOp::BIND_ARGS) || ops[0].operand != params ||
+        !is(ops[1], qOp::STATEMENT_LINE))
+        return false;
+    // Pushes of parameters and globals and arithmetic, leaving one value
+    // at RETURN_VALUE, with at least one arithmetic op.
+    const qExpressionScan s = scanExpression(ops, count, 2, params);
+    const int n = s.length;
+    if (s.refused || 2 + n >= count || !is(ops[2 + n], qOp::RETURN_VALUE) || s.depth != 1 || s.arithmetic == 0)
+        return false;
+    qFastStep step;
+    step.count = static_cast<std::uint8_t>(n + 1);
+    const auto any = [](int) {};
+    if (!makeExpression(step, ops + 2, e.items, any)) return false;
+    e.line = ops[1].operand;
+    e.count = static_cast<std::uint8_t>(n);
+    e.depth = step.depth;
+    e.temporaries = step.temporaries;
+    e.returnOperand = ops[2 + n].operand;
+    return true;
+}
+
+qFastCode::~qFastCode() {
+    heap::free(steps_);
+    heap::free(items_);
+    heap::free(entries_);
+    heap::free(calls_);
+}
+
+qFastCode* qFastCode::build(qExOpList& list) {
+    // Room: at most a step and a leaving step per op.
+    std::int64_t ops = 0;
+    bool anyBoundary = false;
+    bool anyCall = false;
+    for (const qExOpArray* b = list.body(); b; b = b->next()) {
+        ops += b->count();
+        for (int i = 0; i < b->count(); ++i) {
+            anyBoundary = anyBoundary || (b->shape(i) & opShape::mask) == opShape::boundary;
+            anyCall = anyCall || b->ops_[i].code == static_cast<int>(qOp::CALL);
+        }
+    }
+    // Without a run to enter, calls alone do not make the code.
+    if (!anyBoundary) return nullptr;
+    auto* code = new (std::nothrow) qFastCode;
+    if (!code) return nullptr;
+    code->steps_ = heap::allocArray<qFastStep>(static_cast<std::size_t>(2 * ops), false);
+    code->entries_ = heap::allocArray<std::int32_t>(static_cast<std::size_t>(ops), false);
+    code->items_ = heap::allocArray<qFastItem>(static_cast<std::size_t>(ops), false);
+    if (!code->steps_ || !code->entries_ || !code->items_) {
+        delete code;
+        return nullptr;
+    }
+    // First every op's step (or -1), so that labels find theirs.
+    std::int32_t* at = code->entries_;
+    std::int32_t n = 0;
+    std::int32_t itemCount = 0;
+    std::int32_t varLimit = 0;
+    auto useVar = [&varLimit](std::int16_t k) {
+        if (k + 1 > varLimit) varLimit = k + 1;
+    };
+    for (qExOpArray* b = list.body(); b; b = b->next()) {
+        const int count = b->count();
+        std::int32_t* entries = at;
+        for (int i = 0; i < count; ++i) entries[i] = -1;
+        int i = 0;
+        while (i < count) {
+            const std::uint8_t shape = b->shape(i) & opShape::mask;
+            if (shape == opShape::none) {
+                ++i;
+                continue;
+            }
+            // A run of steps from op i to the first op without one.
+            while (i < count) {
+                const std::uint8_t s = b->shape(i) & opShape::mask;
+                if (s == opShape::none) break;
+                const qExOp* o = b->at(i);
+                qFastStep step;
+                step.kind = s;
+                step.count = static_cast<std::uint8_t>(spanOf(s, b, i));
+                step.first = o;
+                step.block = b;
+                const unsigned globals = globalsOf(s);
+                bool usable = true;
+                if (s == opShape::expression) {
+                    usable = makeExpression(step, o, code->items_ + itemCount, useVar);
+                    step.items = itemCount;
+                } else if (s == opShape::call) {
+                    usable = makeCall(step, o, code->items_ + itemCount, useVar);
+                    step.items = itemCount;
+                } else if (s == opShape::boundary) {
+                    step.operand[0] = o[0].operand;
+                } else if (s == opShape::jump) {
+                    step.label = o[0].operand;
+                    usable = step.label >= 0 && step.label < list.labelCount();
+                } else if (s >= opShape::pushStore) {
+                    step.operand[0] = o[0].operand;
+                    step.operand[2] = o[1].operand;
+                } else {
+                    step.operand[0] = o[0].operand;
+                    step.operand[1] = o[1].operand;
+                    if (s >= opShape::arithmeticAssign) {
+                        step.operand[2] = o[3].operand;
+                    } else {
+                        step.label = o[3].operand;
+                        usable = step.label >= 0 && step.label < list.labelCount();
+                    }
+                }
+                // Variable numbers below 0 never name a record; the general
+                // path reports them.
+                const bool twoPushes = s < opShape::pushStore;
+                if (!(globals & 1u) && step.operand[0] < 0 && s != opShape::boundary && s != opShape::jump)
+                    usable = false;
+                if (twoPushes && !(globals & 2u) && step.operand[1] < 0) usable = false;
+                if ((s >= opShape::arithmeticAssign && s < opShape::boundary) && step.operand[2] < 0) usable = false;
+                if (!usable) break;
+                itemCount += qFastCode::itemCount(step);
+                if (s != opShape::boundary && s != opShape::jump && s != opShape::expression && s != opShape::call) {
+                    if (!(globals & 1u)) useVar(step.operand[0]);
+                    if (twoPushes && !(globals & 2u)) useVar(step.operand[1]);
+                    if (s >= opShape::arithmeticAssign) useVar(step.operand[2]);
+                }
+                entries[i] = n;
+                code->steps_[n++] = step;
+                i += step.count;
+            }
+            // Where the run ends: the op list goes on from here.
+            qFastStep out;
+            out.kind = leave;
+            out.first = b->at(0) + i;
+            out.block = b;
+            code->steps_[n++] = out;
+            // The op that stopped the run has no step (or one that could not
+            // be made): go on after it.
+            if (i < count) ++i;
+        }
+        b->entries_ = entries;
+        at += count;
+    }
+    // A place beside each op for what a CALL there finds, when there is one.
+    if (anyCall) code->calls_ = heap::allocArray<qCallSite>(static_cast<std::size_t>(ops), true);
+    if (qCallSite* sites = code->calls_)
+        for (qExOpArray* b = list.body(); b; b = b->next()) {
+            b->calls_ = sites;
+            sites += b->count();
+        }
+    code->count_ = n;
+    code->varLimit_ = varLimit;
+    // Jump targets.
+    for (std::int32_t k = 0; k < n; ++k) {
+        qFastStep& step = code->steps_[k];
+        if (step.kind == leave || step.kind == opShape::boundary) continue;
+        if (step.kind >= opShape::arithmeticAssign && step.kind != opShape::jump) continue;
+        const qExLabel& l = list.label(step.label);
+        step.target = l.block && l.index < l.block->count() && l.block->entries_ ? l.block->entries_[l.index] : -1;
+    }
+    // Runs are entered at boundaries: those whose run does at least two
+    // steps after them, or a jump (a single step costs less by the pairs).
+    for (qExOpArray* b = list.body(); b; b = b->next()) {
+        std::int32_t* entries = const_cast<std::int32_t*>(b->entries_);
+        for (int i = 0; i < b->count(); ++i) {
+            const std::int32_t k = entries[i];
+            if (k < 0) continue;
+            const qFastStep* s = code->steps_ + k;
+            const bool leads = s[1].kind != leave && (s[1].kind == opShape::jump || s[2].kind != leave);
+            if (s[0].kind != opShape::boundary || !leads) entries[i] = -1;
+        }
+    }
+    return code;
+}
+
+void qFastCode::link(const qExModule* m, const void* const* handlers) {
+    module_ = m;
+    for (std::int32_t k = 0; k < count_; ++k) {
+        qFastStep& step = steps_[k];
+        step.handler = handlers[step.kind];
+        if (const std::int32_t n = itemCount(step); n > 0) {
+            for (int j = 0; j < n; ++j) {
+                qFastItem& item = items_[step.items + j];
+                if (item.code != qFastItem::pushGlobal) continue;
+                const int g = item.operand;
+                item.global = g >= 0 && g < m->globalCount ? m->globals[g] : nullptr;
+                if (!item.global) step.handler = handlers[leave];
+            }
+            continue;
+        }
+        const unsigned globals = globalsOf(step.kind);
+        for (int j = 0; j < 2; ++j) {
+            if (!(globals & (1u << j))) continue;
+            const int g = step.operand[j];
+            if (g >= 0 && g < m->globalCount && m->globals[g]) {
+                step.global[j] = m->globals[g];
+            } else {
+                step.global[j] = nullptr;
+                step.handler = handlers[leave];
+            }
+        }
+    }
+}

@@ -1,0 +1,80 @@
+// The open-file and save-file dialogs. Names cross as Windows-1252, like
+// every file name inside the system: a name chosen in the dialog that has no
+// Windows-1252 form is refused with a message and the dialog comes back.
+// The save dialog asks no question about replacing a file: its callers ask
+// their own.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "nesting.h"
+
+namespace kit {
+
+class Window;
+
+struct FileFilter {
+    std::string description;  // "Executable (*.cvx)"
+    std::string pattern;      // "*.cvx", or several as "*.cvx;*.cvp"
+};
+
+struct FileDialogRequest {
+    std::string title;
+    Window* parent = nullptr;  // null: the main frame
+    // The proposed name: a folder and a name, where a name with wildcards
+    // ("*.txt") proposes no file and shows as typed; the folder is where the
+    // dialog starts.
+    std::string initialName;
+    std::vector<FileFilter> filters;
+    int initialFilter = 0;         // index into filters
+    std::string defaultExtension;  // ".cvp"; added to a name typed without one
+};
+
+struct FileChoice {
+    bool chosen = false;
+    std::string path;  // the full path, Windows-1252
+    int filter = 0;    // the filter selected when the dialog closed
+};
+
+// The patterns a filter matches with, as Windows matched them: "*.*" is
+// every file (with or without a dot) and letters match in either case
+// ("*.bmp" finds "A.BMP"). Patterns are separated by ';' as given and by
+// blanks as returned.
+std::string matchingPatterns(const std::string& patterns);
+
+FileChoice openFileDialog(const FileDialogRequest& request);
+FileChoice saveFileDialog(const FileDialogRequest& request);
+
+// A file dialog as the test double saw it.
+struct ShownFileDialog {
+    bool save = false;
+    FileDialogRequest request;
+};
+
+// While one lives, the file dialogs show nothing: each records its request
+// and answers the next scripted choice (a cancel when the script is used
+// up), or what its answering function returns: the function is called
+// while the dialog counts as open, as the user's answer would come. They
+// nest; the innermost is used. Without one, a test program's file dialog is
+// an error (std::logic_error), as its message boxes are.
+class ScriptedFileChooser : public Nested<ScriptedFileChooser> {
+public:
+    using Answer = std::function<FileChoice(bool save, const FileDialogRequest& request)>;
+
+    explicit ScriptedFileChooser(std::vector<FileChoice> choices = {}) : choices_(std::move(choices)) {}
+    explicit ScriptedFileChooser(Answer answer) : answer_(std::move(answer)) {}
+
+    void push(FileChoice choice) { choices_.push_back(std::move(choice)); }
+    const std::vector<ShownFileDialog>& shown() const { return shown_; }
+    FileChoice answer(bool save, const FileDialogRequest& request);
+
+private:
+    std::vector<FileChoice> choices_;
+    std::size_t next_ = 0;
+    Answer answer_;
+    std::vector<ShownFileDialog> shown_;
+};
+
+}  // namespace kit

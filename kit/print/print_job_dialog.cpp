@@ -1,0 +1,66 @@
+// The pages after the first are printed by an idle task, so that the
+// dialog's modal loop keeps the window system (and the other idle work)
+// going between them; the task ends the dialog when the job has ended.
+#include "print_job_dialog.h"
+
+#include "kit/system/application.h"
+#include "print_job.h"
+
+namespace kit {
+
+PrintJobDialog::PrintJobDialog(Window* owner, int widthDu, int heightDu) : FormDialog(owner, widthDu, heightDu) {
+    setHandler(2, [this] { cancelJob(); });
+}
+
+PrintJobDialog::~PrintJobDialog() {
+    stopTask();
+    if (job_) job_->setPageHook(nullptr);
+}
+
+void PrintJobDialog::stopTask() {
+    if (task_ == 0) return;
+    if (Application* app = Application::instance()) app->removeIdleTask(task_);
+    task_ = 0;
+}
+
+bool PrintJobDialog::run(PrintJob& job) {
+    job_ = &job;
+    job.setPageHook([this](int page) { pageStarting(page); });
+    // On the screen while the first page prints.
+    if (Application::instance()) showModeless();
+    bool started = job.start();
+    if (started) {
+        if (Application* app = Application::instance()) {
+            task_ = app->addIdleTask([this] { return printStep(); });
+            runModalLoop();
+            stopTask();
+        } else {
+            // Without an application there is no loop to print in: the rest
+            // of the pages at once.
+            while (job.isPrinting() && job.printNextPage()) {
+            }
+        }
+    }
+    // A dialog closed otherwise than through its job (the window system's
+    // own close) leaves no job printing.
+    if (job.isPrinting()) job.abort();
+    if (isRunning()) endDialog(started && job.error().empty() ? 1 : 0);
+    job.setPageHook(nullptr);
+    job_ = nullptr;
+    return started && job.error().empty();
+}
+
+int PrintJobDialog::printStep() {
+    if (job_ && job_->isPrinting() && job_->printNextPage()) return 0;
+    task_ = 0;
+    endDialog(job_ && job_->error().empty() ? 1 : 0);
+    return 1;
+}
+
+void PrintJobDialog::cancelJob() {
+    if (job_ && job_->isPrinting()) job_->abort();
+    stopTask();
+    endDialog(0);
+}
+
+}  // namespace kit

@@ -1,0 +1,46 @@
+// The status box of a print job: a form dialog that holds the application
+// modal while the job prints one page per idle pass, and closes itself when
+// the job ends. Its Cancel (button 2, also Escape and the close box) aborts
+// the job between two pages. Each page is announced to the dialog just
+// before it is printed (pageStarting), so that it can show which one.
+//
+// The modal run is a real one even where tests script every other dialog:
+// the pages are printed inside its loop, so tests run it as it stands.
+#pragma once
+
+#include "kit/dialogs/formdialog.h"
+#include "kit/system/idle_tasks.h"
+
+namespace kit {
+
+class PrintJob;
+
+class PrintJobDialog : public FormDialog {
+public:
+    PrintJobDialog(Window* owner, int widthDu, int heightDu);
+    ~PrintJobDialog() override;
+
+    // Starts the job (its first page is printed at once) and runs the
+    // dialog until the job ends or is aborted. A job that does not start
+    // runs no dialog. True when the job ended well; the job's error() says
+    // what went wrong otherwise.
+    bool run(PrintJob& job);
+    // The job being printed; null outside run().
+    PrintJob* job() const { return job_; }
+    // What Cancel does: the job is aborted (its next page is never printed)
+    // and the dialog ends; without a job the dialog just ends.
+    void cancelJob();
+
+protected:
+    // The page (from 1) that is about to be printed.
+    virtual void pageStarting(int page) {}
+
+private:
+    int printStep();
+    void stopTask();
+
+    PrintJob* job_ = nullptr;
+    IdleTaskId task_ = 0;
+};
+
+}  // namespace kit

@@ -1,0 +1,81 @@
+#include "printsetup.h"
+
+#include <string>
+#include <vector>
+
+#include "kit/dialogs/formdialog.h"
+#include "kit/dialogs/message.h"
+#include "printer.h"
+
+namespace kit {
+
+namespace {
+
+class PrintSetupDialog : public FormDialog {
+public:
+    PrintSetupDialog(Window* owner, PrinterDisplay& printer)
+        : FormDialog(owner, 232, 122), printer_(printer), printers_(PrinterDisplay::installedPrinters()) {
+        const PrinterSetup& setup = printer.setup();
+        setTitle("Print Setup");
+        addGroupBox(1072, {6, 4, 220, 36}, "Printer");
+        addStaticText(1088, {12, 18, 30, 10}, "&Name:");
+        addComboBox(printsetup::printerList, {44, 16, 176, 80}, false, &printerChoice_);
+        addItem(printsetup::printerList, kReferencePrinterName);
+        printerChoice_ = 0;
+        for (std::size_t i = 0; i < printers_.size(); ++i) {
+            addItem(printsetup::printerList, printers_[i]);
+            if (printers_[i] == setup.printer) printerChoice_ = static_cast<int>(i) + 1;
+        }
+        addGroupBox(1073, {6, 44, 106, 48}, "Paper");
+        addStaticText(1089, {12, 58, 22, 10}, "Si&ze:");
+        addComboBox(printsetup::paperList, {36, 56, 70, 80}, false, &paperChoice_);
+        paperChoice_ = -1;
+        const std::vector<PaperKind>& papers = paperKinds();
+        for (std::size_t i = 0; i < papers.size(); ++i) {
+            addItem(printsetup::paperList, papers[i].name);
+            if (papers[i].id == setup.paper) paperChoice_ = static_cast<int>(i);
+        }
+        addGroupBox(1074, {120, 44, 106, 48}, "Orientation");
+        addRadioButton(printsetup::portrait, {128, 56, 90, 12}, "P&ortrait");
+        addRadioButton(printsetup::landscape, {128, 72, 90, 12}, "&Landscape");
+        orientation_ = setup.orientation == orientation::landscape ? printsetup::landscape : printsetup::portrait;
+        bindRadioGroup({printsetup::portrait, printsetup::landscape}, &orientation_);
+        addPushButton(1, {120, 100, 50, 14}, "OK", true);
+        addPushButton(2, {176, 100, 50, 14}, "Cancel");
+        transferToControls();
+        centerOverOwner();
+    }
+
+protected:
+    bool okToClose() override {
+        PrinterSetup setup = printer_.setup();
+        setup.printer = printerChoice_ > 0 && static_cast<std::size_t>(printerChoice_) <= printers_.size()
+                            ? printers_[static_cast<std::size_t>(printerChoice_) - 1]
+                            : std::string();
+        const std::vector<PaperKind>& papers = paperKinds();
+        if (paperChoice_ >= 0 && static_cast<std::size_t>(paperChoice_) < papers.size())
+            setup.paper = papers[static_cast<std::size_t>(paperChoice_)].id;
+        setup.orientation = orientation_ == printsetup::landscape ? orientation::landscape : orientation::portrait;
+        if (setup == printer_.setup() || printer_.applySetup(setup)) return true;
+        showMessage(printer_.isPrinting() ? "The printer cannot be set up while it prints."
+                                          : "The printer cannot take this paper.",
+                    "Print Setup", mb::ok | mb::iconExclamation, this);
+        return false;
+    }
+
+private:
+    PrinterDisplay& printer_;
+    std::vector<std::string> printers_;
+    int printerChoice_ = 0;
+    int paperChoice_ = -1;
+    int orientation_ = printsetup::portrait;
+};
+
+}  // namespace
+
+bool runPrinterSetup(Window* owner, PrinterDisplay& printer) {
+    PrintSetupDialog dialog(owner, printer);
+    return dialog.runModal() == 1;
+}
+
+}  // namespace kit

@@ -1,0 +1,174 @@
+#include "filenames.h"
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <system_error>
+
+#include "kit/fonts/text_codec.h"
+
+namespace kit {
+
+namespace {
+
+void appendUtf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out.push_back(static_cast<char>(c));
+    } else if (c < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else {
+        // Every code point of the code page lies in the basic plane.
+        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+}
+
+// The code point of the UTF-8 sequence at bytes[i], advancing i; -1 for bytes
+// that are no well-formed sequence (one byte is then consumed).
+long nextCodePoint(std::string_view bytes, std::size_t& i) {
+    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(bytes[k]); };
+    const unsigned char lead = byte(i);
+    int length = 0;
+    char32_t c = 0;
+    if (lead < 0x80) {
+        ++i;
+        return lead;
+    } else if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+        c = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        c = lead & 0x0F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        c = lead & 0x07;
+    } else {
+        ++i;
+        return -1;
+    }
+    if (i + static_cast<std::size_t>(length) > bytes.size()) {
+        ++i;
+        return -1;
+    }
+    for (int k = 1; k < length; ++k) {
+        const unsigned char next = byte(i + static_cast<std::size_t>(k));
+        if ((next & 0xC0) != 0x80) {
+            ++i;
+            return -1;
+        }
+        c = (c << 6) | (next & 0x3F);
+    }
+    // Over-long forms, surrogates and values beyond the code space are no
+    // well-formed UTF-8.
+    const char32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (c < least[length] || (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) {
+        ++i;
+        return -1;
+    }
+    i += static_cast<std::size_t>(length);
+    return static_cast<long>(c);
+}
+
+}  // namespace
+
+std::string fileSystemName(std::string_view name) {
+    std::string out;
+    out.reserve(name.size() + name.size() / 4);
+    for (char b : name) appendUtf8(out, codePointOf1252(static_cast<unsigned char>(b)));
+    return out;
+}
+
+std::string nameFromFileSystem(std::string_view bytes, bool* exact) {
+    std::string out;
+    out.reserve(bytes.size());
+    bool same = true;
+    for (std::size_t i = 0; i < bytes.size();) {
+        const long c = nextCodePoint(bytes, i);
+        unsigned char b = '?';
+        if (c >= 0) b = byteOf1252(static_cast<char32_t>(c));
+        if (c < 0 || (b == '?' && c != '?')) same = false;
+        out.push_back(static_cast<char>(b));
+    }
+    if (exact) *exact = same;
+    return out;
+}
+
+std::FILE* openFile(std::string_view name, const char* mode) {
+    if (!mode) return nullptr;
+    return std::fopen(fileSystemName(name).c_str(), mode);
+}
+
+std::string absoluteFileName(std::string_view name) {
+    if (name.empty()) return {};
+    std::error_code error;
+    const std::filesystem::path path(fileSystemName(name));
+    std::filesystem::path absolute = std::filesystem::absolute(path, error);
+    if (error) return std::string(name);
+    absolute = absolute.lexically_normal();
+    return nameFromFileSystem(absolute.string());
+}
+
+std::string currentFolder() {
+    std::error_code error;
+    std::string folder = std::filesystem::current_path(error).string();
+    if (error || folder.empty()) return "/";
+    folder = nameFromFileSystem(folder);
+    if (folder.back() != '/') folder += '/';
+    return folder;
+}
+
+namespace {
+
+// Whether a call of the operation is to fail (a test made it so).
+bool faulty(FileOperation operation) {
+    FileOperationFaults* faults = FileOperationFaults::innermost();
+    return faults && faults->take(operation);
+}
+
+}  // namespace
+
+bool FileOperationFaults::take(FileOperation operation) {
+    const int n = ++calls_[static_cast<int>(operation)];
+    return failing_.count({static_cast<int>(operation), n}) != 0;
+}
+
+std::size_t writeFile(std::FILE* file, const void* bytes, std::size_t count) {
+    if (faulty(FileOperation::write)) return 0;
+    return std::fwrite(bytes, 1, count, file);
+}
+
+bool flushFile(std::FILE* file) {
+    if (faulty(FileOperation::flush)) return false;
+    return std::fflush(file) == 0;
+}
+
+bool closeFile(std::FILE* file) {
+    const bool failed = faulty(FileOperation::close);
+    return std::fclose(file) == 0 && !failed;
+}
+
+bool renameFile(std::string_view from, std::string_view to) {
+    if (faulty(FileOperation::rename)) return false;
+    return std::rename(fileSystemName(from).c_str(), fileSystemName(to).c_str()) == 0;
+}
+
+bool removeFile(std::string_view name) { return std::remove(fileSystemName(name).c_str()) == 0; }
+
+bool fileExists(std::string_view name) {
+    struct stat info {};
+    return !name.empty() && ::stat(fileSystemName(name).c_str(), &info) == 0;
+}
+
+bool isFolder(std::string_view name) {
+    struct stat info {};
+    return !name.empty() && ::stat(fileSystemName(name).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool isRegularFile(std::string_view name) {
+    struct stat info {};
+    return !name.empty() && ::stat(fileSystemName(name).c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+}  // namespace kit

@@ -1,0 +1,69 @@
+// File names cross from the system into the file system here. Inside the
+// system a name is Windows-1252 bytes, like all its text; the file system
+// takes UTF-8. Everything that opens, renames, removes or looks at a file by
+// a name goes through these functions, so that a name like "café" chosen in
+// a dialog or given on the command line names the same file everywhere.
+#pragma once
+
+#include <cstdio>
+#include <set>
+#include <string>
+#include <string_view>
+
+#include "kit/dialogs/nesting.h"
+
+namespace kit {
+
+// The file-system bytes (UTF-8) of a Windows-1252 name.
+std::string fileSystemName(std::string_view name);
+
+// The Windows-1252 form of file-system bytes. A character that the code page
+// lacks, or bytes that are no UTF-8, become '?'; *exact (when given) tells
+// whether the name came through unchanged, that is whether the result names
+// the same file.
+std::string nameFromFileSystem(std::string_view bytes, bool* exact = nullptr);
+
+// fopen, rename, remove and the existence tests, by Windows-1252 name.
+std::FILE* openFile(std::string_view name, const char* mode);
+bool renameFile(std::string_view from, std::string_view to);
+bool removeFile(std::string_view name);
+bool fileExists(std::string_view name);
+bool isFolder(std::string_view name);
+// True for an ordinary file (links followed): not a folder, device or pipe,
+// whose opening or reading could wait for ever.
+bool isRegularFile(std::string_view name);
+
+// The name made absolute against the current folder ("." and ".." steps
+// taken out, links left alone), its case kept; an empty name stays empty.
+std::string absoluteFileName(std::string_view name);
+// The current folder with a trailing separator.
+std::string currentFolder();
+
+// Writing to an open file, flushing it and closing it: the stdio calls, made
+// here so that tests can make them fail. closeFile closes the file in any
+// case and answers whether the close succeeded.
+std::size_t writeFile(std::FILE* file, const void* bytes, std::size_t count);
+bool flushFile(std::FILE* file);
+bool closeFile(std::FILE* file);
+
+// The operations a test can make fail.
+enum class FileOperation { rename, write, flush, close };
+
+// While one lives, the calls of renameFile, writeFile, flushFile and
+// closeFile are counted from 1 for each operation, and the calls named by
+// failCall fail as the disk would make them fail: nothing renamed, nothing
+// written, the file closed all the same. They nest; the innermost is used.
+class FileOperationFaults : public Nested<FileOperationFaults> {
+public:
+    // The n-th call of the operation from now on fails.
+    void failCall(FileOperation operation, int n) { failing_.insert({static_cast<int>(operation), n}); }
+    int calls(FileOperation operation) const { return calls_[static_cast<int>(operation)]; }
+    // Counts a call of the operation; true when it is to fail.
+    bool take(FileOperation operation);
+
+private:
+    int calls_[4] = {};
+    std::set<std::pair<int, int>> failing_;
+};
+
+}  // namespace kit

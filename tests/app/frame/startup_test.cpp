@@ -1,0 +1,279 @@
+// Start-up: the command line, the programs reopened from the last exit in
+// their order, the splash kept on top by a timer while the frame works
+// beneath it, the frame's placement; the help window; the bars' switches.
+#include "app/bars/splash.h"
+#include "app/files/pictures.h"
+#include "app/options/options.h"
+#include "core/runtime/settings.h"
+#include "kit/dialogs/filedialog.h"
+#include "kit/dialogs/helpviewer.h"
+#include "kit/draw/screen.h"
+#include "kit/system/system.h"
+#include "kit/system/timer.h"
+#include "tests/app/shell_fixture.h"
+
+namespace {
+
+using shelltest::ShellTest;
+
+class StartUp : public ShellTest {
+protected:
+    std::string program(const std::string& name) { return assemble(name, shelltest::sumProgram(5, false)); }
+    // Ends the frame as Exit does: the windows are remembered, the settings
+    // written.
+    void exitFrame() {
+        kit::ScriptedAnswerer boxes;
+        ASSERT_TRUE(frame->exit());
+        frame.reset();
+        kittest::settle();
+    }
+    std::vector<std::string> openPaths() const {
+        std::vector<std::string> paths;
+        for (qProgram* p : frame->programs()) paths.push_back(p->programFileName().full);
+        return paths;
+    }
+};
+
+TEST_F(StartUp, TheCommandLineFileOpensWithoutItsQuotes) {
+    const std::string file = program("demo.cvx");
+    startFrame("\"" + file + "\"");
+    EXPECT_EQ(frame->commandLineFile(), file);
+    EXPECT_EQ(openPaths(), std::vector<std::string>{file});
+    EXPECT_EQ(frame->activeProgram(), frame->programs()[0]);
+    // The Open dialog starts in the program's folder.
+    EXPECT_EQ(frame->openFolder(), dir + "/");
+    // A relative name becomes absolute at once.
+    std::filesystem::current_path(dir);
+    startFrame("demo.cvx");
+    EXPECT_EQ(openPaths(), std::vector<std::string>{file});
+}
+
+TEST_F(StartUp, NothingRememberedAndNoCommandLineLeavesAnEmptyFrameSilently) {
+    kit::ScriptedAnswerer boxes;
+    startFrame();
+    EXPECT_EQ(frame->programCount(), 0);
+    EXPECT_TRUE(boxes.shown().empty());
+    EXPECT_TRUE(frame->isVisible());
+    // The Open dialog starts in Samples beside the executable.
+    EXPECT_EQ(frame->openFolder(), theSettings->progDir + "Samples/");
+    // The program commands wait greyed.
+    EXPECT_FALSE(theMenuBar->isItemEnabled(cmd::run));
+    EXPECT_TRUE(theMenuBar->isItemEnabled(cmd::open));
+}
+
+TEST_F(StartUp, TheProgramsOfTheLastExitOpenAgainTheActiveOneLast) {
+    const std::string a = program("a.cvx"), b = program("b.cvx");
+    startFrame();
+    open(b);
+    open(a);
+    ASSERT_EQ(frame->activeProgram()->programFileName().full, a);
+    exitFrame();
+    startFrame();
+    EXPECT_EQ(openPaths(), (std::vector<std::string>{b, a}));
+    EXPECT_EQ(frame->activeProgram()->programFileName().full, a);
+    // The Open dialog starts in the active program's folder.
+    EXPECT_EQ(frame->openFolder(), dir + "/");
+}
+
+TEST_F(StartUp, WithACommandLineTheRememberedOnesOpenMinimisedAndTheFileLast) {
+    const std::string a = program("a.cvx"), c = program("c.cvx");
+    startFrame();
+    open(c);
+    open(a);
+    exitFrame();
+    // c was remembered too: it is passed over and opened as the command
+    // line's file, last and in front.
+    startFrame(c);
+    EXPECT_EQ(openPaths(), (std::vector<std::string>{a, c}));
+    qProgram* first = frame->programs()[0];
+    qProgram* last = frame->programs()[1];
+    EXPECT_TRUE(first->isMinimised());
+    EXPECT_FALSE(last->isMinimised());
+    EXPECT_EQ(frame->activeProgram(), last);
+    EXPECT_EQ(last->placedRect().left, 0);
+    EXPECT_EQ(last->placedRect().top, 0);
+    // Paths are compared exactly: a name in other letters is another file.
+    exitFrame();
+    const std::string upper = dir + "/C.cvx";
+    std::filesystem::copy_file(c, upper);
+    startFrame(upper);
+    EXPECT_EQ(openPaths(), (std::vector<std::string>{a, c, upper}));
+}
+
+TEST_F(StartUp, AFailingCommandLineFileIsTriedQuietlyOnceMoreOnlyAfterRememberedOnes) {
+    const std::string a = program("a.cvx");
+    startFrame();
+    open(a);
+    exitFrame();
+    std::filesystem::remove(a);
+    {
+        // Remembered, none opened: the file is tried aloud, then quietly.
+        kit::ScriptedAnswerer boxes;
+        startFrame(path("missing.cvx"));
+        ASSERT_EQ(boxes.shown().size(), 1u);
+        EXPECT_EQ(boxes.shown()[0].text, "Unable to open missing.cvx: File not found.\n[4000]   ");
+        EXPECT_EQ(frame->programCount(), 0);
+        exitFrame();
+    }
+    {
+        // Nothing remembered now: the file is tried once, quietly.
+        kit::ScriptedAnswerer boxes;
+        startFrame(path("missing.cvx"));
+        EXPECT_TRUE(boxes.shown().empty());
+        EXPECT_EQ(frame->programCount(), 0);
+    }
+}
+
+TEST_F(StartUp, TheSplashStaysASecondAboveTheReadyFrame) {
+    const std::string file = program("demo.cvx");
+    // A test clock that stands still: a start-up that waited on it would
+    // never come back.
+    kit::ManualClock still(5000);
+    kit::ScopedClock use(still);
+    startFrame(file);
+    qLogoDlg* splash = frame->splash();
+    ASSERT_NE(splash, nullptr);
+    EXPECT_TRUE(splash->isVisible());
+    // The splash picture in the screen's middle.
+    const kit::Size screen = kit::screenSize();
+    const int w = kSplashWidth, h = kSplashHeight;
+    EXPECT_EQ(splash->windowRect(),
+              (kit::Rect{(screen.width - w) / 2, (screen.height - h) / 2, (screen.width - w) / 2 + w, (screen.height - h) / 2 + h}));
+    // Beneath it the frame is up and the program open.
+    EXPECT_TRUE(frame->isVisible());
+    EXPECT_EQ(frame->programCount(), 1);
+    EXPECT_EQ(still.now(), 5000u);
+    still.advance(999);
+    kit::runDueTimers();
+    EXPECT_NE(frame->splash(), nullptr);
+    still.advance(1);
+    kit::runDueTimers();
+    EXPECT_EQ(frame->splash(), nullptr);
+}
+
+// A window manager gives the frame its size (maximises it) only after it
+// showed, when the program windows of the start were placed already: they
+// follow the frame's size while the splash shows, and stay as they are
+// after it went.
+TEST_F(StartUp, TheWindowsOfTheStartFollowTheFramesLateSizeWhileTheSplashShows) {
+    const std::string file = program("demo.cvx");
+    shelltest::writeFile(kit::configFolder() + "/Pelmor.ini", "[desktop]\r\n1 0 1 0 0 0 0 640 480 0\r\n");
+    kit::ManualClock still(5000);
+    kit::ScopedClock use(still);
+    startFrame(file);
+    ASSERT_NE(frame->splash(), nullptr);
+    qProgram* p = frame->activeProgram();
+    ASSERT_NE(p, nullptr);
+    auto placedFor = [&] {
+        const kit::Rect client = frame->mdiClientRect();
+        return kit::Rect{0, 0, client.width() - 60, client.height() - 60};
+    };
+    EXPECT_EQ(p->placedRect(), placedFor());
+    frame->move(0, 0, 900, 700);
+    kittest::settle();
+    EXPECT_EQ(p->placedRect(), placedFor());
+    EXPECT_EQ(p->placedRect().width(), frame->mdiClientRect().width() - 60);
+    // The splash goes: the frame's later sizes are the user's business.
+    still.advance(1000);
+    kit::runDueTimers();
+    ASSERT_EQ(frame->splash(), nullptr);
+    const kit::Rect kept = p->placedRect();
+    frame->move(0, 0, 700, 500);
+    kittest::settle();
+    EXPECT_EQ(p->placedRect(), kept);
+}
+
+TEST_F(StartUp, TheFrameOpensMaximisedAndRemembersItsNormalPlace) {
+    startFrame();
+    EXPECT_TRUE(frame->isMaximised());
+    EXPECT_EQ(theDesktopOptions->frameMaximised, 1);
+    frame->show(kit::showcmd::restore);
+    kittest::settle();
+    frame->move(30, 40, 500, 400);
+    kittest::settle();
+    EXPECT_EQ(theDesktopOptions->frameMaximised, 0);
+    const kit::Rect r = frame->windowRect();
+    EXPECT_EQ(theDesktopOptions->frameLeft, r.left);
+    EXPECT_EQ(theDesktopOptions->frameTop, r.top);
+    EXPECT_EQ(theDesktopOptions->frameRight, r.right);
+    EXPECT_EQ(theDesktopOptions->frameBottom, r.bottom);
+}
+
+TEST_F(StartUp, TheBarsAreSwitchedByTheirCommandsWithCheckMarks) {
+    startFrame();
+    EXPECT_TRUE(theProgBar->created());
+    EXPECT_TRUE(theStatusBar->created());
+    send(cmd::viewProgramBar);
+    EXPECT_EQ(theDesktopOptions->programBarShown, 0);
+    EXPECT_FALSE(theProgBar->created());
+    EXPECT_FALSE(theMenuBar->isItemChecked(cmd::viewProgramBar));
+    send(cmd::viewStatusBar);
+    EXPECT_FALSE(theStatusBar->created());
+    send(cmd::viewProgramBar);
+    EXPECT_TRUE(theProgBar->created());
+    EXPECT_TRUE(theMenuBar->isItemChecked(cmd::viewProgramBar));
+    // Hidden, the bar keeps its buttons' states.
+    EXPECT_TRUE(theProgBar->isEnabled(bar::open));
+}
+
+// --- help ----------------------------------------------------------------------------
+
+class Help : public ShellTest {
+protected:
+    void SetUp() override {
+        ShellTest::SetUp();
+        std::filesystem::copy_file(PELMOR_TEST_DATA "/../../app/help/pelmor-help.html", path("pelmor-help.html"));
+        startFrame();
+        frame->helpFile().setPath(dir + "/");
+    }
+};
+
+TEST_F(Help, ContentsSearchAndQuit) {
+    kit::HelpViewer& viewer = frame->helpFile().viewer();
+    EXPECT_EQ(frame->helpFile().path(), path("pelmor-help.html"));
+    send(cmd::helpContents);
+    EXPECT_TRUE(viewer.isOpen());
+    EXPECT_EQ(viewer.path(), path("pelmor-help.html"));
+    EXPECT_EQ(viewer.anchor(), "");
+    EXPECT_EQ(viewer.title(), "Pelmor Help");
+    send(cmd::helpSearch);
+    EXPECT_EQ(viewer.anchor(), "index");
+    // F1 is Contents.
+    send(cmd::helpSearch);
+    app().postKeyForTesting(kit::vk::f1);
+    kittest::settle();
+    EXPECT_EQ(viewer.anchor(), "");
+    // Exit closes it.
+    kit::ScriptedAnswerer boxes;
+    frame->exit();
+    EXPECT_FALSE(viewer.isOpen());
+}
+
+TEST_F(Help, AMissingFileIsSaid) {
+    frame->helpFile().setPath(dir + "/nothing/");
+    kit::ScriptedAnswerer boxes;
+    send(cmd::helpContents);
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].text, "Help file " + dir + "/nothing/pelmor-help.html not found.   ");
+    EXPECT_EQ(boxes.shown()[0].caption, "Help");
+    EXPECT_EQ(boxes.shown()[0].style, kit::mb::ok | kit::mb::iconInformation);
+    EXPECT_FALSE(frame->helpFile().viewer().isOpen());
+}
+
+TEST_F(Help, KeysOfTheTableReachTheirCommands) {
+    // Ctrl+O is Open.
+    kit::ScriptedFileChooser chooser;
+    app().postKeyForTesting('O', kit::mod::ctrl);
+    kittest::settle();
+    ASSERT_EQ(chooser.shown().size(), 1u);
+    EXPECT_EQ(chooser.shown()[0].request.title, "Open");
+    EXPECT_EQ(chooser.shown()[0].request.initialName, theSettings->progDir + "Samples/*.cvx;*.cvp");
+    EXPECT_EQ(chooser.shown()[0].request.filters.size(), 5u);
+    EXPECT_EQ(chooser.shown()[0].request.defaultExtension, ".cvp");
+    // Ctrl+F is Find, refused while no program is open.
+    app().postKeyForTesting('F', kit::mod::ctrl);
+    kittest::settle();
+    EXPECT_EQ(chooser.shown().size(), 1u);
+}
+
+}  // namespace

@@ -1,0 +1,551 @@
+// Printing through the application: the print manager's choices and its
+// refusals without a printer, the status box that a job runs under (its
+// page label, Cancel, a failed end), the Print command of the program
+// window writing a real PDF of a document with headers, footers, page
+// numbers and objects (read back with poppler's tools), a print held while
+// the document lays out or a program runs, and the input file's Print.
+#include <cstdio>
+#include <regex>
+#include <sstream>
+
+#include "app/print/printdialogs.h"
+#include "app/print/printmanager.h"
+#include "app/shell_fixture.h"
+#include "core/draw/printerdisplay.h"
+#include "kit/controls/tabcontrol.h"
+#include "kit/dialogs/filedialog.h"
+#include "kit/dialogs/formdialog.h"
+#include "kit/print/print_job.h"
+#include "kit/print/printsetup.h"
+#include "kit/system/safe_save.h"
+#include "support/command_output.h"
+#include "tools/listing/bodybuilder.h"
+
+namespace {
+
+using namespace shelltest;
+
+constexpr const char* kNoPrinter = "No Printers Installed!\nUse Operating System\nto install a printer.";
+
+std::string run(const std::string& command) { return testsupport::commandOutput(command); }
+
+// poppler's tools read the PDFs; without them the checks cannot be made,
+// which is a failure, not a skip.
+void requirePoppler() {
+    for (const char* tool : {"/usr/bin/pdfinfo", "/usr/bin/pdftotext", "/usr/bin/pdffonts"})
+        ASSERT_TRUE(std::filesystem::exists(tool)) << tool << " is missing (poppler-utils)";
+}
+
+std::string pageText(const std::string& pdf, int page) {
+    const std::string k = std::to_string(page);
+    return run("/usr/bin/pdftotext -layout -f " + k + " -l " + k + " '" + pdf + "' -");
+}
+
+// A view of n blank pages that lets a test act on each page.
+class Pages : public kit::Printable {
+public:
+    explicit Pages(int n) : n_(n) {}
+    bool printSetup(kit::Display&) override { return true; }
+    bool printPage(kit::Display& printer) override {
+        ++printed;
+        if (onPage) onPage(printed);
+        printer.textOut(100, 100, "x", 1);
+        return true;
+    }
+    bool nextPage() override { return printed < n_; }
+    int printed = 0;
+    std::function<void(int)> onPage;
+
+private:
+    int n_;
+};
+
+class Printing : public ShellTest {
+protected:
+    void SetUp() override {
+        ShellTest::SetUp();
+        kit::refuseUnscriptedMessages(true);
+    }
+
+    // The document the PDF checks read: its paper from the printer, a
+    // header of each variant, footers with the page number, two objects
+    // and enough paragraphs (one of them long) for eight pages or so.
+    static tools::Bytes longDocument() {
+        std::vector<std::string> paragraphs;
+        for (int i = 0; i < 120; ++i) {
+            std::string p = "Paragraph " + std::to_string(i) + " of the printed document";
+            if (i % 17 == 5)
+                for (int k = 0; k < 40; ++k) p += " and more words to fill a long paragraph";
+            paragraphs.push_back(p);
+        }
+        tools::BodyImage b = tools::plainBody(paragraphs);
+        // Paper from the printer; first-page and left-page headers and
+        // footers used; widow and orphan control.
+        b.flags = 0x0020 | 0x0040 | 0x0080 | 0x0100 | 0x0200 | 0x0400 | 0x0800;
+        auto para = [](const tools::Bytes& t) {
+            tools::ParagraphImage p;
+            p.text = t;
+            return p;
+        };
+        auto text = [](const std::string& s) { return tools::Bytes(s.begin(), s.end()); };
+        auto join = [](tools::Bytes a, const tools::Bytes& b) {
+            a.insert(a.end(), b.begin(), b.end());
+            return a;
+        };
+        b.lists[0] = {para(text("Normal header"))};
+        b.lists[1] = {para(text("First header"))};
+        b.lists[2] = {para(text("Left header"))};
+        b.lists[3] = {para(join(text("Normal footer page "), tools::code::pageNumber()))};
+        b.lists[4] = {para(join(text("First footer page "), tools::code::pageNumber()))};
+        b.lists[5] = {para(join(text("Left footer page "), tools::code::pageNumber()))};
+        const tools::BodyImage form = tools::longFormBody();
+        b.objects = {form.objects[2], form.objects[3]};
+        b.lists[6].insert(b.lists[6].begin() + 3,
+                          para(join(join(join(text("Objects "), tools::code::object(0)), text(" and ")), tools::code::object(1))));
+        return tools::bodyBytes(b);
+    }
+
+    static std::string hex(const tools::Bytes& bytes) {
+        std::string out;
+        char digits[3];
+        for (std::uint8_t b : bytes) {
+            std::snprintf(digits, sizeof digits, "%02X", b);
+            out += digits;
+        }
+        return out;
+    }
+
+    qProgram* openLongDocument() {
+        return open(assemble("demo.cvx", "reportbody " + hex(longDocument()) + "\n" + sumProgram(3, false)));
+    }
+
+    // The Print command with the Print dialog's answer scripted and the
+    // file chosen in Print to File.
+    void print(const kit::DialogStep& step, const std::string& file, kit::Window* focus = nullptr) {
+        // The pane the user clicked into last.
+        if (focus) {
+            focus->setFocus();
+            kittest::settle();
+        }
+        kit::ScriptedDialogs dialogs;
+        dialogs.push(step);
+        kit::ScriptedFileChooser chooser({{true, file, 0}});
+        kit::ScriptedAnswerer boxes;
+        send(cmd::print);
+        EXPECT_EQ(dialogs.shown().size(), 1u);
+        EXPECT_TRUE(boxes.shown().empty()) << boxes.shown()[0].text;
+    }
+};
+
+TEST(PageNumbers, AreReadAsTheDialogReadsThem) {
+    struct Case {
+        const char* text;
+        std::int32_t value;
+    } cases[] = {{"3", 3},   {"2", 2},      {" 12abc", 12},         {"", 0},       {"99999999999", 2147483647},
+                 {"abc", 0}, {"-4", 0},     {"\t 7", 7},            {"0", 0},      {"2147483647", 2147483647}};
+    for (const Case& c : cases) EXPECT_EQ(readPageNumber(c.text), c.value) << c.text;
+}
+
+TEST_F(Printing, TheDialogsChoicesAreKeptAndCancelKeepsThem) {
+    startFrame();
+    ASSERT_NE(thePrintManager, nullptr);
+    ASSERT_TRUE(thePrintManager->hasPrinter());
+    qPrintManager& m = *thePrintManager;
+    EXPECT_EQ(m.all, 1);
+    {
+        kit::ScriptedDialogs dialogs;
+        dialogs.push(kit::DialogStep{{{printdlg::from, "3"}, {printdlg::to, "2"}}, {{printdlg::pages, 1}}, 1});
+        m.printDocument(frame.get());
+        ASSERT_EQ(dialogs.shown().size(), 1u);
+        EXPECT_EQ(dialogs.shown()[0].caption, "Print Document");
+        EXPECT_EQ(dialogs.shown()[0].texts.at(printdlg::printerName), "PDF file");
+    }
+    EXPECT_NE(m.dialogResult, 0);
+    EXPECT_EQ(m.all, 0);
+    EXPECT_EQ(m.currentPage, 0);
+    EXPECT_EQ(m.fromPage, 3);
+    EXPECT_EQ(m.toPage, 2);
+    {
+        kit::ScriptedDialogs dialogs;
+        dialogs.push(kit::DialogStep{{{printdlg::from, "9"}}, {{printdlg::all, 1}}, 2});
+        m.printDocument(frame.get());
+    }
+    EXPECT_EQ(m.dialogResult, 0);
+    EXPECT_EQ(m.all, 0);
+    EXPECT_EQ(m.fromPage, 3);
+    EXPECT_EQ(m.toPage, 2);
+    {
+        kit::ScriptedDialogs dialogs;
+        dialogs.push(kit::DialogStep{{}, {{printdlg::selection, 1}}, 1});
+        m.printEditor(frame.get());
+        EXPECT_EQ(dialogs.shown()[0].caption, "Print Editor's Content");
+    }
+    EXPECT_EQ(m.selection, 1);
+    EXPECT_EQ(m.all, 0);
+}
+
+TEST_F(Printing, TheFieldsOfTheDocumentDialogChooseTheirRange) {
+    startFrame();
+    qPrintDlg dialog(frame.get(), *thePrintManager, 1, "Print Document");
+    dialog.showModeless();
+    kittest::settle();
+    // Into To: Pages is chosen.
+    dialog.focusControl(printdlg::to);
+    kittest::settle();
+    EXPECT_EQ(dialog.choice, printdlg::pages);
+    EXPECT_TRUE(dialog.isChecked(printdlg::pages));
+    EXPECT_FALSE(dialog.isChecked(printdlg::all));
+    // All empties the fields and unchecks Pages.
+    dialog.setControlText(printdlg::from, "4");
+    dialog.setControlText(printdlg::to, "6");
+    dialog.focusControl(1);
+    dialog.pressButton(printdlg::all);
+    kittest::settle();
+    EXPECT_EQ(dialog.controlText(printdlg::from), "");
+    EXPECT_EQ(dialog.controlText(printdlg::to), "");
+    EXPECT_FALSE(dialog.isChecked(printdlg::pages));
+    // Pages moves into From.
+    dialog.pressButton(printdlg::pages);
+    kittest::settle();
+    EXPECT_EQ(dialog.focusedControl(), printdlg::from);
+    dialog.cancel();
+}
+
+TEST_F(Printing, WithoutAPrinterEveryPathSaysSo) {
+    for (std::uint32_t how : {qPrintManager::kNoDisplay, qPrintManager::kNoDevice}) {
+        failPrinterForTesting(how);
+        startFrame();
+        ASSERT_NE(thePrintManager, nullptr);
+        EXPECT_EQ(thePrintManager->flags, 0x400u | how);
+        EXPECT_EQ(thePrintManager->display(), nullptr);
+        qProgram* p = open(assemble("demo.cvx", "report \"Text\"\n" + sumProgram(3, false)));
+        ASSERT_NE(p, nullptr);
+        kit::ScriptedAnswerer boxes;
+        send(cmd::print);
+        send(cmd::printerSetup);
+        thePrintManager->printDocument(frame.get());
+        EXPECT_FALSE(thePrintManager->setupPrinter(frame.get()));
+        Pages view(1);
+        EXPECT_FALSE(thePrintManager->runPrintJob(frame.get(), view, "x", 0, path("x.pdf")));
+        ASSERT_EQ(boxes.shown().size(), 5u);
+        EXPECT_EQ(boxes.shown()[0].text, std::string(kNoPrinter) + "   ");
+        EXPECT_EQ(boxes.shown()[0].caption, "Print");
+        EXPECT_EQ(boxes.shown()[1].text, kNoPrinter);
+        EXPECT_EQ(boxes.shown()[1].caption, "Printer Setup");
+        EXPECT_EQ(boxes.shown()[2].text, "Printer driver not found");
+        EXPECT_EQ(boxes.shown()[2].caption, "Print");
+        EXPECT_EQ(boxes.shown()[3].text, "Printer driver not found");
+        EXPECT_EQ(boxes.shown()[3].caption, "Printer Setup");
+        EXPECT_EQ(boxes.shown()[4].text, "Cannot Create Print Job");
+        EXPECT_EQ(boxes.shown()[4].caption, "Print");
+        EXPECT_EQ(view.printed, 0);
+        EXPECT_FALSE(std::filesystem::exists(path("x.pdf")));
+    }
+}
+
+// --- the status box ---------------------------------------------------------------------------------
+
+TEST_F(Printing, TheStatusBoxCountsFromItsOffsetAndClosesWithTheJob) {
+    startFrame();
+    qPrinterDisplay& printer = *thePrintManager->display();
+    for (int pages : {1, 4}) {
+        qPrintStatusDlg status(frame.get(), "Document: demo", 6);
+        Pages view(pages);
+        std::vector<std::string> labels;
+        view.onPage = [&](int) { labels.push_back(status.controlText(printdlg::pageNumber)); };
+        kit::PrintJob job(printer, view);
+        job.setOutputFile(path("status.pdf"));
+        const std::size_t tasks = app().idleTaskCount();
+        EXPECT_TRUE(status.run(job));
+        EXPECT_FALSE(status.isRunning());
+        EXPECT_LE(app().idleTaskCount(), tasks);
+        EXPECT_EQ(status.controlText(printdlg::documentName), "Document: demo");
+        std::vector<std::string> expected;
+        for (int k = 1; k <= pages; ++k) expected.push_back(std::to_string(6 + k));
+        EXPECT_EQ(labels, expected);
+        EXPECT_TRUE(std::filesystem::exists(path("status.pdf")));
+    }
+}
+
+TEST_F(Printing, CancelAfterThePageTwoLeavesNoFileAndTheOlderOneAsItWas) {
+    startFrame();
+    writeFile(path("older.pdf"), "older");
+    qPrintStatusDlg status(frame.get(), "Document: demo", 0);
+    Pages view(10);
+    view.onPage = [&](int page) {
+        // The user's click arrives between two pages.
+        if (page == 2) app().post([&] { status.pressButton(2); });
+    };
+    kit::PrintJob job(*thePrintManager->display(), view);
+    job.setOutputFile(path("older.pdf"));
+    const std::size_t tasks = app().idleTaskCount();
+    EXPECT_FALSE(status.run(job));
+    EXPECT_TRUE(status.wasCancelled());
+    EXPECT_EQ(view.printed, 2);
+    EXPECT_FALSE(job.isPrinting());
+    EXPECT_EQ(readFile(path("older.pdf")), "older");
+    EXPECT_LE(app().idleTaskCount(), tasks);
+}
+
+TEST_F(Printing, AFailedEndNamesTheFileAndKeepsTheOlderOne) {
+    startFrame();
+    writeFile(path("older.pdf"), "older");
+    Pages view(3);
+    kit::ScriptedAnswerer boxes;
+    kit::failNextReplaceForTesting();
+    EXPECT_FALSE(thePrintManager->runPrintJob(frame.get(), view, "Document: demo", 0, path("older.pdf")));
+    EXPECT_EQ(view.printed, 3);
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_NE(boxes.shown()[0].text.find(path("older.pdf")), std::string::npos) << boxes.shown()[0].text;
+    EXPECT_EQ(boxes.shown()[0].caption, "Print");
+    EXPECT_EQ(readFile(path("older.pdf")), "older");
+}
+
+// --- the Print command and the PDF ------------------------------------------------------------------
+
+TEST_F(Printing, TheReportPrintsToAPdfWithItsPagesHeadersFootersAndNumbers) {
+    requirePoppler();
+    startFrame();
+    qProgram* p = openLongDocument();
+    ASSERT_NE(p, nullptr);
+    qAppDocument& report = document(p->report());
+    const int pages = report.pageCount();
+    ASSERT_GE(pages, 6);
+    const std::string pdf = path("demo.pdf");
+    {
+        kit::ScriptedDialogs dialogs;
+        dialogs.push(kit::DialogStep{{}, {}, 1});
+        kit::ScriptedFileChooser chooser({{true, pdf, 0}});
+        kit::ScriptedAnswerer boxes;
+        send(cmd::print);
+        ASSERT_EQ(chooser.shown().size(), 1u);
+        EXPECT_EQ(chooser.shown()[0].request.title, "Print to File");
+        EXPECT_EQ(chooser.shown()[0].request.initialName, path("demo.pdf"));
+        EXPECT_EQ(chooser.shown()[0].request.defaultExtension, ".pdf");
+        ASSERT_EQ(chooser.shown()[0].request.filters.size(), 1u);
+        EXPECT_EQ(chooser.shown()[0].request.filters[0].description, "PDF (*.pdf)");
+        EXPECT_TRUE(boxes.shown().empty());
+    }
+    EXPECT_EQ(report.printing, 0);
+    EXPECT_EQ(report.docInfo.screenDisplay, &report.display());
+    const std::string info = run("/usr/bin/pdfinfo '" + pdf + "'");
+    EXPECT_TRUE(std::regex_search(info, std::regex("Pages:\\s+" + std::to_string(pages) + "\\n"))) << info;
+    EXPECT_TRUE(std::regex_search(info, std::regex("Page size:\\s+595(\\.\\d+)? x 842(\\.\\d+)? pts \\(A4\\)"))) << info;
+    EXPECT_TRUE(std::regex_search(info, std::regex("Title:\\s+Pelmor - Document: demo.cvx\\n"))) << info;
+    // Every face is embedded.
+    const std::string fonts = run("/usr/bin/pdffonts '" + pdf + "'");
+    std::istringstream rows(fonts);
+    std::string row;
+    int faces = 0;
+    for (int n = 0; std::getline(rows, row); ++n) {
+        if (n < 2 || row.empty()) continue;
+        ++faces;
+        EXPECT_TRUE(std::regex_search(row, std::regex(" yes +(yes|no) +(yes|no) +\\d+ +\\d+$"))) << row;
+    }
+    EXPECT_GT(faces, 0) << fonts;
+    // Each page: its header variant, its footer with its number.
+    for (int k = 1; k <= pages; ++k) {
+        const std::string text = pageText(pdf, k);
+        const char* variant = k == 1 ? "First" : k % 2 == 0 ? "Left" : "Normal";
+        EXPECT_NE(text.find(std::string(variant) + " header"), std::string::npos) << k << "\n" << text;
+        EXPECT_TRUE(std::regex_search(text, std::regex(std::string(variant) + " footer page " + std::to_string(k) + "\\b")))
+            << k << "\n" << text;
+    }
+    // Each page's first body line at the left margin (31.75 mm = 90 pt)
+    // and at one height on every page, the continued paragraphs too.
+    const std::string box = run("/usr/bin/pdftotext -bbox '" + pdf + "' -");
+    std::vector<double> firstX, firstY;
+    std::istringstream lines(box);
+    std::string line;
+    bool afterHeader = false;
+    while (std::getline(lines, line)) {
+        if (line.find("<page ") != std::string::npos) afterHeader = false;
+        std::smatch m;
+        if (!std::regex_search(line, m, std::regex("xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\".*>([^<]*)</word>"))) continue;
+        if (m[3] == "header") {
+            afterHeader = true;
+            continue;
+        }
+        if (afterHeader) {
+            firstX.push_back(std::stod(m[1]));
+            firstY.push_back(std::stod(m[2]));
+            afterHeader = false;
+        }
+    }
+    ASSERT_EQ(static_cast<int>(firstX.size()), pages) << box.substr(0, 2000);
+    for (int k = 0; k < pages; ++k) {
+        EXPECT_NEAR(firstX[k], 90.0, 0.6) << k;
+        EXPECT_NEAR(firstY[k], firstY[0], 0.6) << k;
+    }
+}
+
+TEST_F(Printing, PagesThreeToFivePrintThreePagesNumberedThreeToFive) {
+    requirePoppler();
+    startFrame();
+    qProgram* p = openLongDocument();
+    ASSERT_NE(p, nullptr);
+    const std::string pdf = path("range.pdf");
+    kit::Window* report = &document(p->report());
+    print(kit::DialogStep{{{printdlg::from, "3"}, {printdlg::to, "5"}}, {{printdlg::pages, 1}}, 1}, pdf, report);
+    const std::string info = run("/usr/bin/pdfinfo '" + pdf + "'");
+    EXPECT_TRUE(std::regex_search(info, std::regex("Pages:\\s+3\\n"))) << info;
+    for (int k = 1; k <= 3; ++k)
+        EXPECT_TRUE(std::regex_search(pageText(pdf, k), std::regex("footer page " + std::to_string(k + 2) + "\\b"))) << k;
+
+    // 5 to 2: no job, no file.
+    print(kit::DialogStep{{{printdlg::from, "5"}, {printdlg::to, "2"}}, {{printdlg::pages, 1}}, 1}, path("none.pdf"),
+          report);
+    EXPECT_FALSE(std::filesystem::exists(path("none.pdf")));
+}
+
+TEST_F(Printing, AfterPrinterSetupToLetterAPaperFromPrinterDocumentPrintsOnLetter) {
+    requirePoppler();
+    startFrame();
+    qProgram* p = openLongDocument();
+    ASSERT_NE(p, nullptr);
+    qAppDocument& report = document(p->report());
+    ASSERT_NEAR(report.docInfo.paperHeight, 297.0, 0.05);
+    {
+        kit::ScriptedDialogs dialogs;
+        dialogs.push(kit::DialogStep{{}, {{kit::printsetup::paperList, 1}}, 1});
+        send(cmd::printerSetup);
+        ASSERT_EQ(dialogs.shown().size(), 1u);
+    }
+    ASSERT_EQ(thePrintManager->display()->setup().paper, kit::paper::letter);
+    // The program windows read the printer again on the next idle pass.
+    passes(2);
+    settleDocuments(*p);
+    EXPECT_NEAR(report.docInfo.paperHeight, 279.4, 0.05);
+    EXPECT_NEAR(report.docInfo.paperWidth, 215.9, 0.05);
+    const std::string pdf = path("letter.pdf");
+    print(kit::DialogStep{{}, {}, 1}, pdf, &report);
+    const std::string info = run("/usr/bin/pdfinfo '" + pdf + "'");
+    EXPECT_TRUE(std::regex_search(info, std::regex("Page size:\\s+612 x 792 pts \\(letter\\)"))) << info;
+    EXPECT_TRUE(std::regex_search(info, std::regex("Pages:\\s+" + std::to_string(report.pageCount()) + "\\n")))
+        << info;
+}
+
+// --- a print waiting for the document -----------------------------------------------------------------
+
+TEST_F(Printing, APrintWaitsForTheLayoutAndARunAndIsDroppedWithItsWindow) {
+    startFrame();
+    qProgram* p = openLongDocument();
+    ASSERT_NE(p, nullptr);
+    ProbeView& view = probe(p->report());
+    qAppDocument& report = view.document();
+    const std::string pdf = path("pending.pdf");
+
+    // The printer was set up anew: the page geometry read again lays the
+    // document out again, and the print waits for it with its own choices
+    // (pages 2 to 3).
+    kit::PrinterSetup letter;
+    letter.paper = kit::paper::letter;
+    ASSERT_TRUE(thePrintManager->display()->applySetup(letter));
+    ASSERT_FALSE(report.isBusy());
+    {
+        kit::ScriptedDialogs dialogs;
+        dialogs.push(kit::DialogStep{{{printdlg::from, "2"}, {printdlg::to, "3"}}, {{printdlg::pages, 1}}, 1});
+        kit::ScriptedFileChooser chooser({{true, pdf, 0}});
+        report.print("demo.cvx");
+    }
+    EXPECT_EQ(report.printPending, 1);
+    EXPECT_EQ(report.printTaskRegistered, 1);
+    // Another document's Print dialog changes the manager's choices, not
+    // the pending print's.
+    thePrintManager->all = 1;
+    // A run holds it: the window is not interactive, and the layout done
+    // meanwhile (the run's urgent flag) does not let it print into a
+    // document that the run writes to.
+    report.setInteractive(false);
+    report.setUrgent();
+    settleDocuments(*p);
+    ASSERT_FALSE(report.isBusy());
+    passes(3);
+    EXPECT_FALSE(std::filesystem::exists(pdf));
+    EXPECT_EQ(report.printPending, 1);
+    report.setInteractive(true);
+    settleDocuments(*p);
+    passes(2);
+    EXPECT_EQ(report.printPending, 0);
+    EXPECT_EQ(report.printTaskRegistered, 0);
+    ASSERT_TRUE(std::filesystem::exists(pdf));
+    if (std::filesystem::exists("/usr/bin/pdfinfo")) {
+        EXPECT_TRUE(std::regex_search(run("/usr/bin/pdfinfo '" + pdf + "'"), std::regex("Pages:\\s+2\\n")));
+    }
+    // Printed once: no task is left to print again.
+    std::filesystem::remove(pdf);
+    passes(3);
+    EXPECT_FALSE(std::filesystem::exists(pdf));
+
+    // Pending when the window closes: dropped with it.
+    kit::PrinterSetup a4;
+    ASSERT_TRUE(thePrintManager->display()->applySetup(a4));
+    {
+        kit::ScriptedDialogs dialogs;
+        dialogs.push(kit::DialogStep{{}, {}, 1});
+        kit::ScriptedFileChooser chooser({{true, pdf, 0}});
+        report.print("demo.cvx");
+    }
+    ASSERT_EQ(report.printTaskRegistered, 1);
+    const std::size_t tasks = app().idleTaskCount();
+    send(cmd::close);
+    EXPECT_EQ(frame->programCount(), 0);
+    EXPECT_LT(app().idleTaskCount(), tasks);
+    passes(3);
+    EXPECT_FALSE(std::filesystem::exists(pdf));
+}
+
+// --- the input file ---------------------------------------------------------------------------------
+
+TEST_F(Printing, TheInputFilePrintsUnderItsTitleAndItsSelection) {
+    requirePoppler();
+    startFrame();
+    qProgram* p = open(assemble("demo.cvx", sumProgram(3, false)));
+    ASSERT_NE(p, nullptr);
+    pasteInput(p->inputView(), {"first input line", "second input line", "third input line"});
+    qEditor& editor = inputEditor(p->inputView());
+    p->tabs()->selectTab(qProgram::inputTab);
+    kittest::settle();
+    const std::string all = path("input.pdf");
+    print(kit::DialogStep{{}, {}, 1}, all);
+    const std::string text = pageText(all, 1);
+    EXPECT_NE(text.find(p->title()), std::string::npos) << text;
+    EXPECT_NE(text.find("second input line"), std::string::npos) << text;
+    EXPECT_NE(text.find("third input line"), std::string::npos) << text;
+
+    // The selection alone: the second line.
+    editor.selectDisplayRange(0, 1, 0, 2);
+    ASSERT_TRUE(editor.hasSelection());
+    const std::string part = path("part.pdf");
+    {
+        editor.setFocus();
+        kittest::settle();
+        kit::ScriptedDialogs dialogs;
+        dialogs.push(kit::DialogStep{{}, {{printdlg::selection, 1}}, 1});
+        kit::ScriptedFileChooser chooser({{true, part, 0}});
+        send(cmd::print);
+    }
+    const std::string selected = pageText(part, 1);
+    EXPECT_NE(selected.find("second input line"), std::string::npos) << selected;
+    EXPECT_EQ(selected.find("first input line"), std::string::npos) << selected;
+    EXPECT_EQ(selected.find("third input line"), std::string::npos) << selected;
+
+    // No selection: "No text selected", no file asked, nothing printed.
+    editor.clearSelection();
+    ASSERT_FALSE(editor.hasSelection());
+    {
+        editor.setFocus();
+        kittest::settle();
+        kit::ScriptedDialogs dialogs;
+        dialogs.push(kit::DialogStep{{}, {{printdlg::selection, 1}}, 1});
+        kit::ScriptedFileChooser chooser;
+        kit::ScriptedAnswerer boxes;
+        send(cmd::print);
+        EXPECT_TRUE(chooser.shown().empty());
+        ASSERT_EQ(boxes.shown().size(), 1u);
+        EXPECT_EQ(boxes.shown()[0].text, "No text selected");
+        EXPECT_EQ(boxes.shown()[0].caption, "Print");
+    }
+}
+
+}  // namespace

@@ -1,0 +1,282 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFile>
+#include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QLineEdit>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "kit/dialogs/filedialog.h"
+#include "kit/dialogs/message.h"
+#include "kit/loop_driver.h"
+#include "kit/system/application.h"
+#include "kit/system/filenames.h"
+#include "kit/window_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using FileDialogs = kittest::FrameTest;
+
+// A fresh folder of its own for each test (a UTF-8 path of the file system).
+std::string freshFolder(const char* name) {
+    const fs::path folder = fs::path(::testing::TempDir()) / name;
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    return folder.string();
+}
+
+void writeFile(const std::string& name1252, const char* contents) {
+    std::FILE* f = kit::openFile(name1252, "wb");
+    ASSERT_NE(f, nullptr) << name1252;
+    std::fputs(contents, f);
+    std::fclose(f);
+}
+
+const std::vector<kit::FileFilter> openFilters = {
+    {"Executable (*.cvx)", "*.cvx"}, {"Program (*.cvp)", "*.cvp"}, {"Report (*.rep)", "*.rep"},
+    {"Draft (*.drf)", "*.drf"},      {"All (*.*)", "*.*"},
+};
+
+// Each time the file dialog shows, `act` gets it once.
+class DialogHand {
+public:
+    explicit DialogHand(std::function<void(QFileDialog&, int)> act)
+        : act_(std::move(act)), ticker_([this] { tick(); }) {}
+    int times() const { return times_; }
+
+private:
+    void tick() {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible()) {
+            acted_ = false;
+            return;
+        }
+        if (acted_) return;
+        acted_ = true;
+        act_(*dialog, times_++);
+    }
+    std::function<void(QFileDialog&, int)> act_;
+    bool acted_ = false;
+    int times_ = 0;
+    kittest::Ticker ticker_;
+};
+
+TEST_F(FileDialogs, TheFakeRecordsEachRequestAndAnswersItsScript) {
+    kit::ScriptedFileChooser chooser({{true, "/home/ann/caf\xE9.cvp", 1}});
+    kit::FileDialogRequest request{"Open", frame.get(), "/home/ann/*.cvx;*.cvp", openFilters, 1, ".cvp"};
+    const kit::FileChoice chosen = kit::openFileDialog(request);
+    EXPECT_TRUE(chosen.chosen);
+    EXPECT_EQ(chosen.path, "/home/ann/caf\xE9.cvp");
+    EXPECT_EQ(chosen.filter, 1);
+    const kit::FileChoice cancelled = kit::saveFileDialog(kit::FileDialogRequest{"Save Draft As", nullptr, "", {}, 0, ""});
+    EXPECT_FALSE(cancelled.chosen);
+    ASSERT_EQ(chooser.shown().size(), 2u);
+    EXPECT_FALSE(chooser.shown()[0].save);
+    EXPECT_EQ(chooser.shown()[0].request.initialName, "/home/ann/*.cvx;*.cvp");
+    EXPECT_EQ(chooser.shown()[0].request.filters.size(), 5u);
+    EXPECT_EQ(chooser.shown()[0].request.defaultExtension, ".cvp");
+    EXPECT_TRUE(chooser.shown()[1].save);
+    EXPECT_EQ(chooser.shown()[1].request.title, "Save Draft As");
+}
+
+TEST_F(FileDialogs, TheFakeCanAnswerThroughAFunctionCalledWhileTheDialogIsOpen) {
+    std::vector<std::string> asked;
+    kit::ScriptedFileChooser chooser([&](bool save, const kit::FileDialogRequest& request) {
+        asked.push_back((save ? "save " : "open ") + request.title);
+        // The dialog is recorded before it is answered.
+        EXPECT_EQ(kit::ScriptedFileChooser::innermost()->shown().size(), asked.size());
+        return kit::FileChoice{!save, "/data/" + request.title, 0};
+    });
+    const kit::FileChoice opened = kit::openFileDialog(kit::FileDialogRequest{"a", nullptr, "", {}, 0, ""});
+    const kit::FileChoice saved = kit::saveFileDialog(kit::FileDialogRequest{"b", nullptr, "", {}, 0, ""});
+    EXPECT_TRUE(opened.chosen);
+    EXPECT_EQ(opened.path, "/data/a");
+    EXPECT_FALSE(saved.chosen);
+    EXPECT_EQ(asked, (std::vector<std::string>{"open a", "save b"}));
+    EXPECT_EQ(chooser.shown().size(), 2u);
+}
+
+TEST_F(FileDialogs, TheOptionsReachTheDialogAndTheChoiceComesBack) {
+    kittest::RealModals real;
+    const std::string folder = freshFolder("options");
+    const std::string folder1252 = kit::nameFromFileSystem(folder);
+    writeFile(folder1252 + "/prog.cvp", "x");
+    QString title, directory, selected, suffix, typedName = QStringLiteral("(none)");
+    QStringList filters;
+    bool openMode = false;
+    QSize size;
+    DialogHand hand([&](QFileDialog& d, int) {
+        // The patterns of the proposed name are the filter's business: the
+        // name field is empty.
+        if (auto* edit = d.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) typedName = edit->text();
+        size = d.size();
+        title = d.windowTitle();
+        directory = d.directory().absolutePath();
+        filters = d.nameFilters();
+        selected = d.selectedNameFilter();
+        suffix = d.defaultSuffix();
+        openMode = d.acceptMode() == QFileDialog::AcceptOpen && d.fileMode() == QFileDialog::ExistingFile;
+        d.selectFile(QString::fromStdString(folder) + "/prog.cvp");
+        static_cast<QDialog&>(d).accept();
+    });
+    const kit::FileChoice chosen = kit::openFileDialog(
+        kit::FileDialogRequest{"Open", frame.get(), folder1252 + "/*.cvx;*.cvp", openFilters, 1, ".cvp"});
+    EXPECT_EQ(title, QStringLiteral("Open"));
+    EXPECT_EQ(directory, QString::fromStdString(folder));
+    EXPECT_EQ(filters, (QStringList{"Executable (*.cvx)", "Program (*.cvp)", "Report (*.rep)", "Draft (*.drf)",
+                                    "All (*.*)"}));
+    EXPECT_EQ(selected, QStringLiteral("Program (*.cvp)"));
+    EXPECT_EQ(typedName, QString());
+    // Room for the columns of the detail view.
+    EXPECT_GE(size.width(), 700);
+    EXPECT_GE(size.height(), 450);
+    EXPECT_EQ(suffix, QStringLiteral("cvp"));
+    EXPECT_TRUE(openMode);
+    EXPECT_TRUE(chosen.chosen);
+    EXPECT_EQ(chosen.path, folder1252 + "/prog.cvp");
+    EXPECT_EQ(chosen.filter, 1);
+}
+
+TEST(FileDialogPatterns, StarDotStarIsEveryFileAndLettersMatchInEitherCase) {
+    struct Case {
+        const char* patterns;
+        const char* name;
+        bool matches;
+    };
+    for (const Case& c : std::vector<Case>{{"*.*", "README", true},
+                                           {"*.*", "a.bmp", true},
+                                           {"*.bmp", "A.BMP", true},
+                                           {"*.bmp", "frame7.Bmp", true},
+                                           {"*.bmp", "a.wmf", false},
+                                           {"*.cvx;*.cvp", "P.CVP", true},
+                                           {"*.cvx;*.cvp", "p.rep", false}}) {
+        const QStringList patterns =
+            QString::fromStdString(kit::matchingPatterns(c.patterns)).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        EXPECT_EQ(QDir::match(patterns, QString::fromLatin1(c.name)), c.matches) << c.patterns << " " << c.name;
+    }
+}
+
+TEST_F(FileDialogs, TheListingMatchesAsWindowsDid) {
+    kittest::RealModals real;
+    const std::string folder = freshFolder("patterns");
+    QStringList first, all;
+    DialogHand hand([&](QFileDialog& d, int) {
+        if (auto* model = d.findChild<QFileSystemModel*>()) {
+            first = model->nameFilters();
+            // The user picks the last filter.
+            if (auto* combo = d.findChild<QComboBox*>(QStringLiteral("fileTypeCombo"))) {
+                combo->setCurrentIndex(2);
+                // As a click emits them: the index, then the text.
+                Q_EMIT combo->activated(2);
+                Q_EMIT combo->textActivated(combo->itemText(2));
+            }
+            all = model->nameFilters();
+        }
+        static_cast<QDialog&>(d).reject();
+    });
+    kit::openFileDialog(kit::FileDialogRequest{
+        "Insert Picture", frame.get(), kit::nameFromFileSystem(folder) + "/*.bmp",
+        {{"Bitmap    (*.bmp)", "*.bmp"}, {"Metafile  (*.wmf)", "*.wmf"}, {"All Files (*.*)", "*.*"}}, 0, ""});
+    EXPECT_EQ(first, QStringList{QStringLiteral("*.[bB][mM][pP]")});
+    EXPECT_EQ(all, QStringList{QStringLiteral("*")});
+}
+
+TEST_F(FileDialogs, TheSaveDialogAsksNoReplaceQuestionAndAddsTheDefaultExtension) {
+    kittest::RealModals real;
+    const std::string folder = freshFolder("save");
+    const std::string folder1252 = kit::nameFromFileSystem(folder);
+    writeFile(folder1252 + "/old.txt", "x");
+    bool noQuestion = false;
+    QStringList filters;
+    DialogHand hand([&](QFileDialog& d, int time) {
+        noQuestion = d.acceptMode() == QFileDialog::AcceptSave && d.testOption(QFileDialog::DontConfirmOverwrite);
+        filters = d.nameFilters();
+        d.selectFile(time == 0 ? QStringLiteral("notes") : QStringLiteral("old.txt"));
+        static_cast<QDialog&>(d).accept();
+    });
+    const kit::FileDialogRequest request{
+        "Save Input File As", nullptr, folder1252 + "/", {{"Text Files", "*.txt;*.log"}, {"All (*.*)", "*.*"}}, 0,
+        ".txt"};
+    const kit::FileChoice typed = kit::saveFileDialog(request);
+    EXPECT_TRUE(noQuestion);
+    EXPECT_EQ(filters, (QStringList{"Text Files (*.txt *.log)", "All (*.*)"}));
+    EXPECT_EQ(typed.path, folder1252 + "/notes.txt");
+    // An existing file is chosen without a question (the callers ask).
+    const kit::FileChoice existing = kit::saveFileDialog(request);
+    EXPECT_TRUE(existing.chosen);
+    EXPECT_EQ(existing.path, folder1252 + "/old.txt");
+}
+
+TEST_F(FileDialogs, AFileNamedWithWindows1252CharactersOpensThroughTheHelper) {
+    kittest::RealModals real;
+    const std::string folder = freshFolder("accented");
+    const std::string folder1252 = kit::nameFromFileSystem(folder);
+    writeFile(folder1252 + "/\xE9\x85.txt", "caf\xE9");
+    // On disk the name is UTF-8.
+    EXPECT_TRUE(fs::exists(fs::path(folder) / "\xC3\xA9\xE2\x80\xA6.txt"));
+    DialogHand hand([&](QFileDialog& d, int) {
+        d.selectFile(QString::fromUtf8("\xC3\xA9\xE2\x80\xA6.txt"));
+        static_cast<QDialog&>(d).accept();
+    });
+    const kit::FileChoice chosen = kit::openFileDialog(kit::FileDialogRequest{
+        "Open Input File", nullptr, folder1252 + "/*.txt", {{"Text Files (*.txt)", "*.txt"}}, 0, ""});
+    ASSERT_TRUE(chosen.chosen);
+    EXPECT_EQ(chosen.path, folder1252 + "/\xE9\x85.txt");
+    std::FILE* f = kit::openFile(chosen.path, "rb");
+    ASSERT_NE(f, nullptr);
+    char read[8] = {};
+    EXPECT_EQ(std::fread(read, 1, sizeof read, f), 4u);
+    std::fclose(f);
+    EXPECT_EQ(std::string(read), "caf\xE9");
+}
+
+TEST_F(FileDialogs, ANameWithoutAWindows1252FormIsRefusedAndTheDialogComesBack) {
+    kittest::RealModals real;
+    const std::string folder = freshFolder("refused");
+    QFile outside(QString::fromStdString(folder) + QString::fromUtf8("/\xC4\x81.txt"));  // U+0101
+    ASSERT_TRUE(outside.open(QIODevice::WriteOnly));
+    outside.close();
+    kit::ScriptedAnswerer answerer;
+    DialogHand hand([&](QFileDialog& d, int time) {
+        if (time == 0) {
+            d.selectFile(QString::fromUtf8("\xC4\x81.txt"));
+            static_cast<QDialog&>(d).accept();
+        } else {
+            d.reject();
+        }
+    });
+    const kit::FileChoice chosen = kit::openFileDialog(
+        kit::FileDialogRequest{"Open", nullptr, kit::nameFromFileSystem(folder) + "/", {{"All (*.*)", "*.*"}}, 0, ""});
+    EXPECT_FALSE(chosen.chosen);
+    EXPECT_EQ(hand.times(), 2);
+    ASSERT_EQ(answerer.shown().size(), 1u);
+    EXPECT_EQ(answerer.shown()[0].caption, "Open");
+    EXPECT_EQ(answerer.shown()[0].style, kit::mb::ok | kit::mb::iconExclamation);
+    EXPECT_NE(answerer.shown()[0].text.find("Windows-1252"), std::string::npos);
+}
+
+TEST_F(FileDialogs, IdlePassesRunUnderAFileDialog) {
+    kittest::RealModals real;
+    kit::Application& app = *kit::Application::instance();
+    int passes = 0;
+    const kit::IdleTaskId task = app.addIdleTask([&] {
+        if (++passes == 3) {
+            if (auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) d->reject();
+        }
+        return 0;
+    });
+    const kit::FileChoice chosen = kit::openFileDialog(kit::FileDialogRequest{"Open", nullptr, "", {}, 0, ""});
+    app.removeIdleTask(task);
+    EXPECT_FALSE(chosen.chosen);
+    EXPECT_GE(passes, 3);  // the loop may finish its round after the reject
+}
+
+}  // namespace

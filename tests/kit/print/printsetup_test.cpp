@@ -1,0 +1,72 @@
+// The printer set-up dialog over the reference printer, scripted.
+#include "kit/print/printsetup.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "kit/dialogs/formdialog.h"
+#include "kit/dialogs/message.h"
+#include "kit/print/print_job.h"
+#include "kit/print/printer.h"
+
+namespace {
+
+class Blank : public kit::Printable {
+public:
+    bool printSetup(kit::Display&) override { return true; }
+    bool printPage(kit::Display&) override { return true; }
+    bool nextPage() override { return false; }
+};
+
+TEST(PrintSetup, ItShowsAndAppliesThePrintersSetup) {
+    kit::PrinterDisplay printer{kit::PrinterSetup{"", kit::paper::a4, kit::orientation::portrait}};
+    kit::ScriptedDialogs dialogs;
+    kit::DialogStep choose;
+    choose.texts[kit::printsetup::paperList] = "Letter";
+    choose.values[kit::printsetup::landscape] = 1;
+    dialogs.push(choose);
+    ASSERT_TRUE(kit::runPrinterSetup(nullptr, printer));
+    ASSERT_EQ(dialogs.shown().size(), 1u);
+    const kit::ShownDialog& shown = dialogs.shown()[0];
+    EXPECT_EQ(shown.caption, "Print Setup");
+    EXPECT_EQ(shown.texts.at(kit::printsetup::printerList), kit::kReferencePrinterName);
+    EXPECT_EQ(shown.texts.at(kit::printsetup::paperList), "A4");
+    EXPECT_EQ(printer.setup(), (kit::PrinterSetup{"", kit::paper::letter, kit::orientation::landscape}));
+    EXPECT_EQ(printer.size(), (kit::Extent{6600, 5100}));
+    EXPECT_TRUE(printer.isReferencePrinter());
+
+    // Shown again it starts from the printer's set-up; Cancel changes nothing.
+    kit::DialogStep cancel;
+    cancel.texts[kit::printsetup::paperList] = "A3";
+    cancel.button = 2;
+    dialogs.push(cancel);
+    EXPECT_FALSE(kit::runPrinterSetup(nullptr, printer));
+    EXPECT_EQ(dialogs.shown()[1].texts.at(kit::printsetup::paperList), "Letter");
+    EXPECT_EQ(printer.setup().paper, kit::paper::letter);
+}
+
+// While a job prints the printer is not set up: the box says so and the
+// dialog stays open until cancelled.
+TEST(PrintSetup, APrintingPrinterIsNotSetUp) {
+    kit::PrinterDisplay printer{kit::PrinterSetup{}};
+    Blank view;
+    kit::PrintJob job(printer, view);
+    job.setOutputFile("unused.pdf");
+    ASSERT_TRUE(job.start());
+    kit::ScriptedDialogs dialogs;
+    kit::ScriptedAnswerer answers;
+    kit::DialogStep ok;
+    ok.texts[kit::printsetup::paperList] = "A5";
+    kit::DialogStep cancel;
+    cancel.button = 2;
+    dialogs.push({ok, cancel});
+    EXPECT_FALSE(kit::runPrinterSetup(nullptr, printer));
+    ASSERT_EQ(answers.shown().size(), 1u);
+    EXPECT_EQ(answers.shown()[0].text, "The printer cannot be set up while it prints.");
+    EXPECT_EQ(answers.shown()[0].caption, "Print Setup");
+    EXPECT_EQ(printer.setup().paper, kit::paper::a4);
+    job.abort();
+}
+
+}  // namespace

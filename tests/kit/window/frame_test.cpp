@@ -1,0 +1,205 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QBuffer>
+#include <QFontDatabase>
+#include <QIcon>
+#include <QImage>
+#include <QPalette>
+#include <QWidget>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "kit/draw/screen.h"
+#include "kit/qt/windows.h"
+#include "kit/system/application.h"
+#include "kit/window/mdi.h"
+#include "kit/window/pane.h"
+#include "kit/window/resources.h"
+#include "kit/window_fixture.h"
+
+namespace {
+
+using kittest::settle;
+
+// A frame that logs its notices and may refuse to close or end the session.
+class NoticeFrame : public kit::FrameWindow {
+public:
+    NoticeFrame() : kit::FrameWindow("Pelmor - Corvane Executor") {}
+    std::vector<std::string> log;
+    bool refuse = false;
+
+protected:
+    void sizeChanged(int width, int height) override {
+        log.push_back("size " + std::to_string(width) + " " + std::to_string(height));
+    }
+    void moved() override { log.push_back("moved"); }
+    bool closeRequested() override {
+        log.push_back("close?");
+        return !refuse;
+    }
+    void fontsChanged() override { log.push_back("fonts"); }
+    void colorsChanged() override { log.push_back("colours"); }
+    bool queryEndSession() override {
+        log.push_back("end?");
+        return !refuse;
+    }
+};
+
+bool logged(const std::vector<std::string>& log, const std::string& what) {
+    return std::find(log.begin(), log.end(), what) != log.end();
+}
+
+TEST(Frame, PlacementShowCommandsIconAndTheFramesNotices) {
+    kit::Application& app = *kit::Application::instance();
+    NoticeFrame frame;
+    app.setMainFrame(&frame);
+    frame.move(30, 40, 500, 300);
+    frame.show(kit::showcmd::minimised);
+    settle();
+    EXPECT_TRUE(frame.isMinimised());
+    frame.show(kit::showcmd::maximised);
+    settle();
+    EXPECT_TRUE(frame.isMaximised());
+    const kit::Size screen = kit::screenSize();
+    EXPECT_GT(frame.windowRect().width(), 500);
+    EXPECT_LE(frame.windowRect().width(), screen.width);
+    frame.show(kit::showcmd::restore);
+    settle();
+    EXPECT_FALSE(frame.isMaximised());
+    EXPECT_FALSE(frame.isMinimised());
+    // Back at its place (the offscreen platform restores the size its
+    // window had before its frame was known, up to that frame's border).
+    EXPECT_EQ(frame.windowRect().left, 30);
+    EXPECT_EQ(frame.windowRect().top, 40);
+    EXPECT_NEAR(frame.windowRect().width(), 500, 4);
+    EXPECT_NEAR(frame.windowRect().height(), 300, 4);
+    EXPECT_EQ(frame.title(), "Pelmor - Corvane Executor");
+
+    // Size and move events.
+    frame.log.clear();
+    frame.move(60, 70, 520, 310);
+    settle();
+    EXPECT_TRUE(logged(frame.log, "moved"));
+    EXPECT_TRUE(logged(frame.log, "size " + std::to_string(frame.clientRect().width()) + " " +
+                                      std::to_string(frame.clientRect().height())));
+
+    // The icon from a registered bitmap.
+    QImage picture(16, 16, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    kit::registerBitmapResource(3110, reinterpret_cast<const unsigned char*>(png.constData()),
+                                static_cast<std::size_t>(png.size()));
+    EXPECT_TRUE(frame.setIcon(3110));
+    EXPECT_FALSE(kit::qt::widgetOf(&frame)->windowIcon().isNull());
+    EXPECT_FALSE(frame.setIcon(4711));
+    kit::unregisterBitmapResource(3110);
+
+    // Colours and fonts of the system changed.
+    frame.log.clear();
+    const QPalette before = QApplication::palette();
+    QPalette changed = before;
+    changed.setColor(QPalette::Button, QColor(200, 100, 50));
+    QApplication::setPalette(changed);
+    settle();
+    QApplication::setPalette(before);
+    settle();
+    EXPECT_TRUE(logged(frame.log, "colours"));
+    const int font = QFontDatabase::addApplicationFont(QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"));
+    ASSERT_GE(font, 0);
+    QFontDatabase::removeApplicationFont(font);
+    settle();
+    EXPECT_TRUE(logged(frame.log, "fonts"));
+
+    // The end of the session and closing, both refusable.
+    frame.refuse = true;
+    EXPECT_FALSE(app.sessionEnding());
+    frame.close();
+    settle();
+    EXPECT_TRUE(frame.isVisible());
+    frame.refuse = false;
+    EXPECT_TRUE(app.sessionEnding());
+    frame.close();
+    settle();
+    EXPECT_FALSE(frame.isVisible());
+    EXPECT_TRUE(frame.exists());  // a closed frame hides; its owner deletes it
+    app.setMainFrame(nullptr);
+    EXPECT_TRUE(app.sessionEnding());  // no frame, no objection
+}
+
+TEST(Frame, CommandsTheFrameLeavesGoToTheActiveChild) {
+    kit::FrameWindow frame("Plain");
+    frame.move(0, 0, 600, 400);
+    frame.show(kit::showcmd::normal);
+    kittest::LogChild child(frame);
+    child.move(0, 0, 300, 200);
+    child.show(kit::showcmd::normal);
+    settle();
+    EXPECT_TRUE(frame.sendCommand(8131));
+    frame.postCommand(8403, 1);
+    EXPECT_EQ(child.commands, (std::vector<std::string>{"8131/0"}));
+    settle();
+    EXPECT_EQ(child.commands, (std::vector<std::string>{"8131/0", "8403/1"}));
+
+    child.events.clear();
+    child.move(10, 10, 320, 240);
+    settle();
+    EXPECT_EQ(child.events.back(),
+              "size " + std::to_string(child.clientRect().width()) + " " + std::to_string(child.clientRect().height()));
+    // The focus leaves the child's own window for a pane inside and comes
+    // back.
+    kit::Pane pane(child);
+    pane.placeToFill();
+    pane.show();
+    pane.setFocus();
+    settle();
+    child.events.clear();
+    child.setFocus();
+    settle();
+    EXPECT_EQ(child.events, (std::vector<std::string>{"focus+"}));
+    pane.setFocus();
+    settle();
+    EXPECT_EQ(child.events, (std::vector<std::string>{"focus+", "focus-"}));
+}
+
+TEST(Frame, AWindowWhosePlatformWindowWentAwayReadsAsGone) {
+    kit::FrameWindow frame("Guarded");
+    frame.show(kit::showcmd::normal);
+    auto child = std::make_unique<kit::ChildWindow>(frame);
+    child->show(kit::showcmd::normal);
+    kit::Pane pane(*child);
+    pane.placeToFill();
+    pane.show();
+    settle();
+    EXPECT_TRUE(pane.exists());
+    EXPECT_EQ(pane.parent(), child.get());
+    child.reset();  // the pane's window goes with its parent's
+    EXPECT_FALSE(pane.exists());
+    EXPECT_EQ(pane.parent(), nullptr);
+    // Everything on a gone window is harmless.
+    pane.show();
+    pane.move(1, 2, 3, 4);
+    pane.setFocus();
+    pane.captureMouse();
+    pane.postCommand(1);
+    settle();
+    EXPECT_FALSE(pane.hasCapture());
+    EXPECT_EQ(pane.clientRect(), kit::Rect{});
+    EXPECT_EQ(pane.windowRect(), kit::Rect{});
+    EXPECT_EQ(pane.title(), "");
+}
+
+TEST(Screen, SizeAndLogicalResolution) {
+    const kit::Size screen = kit::screenSize();
+    EXPECT_GT(screen.width, 0);
+    EXPECT_GT(screen.height, 0);
+    EXPECT_EQ(kit::logicalDpi(), (kit::Size{96, 96}));  // the offscreen screen
+}
+
+}  // namespace

@@ -1,7 +1,0 @@
-#include "text/lineinfo.h"
-
-#include "core/heap.h"
-
-void* qLineInfo::operator new(std::size_t bytes) noexcept { return heap::alloc(bytes); }
-
-void qLineInfo::operator delete(void* p) noexcept { heap::free(p); }

@@ -1,0 +1,348 @@
+#include "textstream.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include "core/runtime/heap.h"
+#include "heapobject.h"
+#include "indexlist.h"
+#include "opmanager.h"
+#include "textstream_scope.h"
+
+namespace {
+
+constexpr char LF = '\n';
+
+}  // namespace
+
+qTextStream::qTextStream(int trimBlanks, int splitLines) : trimBlanks_(trimBlanks), splitLines_(splitLines) {
+    lineIndex_ = heapNew<qIndexList>();
+    if (!lineIndex_) status_ |= 1;
+    opManager_ = heapNew<qOpManager>();
+    if (!opManager_)
+        status_ |= 2;
+    else
+        status_ |= opManager_->status();
+    if (status_ == 2048) status_ = 0;
+}
+
+qTextStream::~qTextStream() {
+    heapDelete(lineIndex_);
+    heapDelete(opManager_);
+}
+
+bool qTextStream::usable() const { return lineIndex_ && opManager_ && opManager_->status() == 0; }
+
+void qTextStream::setMaxLineLength(std::int32_t n) { maxLineLength_ = std::clamp(n, 1, lineLimit); }
+
+void qTextStream::setMaxLines(std::int32_t n) { maxLines_ = std::clamp(n, 0, lineCountLimit); }
+
+int qTextStream::reportStatus(int code) {
+    switch (code) {
+        case -1: return 0;
+        case 2: reportLineTooLong(); return 0;
+        case 3: reportTooManyLines(); return 0;
+        case 4:
+            reportOutOfMemory();
+            memoryReported_ = true;
+            return 0;
+        default: return 1;
+    }
+}
+
+int qTextStream::reportLineTooLong() { return 0; }
+int qTextStream::reportTooManyLines() { return 0; }
+int qTextStream::reportOutOfMemory() { return 0; }
+void qTextStream::noteCharsInserted(int, int, int) {}
+void qTextStream::noteCharsDeleting(int, int, int) {}
+void qTextStream::noteLineInserted(int) {}
+void qTextStream::noteLineDeleting(int) {}
+void qTextStream::noteUndoStep(int, int, int, qEditLine*, int) {}
+void qTextStream::noteRedoStep(int, int, int, qEditLine*, int) {}
+
+std::uint32_t qTextStream::status() { return status_; }
+
+int qTextStream::canUndo() { return usable() ? opManager_->canUndo() : 0; }
+
+int qTextStream::canRedo() { return usable() ? opManager_->canRedo() : 0; }
+
+int qTextStream::lineCount() const { return lineIndex_ ? static_cast<int>(lineIndex_->count()) : 0; }
+
+qEditLine* qTextStream::lineRecord(int line) {
+    if (!lineIndex_ || line < 0) return nullptr;
+    return lineIndex_->lineAt(static_cast<std::uint32_t>(line));
+}
+
+// --- line access ----------------------------------------------------------------
+
+int qTextStream::lineLength(int line) {
+    qEditLine* record = lineRecord(line);
+    return record ? record->length : 0;
+}
+
+char* qTextStream::textAt(int line, int col) {
+    if (col < 0) return nullptr;
+    qEditLine* record = lineRecord(line);
+    if (!record || col >= record->length) return nullptr;
+    return record->text + col;
+}
+
+char qTextStream::charAt(int line, int col) {
+    const char* p = textAt(line, col);
+    return p ? *p : 0;
+}
+
+// --- editing --------------------------------------------------------------------
+
+int qTextStream::insertRecorded(int line, int col, const char* chars, int len) {
+    qEditLine* record = lineRecord(line);
+    if (!record) return reportStatus(-1);
+    int oldLength = record->length;
+    int code = record->insertChars(col, chars, len, false);
+    if (code != 0) return reportStatus(code);
+    int start = col;
+    int count = len;
+    if (trimBlanks_ && col >= oldLength) {
+        // A blank typed at the end of a trimmed line leaves no trace.
+        count -= record->trimTrailingBlanks();
+    } else if (!trimBlanks_ && col > oldLength) {
+        // The blanks that fill the gap stay, so undo must take them too.
+        start = oldLength;
+        count += col - oldLength;
+    }
+    if (count > 0) opManager_->record(opInsertChars, line, start, count);
+    return 1;
+}
+
+void qTextStream::removeChars(int line, int col, int k) {
+    qEditLine* record = lineRecord(line);
+    if (!record || k < 1) return;
+    opManager_->saveChars(*record, col, k);
+    opManager_->record(opDeleteChars, line, col, k);
+    record->deleteChars(col, k);
+    if (trimBlanks_) record->trimTrailingBlanks();
+}
+
+int qTextStream::splitTail(int line, int col) {
+    qEditLine* record = lineRecord(line);
+    if (!record) return reportStatus(-1);
+    int length = record->length;
+    if (!insertLineAfter(line, nullptr, 0)) return 0;
+    if (col >= length) return 1;
+    // The new line is filled here rather than through insertLineAfter, so a
+    // tail that ends in an LF byte keeps it.
+    record = lineRecord(line);
+    qEditLine* next = lineRecord(line + 1);
+    if (!record || !next) return reportStatus(-1);
+    int code = next->insertChars(0, record->text + col, length - col, false);
+    if (code != 0) return reportStatus(code);
+    if (trimBlanks_) next->trimTrailingBlanks();
+    removeChars(line, col, length - col);
+    return 1;
+}
+
+int qTextStream::insertLine(int line, const char* text, int len) {
+    EditScope scope(*this);
+    // The index would put any line of an empty store at 0, and the record
+    // would then name a line that does not exist: past the end is refused.
+    if (!usable() || line < 0) return 0;
+    if (lineCount() >= maxLines_) return reportStatus(3);
+    if (line > lineCount()) return 0;
+    qEditLine* record = nullptr;
+    int code = lineIndex_->insert(static_cast<std::uint32_t>(line), record);
+    if (code != 0) return scope.done(reportStatus(code));
+    opManager_->record(opInsertLines, line, 0, 1);
+    int result = 1;
+    if (text && text[0] && len > 0) {
+        if (len > maxLineLength_) {
+            result = reportStatus(2);
+        } else {
+            result = reportStatus(record->insertChars(0, text, len, splitLines_ != 0));
+            if (trimBlanks_) record->trimTrailingBlanks();
+        }
+    }
+    return scope.done(result);
+}
+
+int qTextStream::insertLineAfter(int line, const char* text, int len) {
+    if (line < 0 || line >= lineCountLimit) return 0;
+    return qTextStream::insertLine(line + 1, text, len);
+}
+
+int qTextStream::insertChars(int line, int col, const char* text, int len) {
+    EditScope scope(*this);
+    if (!text || !text[0] || len <= 0) return 0;
+    if (len == 1) return scope.done(insertChar(line, col, text[0]));
+    if (!usable() || line < 0 || col < 0 || line > lineCount()) return 0;
+    bool trailingLF = splitLines_ && text[len - 1] == LF;
+    if (trailingLF && col == 0) return scope.done(insertLine(line, text, len - 1));
+    if (line == lineCount()) {
+        if (trailingLF) {
+            --len;
+            trailingLF = false;
+        }
+        if (col == 0) return scope.done(insertLine(line, text, len));
+        if (!insertLine(line, nullptr, 0)) return scope.done(0);
+    }
+    if (!lineRecord(line)) return scope.done(reportStatus(-1));
+    if (trailingLF) {
+        --len;
+        if (!splitTail(line, col)) return scope.done(0);
+    }
+    int length = lineLength(line);
+    if (std::max(col, length) + len > maxLineLength_) return scope.done(reportStatus(2));
+    return scope.done(insertRecorded(line, col, text, len));
+}
+
+int qTextStream::insertChar(int line, int col, char c) {
+    EditScope scope(*this);
+    if (!usable() || line < 0 || col < 0 || line > lineCount()) return 0;
+    bool split = splitLines_ && c == LF;
+    if (split && (col == 0 || line == lineCount())) return scope.done(insertLine(line, nullptr, 0));
+    if (line == lineCount() && !insertLine(line, nullptr, 0)) return scope.done(0);
+    qEditLine* record = lineRecord(line);
+    if (!record) return scope.done(reportStatus(-1));
+    if (split) return scope.done(splitTail(line, col));
+    if (std::max<int>(col, record->length) >= maxLineLength_) return scope.done(reportStatus(2));
+    return scope.done(insertRecorded(line, col, &c, 1));
+}
+
+int qTextStream::replaceChar(int line, int col, char c) {
+    EditScope scope(*this);
+    if (!usable() || line < 0 || col < 0) return 0;
+    qEditLine* record = lineRecord(line);
+    if (!record || col >= record->length) return scope.done(insertChar(line, col, c));
+    opManager_->saveChars(*record, col, 1);
+    opManager_->record(opOverwrite, line, col, 1);
+    record->setChar(col, c, splitLines_ != 0);
+    if (trimBlanks_) {
+        int removed = record->trimTrailingBlanks();
+        if (removed > 0) opManager_->shortenLastOverwrite(removed);
+    }
+    return scope.done(1);
+}
+
+int qTextStream::deleteChars(int line, int col, int count) {
+    EditScope scope(*this);
+    if (!usable() || count <= 0 || line < 0 || col < 0 || line >= lineCount()) return 0;
+    bool lastLine = line == lineCount() - 1;
+    int length = lineLength(line);
+    if (lastLine && length > 0 && col >= length) return 0;
+    if (col < length) removeChars(line, col, std::min(count, length - col));
+    if (static_cast<std::int64_t>(col) + count > length) {
+        if (lastLine && lineLength(line) == 0) {
+            deleteLine(line);
+            return scope.done(1);
+        }
+        return scope.done(joinLines(line, col, 0));
+    }
+    return scope.done(1);
+}
+
+int qTextStream::joinLines(int line, int col, int from) {
+    EditScope scope(*this);
+    if (!usable() || line < 0 || col < 0 || from < 0 || line >= lineCount() - 1) return 0;
+    int length = lineLength(line);
+    int nextLength = lineLength(line + 1);
+    if (length == from && col == from) {
+        deleteLine(line);
+        return scope.done(1);
+    }
+    if (nextLength == from) {
+        deleteLine(line + 1);
+        return scope.done(1);
+    }
+    if (from > nextLength) return 0;
+    col = std::max(col, length);
+    if ((nextLength - from) + col > maxLineLength_) return scope.done(reportStatus(2));
+    // The next line's characters go in as they are: an LF byte among them is
+    // a character here, not a line end.
+    qEditLine* next = lineRecord(line + 1);
+    if (!insertRecorded(line, col, next->text + from, nextLength - from)) return scope.done(0);
+    deleteLine(line + 1);
+    return scope.done(1);
+}
+
+void qTextStream::deleteLine(int line) {
+    EditScope scope(*this);
+    if (!usable() || line < 0 || line >= lineCount()) return;
+    qEditLine* record = lineRecord(line);
+    if (opManager_->keepLine(*record)) opManager_->record(opDeleteLines, line, 0, 1);
+    lineIndex_->removeAt(static_cast<std::uint32_t>(line));
+    scope.done(0);
+}
+
+int qTextStream::deleteRange(int line1, int col1, int line2, int col2) {
+    EditScope scope(*this);
+    int lines = lineCount();
+    if (!usable() || line1 < 0 || line1 >= lines || line2 < line1) return 0;
+    if (line2 > lines) line2 = lines;
+    if (line1 == line2) {
+        if (col1 <= 0 && col2 > lineLength(line1)) {
+            deleteLine(line1);
+            return scope.done(1);
+        }
+        if (col1 < col2) return scope.done(deleteChars(line1, std::max(col1, 0), col2 - std::max(col1, 0)));
+        return 0;
+    }
+    int first = line1;
+    if (col1 > 0) {
+        int length = lineLength(line1);
+        if (col1 < length) deleteChars(line1, col1, length - col1);
+        first = line1 + 1;
+    }
+    if (col2 > lineLength(line2)) {
+        col2 = 0;
+        ++line2;
+    }
+    // Whole lines first .. line2 - 1, from the last to the first. An editor
+    // may refuse some; what is left is tried again until a pass takes none.
+    int left = std::max(0, std::min(line2, lineCount()) - first);
+    while (left > 0) {
+        int before = lineCount();
+        for (int i = first + left - 1; i >= first; --i) deleteLine(i);
+        int deleted = before - lineCount();
+        if (deleted <= 0) break;
+        left -= deleted;
+    }
+    if (col2 > 0) deleteChars(first + std::max(left, 0), 0, col2);
+    if (col1 > 0 && left <= 0) return scope.done(joinLines(line1, col1, 0));
+    return scope.done(1);
+}
+
+int qTextStream::insertText(int line, int col, const char* text) {
+    EditScope scope(*this);
+    if (!text || !usable()) return 0;
+    const char* end = text + std::strcspn(text, "\n");
+    // The first part goes into the line without its terminator, so the line
+    // is not split; an empty first part inserts nothing.
+    if (end > text && !insertChars(line, col, text, static_cast<int>(end - text))) return scope.done(0);
+    int at = line + 1;
+    while (*end == LF) {
+        const char* part = end + 1;
+        end = part + std::strcspn(part, "\n");
+        if (*end == LF) {
+            if (!insertLine(at, part, static_cast<int>(end - part))) return scope.done(0);
+            ++at;
+        } else if (end > part) {
+            return scope.done(insertChars(at, 0, part, static_cast<int>(end - part)));
+        }
+    }
+    return scope.done(1);
+}
+
+void qTextStream::clearAll() {
+    if (opManager_ && opManager_->status() == 0) opManager_->clearAll();
+    if (lineIndex_) lineIndex_->clear();
+}
+
+int qTextStream::beginStep() {
+    EditScope scope(*this);
+    if (!usable()) return 0;
+    return scope.done(opManager_->beginStep());
+}
+
+void qTextStream::dropOldestStep() {
+    if (usable()) opManager_->dropOldestStep();
+}
