@@ -157,9 +157,11 @@ TEST(RealText, AgreesWithTheCLibraryOverManyValues) {
         const long double ld = static_cast<long double>(d) / 3.0L;
         const int p = precision(random), w = width(random);
         SCOPED_TRACE(std::to_string(i));
-        std::snprintf(expected, sizeof expected, p ? "%0.*g" : "%g", p, d);
+        if (p) std::snprintf(expected, sizeof expected, "%0.*g", p, d);
+        else std::snprintf(expected, sizeof expected, "%g", d);
         ASSERT_EQ(doubleToString(d, p), expected);
-        std::snprintf(expected, sizeof expected, p ? "%0.*Lg" : "%Lg", p, ld);
+        if (p) std::snprintf(expected, sizeof expected, "%0.*Lg", p, ld);
+        else std::snprintf(expected, sizeof expected, "%Lg", ld);
         ASSERT_EQ(longDoubleToString(ld, p), expected);
         if (std::fabs(d) < 1e60) {
             std::snprintf(expected, sizeof expected, "%*.*f", w, p, d);

@@ -207,7 +207,9 @@ TEST_F(PanePaintTest, AOneLineScrollMovesThePixelsAndRepaintsOnlyTheStrip) {
     EXPECT_EQ(pane->invalidRegion(), kit::Region(kit::Rect{10, 10, 300, 42}));
     for (int x = 0; x < 300; x += 7) {
         EXPECT_EQ(at(x, 5), before.pixel(x, 5) & 0xFFFFFFu);       // above the clip
-        if (x >= 10) EXPECT_EQ(at(x, 60), before.pixel(x, 28) & 0xFFFFFFu);  // moved down
+        if (x >= 10) {
+            EXPECT_EQ(at(x, 60), before.pixel(x, 28) & 0xFFFFFFu);  // moved down
+        }
     }
     for (int y = 0; y < 200; y += 5) EXPECT_EQ(at(5, y), before.pixel(5, y) & 0xFFFFFFu);  // left of it
 
