@@ -48,6 +48,13 @@ int mulDiv(int a, int b, int c) {
 
 }  // namespace
 
+// Controls that the keyboard can reach (and so the access key of a label
+// before them).
+bool takesFocus(Kind kind) {
+    return kind == Kind::edit || kind == Kind::pushButton || kind == Kind::checkBox || kind == Kind::radio ||
+           kind == Kind::list || kind == Kind::combo;
+}
+
 struct FormDialog::Form {
     struct Control {
         Kind kind = Kind::staticText;
@@ -74,6 +81,9 @@ struct FormDialog::Form {
     std::vector<RadioGroup> groups;
     int defaultId = 0;
     int nextAnonymous = -1;
+    // A label whose "&" marks an access key waits here for the control
+    // that follows it: Alt and the key move the focus there.
+    QPointer<QLabel> labelAwaitingControl;
     bool modalLoop = false;  // a real modal run is in its loop
     // The widget that had the focus before the dialog came up; it has it
     // again when a modal run ends, as the old platform gave it back.
@@ -105,6 +115,10 @@ struct FormDialog::Form {
         Control& c = controls[id];
         c.kind = kind;
         c.widget = w;
+        if (labelAwaitingControl && takesFocus(kind)) {
+            labelAwaitingControl->setBuddy(w);
+            labelAwaitingControl = nullptr;
+        }
         return w;
     }
 };
@@ -241,6 +255,9 @@ void FormDialog::addStaticText(int id, const DialogBox& box, std::string_view te
                                                                           : Qt::AlignLeft));
     if (style & textstyle::sunken) label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     form_->place(label, box, Kind::staticText, id);
+    // "&x" underlines x ("&&" is one "&") once the label has the control
+    // it leads to.
+    if (text.find('&') != std::string_view::npos) form_->labelAwaitingControl = label;
 }
 
 void FormDialog::addEditLine(int id, const DialogBox& box, std::string* value, int maxLength) {
@@ -305,6 +322,14 @@ void FormDialog::addListBox(int id, const DialogBox& box, bool sorted, int* sele
 void FormDialog::addComboBox(int id, const DialogBox& box, bool sorted, int* selection) {
     auto* combo = new QComboBox;
     form_->place(combo, box, Kind::combo, id);
+    // The box's height is that of the field with its list dropped: the
+    // field itself is one line high, and the list shows as many items as
+    // fit below it.
+    const int dropped = combo->height();
+    const int field = std::min(dropped, combo->sizeHint().height());
+    combo->resize(combo->width(), field);
+    const int item = std::max(1, QFontMetrics(form_->font).height());
+    combo->setMaxVisibleItems(std::max(1, (dropped - field) / item));
     form_->controls[id].value = selection;
     form_->controls[id].sorted = sorted;
     combo->installEventFilter(new FocusWatch(combo, *form_, id));
@@ -326,6 +351,7 @@ void FormDialog::addEtchedLine(const DialogBox& box) {
 void FormDialog::addBitmapPane(int id, const Rect& pixels, const Bitmap& bitmap) {
     auto* label = new QLabel;
     label->setPixmap(QPixmap::fromImage(bitmap.state().image));
+    label->setScaledContents(true);
     label->setParent(form_->dialog);
     label->setGeometry(pixels.left, pixels.top, pixels.width(), pixels.height());
     label->show();
@@ -689,6 +715,7 @@ int ScriptedDialogs::run(FormDialog& dialog) {
         }
     }
     shown_.push_back(shown);
+    if (inspect_) inspect_(dialog);
 
     FormDispatch::setRunning(dialog, true);
     const std::vector<DialogStep> steps = answer_ ? answer_(shown) : scripts_[next_++];
