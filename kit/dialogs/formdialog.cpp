@@ -135,7 +135,9 @@ constexpr Qt::WindowFlags dialogFlags =
 class DialogWidget : public QDialog {
 public:
     DialogWidget(QWidget* parent, FormDialog::Form& form, bool bare)
-        : QDialog(parent, bare ? Qt::Dialog | Qt::FramelessWindowHint : dialogFlags), form_(&form) {}
+        : QDialog(parent, bare ? Qt::Dialog | Qt::FramelessWindowHint : dialogFlags), form_(&form) {
+        qt::keepDialogFace(this);
+    }
 
     // The form goes before the widget when events are being delivered (the
     // widget is deleted later): the window manager may still activate it
@@ -636,7 +638,12 @@ void FormDialog::fitToControls() {
     for (const auto& [id, c] : f.controls)
         if (c.widget && !c.widget->isHidden()) bottom = std::max(bottom, c.widget->geometry().bottom() + 1);
     if (bottom < 0) return;
-    f.dialog->resize(f.dialog->width(), bottom + toPixels(DialogBox{0, 0, 0, bottomMargin}).height());
+    const int height = bottom + toPixels(DialogBox{0, 0, 0, bottomMargin}).height();
+    if (f.dialog->isVisible()) {
+        f.dialog->setFixedSize(f.dialog->width(), height);  // a shown dialog's size is fixed
+    } else {
+        f.dialog->resize(f.dialog->width(), height);
+    }
 }
 
 void FormDialog::centerOnScreen() {
