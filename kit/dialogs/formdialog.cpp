@@ -16,6 +16,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTimer>
 
 #include <stdexcept>
 
@@ -46,14 +47,14 @@ int mulDiv(int a, int b, int c) {
     return static_cast<int>(p >= 0 ? (p + c / 2) / c : -((-p + c / 2) / c));
 }
 
-}  // namespace
-
 // Controls that the keyboard can reach (and so the access key of a label
 // before them).
 bool takesFocus(Kind kind) {
     return kind == Kind::edit || kind == Kind::pushButton || kind == Kind::checkBox || kind == Kind::radio ||
            kind == Kind::list || kind == Kind::combo;
 }
+
+}  // namespace
 
 struct FormDialog::Form {
     struct Control {
@@ -130,13 +131,40 @@ namespace {
 constexpr Qt::WindowFlags dialogFlags =
     Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
 
+// A dialog's window keeps its face on the desktop: its size is fixed while
+// it is shown (so that the window manager offers neither resizing nor
+// maximising; the show event comes before the window is mapped), and it is
+// restored at once when a window manager minimises it all the same (openbox
+// keeps that button whatever the hints ask), as a modal dialog hidden would
+// leave its owner waiting on nothing.
+class DialogFace : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* object, QEvent* e) override {
+        auto* w = static_cast<QWidget*>(object);
+        switch (e->type()) {
+            case QEvent::Show: w->setFixedSize(w->size()); break;
+            case QEvent::Hide:
+                w->setMinimumSize(0, 0);
+                w->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+                break;
+            case QEvent::WindowStateChange:
+                if (w->isMinimized())
+                    QTimer::singleShot(0, w, [w] { w->setWindowState(w->windowState() & ~Qt::WindowMinimized); });
+                break;
+            default: break;
+        }
+        return false;
+    }
+};
+
 // The dialog's window: Enter, Escape and the close box act as the dialog
 // rules say, and activation is reported.
 class DialogWidget : public QDialog {
 public:
     DialogWidget(QWidget* parent, FormDialog::Form& form, bool bare)
         : QDialog(parent, bare ? Qt::Dialog | Qt::FramelessWindowHint : dialogFlags), form_(&form) {
-        qt::keepDialogFace(this);
+        installEventFilter(new DialogFace(this));
     }
 
     // The form goes before the widget when events are being delivered (the

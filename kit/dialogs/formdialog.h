@@ -218,10 +218,10 @@ public:
     explicit ScriptedDialogs(Answer answer) : answer_(std::move(answer)) {}
 
     void push(std::vector<DialogStep> steps) { scripts_.push_back(std::move(steps)); }
+    void push(DialogStep step) { scripts_.push_back({std::move(step)}); }
     // Called with each dialog as it comes up, before its steps: for the
     // tests that look at the dialog itself.
     void inspectEach(std::function<void(FormDialog&)> inspect) { inspect_ = std::move(inspect); }
-    void push(DialogStep step) { scripts_.push_back({std::move(step)}); }
     const std::vector<ShownDialog>& shown() const { return shown_; }
 
     int run(FormDialog& dialog);

@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QEvent>
 #include <QResizeEvent>
-#include <QTimer>
 
 #include <algorithm>
 
@@ -204,32 +203,5 @@ void disposeWidget(QWidget* widget) {
     widget->hide();
     widget->deleteLater();
 }
-
-namespace {
-
-class DialogFace : public QObject {
-public:
-    using QObject::QObject;
-    bool eventFilter(QObject* object, QEvent* e) override {
-        auto* w = static_cast<QWidget*>(object);
-        switch (e->type()) {
-            case QEvent::Show: w->setFixedSize(w->size()); break;
-            case QEvent::Hide:
-                w->setMinimumSize(0, 0);
-                w->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-                break;
-            case QEvent::WindowStateChange:
-                if (w->isMinimized())
-                    QTimer::singleShot(0, w, [w] { w->setWindowState(w->windowState() & ~Qt::WindowMinimized); });
-                break;
-            default: break;
-        }
-        return false;
-    }
-};
-
-}  // namespace
-
-void keepDialogFace(QWidget* dialog) { dialog->installEventFilter(new DialogFace(dialog)); }
 
 }  // namespace kit::qt

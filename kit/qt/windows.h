@@ -98,14 +98,6 @@ void disposeWidget(QWidget* widget);
 // resource is unknown.
 bool iconFromResource(QWidget* widget, int bitmapResourceId);
 
-// Makes a dialog's window keep its face on the desktop: its size fixed
-// while it is shown (so that the window manager offers neither resizing nor
-// maximising), and restored at once when the window manager minimises it
-// all the same (openbox keeps that button whatever the hints ask), as a
-// modal dialog hidden would leave its owner waiting on nothing. The size
-// is fixed as the show event comes, before the window is mapped.
-void keepDialogFace(QWidget* dialog);
-
 // Events delivered right now (QApplication::notify depth).
 int deliveryDepth();
 
