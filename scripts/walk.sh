@@ -11,8 +11,9 @@
 #   2. Ctrl+P opens the Print dialog, its Setup... button (Alt+S) the Print
 #      Setup dialog; Save Draft As into a folder that is not there brings a
 #      message box with the system's reason on its second line; each is a
-#      dialog of the frame to the window manager (transient for it, typed
-#      as a dialog, neither minimised nor maximised: xprop);
+#      dialog of its owner to the window manager (transient for it, typed
+#      as a dialog, of a fixed size, neither minimised nor maximised:
+#      xprop), and comes back when the window manager minimises it;
 #   3. Select All and Copy in the Draft put its text on the clipboard, read
 #      by xclip as UTF-8 with LF line ends;
 #   4. Ctrl+F opens the Find dialog;
@@ -187,6 +188,12 @@ check_dialog() {
   # What the window manager then allows (openbox still draws its buttons).
   echo "$props" | grep -q '_NET_WM_ACTION_MAXIMIZE\|_NET_WM_ACTION_RESIZE' &&
     fail "the window manager lets $2 be maximised or resized: $props"
+  # Openbox minimises a dialog all the same: it comes back at once.
+  shown_again="$1"
+  xdotool windowminimize "$shown_again"
+  sleep 0.3
+  until_true '! xprop -id "$shown_again" _NET_WM_STATE | grep -q HIDDEN && xwininfo -id "$shown_again" | grep -q IsViewable' 5 ||
+    fail "$2 stayed minimised"
   return 0
 }
 key ctrl+p

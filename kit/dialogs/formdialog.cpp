@@ -16,7 +16,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTimer>
 
 #include <stdexcept>
 
@@ -131,28 +130,18 @@ namespace {
 constexpr Qt::WindowFlags dialogFlags =
     Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
 
-// A dialog's window keeps its face on the desktop: its size is fixed while
-// it is shown (so that the window manager offers neither resizing nor
-// maximising; the show event comes before the window is mapped), and it is
-// restored at once when a window manager minimises it all the same (openbox
-// keeps that button whatever the hints ask), as a modal dialog hidden would
-// leave its owner waiting on nothing.
-class DialogFace : public QObject {
+// A dialog's size is fixed while it is shown, so that the window manager
+// offers neither resizing nor maximising (the show event comes before the
+// window is mapped); hidden, it may be resized again.
+class FixedWhileShown : public QObject {
 public:
     using QObject::QObject;
     bool eventFilter(QObject* object, QEvent* e) override {
         auto* w = static_cast<QWidget*>(object);
-        switch (e->type()) {
-            case QEvent::Show: w->setFixedSize(w->size()); break;
-            case QEvent::Hide:
-                w->setMinimumSize(0, 0);
-                w->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-                break;
-            case QEvent::WindowStateChange:
-                if (w->isMinimized())
-                    QTimer::singleShot(0, w, [w] { w->setWindowState(w->windowState() & ~Qt::WindowMinimized); });
-                break;
-            default: break;
+        if (e->type() == QEvent::Show) w->setFixedSize(w->size());
+        if (e->type() == QEvent::Hide) {
+            w->setMinimumSize(0, 0);
+            w->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
         }
         return false;
     }
@@ -164,7 +153,8 @@ class DialogWidget : public QDialog {
 public:
     DialogWidget(QWidget* parent, FormDialog::Form& form, bool bare)
         : QDialog(parent, bare ? Qt::Dialog | Qt::FramelessWindowHint : dialogFlags), form_(&form) {
-        installEventFilter(new DialogFace(this));
+        installEventFilter(new FixedWhileShown(this));
+        qt::keepFromMinimised(this);
     }
 
     // The form goes before the widget when events are being delivered (the
