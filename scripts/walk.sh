@@ -8,10 +8,18 @@
 #      (placed by the bar's layout) runs it, and the Draft's text arrives
 #      (saved through Save Draft As, the file dialog answered by keys, and
 #      read back);
-#   2. Ctrl+F opens the Find dialog;
-#   3. a small program opened through Ctrl+O asks for a value in its input
+#   2. Ctrl+P opens the Print dialog, its Setup... button (Alt+S) the Print
+#      Setup dialog; Save Draft As into a folder that is not there brings a
+#      message box with the system's reason on its second line; each is a
+#      dialog of its owner to the window manager (transient for it, typed
+#      as a dialog, of a fixed size, neither minimised nor maximised:
+#      xprop), and comes back when the window manager minimises it;
+#   3. Select All and Copy in the Draft put its text on the clipboard, read
+#      by xclip as UTF-8 with LF line ends;
+#   4. Ctrl+F opens the Find dialog;
+#   5. a small program opened through Ctrl+O asks for a value in its input
 #      dialog, which shows the prompt and takes the answer;
-#   4. after Exit and a restart the frame comes back where it was left.
+#   6. after Exit and a restart the frame comes back where it was left.
 #
 #   walk.sh BUILD_DIR OUT_DIR
 #
@@ -150,14 +158,88 @@ save_draft "$out/hello.drf"
 grep -aq "n^2" "$out/hello.drf" && grep -aq "144" "$out/hello.drf" ||
   fail "the Draft saved after the run lacks the example's table"
 
-# 2. Find on Ctrl+F.
+# 2. The Print dialog, Print Setup and a message box: dialogs of the frame.
+# Checks with xprop that the window $1 (titled $2) is transient for the
+# window $3 that opened it, typed as a dialog, and asks for neither
+# minimising nor maximising (the functions and decorations of
+# _MOTIF_WM_HINTS, when given); its size is fixed (WM_NORMAL_HINTS), so
+# that the window manager lets it be neither maximised nor resized.
+check_dialog() {
+  local props flags functions decorations
+  props=$(xprop -id "$1" WM_TRANSIENT_FOR _NET_WM_WINDOW_TYPE _MOTIF_WM_HINTS WM_NORMAL_HINTS _NET_WM_ALLOWED_ACTIONS) ||
+    fail "xprop could not read $2"
+  echo "$2: $props" >> "$out/dialogs.txt"
+  [ "$(printf '%d' "$(echo "$props" | sed -n 's/^WM_TRANSIENT_FOR.*window id # \(0x[0-9a-f]*\).*/\1/p')")" = "$3" ] ||
+    fail "$2 is not transient for the window that opened it: $props"
+  echo "$props" | grep -q '^_NET_WM_WINDOW_TYPE.*= _NET_WM_WINDOW_TYPE_DIALOG' || fail "$2 is not typed as a dialog: $props"
+  read -r flags functions decorations <<< "$(echo "$props" | sed -n 's/^_MOTIF_WM_HINTS.*= *//p' | tr -d ',' | awk '{print $1, $2, $3}')"
+  if [ -n "$flags" ] && (( flags & 1 )); then
+    (( functions & 1 )) && fail "$2 lets the window manager do everything: $props"
+    (( functions & 0x18 )) && fail "$2 can be minimised or maximised: $props"
+  fi
+  if [ -n "$flags" ] && (( flags & 2 )); then
+    (( decorations & 1 )) && fail "$2 asks for every decoration: $props"
+    (( decorations & 0x60 )) && fail "$2 asks for minimise or maximise buttons: $props"
+  fi
+  local least most
+  least=$(echo "$props" | sed -n 's/.*program specified minimum size: //p')
+  most=$(echo "$props" | sed -n 's/.*program specified maximum size: //p')
+  [ -n "$least" ] && [ "$least" = "$most" ] || fail "$2 can be resized: $props"
+  # What the window manager then allows (openbox still draws its buttons).
+  echo "$props" | grep -q '_NET_WM_ACTION_MAXIMIZE\|_NET_WM_ACTION_RESIZE' &&
+    fail "the window manager lets $2 be maximised or resized: $props"
+  # Openbox minimises a dialog all the same: it comes back at once.
+  shown_again="$1"
+  xdotool windowminimize "$shown_again"
+  sleep 0.3
+  until_true '! xprop -id "$shown_again" _NET_WM_STATE | grep -q HIDDEN && xwininfo -id "$shown_again" | grep -q IsViewable' 5 ||
+    fail "$2 stayed minimised"
+  return 0
+}
+key ctrl+p
+print=$(window_named "Print Document|Print Editor's Content") || fail "Ctrl+P opened no Print dialog"
+shot print
+check_dialog "$print" "the Print dialog" "$frame"
+key alt+s
+setup=$(window_named "Print Setup") || fail "Alt+S in the Print dialog opened no Print Setup"
+shot print-setup
+check_dialog "$setup" "Print Setup" "$print"
+key Escape
+until_true 'gone "Print Setup"' 5 || fail "Escape did not close Print Setup"
+key Escape
+until_true 'gone "Print Document|Print Editor.s Content"' 5 || fail "Escape did not close the Print dialog"
+key alt+f
+sleep 0.2
+key d
+window_named "Save Draft As" > /dev/null || fail "File > Save Draft As opened no dialog"
+key ctrl+a
+type_text "$out/gone/x.drf"
+key Return
+box=$(window_named "Draft") || fail "saving into a missing folder showed no message box"
+shot message-box
+check_dialog "$box" "the message box" "$frame"
+key Return
+until_true 'gone Draft' 5 || fail "Enter did not close the message box"
+
+# 3. The Draft's text through the clipboard, as another program reads it.
+key ctrl+a
+key ctrl+c
+clip() { xclip -o -selection clipboard -t "$1" 2> /dev/null; }
+until_true 'clip UTF8_STRING | grep -q "n^2"' 10 || fail "Copy put no Draft text on the clipboard"
+shot copy
+clip UTF8_STRING > "$out/clipboard.txt"
+clip 'text/plain;charset=utf-8' | cmp -s - "$out/clipboard.txt" || fail "the clipboard's UTF-8 plain text differs"
+grep -q $'\r' "$out/clipboard.txt" && fail "the copied text ends its lines in CR LF"
+grep -q "144" "$out/clipboard.txt" || fail "the copied text lacks the example's table"
+
+# 4. Find on Ctrl+F.
 key ctrl+f
 window_named "Find" > /dev/null || fail "Ctrl+F opened no Find dialog"
 shot find
 key Escape
 until_true 'gone Find' 5 || fail "Escape did not close the Find dialog"
 
-# 3. A program that asks for a value, opened through Ctrl+O and run by F9.
+# 5. A program that asks for a value, opened through Ctrl+O and run by F9.
 cat > "$out/ask.lst" << 'EOF'
 program
   global prompt string const = "Value of x"
@@ -193,7 +275,7 @@ until_true 'find_run_button' 20 || fail "the program did not end after its answe
 save_draft "$out/ask.drf"
 grep -aq "4242" "$out/ask.drf" || fail "the answer did not reach the program's Draft"
 
-# 4. Exit, restart: the frame is where it was.
+# 6. Exit, restart: the frame is where it was.
 before="$(frame_geometry)"
 stop_pelmor
 stored_desktop() { grep -a -A1 '^\[desktop\]' "$settings" | tail -n 1 | tr -d '\r'; }

@@ -1,5 +1,6 @@
 #include "splash.h"
 
+#include <algorithm>
 #include <string>
 
 #include "app/files/pictures.h"
@@ -27,8 +28,12 @@ qLogoDlg::~qLogoDlg() { destroyWindow(); }
 qAboutDlg::qAboutDlg(kit::Window* parent) : kit::FormDialog(parent, 243, 138) {
     setTitle(caption);
     setIcon(kAppIcon);
-    if (std::unique_ptr<kit::Bitmap> bitmap = kit::loadBitmapResource(kAboutPicture))
-        addBitmapPane(picture, kit::Rect{0, 0, 80, 80}, *bitmap);
+    if (std::unique_ptr<kit::Bitmap> bitmap = kit::loadBitmapResource(kAboutPicture)) {
+        // 80 pixels square, less when the line below the title comes higher
+        // with the dialog's font.
+        const int side = std::min(80, toPixels({0, 0, 0, 49}).height());
+        addBitmapPane(picture, kit::Rect{0, 0, side, side}, *bitmap);
+    }
     addStaticText(titleBlock, {56, 2, 96, 45},
                   std::string(pelmorName()) + "\nVersion " + pelmorVersion());
     addEtchedLine({0, 50, 243, 1});

@@ -246,6 +246,31 @@ kit::Bitmap iconPicture() {
     return bitmap;
 }
 
+// A program window's icon: a sheet of program lines with its corner turned
+// down, on the application's background.
+kit::Bitmap programIconPicture() {
+    kit::Bitmap bitmap = kit::Bitmap::compatible(32, 32);
+    kit::RasterDisplay d(bitmap);
+    fillBackground(d, 32, 32);
+    d.pushPen(kit::Pen::solid(kNavy));
+    d.pushBrush(kit::Brush::solid(kit::rgb(250, 250, 245)));
+    const kit::Point sheet[] = {{6, 3}, {20, 3}, {26, 9}, {26, 29}, {6, 29}};
+    d.polygon(sheet, 5);
+    d.popBrush();
+    d.pushBrush(kit::Brush::solid(kGold));
+    const kit::Point corner[] = {{20, 3}, {20, 9}, {26, 9}};
+    d.polygon(corner, 3);
+    d.popBrush();
+    d.popPen();
+    // The lines of the listing, indented as a procedure's body.
+    const int indents[] = {0, 3, 3, 6, 3, 0};
+    const int lengths[] = {10, 12, 9, 8, 11, 6};
+    for (int i = 0; i < 6; ++i)
+        d.fillRect(kit::Rect{9 + indents[i], 12 + 3 * i, 9 + indents[i] + lengths[i], 13 + 3 * i},
+                   kit::Brush::solid(i == 0 || i == 5 ? kit::rgb(200, 40, 40) : kNavy));
+    return bitmap;
+}
+
 }  // namespace
 
 void registerProgBarFaces() {
@@ -261,4 +286,5 @@ void registerAppPictures() {
     registerPicture(kSplashPicture, splashPicture());
     registerPicture(kAboutPicture, aboutPicture());
     registerPicture(kAppIcon, iconPicture());
+    registerPicture(kProgramIcon, programIconPicture());
 }

@@ -24,6 +24,8 @@ namespace {
 bool replaceWithTemporary(const Names& n) {
     bool parked = false, backedUp = false;
     if (kit::fileExists(n.file)) {
+        // The file keeps who may read it; a new one is made as any file.
+        kit::copyFileMode(n.file, n.temporary);
         if (kit::fileExists(n.backup)) {
             kit::removeFile(n.parked);
             if (!kit::renameFile(n.backup, n.parked)) return false;
@@ -46,6 +48,11 @@ bool replaceWithTemporary(const Names& n) {
 
 }  // namespace
 
+qString reasonLine() {
+    const std::string reason = kit::lastFileError();
+    return reason.empty() ? qString() : "\n" + reason;
+}
+
 int save(const qFileName& target, const char* caption, char mode, const std::function<bool(qFileStream&)>& write) {
     const kit::WaitCursor wait;
     const Names n = namesOf(target);
@@ -53,15 +60,16 @@ int save(const qFileName& target, const char* caption, char mode, const std::fun
         kit::removeFile(n.temporary);
         qFileStream out(n.temporary.c_str(), mode);
         if (out.error()) {
-            const qString text = "Unable to open " + target.name + target.ext + "   ";
+            const qString text = "Unable to open " + target.name + target.ext + "   " + reasonLine();
             kit::showMessage(text.c_str(), caption, kit::mb::ok | kit::mb::iconHand);
             return 0;
         }
         bool ok = write(out);
         ok = out.close() && ok;
         if (ok && replaceWithTemporary(n)) return 1;
+        const qString text = "Unable to Save   " + reasonLine();
         kit::removeFile(n.temporary);
-        if (kit::showMessage("Unable to Save   ", caption, kit::mb::retryCancel | kit::mb::iconHand) !=
+        if (kit::showMessage(text.c_str(), caption, kit::mb::retryCancel | kit::mb::iconHand) !=
             kit::answer::retry)
             return 0;
     }

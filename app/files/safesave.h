@@ -8,7 +8,9 @@
 // survives a failed save, and no temporary file remains.
 //
 // A failed write (or flush, or close, or rename) asks Retry/Cancel in a
-// stop box "Unable to Save   "; Retry writes everything again.
+// stop box "Unable to Save   "; Retry writes everything again. Each box
+// that a failure brings up gives the system's reason on a second line. A
+// replaced file keeps its permissions; a new one gets those of any new file.
 #pragma once
 
 #include <functional>
@@ -19,6 +21,10 @@
 class qFileStream;
 
 namespace safesave {
+
+// The system's reason for the last failed file operation as the second
+// line of a message ("\nPermission denied"); empty when there is none.
+qString reasonLine();
 
 // The names a save of `target` uses.
 struct Names {

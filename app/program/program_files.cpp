@@ -24,6 +24,20 @@ bool isRtf(const qFileName& f) {
     return upper == ".RTF";
 }
 
+// The extension a Report or Draft is saved under: the RTF filter's; under
+// "All" (the last filter) the one typed when it names a type the dialog
+// offers; else the default one.
+qString savedExtension(const kit::FileDialogRequest& request, const kit::FileChoice& choice, const qString& typed) {
+    if (choice.filter == 1) return ".rtf";
+    if (choice.filter + 1 == static_cast<int>(request.filters.size()) && !typed.empty()) {
+        qString pattern = "*" + typed;
+        for (char& c : pattern) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        for (std::size_t i = 0; i + 1 < request.filters.size(); ++i)
+            if (request.filters[i].pattern == pattern) return typed;
+    }
+    return request.defaultExtension;
+}
+
 }  // namespace
 
 int qProgram::writeDocument(qDocView& document, const qFileName& target, const char* caption) {
@@ -97,8 +111,7 @@ int qProgram::saveAs(int kind) {
         const kit::FileChoice choice = kit::saveFileDialog(request);
         if (!choice.chosen || choice.path.empty()) return 0;
         chosen = qFileName(nullptr, choice.path.c_str());
-        if (kind != saveKindInput)
-            chosen.setExtension(choice.filter == 1 ? ".rtf" : request.defaultExtension.c_str());
+        if (kind != saveKindInput) chosen.setExtension(savedExtension(request, choice, chosen.ext).c_str());
         if (chosen.ext.empty()) chosen.setExtension(request.defaultExtension.c_str());
         if (!kit::fileExists(chosen.full)) break;
         const qString question = "Replace existing\n" + chosen.full + "?   ";
@@ -136,11 +149,12 @@ int qProgram::openInputFile() {
     }
     input_->clearAll();
     qFileStream in(choice.path.c_str(), 't');
+    const bool opened = !in.error();
     const bool loaded = input_->loadText(in);
     if (loaded) {
         inputName_.setPath(choice.path.c_str());
     } else {
-        const qString text = "Unable to open file " + choice.path + "   ";
+        const qString text = "Unable to open file " + choice.path + "   " + (opened ? qString() : safesave::reasonLine());
         kit::showMessage(text.c_str(), "Pelmor", kit::mb::ok | kit::mb::iconExclamation);
         inputName_.setName(nullptr);
     }

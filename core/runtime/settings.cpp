@@ -292,4 +292,5 @@ void qPelInfo::save() {
     commit();
 }
 
-bool qPelInfo::commit() { return kit::replaceFile(iniPath, pending_); }
+// The settings are the user's own: a new settings file stays private.
+bool qPelInfo::commit() { return kit::replaceFile(iniPath, pending_, kit::NewFileAccess::ownerOnly); }

@@ -46,6 +46,13 @@ int mulDiv(int a, int b, int c) {
     return static_cast<int>(p >= 0 ? (p + c / 2) / c : -((-p + c / 2) / c));
 }
 
+// Controls that the keyboard can reach (and so the access key of a label
+// before them).
+bool takesFocus(Kind kind) {
+    return kind == Kind::edit || kind == Kind::pushButton || kind == Kind::checkBox || kind == Kind::radio ||
+           kind == Kind::list || kind == Kind::combo;
+}
+
 }  // namespace
 
 struct FormDialog::Form {
@@ -74,6 +81,9 @@ struct FormDialog::Form {
     std::vector<RadioGroup> groups;
     int defaultId = 0;
     int nextAnonymous = -1;
+    // A label whose "&" marks an access key waits here for the control
+    // that follows it: Alt and the key move the focus there.
+    QPointer<QLabel> labelAwaitingControl;
     bool modalLoop = false;  // a real modal run is in its loop
     // The widget that had the focus before the dialog came up; it has it
     // again when a modal run ends, as the old platform gave it back.
@@ -105,6 +115,10 @@ struct FormDialog::Form {
         Control& c = controls[id];
         c.kind = kind;
         c.widget = w;
+        if (labelAwaitingControl && takesFocus(kind)) {
+            labelAwaitingControl->setBuddy(w);
+            labelAwaitingControl = nullptr;
+        }
         return w;
     }
 };
@@ -116,12 +130,32 @@ namespace {
 constexpr Qt::WindowFlags dialogFlags =
     Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
 
+// A dialog's size is fixed while it is shown, so that the window manager
+// offers neither resizing nor maximising (the show event comes before the
+// window is mapped); hidden, it may be resized again.
+class FixedWhileShown : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* object, QEvent* e) override {
+        auto* w = static_cast<QWidget*>(object);
+        if (e->type() == QEvent::Show) w->setFixedSize(w->size());
+        if (e->type() == QEvent::Hide) {
+            w->setMinimumSize(0, 0);
+            w->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        }
+        return false;
+    }
+};
+
 // The dialog's window: Enter, Escape and the close box act as the dialog
 // rules say, and activation is reported.
 class DialogWidget : public QDialog {
 public:
     DialogWidget(QWidget* parent, FormDialog::Form& form, bool bare)
-        : QDialog(parent, bare ? Qt::Dialog | Qt::FramelessWindowHint : dialogFlags), form_(&form) {}
+        : QDialog(parent, bare ? Qt::Dialog | Qt::FramelessWindowHint : dialogFlags), form_(&form) {
+        installEventFilter(new FixedWhileShown(this));
+        qt::keepFromMinimised(this);
+    }
 
     // The form goes before the widget when events are being delivered (the
     // widget is deleted later): the window manager may still activate it
@@ -241,6 +275,9 @@ void FormDialog::addStaticText(int id, const DialogBox& box, std::string_view te
                                                                           : Qt::AlignLeft));
     if (style & textstyle::sunken) label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     form_->place(label, box, Kind::staticText, id);
+    // "&x" underlines x ("&&" is one "&") once the label has the control
+    // it leads to.
+    if (text.find('&') != std::string_view::npos) form_->labelAwaitingControl = label;
 }
 
 void FormDialog::addEditLine(int id, const DialogBox& box, std::string* value, int maxLength) {
@@ -305,6 +342,14 @@ void FormDialog::addListBox(int id, const DialogBox& box, bool sorted, int* sele
 void FormDialog::addComboBox(int id, const DialogBox& box, bool sorted, int* selection) {
     auto* combo = new QComboBox;
     form_->place(combo, box, Kind::combo, id);
+    // The box's height is that of the field with its list dropped: the
+    // field itself is one line high, and the list shows as many items as
+    // fit below it.
+    const int dropped = combo->height();
+    const int field = std::min(dropped, combo->sizeHint().height());
+    combo->resize(combo->width(), field);
+    const int item = std::max(1, QFontMetrics(form_->font).height());
+    combo->setMaxVisibleItems(std::max(1, (dropped - field) / item));
     form_->controls[id].value = selection;
     form_->controls[id].sorted = sorted;
     combo->installEventFilter(new FocusWatch(combo, *form_, id));
@@ -326,6 +371,7 @@ void FormDialog::addEtchedLine(const DialogBox& box) {
 void FormDialog::addBitmapPane(int id, const Rect& pixels, const Bitmap& bitmap) {
     auto* label = new QLabel;
     label->setPixmap(QPixmap::fromImage(bitmap.state().image));
+    label->setScaledContents(true);
     label->setParent(form_->dialog);
     label->setGeometry(pixels.left, pixels.top, pixels.width(), pixels.height());
     label->show();
@@ -610,7 +656,12 @@ void FormDialog::fitToControls() {
     for (const auto& [id, c] : f.controls)
         if (c.widget && !c.widget->isHidden()) bottom = std::max(bottom, c.widget->geometry().bottom() + 1);
     if (bottom < 0) return;
-    f.dialog->resize(f.dialog->width(), bottom + toPixels(DialogBox{0, 0, 0, bottomMargin}).height());
+    const int height = bottom + toPixels(DialogBox{0, 0, 0, bottomMargin}).height();
+    if (f.dialog->isVisible()) {
+        f.dialog->setFixedSize(f.dialog->width(), height);  // a shown dialog's size is fixed
+    } else {
+        f.dialog->resize(f.dialog->width(), height);
+    }
 }
 
 void FormDialog::centerOnScreen() {
@@ -689,6 +740,7 @@ int ScriptedDialogs::run(FormDialog& dialog) {
         }
     }
     shown_.push_back(shown);
+    if (inspect_) inspect_(dialog);
 
     FormDispatch::setRunning(dialog, true);
     const std::vector<DialogStep> steps = answer_ ? answer_(shown) : scripts_[next_++];

@@ -72,7 +72,7 @@ public:
     void addComboBox(int id, const DialogBox& box, bool sorted, int* selection);
     void addGroupBox(int id, const DialogBox& box, std::string_view text);
     void addEtchedLine(const DialogBox& box);
-    // A picture at a place in pixels.
+    // A picture at a place in pixels, scaled to fill it.
     void addBitmapPane(int id, const Rect& pixels, const Bitmap& bitmap);
 
     // --- list and combo items ---
@@ -219,6 +219,9 @@ public:
 
     void push(std::vector<DialogStep> steps) { scripts_.push_back(std::move(steps)); }
     void push(DialogStep step) { scripts_.push_back({std::move(step)}); }
+    // Called with each dialog as it comes up, before its steps: for the
+    // tests that look at the dialog itself.
+    void inspectEach(std::function<void(FormDialog&)> inspect) { inspect_ = std::move(inspect); }
     const std::vector<ShownDialog>& shown() const { return shown_; }
 
     int run(FormDialog& dialog);
@@ -227,6 +230,7 @@ private:
     std::vector<std::vector<DialogStep>> scripts_;
     std::size_t next_ = 0;
     Answer answer_;
+    std::function<void(FormDialog&)> inspect_;
     std::vector<ShownDialog> shown_;
 };
 

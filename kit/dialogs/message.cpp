@@ -89,6 +89,9 @@ int showMessage(const char* text, const char* caption, int style, Window* parent
     }
 
     QMessageBox box(qt::ownerWidget(parent));
+    // The box fixes its own size, so no window manager offers to maximise
+    // it; minimised all the same, it comes back.
+    qt::keepFromMinimised(&box);
     // Plain text: the system's messages may hold '<' and '&', which Qt would
     // otherwise take for markup.
     box.setTextFormat(Qt::PlainText);

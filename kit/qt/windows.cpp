@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QResizeEvent>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -203,5 +204,22 @@ void disposeWidget(QWidget* widget) {
     widget->hide();
     widget->deleteLater();
 }
+
+namespace {
+
+class BackFromMinimised : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* object, QEvent* e) override {
+        auto* w = static_cast<QWidget*>(object);
+        if (e->type() == QEvent::WindowStateChange && w->isMinimized())
+            QTimer::singleShot(0, w, [w] { w->setWindowState(w->windowState() & ~Qt::WindowMinimized); });
+        return false;
+    }
+};
+
+}  // namespace
+
+void keepFromMinimised(QWidget* window) { window->installEventFilter(new BackFromMinimised(window)); }
 
 }  // namespace kit::qt

@@ -98,6 +98,11 @@ void disposeWidget(QWidget* widget);
 // resource is unknown.
 bool iconFromResource(QWidget* widget, int bitmapResourceId);
 
+// A dialog or message box that a window manager minimises all the same
+// (openbox keeps that button whatever the hints ask) comes back at once: a
+// modal one hidden would leave the application waiting on nothing.
+void keepFromMinimised(QWidget* window);
+
 // Events delivered right now (QApplication::notify depth).
 int deliveryDepth();
 

@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -95,9 +97,26 @@ std::string nameFromFileSystem(std::string_view bytes, bool* exact) {
     return out;
 }
 
+namespace {
+
+int lastFailure = 0;
+
+// Notes errno when the call failed; answers whether it succeeded.
+bool noted(bool succeeded) {
+    if (!succeeded) lastFailure = errno != 0 ? errno : EIO;
+    return succeeded;
+}
+
+}  // namespace
+
+std::string lastFileError() { return lastFailure != 0 ? std::strerror(lastFailure) : ""; }
+
 std::FILE* openFile(std::string_view name, const char* mode) {
     if (!mode) return nullptr;
-    return std::fopen(fileSystemName(name).c_str(), mode);
+    errno = 0;
+    std::FILE* file = std::fopen(fileSystemName(name).c_str(), mode);
+    noted(file != nullptr);
+    return file;
 }
 
 std::string absoluteFileName(std::string_view name) {
@@ -124,7 +143,9 @@ namespace {
 // Whether a call of the operation is to fail (a test made it so).
 bool faulty(FileOperation operation) {
     FileOperationFaults* faults = FileOperationFaults::innermost();
-    return faults && faults->take(operation);
+    if (!faults || !faults->take(operation)) return false;
+    errno = EIO;
+    return true;
 }
 
 }  // namespace
@@ -135,23 +156,32 @@ bool FileOperationFaults::take(FileOperation operation) {
 }
 
 std::size_t writeFile(std::FILE* file, const void* bytes, std::size_t count) {
-    if (faulty(FileOperation::write)) return 0;
-    return std::fwrite(bytes, 1, count, file);
+    if (faulty(FileOperation::write)) {
+        noted(false);
+        return 0;
+    }
+    errno = 0;
+    const std::size_t written = std::fwrite(bytes, 1, count, file);
+    noted(written == count);
+    return written;
 }
 
 bool flushFile(std::FILE* file) {
-    if (faulty(FileOperation::flush)) return false;
-    return std::fflush(file) == 0;
+    if (faulty(FileOperation::flush)) return noted(false);
+    errno = 0;
+    return noted(std::fflush(file) == 0);
 }
 
 bool closeFile(std::FILE* file) {
     const bool failed = faulty(FileOperation::close);
-    return std::fclose(file) == 0 && !failed;
+    if (!failed) errno = 0;
+    return noted(std::fclose(file) == 0 && !failed);
 }
 
 bool renameFile(std::string_view from, std::string_view to) {
-    if (faulty(FileOperation::rename)) return false;
-    return std::rename(fileSystemName(from).c_str(), fileSystemName(to).c_str()) == 0;
+    if (faulty(FileOperation::rename)) return noted(false);
+    errno = 0;
+    return noted(std::rename(fileSystemName(from).c_str(), fileSystemName(to).c_str()) == 0);
 }
 
 bool removeFile(std::string_view name) { return std::remove(fileSystemName(name).c_str()) == 0; }
@@ -169,6 +199,12 @@ bool isFolder(std::string_view name) {
 bool isRegularFile(std::string_view name) {
     struct stat info {};
     return !name.empty() && ::stat(fileSystemName(name).c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+bool copyFileMode(std::string_view from, std::string_view to) {
+    struct stat info {};
+    return ::stat(fileSystemName(from).c_str(), &info) == 0 &&
+           ::chmod(fileSystemName(to).c_str(), info.st_mode & 07777) == 0;
 }
 
 }  // namespace kit

@@ -32,6 +32,8 @@ bool isFolder(std::string_view name);
 // True for an ordinary file (links followed): not a folder, device or pipe,
 // whose opening or reading could wait for ever.
 bool isRegularFile(std::string_view name);
+// Gives `to` the permission bits of `from`; false when either is missing.
+bool copyFileMode(std::string_view from, std::string_view to);
 
 // The name made absolute against the current folder ("." and ".." steps
 // taken out, links left alone), its case kept; an empty name stays empty.
@@ -45,6 +47,11 @@ std::string currentFolder();
 std::size_t writeFile(std::FILE* file, const void* bytes, std::size_t count);
 bool flushFile(std::FILE* file);
 bool closeFile(std::FILE* file);
+
+// The system's reason why the last failed openFile, writeFile, flushFile,
+// closeFile or renameFile failed ("Permission denied", "No space left on
+// device"); a failure a test made is an input/output error.
+std::string lastFileError();
 
 // The operations a test can make fail.
 enum class FileOperation { rename, write, flush, close };

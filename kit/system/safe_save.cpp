@@ -33,7 +33,14 @@ bool writeAll(int fd, std::string_view contents) {
 
 }  // namespace
 
-bool replaceFile(const std::string& fileName, std::string_view contents) {
+unsigned newFileMode() {
+    // The umask can only be read by setting it: set it back at once.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666u & ~static_cast<unsigned>(mask);
+}
+
+bool replaceFile(const std::string& fileName, std::string_view contents, NewFileAccess access) {
     const std::string path = fileSystemName(fileName);
     if (path.empty() || path.back() == '/') return false;
     const std::size_t slash = path.rfind('/');
@@ -46,8 +53,14 @@ bool replaceFile(const std::string& fileName, std::string_view contents) {
     const int fd = ::mkstemp(name.data());
     if (fd < 0) return false;
     bool ok = writeAll(fd, contents);
+    // The temporary is the user's alone (mkstemp): a replaced file keeps
+    // its mode, a new one gets what any new file would.
     struct stat old {};
-    if (ok && ::stat(path.c_str(), &old) == 0) ok = ::fchmod(fd, old.st_mode & 07777) == 0;
+    if (ok && ::stat(path.c_str(), &old) == 0) {
+        ok = ::fchmod(fd, old.st_mode & 07777) == 0;
+    } else if (ok && access == NewFileAccess::asUmask) {
+        ok = ::fchmod(fd, static_cast<mode_t>(newFileMode())) == 0;
+    }
     if (ok) ok = ::fsync(fd) == 0;
     if (::close(fd) != 0) ok = false;
     if (ok && failNext) ok = false;

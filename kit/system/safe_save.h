@@ -8,12 +8,22 @@
 
 namespace kit {
 
+// Who may read a file that replaceFile makes anew.
+enum class NewFileAccess {
+    asUmask,    // as any new file: 0666 less the process's umask
+    ownerOnly,  // the user alone (a file of private settings)
+};
+
 // Writes `contents` as the whole file `name` (Windows-1252, as every file
 // name of the system; bytes exactly as given). False,
 // with the old file untouched and no temporary file left, when any step
-// fails. A new file is readable and writable by the user only; a replaced
-// one keeps its permissions.
-bool replaceFile(const std::string& name, std::string_view contents);
+// fails. A new file gets the permissions `access` says; a replaced one
+// keeps its own.
+bool replaceFile(const std::string& name, std::string_view contents,
+                 NewFileAccess access = NewFileAccess::asUmask);
+
+// The permissions of a new file under the process's umask (0666 less it).
+unsigned newFileMode();
 
 // Tests make the next replaceFile fail after the temporary file is written,
 // at the last step before the rename.

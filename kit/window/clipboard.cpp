@@ -39,7 +39,10 @@ public:
         }
         const QByteArray data(bytes.data(), static_cast<qsizetype>(bytes.size()));
         if (mimeType == textType) {
+            // Offered as UTF8_STRING and the older text targets, and under
+            // the name with its character set, as desktop programs ask.
             next->setText(QString::fromUtf8(data));
+            next->setData(QStringLiteral("text/plain;charset=utf-8"), data);
         } else {
             next->setData(qtype(mimeType), data);
         }
@@ -85,8 +88,12 @@ std::string clipboardMimeType(std::string_view formatName) {
 
 Clipboard& clipboard() { return installed ? *installed : systemClipboard; }
 
+// Text goes out as the desktop reads it, UTF-8 with lines ending in LF,
+// and comes back in as the system's code keeps it, lines ending in CR LF.
 bool Clipboard::setText(std::string_view text) {
-    const QByteArray utf8 = qt::toQString(text).toUtf8();
+    QString unicode = qt::toQString(text);
+    unicode.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    const QByteArray utf8 = unicode.toUtf8();
     return put(textType, std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())));
 }
 
@@ -96,7 +103,8 @@ bool Clipboard::text(std::string& text, char unmapped) const {
     std::string utf8;
     text.clear();
     if (!get(textType, utf8)) return false;
-    const QString unicode = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+    QString unicode = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+    unicode.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QChar('\n'), QStringLiteral("\r\n"));
     text = fromUtf16(std::u16string_view(reinterpret_cast<const char16_t*>(unicode.utf16()),
                                          static_cast<std::size_t>(unicode.size())),
                      unmapped);

@@ -1,5 +1,6 @@
 // The clipboard, in the formats the system exchanges: text (Windows-1252
-// inside the system, converted here; line ends as given), data under a
+// with CR LF line ends inside the system; UTF-8 with LF on the clipboard,
+// as the desktop's programs read and write it), data under a
 // registered format name ("Pelmor-Document" travels as
 // application/x-pelmor-document), metafile pictures (placeable WMF bytes,
 // image/x-wmf) and bitmaps (image/png).

@@ -1,6 +1,7 @@
 #include "mdi.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QEvent>
 #include <QFontDatabase>
 #include <QGuiApplication>
@@ -230,7 +231,11 @@ void FrameWindow::releaseFrame() {
     destroyWindow();
 }
 
-bool FrameWindow::setIcon(int bitmapResourceId) { return qt::iconFromResource(state().widget, bitmapResourceId); }
+bool FrameWindow::setIcon(int bitmapResourceId) {
+    if (!qt::iconFromResource(state().widget, bitmapResourceId)) return false;
+    QApplication::setWindowIcon(state().widget->windowIcon());
+    return true;
+}
 
 void FrameWindow::show(int showCommand) {
     QWidget* w = state().widget;
@@ -364,9 +369,14 @@ void ChildWindow::dropWindow() {
     auto* sub = static_cast<QMdiSubWindow*>(state().widget.data());
     if (sub && frame_ && !frame_->mdi().dying) {
         // Out of the MDI client first: the child active before this one
-        // becomes active, as when a child window is destroyed.
+        // becomes active, as when a child window is destroyed. A maximised
+        // child hands its maximised state on (the MDI client would restore
+        // the next one).
+        const bool maximised = sub->isMaximized() && sub->isVisible();
         sub->hide();
         frame_->mdi().area->removeSubWindow(sub);
+        QMdiSubWindow* next = frame_->mdi().area->currentSubWindow();
+        if (maximised && next && !next->isMinimized() && !next->isMaximized()) next->showMaximized();
     }
     destroyWindow();
     if (frame_) frame_->mdi().refreshList();

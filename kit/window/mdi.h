@@ -34,7 +34,8 @@ public:
     ~FrameWindow() override;
 
     // The window's icon from a registered bitmap resource; false when the
-    // resource is unknown.
+    // resource is unknown. It is the application's icon too, which every
+    // dialog and message box without its own shows.
     bool setIcon(int bitmapResourceId);
 
     // Shows the frame by a show command (showcmd).

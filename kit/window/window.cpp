@@ -108,8 +108,15 @@ void Window::move(int x, int y, int width, int height) {
         const QRect frame = outerRect(w);
         d_->pendingKeepsSize = frame.width() == width && frame.height() == height;
         const QRect inner = w->geometry();
-        w->resize(std::max(width - (frame.width() - inner.width()), 0),
-                  std::max(height - (frame.height() - inner.height()), 0));
+        const QSize size(std::max(width - (frame.width() - inner.width()), 0),
+                         std::max(height - (frame.height() - inner.height()), 0));
+        // A window whose size is fixed (a shown dialog) is fixed at the new
+        // size.
+        if (w->minimumSize() == w->maximumSize()) {
+            w->setFixedSize(size);
+        } else {
+            w->resize(size);
+        }
         w->move(x, y);
         // Some platforms place a shown window's frame off by its border;
         // one correction puts the frame where it was asked to be.

@@ -243,6 +243,20 @@ TEST_F(Copy, WholeParagraphsAndPartOfOne) {
     EXPECT_EQ(text(), "bcd");
 }
 
+TEST_F(Copy, TheDesktopReadsLinesEndingInLfAndUtf8WhileTheSystemGetsCrLfBack) {
+    loadAndLayOut({"a", "b", "c\xE9"});
+    select(0, 0, 2, 2);
+    editor->copyToClipboard();
+    std::string plain;
+    ASSERT_TRUE(clipboard.get("text/plain", plain));
+    EXPECT_EQ(plain, "a\nb\nc\xC3\xA9");
+    EXPECT_EQ(text(), "a\r\nb\r\nc\xE9");
+    // The own format keeps its bytes: its line ends are the document's.
+    OwnFormat f;
+    ASSERT_TRUE(readOwnFormat(own(), f));
+    EXPECT_EQ(f.paragraphs[0].text, "a\n");
+}
+
 TEST_F(Copy, ThePlainTextOfEveryCode) {
     qDate::setClock([] { return qCalendarDay{13, 11, 126}; });
     const std::string codes = "a" + attrCode(2, 52) + "b" + tabCode(1, 2) + "c\x0B" "d\x0C" "e\x0D" "f" +
@@ -470,7 +484,7 @@ TEST_F(SystemCopy, AnotherProgramReadsTheTextAndTheOwnFormat) {
     // xclip's answer for a type, while this process serves the clipboard.
     auto other = [&](const std::string& type) {
         const std::string out = ::testing::TempDir() + "/xclip.out";
-        const std::string line = "xclip -o -selection clipboard -t " + type + " > '" + out + "'";
+        const std::string line = "xclip -o -selection clipboard -t '" + type + "' > '" + out + "'";
         const char* argv[] = {"/bin/sh", "-c", line.c_str(), nullptr};
         pid_t child = 0;
         if (posix_spawn(&child, "/bin/sh", nullptr, nullptr, const_cast<char**>(argv), environ) != 0) return std::string();
@@ -480,7 +494,8 @@ TEST_F(SystemCopy, AnotherProgramReadsTheTextAndTheOwnFormat) {
             app().pumpEvents();
         return readAll(out);
     };
-    EXPECT_EQ(other("UTF8_STRING"), "caf\xC3\xA9 \xE2\x82\xAC\xE2\x80\x9C\xE2\x80\x9D\r\nsecond");
+    for (const char* type : {"UTF8_STRING", "text/plain;charset=utf-8"})
+        EXPECT_EQ(other(type), "caf\xC3\xA9 \xE2\x82\xAC\xE2\x80\x9C\xE2\x80\x9D\nsecond") << type;
     const std::string read = other("application/x-pelmor-document");
     EXPECT_EQ(read.size(), own.size());
     EXPECT_TRUE(read == own);

@@ -4,6 +4,7 @@
 // exports every paragraph; a document window keeps its own name), and
 // Ctrl+C in the real frame putting the own format, the text and the
 // picture of an object on the application's clipboard.
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -67,7 +68,7 @@ TEST_F(ExportAndCopy, AFailedRtfWriteLeavesTheOldExportAndItsBackup) {
         kit::ScriptedAnswerer boxes({kit::answer::cancel});
         EXPECT_EQ(p->saveReport(), 0) << n;
         ASSERT_EQ(boxes.shown().size(), 1u);
-        EXPECT_EQ(boxes.shown()[0].text, "Unable to Save   ");
+        EXPECT_EQ(boxes.shown()[0].text, std::string("Unable to Save   \n") + std::strerror(EIO));
         EXPECT_EQ(readFile(path("demo.rtf")), file) << n;
         EXPECT_EQ(readFile(path("demo~.rtf")), backup) << n;
         EXPECT_FALSE(std::filesystem::exists(path("demo.$$$")));
@@ -131,7 +132,7 @@ TEST_F(ExportAndCopy, CtrlCPutsTheOwnFormatTheTextAndThePicture) {
     kit::Clipboard& clipboard = kit::clipboard();
     std::string utf8;
     ASSERT_TRUE(clipboard.get("text/plain", utf8));
-    EXPECT_EQ(utf8, "\xE2\x82\xAC\xE2\x80\x9C\xE2\x80\x9D quoted\r\n#\r\n");
+    EXPECT_EQ(utf8, "\xE2\x82\xAC\xE2\x80\x9C\xE2\x80\x9D quoted\n#\n");
 
     // The own format ends with the two paragraph records and the end mark.
     tools::ByteWriter records;

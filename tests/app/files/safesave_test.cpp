@@ -3,6 +3,9 @@
 // write, flush and close answered Cancel (the file and its backup as they
 // were, no temporary left) and Retry (saved after all), and the Save As
 // dialog's names and questions.
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstring>
 
 #include "app/files/safesave.h"
@@ -120,7 +123,8 @@ TEST_F(Saving, EveryFailingFileOperationLeavesFileAndBackupAsTheyWere) {
                 kit::ScriptedAnswerer boxes({kit::answer::cancel});
                 EXPECT_EQ(p->saveReport(), 0);
                 ASSERT_EQ(boxes.shown().size(), 1u);
-                EXPECT_EQ(boxes.shown()[0].text, "Unable to Save   ");
+                // The system's reason on the second line.
+                EXPECT_EQ(boxes.shown()[0].text, std::string("Unable to Save   \n") + std::strerror(EIO));
                 EXPECT_EQ(boxes.shown()[0].caption, "Report");
                 EXPECT_EQ(boxes.shown()[0].style, kit::mb::retryCancel | kit::mb::iconHand);
             }
@@ -143,15 +147,78 @@ TEST_F(Saving, EveryFailingFileOperationLeavesFileAndBackupAsTheyWere) {
     }
 }
 
-TEST_F(Saving, ATargetThatCannotBeMadeIsSaid) {
-    // A folder that is not there: the file cannot be made.
-    kit::ScriptedAnswerer boxes;
-    kit::ScriptedFileChooser chooser({{true, path("gone/r.rep"), 0}});
-    EXPECT_EQ(p->saveAs(qProgram::saveKindReport), 0);
-    ASSERT_EQ(boxes.shown().size(), 1u);
-    EXPECT_EQ(boxes.shown()[0].text, "Unable to open r.rep   ");
-    EXPECT_EQ(boxes.shown()[0].caption, "Report");
-    EXPECT_EQ(boxes.shown()[0].style, kit::mb::ok | kit::mb::iconHand);
+TEST_F(Saving, ATargetThatCannotBeMadeIsSaidWithTheSystemsReason) {
+    // A folder that is not there, and a file taken for a folder.
+    shelltest::writeFile(path("plain"), "x");
+    const struct {
+        const char* name;
+        int error;
+    } cases[] = {{"gone/r.rep", ENOENT}, {"plain/r.rep", ENOTDIR}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        kit::ScriptedAnswerer boxes;
+        kit::ScriptedFileChooser chooser({{true, path(c.name), 0}});
+        EXPECT_EQ(p->saveAs(qProgram::saveKindReport), 0);
+        ASSERT_EQ(boxes.shown().size(), 1u);
+        EXPECT_EQ(boxes.shown()[0].text, std::string("Unable to open r.rep   \n") + std::strerror(c.error));
+        EXPECT_EQ(boxes.shown()[0].caption, "Report");
+        EXPECT_EQ(boxes.shown()[0].style, kit::mb::ok | kit::mb::iconHand);
+    }
+}
+
+// Saved files are made as any new file under the umask, and a file saved
+// again keeps the mode its user gave it.
+TEST_F(Saving, NewFilesFollowTheUmaskAndReplacedOnesKeepTheirMode) {
+    ASSERT_NE(p->inputView(), nullptr);
+    const struct {
+        int kind;
+        const char* name;
+        int filter;
+    } files[] = {{qProgram::saveKindReport, "doc.rep", 0},
+                 {qProgram::saveKindDraft, "doc.rtf", 1},
+                 {qProgram::saveKindInput, "input.txt", 0}};
+    const mode_t before = ::umask(022);
+    for (mode_t mask : {mode_t{022}, mode_t{077}}) {
+        ::umask(mask);
+        for (const auto& f : files) {
+            SCOPED_TRACE(std::string(f.name) + " under umask " + std::to_string(mask));
+            std::filesystem::remove(path(f.name));
+            kit::ScriptedAnswerer boxes({kit::answer::yes});
+            kit::ScriptedFileChooser chooser({{true, path(f.name), f.filter}});
+            ASSERT_EQ(p->saveAs(f.kind), 1);
+            EXPECT_EQ(static_cast<unsigned>(std::filesystem::status(path(f.name)).permissions()), 0666u & ~mask);
+            std::filesystem::permissions(path(f.name), std::filesystem::perms::owner_read |
+                                                           std::filesystem::perms::owner_write |
+                                                           std::filesystem::perms::group_read);
+            kit::ScriptedFileChooser again({{true, path(f.name), f.filter}});
+            ASSERT_EQ(p->saveAs(f.kind), 1);
+            EXPECT_EQ(static_cast<unsigned>(std::filesystem::status(path(f.name)).permissions()), 0640u);
+        }
+    }
+    ::umask(before);
+}
+
+TEST_F(Saving, UnderAllATypedExtensionOfTheDialogsOwnTypesIsKept) {
+    const struct {
+        int kind;
+        const char* typed;
+        const char* saved;
+        bool rtf;
+    } cases[] = {
+        {qProgram::saveKindDraft, "x.rtf", "x.rtf", true},   {qProgram::saveKindDraft, "x.drf", "x.drf", false},
+        {qProgram::saveKindDraft, "w.foo", "w.drf", false},  {qProgram::saveKindDraft, "y.RTF", "y.RTF", true},
+        {qProgram::saveKindReport, "x.rep", "x.rep", false}, {qProgram::saveKindReport, "z.drf", "z.rep", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        kit::ScriptedAnswerer boxes;
+        kit::ScriptedFileChooser chooser({{true, path(c.typed), 2}});
+        EXPECT_EQ(p->saveAs(c.kind), 1);
+        EXPECT_TRUE(boxes.shown().empty());
+        const qFileName& name = c.kind == qProgram::saveKindDraft ? p->draftFileName() : p->reportFileName();
+        EXPECT_EQ(name.full, path(c.saved));
+        EXPECT_EQ(readFile(path(c.saved)).rfind("{\\rtf1", 0) == 0, c.rtf);
+    }
 }
 
 TEST_F(Saving, SaveAsNamesExtensionsAndTheReplaceQuestion) {
@@ -205,7 +272,9 @@ TEST_F(Saving, NothingIsSavedWhileTheProgramRuns) {
     send(cmd::save);
     ASSERT_EQ(boxes.shown().size(), 2u);
     EXPECT_EQ(boxes.shown()[0].text, "Cannot save while the program is running   ");
+    EXPECT_EQ(boxes.shown()[0].caption, "Pelmor");
     EXPECT_EQ(boxes.shown()[1].text, "You must stop the Program before you save");
+    EXPECT_EQ(boxes.shown()[1].caption, "Pelmor");
     EXPECT_EQ(p->saveReport(), 0);
     EXPECT_FALSE(std::filesystem::exists(path("demo.rep")));
     kit::ScriptedAnswerer closing({kit::answer::ok});

@@ -4,6 +4,8 @@
 // window writing a real PDF of a document with headers, footers, page
 // numbers and objects (read back with poppler's tools), a print held while
 // the document lays out or a program runs, and the input file's Print.
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <regex>
 #include <sstream>
@@ -302,6 +304,21 @@ TEST_F(Printing, AFailedEndNamesTheFileAndKeepsTheOlderOne) {
 }
 
 // --- the Print command and the PDF ------------------------------------------------------------------
+
+// A printed PDF is made as any new file: the user's umask says who reads it.
+TEST_F(Printing, APrintedPdfFollowsTheUmask) {
+    startFrame();
+    ASSERT_NE(open(assemble("demo.cvx", "report \"Printed\"\n" + sumProgram(3, false))), nullptr);
+    const mode_t before = ::umask(022);
+    for (mode_t mask : {mode_t{022}, mode_t{077}}) {
+        SCOPED_TRACE(mask);
+        ::umask(mask);
+        const std::string pdf = path("mode" + std::to_string(mask) + ".pdf");
+        print(kit::DialogStep{{}, {}, 1}, pdf);
+        EXPECT_EQ(static_cast<unsigned>(std::filesystem::status(pdf).permissions()), 0666u & ~mask);
+    }
+    ::umask(before);
+}
 
 TEST_F(Printing, TheReportPrintsToAPdfWithItsPagesHeadersFootersAndNumbers) {
     requirePoppler();

@@ -125,6 +125,30 @@ TEST_F(TableRun, ReportObjectsFollowTheProgramAndTheDraftKeepsItsTable) {
     EXPECT_EQ(shelltest::readFile(first), shelltest::readFile(second));
 }
 
+// The example a new user runs first ends on its last step: "Step 12 of 12",
+// 144 and its root, the table's last column k t for k = 12.
+TEST_F(TableRun, TheExampleEndsOnItsLastStep) {
+    qProgram* p = open(assemble("table.cvx", shelltest::readFile(PELMOR_TEST_DATA "/../../examples/table.lst")));
+    ASSERT_NE(p, nullptr);
+    kit::ScriptedAnswerer boxes;
+    send(cmd::run);
+    passes(1);
+    runToRest(*p);
+    for (const auto& b : boxes.shown()) ADD_FAILURE() << b.text;
+    const char* names[] = {"k", "square", "root"};
+    qText* fields[3] = {};
+    for (int i = 0; i < 3; ++i) {
+        fields[i] = objectOf<qText>(p->report(), i + 1);
+        ASSERT_NE(fields[i], nullptr);
+        EXPECT_EQ(fields[i]->name, names[i]);
+        fields[i]->buildValueText();
+    }
+    EXPECT_EQ(fields[0]->valueText, "12");
+    EXPECT_EQ(fields[1]->valueText, "144");
+    EXPECT_EQ(fields[2]->valueText, "3.4641");  // the root of 12
+    EXPECT_EQ(values(mainVar(*p, "y")), (std::vector<double>{12, 24, 36, 48, 60}));
+}
+
 // The hex of the stored doubles.
 std::string doubles(std::initializer_list<double> values) {
     std::string out;

@@ -330,6 +330,29 @@ TEST_F(Dialogs, CentredOverTheOwnerOrOnTheScreenWithoutAShownOneAndFramedAsADial
     frame->show(kit::showcmd::normal);
 }
 
+// Shown, a dialog's size is fixed (no window manager offers to resize or
+// maximise it) and a minimised one comes back; hidden, it may be resized
+// again.
+TEST_F(Dialogs, AShownDialogKeepsItsSizeAndComesBackWhenMinimised) {
+    kit::FormDialog d(frame.get(), 100, 40);
+    d.addPushButton(1, {10, 10, 50, 14}, "OK", true);
+    QWidget* w = d.state().widget;
+    d.showModeless();
+    settle();
+    const QSize shown = w->size();
+    EXPECT_EQ(w->minimumSize(), shown);
+    EXPECT_EQ(w->maximumSize(), shown);
+    w->setWindowState(Qt::WindowMinimized);
+    settle();
+    EXPECT_FALSE(w->isMinimized());
+    EXPECT_TRUE(w->isVisible());
+    d.endDialog(0);
+    settle();
+    EXPECT_EQ(w->minimumSize(), QSize(0, 0));
+    w->resize(shown.width() + 10, shown.height());
+    EXPECT_EQ(w->width(), shown.width() + 10);
+}
+
 TEST_F(Dialogs, TheInputDialogShowsItsPromptAndSelectedTextAndReturnsWhatWasTyped) {
     {
         kit::ScriptedDialogs dialogs;

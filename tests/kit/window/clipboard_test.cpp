@@ -37,6 +37,8 @@ TEST(Clipboard, TextDataAndPicturesRoundTripThroughTheSystemClipboard) {
     const QString seen = QGuiApplication::clipboard()->mimeData()->text();
     EXPECT_EQ(seen.at(0), QChar(0x20AC));
     EXPECT_EQ(seen.at(0x13), QChar(0x201C));
+    // ... and each line ending in LF alone.
+    EXPECT_EQ(seen.mid(0x20), QStringLiteral("\nline 2\n"));
 
     // The private format, byte for byte, beside the text.
     const std::string document = allBytes();

@@ -95,6 +95,28 @@ TEST_F(Mdi, ActivationFollowsShowCommandsAndClosingReturnsToTheChildActiveBefore
     EXPECT_EQ(log, "");
 }
 
+TEST_F(Mdi, ClosingAMaximisedChildLeavesTheNextOneMaximised) {
+    std::string log;
+    Child a(*frame, "A", log), b(*frame, "B", log), c(*frame, "C", log);
+    a.show(kit::showcmd::normal);
+    b.show(kit::showcmd::normal);
+    c.show(kit::showcmd::maximised);
+    settle();
+    ASSERT_TRUE(c.isMaximised());
+    c.close();
+    settle();
+    EXPECT_FALSE(c.exists());
+    EXPECT_EQ(frame->activeChild(), &b);
+    EXPECT_TRUE(b.isMaximised());
+    // A restored child that closes restores nothing and maximises nothing.
+    b.show(kit::showcmd::normal);
+    settle();
+    b.close();
+    settle();
+    EXPECT_EQ(frame->activeChild(), &a);
+    EXPECT_FALSE(a.isMaximised());
+}
+
 TEST_F(Mdi, CtrlF6ActivatesTheNextChildAndCtrlShiftF6TheOneBefore) {
     std::string log;
     Child a(*frame, "A", log), b(*frame, "B", log), c(*frame, "C", log);

@@ -1,0 +1,136 @@
+#include "formcheck.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QGroupBox>
+#include <QKeySequence>
+#include <QLabel>
+#include <QPushButton>
+#include <QWidget>
+#include <QtTest/QTest>
+
+#include "kit/dialogs/formdialog.h"
+#include "kit/qt/windows.h"
+
+namespace apptest {
+
+namespace {
+
+std::string nameOf(const QWidget* w) {
+    QString text;
+    if (const auto* l = qobject_cast<const QLabel*>(w)) text = l->text();
+    if (const auto* b = qobject_cast<const QAbstractButton*>(w)) text = b->text();
+    if (const auto* g = qobject_cast<const QGroupBox*>(w)) text = g->title();
+    const QRect r = w->geometry();
+    return std::string(w->metaObject()->className()) + " \"" + text.toStdString() + "\" at (" +
+           std::to_string(r.left()) + "," + std::to_string(r.top()) + ")-(" + std::to_string(r.right() + 1) + "," +
+           std::to_string(r.bottom() + 1) + ")";
+}
+
+// The letter after a single "&" ("&&" is a plain "&"); 0 when none.
+QChar accessKey(const QString& text) {
+    for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] != '&') continue;
+        if (text[i + 1] != '&') return text[i + 1].toUpper();
+        ++i;
+    }
+    return QChar();
+}
+
+void pressAlt(QWidget* dialog, QChar key) {
+    QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : dialog;
+    QTest::keyClick(target, key.toLower().toLatin1(), Qt::AltModifier);
+    QApplication::processEvents();
+}
+
+void checkLayout(const QWidget* dialog, const std::vector<QWidget*>& shown, std::vector<std::string>& faults) {
+    const QRect inside = dialog->rect();
+    std::vector<const QWidget*> groups, controls;
+    for (const QWidget* w : shown) {
+        if (!inside.contains(w->geometry()))
+            faults.push_back(nameOf(w) + " sticks out of the dialog, " + std::to_string(inside.width()) + " x " +
+                             std::to_string(inside.height()));
+        (qobject_cast<const QGroupBox*>(w) ? groups : controls).push_back(w);
+    }
+    for (const QWidget* c : controls) {
+        for (const QWidget* g : groups)
+            if (g->geometry().intersects(c->geometry()) && !g->geometry().contains(c->geometry()))
+                faults.push_back(nameOf(c) + " crosses the edge of " + nameOf(g));
+    }
+    for (std::size_t i = 0; i < controls.size(); ++i)
+        for (std::size_t j = i + 1; j < controls.size(); ++j)
+            if (controls[i]->geometry().intersects(controls[j]->geometry()))
+                faults.push_back(nameOf(controls[i]) + " covers " + nameOf(controls[j]));
+}
+
+void checkCombo(QComboBox* combo, std::vector<std::string>& faults) {
+    if (combo->height() > combo->sizeHint().height())
+        faults.push_back(nameOf(combo) + " is " + std::to_string(combo->height()) + " pixels high, its field " +
+                         std::to_string(combo->sizeHint().height()));
+    if (combo->count() == 0) return;
+    combo->showPopup();
+    QApplication::processEvents();
+    const bool opened = combo->view() && combo->view()->isVisible();
+    combo->hidePopup();
+    QApplication::processEvents();
+    if (!opened) faults.push_back(nameOf(combo) + ": its list does not open");
+}
+
+void checkAccessKeys(QWidget* dialog, const std::vector<QWidget*>& shown, std::vector<std::string>& faults) {
+    for (QWidget* w : shown) {
+        auto* label = qobject_cast<QLabel*>(w);
+        auto* button = qobject_cast<QAbstractButton*>(w);
+        const QString text = label ? label->text() : button ? button->text() : QString();
+        const QChar key = accessKey(text);
+        if (key.isNull()) continue;
+        if (button) {
+            if (button->shortcut() != QKeySequence::mnemonic(text))
+                faults.push_back(nameOf(w) + " has no access key");
+            continue;
+        }
+        // A label shows its "&" as an underline only when it leads to a
+        // control.
+        QWidget* buddy = label->buddy();
+        if (!buddy) {
+            faults.push_back(nameOf(w) + " shows its \"&\" and leads nowhere");
+            continue;
+        }
+        // From another control, so that the focus has to move.
+        for (QWidget* other : shown)
+            if (other != buddy && other->isEnabled() && other->focusPolicy() != Qt::NoFocus) {
+                other->setFocus(Qt::OtherFocusReason);
+                break;
+            }
+        if (QApplication::focusWidget() == buddy) faults.push_back("no control but " + nameOf(buddy) + " takes the focus");
+        pressAlt(dialog, key);
+        if (QApplication::focusWidget() != buddy && !buddy->isAncestorOf(QApplication::focusWidget()))
+            faults.push_back("Alt+" + QString(key).toStdString() + " does not focus " + nameOf(buddy));
+    }
+}
+
+}  // namespace
+
+std::vector<std::string> formDialogFaults(kit::FormDialog& form) {
+    std::vector<std::string> faults;
+    QWidget* dialog = kit::qt::widgetOf(&form);
+    if (!dialog) return {"the dialog has no window"};
+    std::vector<QWidget*> shown;
+    for (QWidget* w : dialog->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (w->isVisibleTo(dialog) && !w->isWindow() && !w->geometry().isEmpty()) shown.push_back(w);
+    checkLayout(dialog, shown, faults);
+
+    const bool wasVisible = dialog->isVisible();
+    dialog->show();
+    dialog->activateWindow();
+    QApplication::processEvents();
+    for (QWidget* w : shown)
+        if (auto* combo = qobject_cast<QComboBox*>(w)) checkCombo(combo, faults);
+    checkAccessKeys(dialog, shown, faults);
+    if (!wasVisible) dialog->hide();
+    return faults;
+}
+
+}  // namespace apptest

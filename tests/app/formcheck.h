@@ -1,0 +1,22 @@
+// What a user would find wrong in a form dialog's face, for the tests that
+// go over every dialog: controls that stick out of the dialog or out of
+// their group box, controls that cover each other, a combo box drawn taller
+// than its field or whose list does not open, and access keys ("&x") that
+// are shown as a literal "&" or lead nowhere.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace kit {
+class FormDialog;
+}
+
+namespace apptest {
+
+// Each fault as a line naming the control by its kind and text; none when all is well.
+// Shows the dialog (modeless) while it presses the access keys, and hides it
+// again.
+std::vector<std::string> formDialogFaults(kit::FormDialog& dialog);
+
+}  // namespace apptest
