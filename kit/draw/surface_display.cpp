@@ -249,7 +249,7 @@ bool SurfaceDisplay::textOut(int x, int y, const char* text, int count) {
     std::int64_t along = 0;
     for (int i = 0; i < count; ++i) {
         offsets_[static_cast<std::size_t>(i)] = static_cast<int>(along);
-        along = std::min(along + face.advances[bytes[i]], kLimit);
+        along = std::min(along + face.advance(bytes[i]), kLimit);
     }
     const int width = static_cast<int>(along), height = face.metrics.height;
     const int escapement = normalisedEscapement(currentFont()->request().escapement);

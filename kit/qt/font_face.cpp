@@ -39,13 +39,8 @@ const FontFace& faceOf(const Font& font) {
     qreal ascent = 0, descent = 0, leading = 0, average = 0;
     if (face->raw.isValid()) {
         const QList<quint32> glyphs = face->raw.glyphIndexesForString(chars);
-        if (glyphs.size() == 256) {
-            const QList<QPointF> advances = face->raw.advancesForGlyphIndexes(glyphs, QRawFont::UseDesignMetrics);
-            for (int b = 0; b < 256; ++b) {
-                face->glyphs[b] = glyphs[b];
-                face->advances[b] = b < advances.size() ? roundedPixels(advances[b].x()) : 0;
-            }
-        }
+        if (glyphs.size() == 256) std::copy(glyphs.begin(), glyphs.end(), face->glyphs.begin());
+        else face->measured.set();  // no glyphs: every advance stays 0
         ascent = face->raw.ascent();
         descent = face->raw.descent();
         leading = face->raw.leading();
@@ -57,6 +52,7 @@ const FontFace& faceOf(const Font& font) {
         // measure, its text is not drawn.
         const QFontMetricsF metrics(state.font);
         for (int b = 0; b < 256; ++b) face->advances[b] = roundedPixels(metrics.horizontalAdvance(chars[b]));
+        face->measured.set();
         ascent = metrics.ascent();
         descent = metrics.descent();
         leading = metrics.leading();
@@ -83,6 +79,13 @@ const FontFace& faceOf(const Font& font) {
     m.overhang = 0;
     state.face = std::move(face);
     return *state.face;
+}
+
+void FontFace::measure(unsigned char byte) const {
+    QPointF advance;
+    if (!raw.advancesForGlyphIndexes(&glyphs[byte], &advance, 1, QRawFont::UseDesignMetrics)) advance = QPointF();
+    advances[byte] = roundedPixels(advance.x());
+    measured.set(byte);
 }
 
 }  // namespace kit::qt
