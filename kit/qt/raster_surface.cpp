@@ -238,7 +238,7 @@ void RasterSurface::text(const TextRun& run) {
         // Two-colour bitmaps take whole pixels only (text is measured from
         // their bits): the glyphs' edges go to the nearer of black and white.
         const int last = run.count - 1;
-        const int width = run.offsets[last] + face.advance(run.bytes[last]);
+        const int width = run.offsets[last] + face.advances[run.bytes[last]];
         const int margin = face.em + 2;
         const QRect area = painter.transform()
                                .mapRect(QRect(-margin, -margin, width + 2 * margin, face.metrics.height + 2 * margin))
