@@ -3,28 +3,46 @@
 # built as pelmor's main builds it, the example program opened, quit at the
 # first idle pass with the documents idle) beside a bare Qt MDI window
 # (tools' qtmdistart), the median of RUNS runs each, headless (offscreen).
-# Both are built in the Release folder that scripts/run.sh uses.
-# Usage: scripts/startup.sh [runs]
+# The runs of the two take turns, so that a change of the machine's load
+# falls on both; the ratio of the medians and the load are printed. With
+# BEFORE naming a second Release folder, that build's pelstart takes its
+# turns too (it is not built here). Both are built in the Release folder
+# that scripts/run.sh uses.
+# Usage: [BEFORE=folder] scripts/startup.sh [runs]
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="$root/build/release"
 runs="${1:-9}"
+before="${BEFORE:-}"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
       -DPELMOR_TESTS=OFF -DPELMOR_BENCH=OFF > /dev/null
 cmake --build "$build" --target pelstart qtmdistart program_folder > /dev/null
 export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
 
-# The median of the times (milliseconds) of running the command RUNS times.
-median_ms() {
-  local times=() start end
-  for ((i = 0; i < runs; i++)); do
-    start=$(date +%s%N)
-    "$@" > /dev/null 2>&1 || { echo "startup.sh: $* failed" >&2; exit 1; }
-    end=$(date +%s%N)
-    times+=($(((end - start) / 1000000)))
-  done
-  printf '%s\n' "${times[@]}" | sort -n | sed -n "$(((runs + 1) / 2))p"
+# Milliseconds of one run of the command (output discarded).
+run_ms() {
+  local start=$EPOCHREALTIME
+  "$@" > /dev/null 2>&1 || { echo "startup.sh: $* failed" >&2; exit 1; }
+  local end=$EPOCHREALTIME
+  awk -v a="$start" -v b="$end" 'BEGIN {printf "%.1f\n", (b - a) * 1000}'
 }
 
-echo "pelstart (Pelmor opening hello.cvx): $(median_ms "$build/pelstart" "$build/Samples/hello.cvx") ms"
-echo "bare Qt MDI window (qtmdistart):     $(median_ms "$build/qtmdistart") ms"
+# The median of the numbers on standard input.
+median() { sort -g | awk '{v[NR] = $1} END {printf "%.1f", v[int((NR + 1) / 2)]}'; }
+
+program="$build/Samples/hello.cvx"
+pel=() qt=() old=()
+for ((i = 0; i < runs; i++)); do
+  pel+=("$(run_ms "$build/pelstart" "$program")")
+  qt+=("$(run_ms "$build/qtmdistart")")
+  if [ -n "$before" ]; then old+=("$(run_ms "$before/pelstart" "$before/Samples/hello.cvx")"); fi
+done
+pelMedian=$(printf '%s\n' "${pel[@]}" | median)
+qtMedian=$(printf '%s\n' "${qt[@]}" | median)
+echo "load: $(cut -d' ' -f1-3 /proc/loadavg), $runs runs each taking turns, medians"
+echo "pelstart (Pelmor opening hello.cvx): $pelMedian ms"
+echo "bare Qt MDI window (qtmdistart):     $qtMedian ms"
+if [ -n "$before" ]; then
+  echo "pelstart of $before: $(printf '%s\n' "${old[@]}" | median) ms"
+fi
+echo "pelstart / qtmdistart:               $(awk -v a="$pelMedian" -v b="$qtMedian" 'BEGIN {printf "%.2f", a / b}')"

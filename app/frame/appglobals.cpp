@@ -142,11 +142,14 @@ std::uint32_t createAppGlobals(qMDIAppFrame& frame) {
 void destroyAppGlobals() {
     if (theSettings) {
         // The file is written anew from the start; each group then appends
-        // its line, so the file ends with desktop, editor and document.
+        // its line, so the file ends with desktop, editor and document. It
+        // is replaced once, with all of them.
+        theSettings->holdWrites();
         theSettings->save();
         if (theDesktopOptions) theDesktopOptions->save(*theSettings);
         if (theEditorOptions) theEditorOptions->save(*theSettings);
         if (theDocumentOptions) theDocumentOptions->save(*theSettings);
+        theSettings->releaseWrites();
     }
     theFontSizeList.clear();
     drop(theSettings);

@@ -292,5 +292,13 @@ void qPelInfo::save() {
     commit();
 }
 
+void qPelInfo::holdWrites() { held_ = true; }
+
+void qPelInfo::releaseWrites() {
+    if (!held_) return;
+    held_ = false;
+    if (rewriting_) commit();
+}
+
 // The settings are the user's own: a new settings file stays private.
-bool qPelInfo::commit() { return kit::replaceFile(iniPath, pending_, kit::NewFileAccess::ownerOnly); }
+bool qPelInfo::commit() { return held_ || kit::replaceFile(iniPath, pending_, kit::NewFileAccess::ownerOnly); }

@@ -99,6 +99,11 @@ public:
     // replaces the file as a whole and safely (see settings.cpp); when it
     // cannot be written the old file stays and nothing is reported.
     void save();
+    // Between these two the rewrite and the appends are gathered and the
+    // file is replaced once, at the end, with all of them (the exit's save
+    // and the option groups' sections).
+    void holdWrites();
+    void releaseWrites();
 
     qString progDir;  // the program folder, with a trailing separator
     qString iniPath;  // the settings file
@@ -114,4 +119,5 @@ private:
     // The contents the file should have after this run's save and appends.
     qString pending_;
     bool rewriting_ = false;
+    bool held_ = false;
 };

@@ -221,23 +221,25 @@ bool SurfaceDisplay::patBlt(int x, int y, int width, int height, std::uint32_t o
 
 // --- text ---------------------------------------------------------------------------------
 
-const qt::FontFace& SurfaceDisplay::deviceFace() const {
+const Font& SurfaceDisplay::deviceFont() const {
     const Font& font = *currentFont();
-    if (mapMode() == mapmode::text) return qt::faceOf(font);
+    if (mapMode() == mapmode::text) return font;
     const int height = font.request().height;
     const int magnitude = height == INT32_MIN ? INT32_MAX : std::abs(height);
     const int device = height < 0 ? -heightToDevice(magnitude) : heightToDevice(magnitude);
-    if (device == height || (height != 0 && device == 0)) return qt::faceOf(font);
+    if (device == height || (height != 0 && device == 0)) return font;
     if (!scaledFont_ || scaledHeight_ != device || !(scaledFor_ == font.request())) {
         FontRequest request = font.request();
         request.height = device;
         scaledFont_ = Font::create(request);
         scaledFor_ = font.request();
         scaledHeight_ = device;
-        if (!scaledFont_) return qt::faceOf(font);
+        if (!scaledFont_) return font;
     }
-    return qt::faceOf(*scaledFont_);
+    return *scaledFont_;
 }
+
+const qt::FontFace& SurfaceDisplay::deviceFace() const { return qt::faceOf(deviceFont()); }
 
 bool SurfaceDisplay::textOut(int x, int y, const char* text, int count) {
     if (!text) return false;
@@ -308,7 +310,7 @@ Extent SurfaceDisplay::textExtent(const char* text, int count) const {
 }
 
 TextMetrics SurfaceDisplay::textMetrics() const {
-    const TextMetrics& m = deviceFace().metrics;
+    const TextMetrics& m = qt::metricsFaceOf(deviceFont()).metrics;
     if (mapMode() == mapmode::text) return m;
     TextMetrics l;
     l.height = heightToLogical(m.height);

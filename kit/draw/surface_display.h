@@ -50,8 +50,9 @@ protected:
     qt::Surface& surface() const { return *surface_; }
 
 private:
-    // The face the current font draws with on the device: the font itself,
-    // or one scaled by the mapping.
+    // The font the current font draws with on the device: the font itself,
+    // or one scaled by the mapping; and its face.
+    const Font& deviceFont() const;
     const qt::FontFace& deviceFace() const;
     void syncClip() const;
     bool transfer(int x, int y, int width, int height, const Display& source, int sourceX, int sourceY,

@@ -24,7 +24,21 @@ int roundedPixels(qreal v) { return static_cast<int>(std::lround(v)); }
 
 }  // namespace
 
-const FontFace& faceOf(const Font& font) {
+const FontFace& measuredFaceOf(const Font& font) {
+    const Font::State& state = font.state();
+    if (state.measured) return *state.measured;
+    metricsFaceOf(font);
+    FontFace& face = *state.face;
+    if (face.raw.isValid() && face.glyphsRead) {
+        const QList<quint32> glyphs(face.glyphs.begin(), face.glyphs.end());
+        const QList<QPointF> advances = face.raw.advancesForGlyphIndexes(glyphs, QRawFont::UseDesignMetrics);
+        for (int b = 0; b < 256; ++b) face.advances[b] = b < advances.size() ? roundedPixels(advances[b].x()) : 0;
+    }
+    state.measured = &face;
+    return face;
+}
+
+const FontFace& metricsFaceOf(const Font& font) {
     const Font::State& state = font.state();
     if (state.face) return *state.face;
     auto face = std::make_unique<FontFace>();
@@ -38,14 +52,10 @@ const FontFace& faceOf(const Font& font) {
 
     qreal ascent = 0, descent = 0, leading = 0, average = 0;
     if (face->raw.isValid()) {
+        // The advances are read by faceOf; without glyphs they stay 0.
         const QList<quint32> glyphs = face->raw.glyphIndexesForString(chars);
-        if (glyphs.size() == 256) {
-            const QList<QPointF> advances = face->raw.advancesForGlyphIndexes(glyphs, QRawFont::UseDesignMetrics);
-            for (int b = 0; b < 256; ++b) {
-                face->glyphs[b] = glyphs[b];
-                face->advances[b] = b < advances.size() ? roundedPixels(advances[b].x()) : 0;
-            }
-        }
+        face->glyphsRead = glyphs.size() == 256;
+        if (face->glyphsRead) std::copy(glyphs.begin(), glyphs.end(), face->glyphs.begin());
         ascent = face->raw.ascent();
         descent = face->raw.descent();
         leading = face->raw.leading();

@@ -261,6 +261,29 @@ TEST_F(Settings, AFailedRewriteLeavesTheOldFile) {
     EXPECT_FALSE(fs::exists(folder_ / "missing"));
 }
 
+TEST_F(Settings, HeldWritesReplaceTheFileOnceWithAllOfThem) {
+    const std::string old = "[desktop]\r\n0 0 320 200\r\n";
+    writeFile(old);
+    qPelInfo info = open();
+    for (const char* name : {"/data/Run 2.cvp", "/home/ann/notes.rep", "/home/Ann/Orbit.CVP"}) info.lastFiles.add(name);
+    info.lastPrograms.add("/home/Ann/Orbit.CVP");
+    info.lastPrograms.add("/srv/Lib.cvp");
+    info.holdWrites();
+    exitSave(info);
+    EXPECT_EQ(readFile(), old);
+    info.releaseWrites();
+    EXPECT_EQ(readFile(), kSaved);
+
+    // The one replacement failing leaves the old file whole.
+    writeFile(old);
+    info.holdWrites();
+    exitSave(info);
+    kit::failNextReplaceForTesting();
+    info.releaseWrites();
+    EXPECT_EQ(readFile(), old);
+    EXPECT_EQ(filesInFolder(), 1);
+}
+
 TEST_F(Settings, AppendingWithoutASaveKeepsTheFileAndCutsTheValueAtALineBreak) {
     writeFile("[lastfiles]\n/a");
     qPelInfo info = open();

@@ -81,10 +81,15 @@ TEST_F(PanePaintTest, APaneStartsWithAllOfItWaitingAndErased) {
     fresh.placeAt(kit::Rect{0, 0, 50, 40});
     fresh.show();
     EXPECT_EQ(fresh.invalidRegion(), kit::Region(kit::Rect{0, 0, 50, 40}));
+    // Scrolled before its first paint, all of it still waits.
+    fresh.scrollContents(0, -16, kit::Rect{0, 0, 50, 40});
+    EXPECT_EQ(fresh.invalidRegion(), kit::Region(kit::Rect{0, 0, 50, 40}));
     fresh.painter = [&](kit::Display& d) {
-        kit::Color c = 0;
-        ASSERT_TRUE(d.pixel(49, 39, &c));
-        EXPECT_EQ(c, 0xFFFFFFu);  // erased before the handler runs
+        for (kit::Point p : {kit::Point{0, 0}, kit::Point{49, 39}}) {
+            kit::Color c = 0;
+            ASSERT_TRUE(d.pixel(p.x, p.y, &c));
+            EXPECT_EQ(c, 0xFFFFFFu);  // erased before the handler runs
+        }
     };
     fresh.update();
     ASSERT_EQ(fresh.paints.size(), 1u);
