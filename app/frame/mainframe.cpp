@@ -19,7 +19,6 @@
 #include "kit/dialogs/filedialog.h"
 #include "kit/dialogs/message.h"
 #include "kit/draw/screen.h"
-#include "kit/print/printer.h"
 #include "kit/system/application.h"
 #include "kit/system/filenames.h"
 #include "kit/window/cursor.h"
@@ -43,9 +42,6 @@ qMain::qMain(const std::string& commandLine) : qMDIAppFrame(title) {
 }
 
 void qMain::startUp() {
-    // The platform's printing support loads while the splash is drawn; the
-    // print manager takes the default printer it found.
-    kit::PrinterDisplay::prefetchDefaultSetup();
     // The splash shows while everything is made and the programs open
     // beneath it; a one-shot timer takes it away a second after it came.
     registerAppPictures();

@@ -40,10 +40,7 @@ std::int32_t readPageNumber(const qString& text) {
 
 qPrintManager::qPrintManager() {
     flags = kNoPrinter;
-    // Asked even when a test makes the display fail, so that an answer
-    // fetched ahead at start-up is always taken.
-    const kit::PrinterSetup setup = kit::PrinterDisplay::defaultSetup();
-    if (failing != kNoDisplay) display_.reset(new (std::nothrow) qPrinterDisplay(setup));
+    if (failing != kNoDisplay) display_.reset(new (std::nothrow) qPrinterDisplay());
     if (!display_) {
         flags |= kNoDisplay;
     } else if (failing == kNoDevice || display_->dpiX() <= 0) {

@@ -6,8 +6,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <future>
-#include <system_error>
 
 #include "kit/qt/printer_device.h"
 #include "kit/qt/text.h"
@@ -114,37 +112,13 @@ std::vector<std::string> PrinterDisplay::installedPrinters() {
     return names;
 }
 
-namespace {
-
-PrinterSetup askDefaultSetup() {
+PrinterSetup PrinterDisplay::defaultSetup() {
     PrinterSetup setup;
     const QPrinterInfo info = QPrinterInfo::defaultPrinter();
     if (info.isNull()) return setup;
     setup.printer = qt::fromQString(info.printerName());
     setup.paper = paperOf(info.defaultPageSize().id());
     return setup;
-}
-
-std::future<PrinterSetup>& prefetchedSetup() {
-    static std::future<PrinterSetup> setup;
-    return setup;
-}
-
-}  // namespace
-
-PrinterSetup PrinterDisplay::defaultSetup() {
-    if (std::future<PrinterSetup>& prefetched = prefetchedSetup(); prefetched.valid()) return prefetched.get();
-    return askDefaultSetup();
-}
-
-void PrinterDisplay::prefetchDefaultSetup() {
-    std::future<PrinterSetup>& prefetched = prefetchedSetup();
-    if (prefetched.valid()) return;
-    try {
-        prefetched = std::async(std::launch::async, askDefaultSetup);
-    } catch (const std::system_error&) {
-        // No thread to be had: defaultSetup() asks itself.
-    }
 }
 
 namespace {

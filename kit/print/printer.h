@@ -69,10 +69,6 @@ public:
     // The platform's default printer with its own paper, or the reference
     // printer on A4 when none is installed.
     static PrinterSetup defaultSetup();
-    // Starts asking for the default printer on a thread of its own, since
-    // loading the platform's printing support takes a while; the next
-    // defaultSetup() takes that answer (waiting for it) instead of asking.
-    static void prefetchDefaultSetup();
 
     // A display for the set-up's printer; a printer that is not installed
     // gives the reference printer, a paper it does not know A4.

@@ -209,14 +209,13 @@ void movePixels(QImage& image, const QRect& dest, int dx, int dy) {
 }
 
 // The pane's picture takes the client area's new size: what fits is kept,
-// the rest is new and waits to be painted (filled with the background now,
-// or, when `fill` is false, by the paint that erases it).
-void resizePicture(Pane::PaneState& s, QSize size, bool fill = true) {
+// the rest is new, filled with the background, and waits to be painted.
+void resizePicture(Pane::PaneState& s, QSize size) {
     size = size.expandedTo(QSize(0, 0));
     QImage& old = s.pixels->image;
     if (old.size() == size) return;
     QImage next(size, QImage::Format_RGB32);
-    if (fill) next.fill(opaque(s.background));
+    next.fill(opaque(s.background));
     const QRect kept = old.rect().intersected(next.rect());
     for (int y = kept.top(); y <= kept.bottom(); ++y)
         std::memcpy(next.scanLine(y), old.constScanLine(y), static_cast<std::size_t>(kept.width()) * sizeof(QRgb));
@@ -276,10 +275,7 @@ Pane::Pane(Window& parent) : pane_(new PaneState) {
     qt::attach(*this, widget, widget->viewport(), &parent);
     // Installed after the kit's own filter, so it hears the events first.
     widget->viewport()->installEventFilter(new PictureSizer(widget));
-    // The first picture has the size the widget has before it is laid out
-    // (a pane behind another may keep it); all of it waits to be erased, so
-    // its pixels are left to the first paint.
-    resizePicture(*pane_, widget->viewport()->size(), false);
+    resizePicture(*pane_, widget->viewport()->size());
     pane_->display = qt::makeWindowDisplay(pane_->pixels);
     pane_->display->setBackgroundBrush(Brush::solid(pane_->background));
 }
