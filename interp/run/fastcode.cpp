@@ -264,6 +264,9 @@ qFastCode* qFastCode::build(qExOpList& list) {
             b->calls_ = sites;
             sites += b->count();
         }
+    for (std::int32_t k = 0; k < n; ++k)
+        if (qFastStep& step = code->steps_[k]; step.kind == opShape::call)
+            step.site = step.block->callSiteOf(step.first + step.count - 2);
     code->count_ = n;
     code->varLimit_ = varLimit;
     // Jump targets.

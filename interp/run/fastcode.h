@@ -102,8 +102,13 @@ bool formLeafExpression(const qExOp* ops, int count, int params, qLeafExpression
 struct qFastStep {
     // The handler of the step's kind, set by link().
     const void* handler = nullptr;
-    // The global records of a pushes' sequence (head, second), set by link().
-    qVar* global[2] = {};
+    union {
+        // The global records of a pushes' sequence (head, second), set by
+        // link().
+        qVar* global[2] = {};
+        // A call statement: the place of what its CALL finds (qCallSite).
+        qCallSite* site;
+    };
     // The span: its first op, in `block`, and its length.
     const qExOp* first = nullptr;
     qExOpArray* block = nullptr;
