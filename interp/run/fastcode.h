@@ -66,9 +66,9 @@ struct qFastItem {
 };
 
 // The forms of expression whose evaluation is made for them, its pushes'
-// places and its ops fixed (see expressionForm): `a op b`, `a op2 (b op1 c)`
-// and `(a op1 b) op2 c`, an op numbered 0 to 3 (ADD .. DIV); `general` for
-// every other expression, evaluated item by item.
+// places and its ops fixed (evaluateForm in the run loop): `a op b`,
+// `a op2 (b op1 c)` and `(a op1 b) op2 c`, an op numbered 0 to 3 (ADD ..
+// DIV); `general` for every other expression, evaluated item by item.
 namespace expressionForm {
 constexpr std::uint8_t general = 0;
 constexpr std::uint8_t pair = 1;          // + op

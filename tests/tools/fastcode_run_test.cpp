@@ -156,8 +156,16 @@ const char* const polynomial = "    PUSH_VAR x\n    PUSH_VAR y\n    PUSH_VAR y\n
 const char* const quotient =
     "    PUSH_VAR y\n    PUSH_VAR x\n    PUSH_GLOBAL limit\n    SUB\n    DIV\n    ASSIGN r\n";
 const char* const scaled = "    PUSH_VAR x\n    PUSH_VAR y\n    ADD\n    PUSH_GLOBAL mtwo\n    MUL\n    ASSIGN r\n";
-// r = x * y / y, of the chained form, and r = (x - y) * (x + y), of no form
-// made for its shape.
+// r = x + mtwo * mtwo and r = mtwo * mtwo / y, after a sum popped (which
+// leaves the status clean) and a boundary where the run starts; r = x * y
+// / y, of the chained form, and r = (x - y) * (x + y), of no form made for
+// its shape.
+const char* const nestedMatrix =
+    "    PUSH_GLOBAL zero\n    PUSH_GLOBAL zero\n    ADD\n    POP\n    STATEMENT_LINE 5\n"
+    "    PUSH_VAR x\n    PUSH_GLOBAL mtwo\n    PUSH_GLOBAL mtwo\n    MUL\n    ADD\n    ASSIGN r\n";
+const char* const chainedMatrix =
+    "    PUSH_GLOBAL zero\n    PUSH_GLOBAL zero\n    ADD\n    POP\n    STATEMENT_LINE 5\n"
+    "    PUSH_GLOBAL mtwo\n    PUSH_GLOBAL mtwo\n    MUL\n    PUSH_VAR y\n    DIV\n    ASSIGN r\n";
 const char* const chainedProduct =
     "    PUSH_VAR x\n    PUSH_VAR y\n    MUL\n    PUSH_VAR y\n    DIV\n    ASSIGN r\n";
 const char* const fourPushes =
@@ -214,18 +222,17 @@ TEST(InternalCode, LeavesAnExpressionBeforeTheOpItCannotDo) {
          loop("", scaled, "    CALL mk\n    POP\n", true, matrixResult),
          "result -8 status 3 | Error at line 2: Dimension error    |  | i = 4 | x = 2 | y = 1 | r = 3 | e = 8"},
         // Each form of expression made for its shape meets a product of two
-        // matrix kinds and fails at its second op (the nested one by the NaN
-        // above); an expression of no such form (four pushes) is evaluated
-        // item by item.
-        {"a product of two matrix kinds in a nested expression",
-         loop("", polynomial, "    MARK_MATRIX y\n    PUSH_GLOBAL one\n    ASSIGN y\n"),
-         "result -8 status 3 | Error at line 3: Dimension error    |  | i = 4 | x = 2 | y = 1 | r = 3 | e = 8"},
-        {"a product of two matrix kinds in a chained expression",
-         loop("", chainedProduct, "    MARK_MATRIX x\n    MARK_MATRIX y\n    PUSH_GLOBAL two\n    ASSIGN x\n"
-                                  "    PUSH_GLOBAL one\n    ASSIGN y\n"),
-         "result -8 status 3 | Error at line 3: Dimension error    |  | i = 4 | x = 2 | y = 1 | r = 2 | e = 8"},
+        // matrix kinds (mtwo * mtwo, the matrix product: an error) and fails
+        // at its second op (the nested one by the NaN above; the sums of
+        // `refill` leave the status clean, so that the step itself meets
+        // the change); an expression of no such form (four pushes) is
+        // evaluated item by item.
+        {"a product of two matrix kinds in a nested expression", loop("", nestedMatrix, ""),
+         "result -8 status 3 | Error at line 6: Dimension error (mtwo)    |  | i = 4 | x = 2 | y = 1 | r = 4 | e = 8"},
+        {"a product of two matrix kinds in a chained expression", loop("", chainedMatrix, ""),
+         "result -8 status 3 | Error at line 6: Dimension error (mtwo)    |  | i = 4 | x = 2 | y = 1 | r = 2 | e = 8"},
         {"an invalid operation at a chained expression's second op",
-         loop("", chainedProduct, "    PUSH_GLOBAL zero\n    ASSIGN y\n"),
+         loop("", chainedProduct, "    PUSH_GLOBAL zero\n    ASSIGN y\n" + refill),
          "result -4 status 3 | Error at line 2: Numeric error    |  | i = 4 | x = 2 | y = 0 | r = nan | e = 4"},
         {"an expression of four pushes", loop("", fourPushes, ""), ok + "x = 2 | y = 1 | r = 3 | e = 0"},
         {"a complex operand in an expression of four pushes, reals pooled",

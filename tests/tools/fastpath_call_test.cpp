@@ -529,6 +529,16 @@ TEST(FastPathCalls, LeafExpressionCallsGiveTheGeneralPathsResults) {
         {"a target that became a vector", leafLoop(muladd, "    PUSH_GLOBAL one\n    PUSH_GLOBAL two\n"
                                                          "    BUILD_VECTOR 2\n    ASSIGN r\n" + refill),
          ok + "x = 2 | y = 1 | w = 3 | r = 5 | e = 0"},
+        // A body whose binding takes fewer records than its parameters is
+        // no leaf expression, and a call of it binds the top two of the
+        // three pushed (1 + 3), leaving x on the stack.
+        {"a binding of two of three parameters",
+         leafLoop("    PUSH_VAR x\n    PUSH_VAR y\n    PUSH_VAR w\n    CALL odd\n    ASSIGN r\n", "", "", "",
+                  std::string(leafExpressions) +
+                      "  proc odd args=3 types=real,real,real,real\n    var odd real\n    param x\n    param y\n"
+                      "    param w\n    BIND_ARGS 2\n    STATEMENT_LINE 135\n    PUSH_VAR x\n    PUSH_VAR y\n    ADD\n"
+                      "    RETURN_VALUE\n  endproc\n"),
+         ok + "x = 2 | y = 1 | w = 3 | r = 4 | e = 0"},
         {"a target that became undefined", leafLoop(muladd, "    PUSH_VAR r\n    RELEASE_VARS 1\n"),
          ok + "x = 2 | y = 1 | w = 3 | r = 5 | e = 0"},
         // The pushes fill the caller's stack, which leaves no room for the
