@@ -58,6 +58,9 @@ const char* const product = "    PUSH_VAR x\n    PUSH_VAR y\n    MUL\n    ASSIGN
 const char* const store = "    PUSH_VAR y\n    MUL_STORE r\n";
 const char* const test = "    PUSH_VAR x\n    PUSH_VAR y\n    CMP_GT\n    JUMP_IF_FALSE skip\n"
                          "    PUSH_GLOBAL one\n    ADD_STORE r\nskip:\n";
+// A sum popped, which leaves the status clean, and a boundary where a run
+// starts: the step after it meets its operands itself at every pass.
+const char* const settled = "    PUSH_GLOBAL zero\n    PUSH_GLOBAL zero\n    ADD\n    POP\n    STATEMENT_LINE 5\n";
 
 TEST(InternalCode, LeavesEachStepBeforeTheOpItCannotDo) {
     // Matrix kinds with values: x and y marked, then given reals.
@@ -87,6 +90,9 @@ TEST(InternalCode, LeavesEachStepBeforeTheOpItCannotDo) {
         {"a product of two undefined matrix kinds", loop("", product, "    MARK_MATRIX x\n    MARK_MATRIX y\n"),
          "result -8 status 3 | Error at line 3: Dimension error    |  | i = 4 | x = undefined | y = undefined | r = 2 "
          "| e = 8"},
+        {"a product of two matrix-kind globals in the step itself",
+         loop("", std::string(settled) + "    PUSH_GLOBAL mtwo\n    PUSH_GLOBAL mtwo\n    MUL\n    ASSIGN r\n", ""),
+         "result -8 status 3 | Error at line 6: Dimension error (mtwo)    |  | i = 4 | x = 2 | y = 1 | r = 2 | e = 8"},
         {"a product of two matrix kinds", loop("", product, matrices),
          "result -8 status 3 | Error at line 3: Dimension error    |  | i = 4 | x = 2 | y = 1 | r = 2 | e = 8"},
         {"a sum into an undefined variable", loop("", sum, "    PUSH_VAR r\n    RELEASE_VARS 1\n"),
@@ -160,12 +166,12 @@ const char* const scaled = "    PUSH_VAR x\n    PUSH_VAR y\n    ADD\n    PUSH_GL
 // leaves the status clean) and a boundary where the run starts; r = x * y
 // / y, of the chained form, and r = (x - y) * (x + y), of no form made for
 // its shape.
-const char* const nestedMatrix =
-    "    PUSH_GLOBAL zero\n    PUSH_GLOBAL zero\n    ADD\n    POP\n    STATEMENT_LINE 5\n"
-    "    PUSH_VAR x\n    PUSH_GLOBAL mtwo\n    PUSH_GLOBAL mtwo\n    MUL\n    ADD\n    ASSIGN r\n";
-const char* const chainedMatrix =
-    "    PUSH_GLOBAL zero\n    PUSH_GLOBAL zero\n    ADD\n    POP\n    STATEMENT_LINE 5\n"
-    "    PUSH_GLOBAL mtwo\n    PUSH_GLOBAL mtwo\n    MUL\n    PUSH_VAR y\n    DIV\n    ASSIGN r\n";
+const std::string nestedMatrix = std::string(settled) +
+                                 "    PUSH_VAR x\n    PUSH_GLOBAL mtwo\n    PUSH_GLOBAL mtwo\n    MUL\n    ADD\n"
+                                 "    ASSIGN r\n";
+const std::string chainedMatrix = std::string(settled) +
+                                  "    PUSH_GLOBAL mtwo\n    PUSH_GLOBAL mtwo\n    MUL\n    PUSH_VAR y\n    DIV\n"
+                                  "    ASSIGN r\n";
 const char* const chainedProduct =
     "    PUSH_VAR x\n    PUSH_VAR y\n    MUL\n    PUSH_VAR y\n    DIV\n    ASSIGN r\n";
 const char* const fourPushes =
