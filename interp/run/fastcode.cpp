@@ -74,6 +74,7 @@ bool makeExpression(qFastStep& step, const qExOp* o, qFastItem* items, Use& useV
     useVar(step.operand[2]);
     step.depth = static_cast<std::uint8_t>(deepest);
     step.temporaries = static_cast<std::uint8_t>(most);
+    step.form = expressionFormOf(items, n);
     return true;
 }
 
@@ -105,6 +106,16 @@ std::int32_t qFastCode::itemCount(const qFastStep& step) {
     return 0;
 }
 
+std::uint8_t expressionFormOf(const qFastItem* items, int n) {
+    const auto push = [&](int k) { return items[k].code <= qFastItem::pushGlobal; };
+    const auto op = [&](int k) { return items[k].code - qFastItem::add; };
+    if (n == 3 && push(0) && push(1) && !push(2)) return static_cast<std::uint8_t>(expressionForm::pair + op(2));
+    if (n != 5 || !push(0) || !push(1) || push(4)) return expressionForm::general;
+    if (push(2) && !push(3)) return static_cast<std::uint8_t>(expressionForm::nested + 4 * op(3) + op(4));
+    if (!push(2) && push(3)) return static_cast<std::uint8_t>(expressionForm::chained + 4 * op(2) + op(4));
+    return expressionForm::general;
+}
+
 bool formLeafExpression(const qExOp* ops, int count, int params, qLeafExpression& e) {
     static_assert(sizeof e.items / sizeof e.items[0] == opShape::expressionOps, "room for the longest expression");
     const auto is = [](const qExOp& op, qOp code) { return op.code == static_cast<std::int16_t>(code); };
@@ -125,6 +136,7 @@ bool formLeafExpression(const qExOp* ops, int count, int params, qLeafExpression
     e.count = static_cast<std::uint8_t>(n);
     e.depth = step.depth;
     e.temporaries = step.temporaries;
+    e.form = step.form;
     e.returnOperand = ops[2 + n].operand;
     return true;
 }
@@ -252,6 +264,9 @@ qFastCode* qFastCode::build(qExOpList& list) {
             b->calls_ = sites;
             sites += b->count();
         }
+    for (std::int32_t k = 0; k < n; ++k)
+        if (qFastStep& step = code->steps_[k]; step.kind == opShape::call)
+            step.site = step.block->callSiteOf(step.first + step.count - 2);
     code->count_ = n;
     code->varLimit_ = varLimit;
     // Jump targets.

@@ -65,6 +65,21 @@ struct qFastItem {
     std::uint8_t code = 0;
 };
 
+// The forms of expression whose evaluation is made for them, its pushes'
+// places and its ops fixed (evaluateForm in the run loop): `a op b`,
+// `a op2 (b op1 c)` and `(a op1 b) op2 c`, an op numbered 0 to 3 (ADD ..
+// DIV); `general` for every other expression, evaluated item by item.
+namespace expressionForm {
+constexpr std::uint8_t general = 0;
+constexpr std::uint8_t pair = 1;          // + op
+constexpr std::uint8_t nested = 5;        // + 4 * op1 + op2
+constexpr std::uint8_t chained = 21;      // + 4 * op1 + op2
+constexpr std::uint8_t count = 37;
+}  // namespace expressionForm
+
+// The form of an expression's n items (expressionForm).
+std::uint8_t expressionFormOf(const qFastItem* items, int n);
+
 // A function body "BIND_ARGS n; STATEMENT_LINE; an expression; RETURN_VALUE"
 // whose expression pushes only its parameters (1 to n) and globals and has
 // at least one arithmetic op: a call of it returns the expression's value,
@@ -75,6 +90,7 @@ struct qLeafExpression {
     std::uint8_t count = 0;         // items
     std::uint8_t depth = 0;         // the deepest its values stand
     std::uint8_t temporaries = 0;   // pooled reals the ops hold at once
+    std::uint8_t form = 0;          // expressionForm
     std::int16_t returnOperand = 0;
     qFastItem items[32];
 };
@@ -86,8 +102,13 @@ bool formLeafExpression(const qExOp* ops, int count, int params, qLeafExpression
 struct qFastStep {
     // The handler of the step's kind, set by link().
     const void* handler = nullptr;
-    // The global records of a pushes' sequence (head, second), set by link().
-    qVar* global[2] = {};
+    union {
+        // The global records of a pushes' sequence (head, second), set by
+        // link().
+        qVar* global[2] = {};
+        // A call statement: the place of what its CALL finds (qCallSite).
+        qCallSite* site;
+    };
     // The span: its first op, in `block`, and its length.
     const qExOp* first = nullptr;
     qExOpArray* block = nullptr;
@@ -100,11 +121,12 @@ struct qFastStep {
     std::int16_t label = 0;
     // An expression statement: its first item (one per op before the
     // ASSIGN), the deepest its values stand, and how many pooled reals the
-    // ops would hold at once. A call statement: its first item (one per
-    // push).
+    // ops would hold at once, and its form (expressionForm). A call
+    // statement: its first item (one per push).
     std::int32_t items = 0;
     std::uint8_t depth = 0;
     std::uint8_t temporaries = 0;
+    std::uint8_t form = 0;
     // The shape of the sequence (opShape::compareJump ..; boundary, jump),
     // or `leave`.
     std::uint8_t kind = 0;

@@ -128,6 +128,9 @@ qFrame* qFrame::makeTemplate(qExFunction* proc, qExModule* module) {
     if (const qExOpArray* body = proc->opList.body(); body && !f->leaf.valid) {
         std::unique_ptr<qLeafExpression> e(new (std::nothrow) qLeafExpression);
         if (e && formLeafExpression(body->at(0), body->count(), proc->argCount, *e)) f->leafExpression = std::move(e);
+        const qExOp* bindOp = body->count() > 0 ? body->at(0) : nullptr;
+        if (bindOp && bindOp->code == static_cast<int>(qOp::BIND_ARGS) && bindOp->operand == proc->argCount)
+            f->bindsPushes = proc->argCount;
     }
     return f;
 }

@@ -103,6 +103,10 @@ struct qFrame {
     // A template's body that only returns an expression of its parameters
     // and globals (qLeafExpression); null otherwise.
     std::unique_ptr<const qLeafExpression> leafExpression;
+    // A template's parameter count when its body begins with BIND_ARGS of
+    // that count and it has no leaf test, so that a call may bind the
+    // records its pushes find straight away (see boundCallee); -1 otherwise.
+    int bindsPushes = -1;
 
     // The procedure's parameter count, -1 for a main body (fixed once the
     // procedure is read).

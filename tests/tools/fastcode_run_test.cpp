@@ -58,6 +58,9 @@ const char* const product = "    PUSH_VAR x\n    PUSH_VAR y\n    MUL\n    ASSIGN
 const char* const store = "    PUSH_VAR y\n    MUL_STORE r\n";
 const char* const test = "    PUSH_VAR x\n    PUSH_VAR y\n    CMP_GT\n    JUMP_IF_FALSE skip\n"
                          "    PUSH_GLOBAL one\n    ADD_STORE r\nskip:\n";
+// A sum popped, which leaves the status clean, and a boundary where a run
+// starts: the step after it meets its operands itself at every pass.
+const char* const settled = "    PUSH_GLOBAL zero\n    PUSH_GLOBAL zero\n    ADD\n    POP\n    STATEMENT_LINE 5\n";
 
 TEST(InternalCode, LeavesEachStepBeforeTheOpItCannotDo) {
     // Matrix kinds with values: x and y marked, then given reals.
@@ -87,6 +90,9 @@ TEST(InternalCode, LeavesEachStepBeforeTheOpItCannotDo) {
         {"a product of two undefined matrix kinds", loop("", product, "    MARK_MATRIX x\n    MARK_MATRIX y\n"),
          "result -8 status 3 | Error at line 3: Dimension error    |  | i = 4 | x = undefined | y = undefined | r = 2 "
          "| e = 8"},
+        {"a product of two matrix-kind globals in the step itself",
+         loop("", std::string(settled) + "    PUSH_GLOBAL mtwo\n    PUSH_GLOBAL mtwo\n    MUL\n    ASSIGN r\n", ""),
+         "result -8 status 3 | Error at line 6: Dimension error (mtwo)    |  | i = 4 | x = 2 | y = 1 | r = 2 | e = 8"},
         {"a product of two matrix kinds", loop("", product, matrices),
          "result -8 status 3 | Error at line 3: Dimension error    |  | i = 4 | x = 2 | y = 1 | r = 2 | e = 8"},
         {"a sum into an undefined variable", loop("", sum, "    PUSH_VAR r\n    RELEASE_VARS 1\n"),
@@ -151,11 +157,25 @@ TEST(InternalCode, LeavesEachStepBeforeTheOpItCannotDo) {
 
 // Expression statements, whose values stand in registers: r = x + y * y,
 // r = y / (x - limit) and r = (x + y) * mtwo, mtwo a real of the matrix
-// kind.
+// kind (each of a form whose evaluation is made for it).
 const char* const polynomial = "    PUSH_VAR x\n    PUSH_VAR y\n    PUSH_VAR y\n    MUL\n    ADD\n    ASSIGN r\n";
 const char* const quotient =
     "    PUSH_VAR y\n    PUSH_VAR x\n    PUSH_GLOBAL limit\n    SUB\n    DIV\n    ASSIGN r\n";
 const char* const scaled = "    PUSH_VAR x\n    PUSH_VAR y\n    ADD\n    PUSH_GLOBAL mtwo\n    MUL\n    ASSIGN r\n";
+// r = x + mtwo * mtwo and r = mtwo * mtwo / y, after a sum popped (which
+// leaves the status clean) and a boundary where the run starts; r = x * y
+// / y, of the chained form, and r = (x - y) * (x + y), of no form made for
+// its shape.
+const std::string nestedMatrix = std::string(settled) +
+                                 "    PUSH_VAR x\n    PUSH_GLOBAL mtwo\n    PUSH_GLOBAL mtwo\n    MUL\n    ADD\n"
+                                 "    ASSIGN r\n";
+const std::string chainedMatrix = std::string(settled) +
+                                  "    PUSH_GLOBAL mtwo\n    PUSH_GLOBAL mtwo\n    MUL\n    PUSH_VAR y\n    DIV\n"
+                                  "    ASSIGN r\n";
+const char* const chainedProduct =
+    "    PUSH_VAR x\n    PUSH_VAR y\n    MUL\n    PUSH_VAR y\n    DIV\n    ASSIGN r\n";
+const char* const fourPushes =
+    "    PUSH_VAR x\n    PUSH_VAR y\n    SUB\n    PUSH_VAR x\n    PUSH_VAR y\n    ADD\n    MUL\n    ASSIGN r\n";
 
 // mk() returns a real of the matrix kind: the caller's temporary that
 // carries it goes to the pool of reals when popped.
@@ -207,6 +227,23 @@ TEST(InternalCode, LeavesAnExpressionBeforeTheOpItCannotDo) {
         {"a product of a matrix-kind temporary and a matrix kind",
          loop("", scaled, "    CALL mk\n    POP\n", true, matrixResult),
          "result -8 status 3 | Error at line 2: Dimension error    |  | i = 4 | x = 2 | y = 1 | r = 3 | e = 8"},
+        // Each form of expression made for its shape meets a product of two
+        // matrix kinds (mtwo * mtwo, the matrix product: an error) and fails
+        // at its second op (the nested one by the NaN above; the sums of
+        // `refill` leave the status clean, so that the step itself meets
+        // the change); an expression of no such form (four pushes) is
+        // evaluated item by item.
+        {"a product of two matrix kinds in a nested expression", loop("", nestedMatrix, ""),
+         "result -8 status 3 | Error at line 6: Dimension error (mtwo)    |  | i = 4 | x = 2 | y = 1 | r = 4 | e = 8"},
+        {"a product of two matrix kinds in a chained expression", loop("", chainedMatrix, ""),
+         "result -8 status 3 | Error at line 6: Dimension error (mtwo)    |  | i = 4 | x = 2 | y = 1 | r = 2 | e = 8"},
+        {"an invalid operation at a chained expression's second op",
+         loop("", chainedProduct, "    PUSH_GLOBAL zero\n    ASSIGN y\n" + refill),
+         "result -4 status 3 | Error at line 2: Numeric error    |  | i = 4 | x = 2 | y = 0 | r = nan | e = 4"},
+        {"an expression of four pushes", loop("", fourPushes, ""), ok + "x = 2 | y = 1 | r = 3 | e = 0"},
+        {"a complex operand in an expression of four pushes, reals pooled",
+         loop("", fourPushes, "    PUSH_GLOBAL z\n    ASSIGN y\n" + refill),
+         ok + "x = 2 | y = 1+2i | r = 7-4i | e = 0"},
         {"a jump into the middle of an expression",
          loop("", "    PUSH_VAR x\nmid:\n    PUSH_VAR y\n    PUSH_VAR y\n    MUL\n    ADD\n    ASSIGN r\n",
               "    PUSH_VAR y\n    JUMP mid\n"),

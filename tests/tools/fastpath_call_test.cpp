@@ -384,7 +384,8 @@ TEST(FastPathCalls, LeafTestCallsLeaveWhatEnteredCallsLeave) {
 // Functions that only return an expression of their parameters and
 // globals, which a call bound from its pushes computes without entering
 // the frame: muladd(x, y, w) = x + y * w (line 130), ratio(x, y, w) =
-// (x - y) / w (line 131), scale(x) = x * half + mtwo (line 132).
+// (x - y) / w (line 131), scale(x) = x * half + mtwo (line 132), times(x,
+// y) = x * y (line 134).
 const char* const leafExpressions =
     "  proc muladd args=3 types=real,real,real,real\n    var muladd real\n    param x\n    param y\n    param w\n"
     "    BIND_ARGS 3\n    STATEMENT_LINE 130\n    PUSH_VAR x\n    PUSH_VAR y\n    PUSH_VAR w\n    MUL\n    ADD\n"
@@ -395,7 +396,9 @@ const char* const leafExpressions =
     "  proc scale args=1 types=real,real\n    var scale real\n    param x\n    BIND_ARGS 1\n    STATEMENT_LINE 132\n"
     "    PUSH_VAR x\n    PUSH_GLOBAL half\n    MUL\n    PUSH_GLOBAL mtwo\n    ADD\n    RETURN_VALUE\n  endproc\n"
     "  proc mk args=0 types=real\n    var mk real\n    BIND_ARGS 0\n    STATEMENT_LINE 133\n    PUSH_GLOBAL mtwo\n"
-    "    RETURN_VALUE\n  endproc\n";
+    "    RETURN_VALUE\n  endproc\n"
+    "  proc times args=2 types=real,real,real\n    var times real\n    param x\n    param y\n    BIND_ARGS 2\n"
+    "    STATEMENT_LINE 134\n    PUSH_VAR x\n    PUSH_VAR y\n    MUL\n    RETURN_VALUE\n  endproc\n";
 
 // The status clean again (a sum, its flags read, popped) before line 1.
 const char* const settle = "    PUSH_GLOBAL zero\n    PUSH_GLOBAL zero\n    ADD\n    POP\n";
@@ -431,6 +434,7 @@ std::string leafLoop(const std::string& call, const std::string& change, const s
 TEST(FastPathCalls, LeafExpressionCallsGiveTheGeneralPathsResults) {
     const std::string muladd = "    PUSH_VAR x\n    PUSH_VAR y\n    PUSH_VAR w\n    CALL muladd\n    ASSIGN r\n";
     const std::string ratio = "    PUSH_VAR x\n    PUSH_VAR y\n    PUSH_VAR w\n    CALL ratio\n    ASSIGN r\n";
+    const std::string times = "    PUSH_VAR x\n    PUSH_VAR w\n    CALL times\n    ASSIGN r\n";
     const std::string ok = "result 0 status 3 |  | i = 3 | ";
     const auto set = [](const char* global, const char* var) {
         return std::string("    PUSH_GLOBAL ") + global + "\n    ASSIGN " + var + "\n";
@@ -450,6 +454,14 @@ TEST(FastPathCalls, LeafExpressionCallsGiveTheGeneralPathsResults) {
          ok + "x = 2 | y = 1 | w = 3 | r = 13 | e = 0"},
         {"a global in the expression: 2 * 0.5 + 2",
          leafLoop("    PUSH_VAR x\n    CALL scale\n    ASSIGN r\n", ""), ok + "x = 2 | y = 1 | w = 3 | r = 3 | e = 0"},
+        {"x * w, two pushes and one op", leafLoop(times, ""), ok + "x = 2 | y = 1 | w = 3 | r = 6 | e = 0"},
+        {"a product of two matrix-kind arguments, two pushes and one op",
+         leafLoop("    PUSH_GLOBAL mtwo\n    PUSH_GLOBAL mtwo\n    CALL times\n    ASSIGN r\n", ""),
+         "result -8 status 3 | Error at line 135: Dimension error (x)    |  | i = 3 | x = 2 | y = 1 | w = 3 | r = 2 "
+         "| e = 8"},
+        {"an overflow of two pushes and one op", leafLoop(times, set("big", "x") + set("big", "w")),
+         "result -1 status 3 | Error at line 135: Numeric overflow    |  | i = 3 | x = 1e+300 | y = 1 | w = 1e+300 "
+         "| r = inf | e = 1"},
         {"a complex argument", leafLoop(muladd, set("z", "y")), ok + "x = 2 | y = 1+2i | w = 3 | r = 5+6i | e = 0"},
         {"a complex argument, reals pooled", leafLoop(muladd, set("z", "y") + refill),
          ok + "x = 2 | y = 1+2i | w = 3 | r = 5+6i | e = 0"},
@@ -517,6 +529,16 @@ TEST(FastPathCalls, LeafExpressionCallsGiveTheGeneralPathsResults) {
         {"a target that became a vector", leafLoop(muladd, "    PUSH_GLOBAL one\n    PUSH_GLOBAL two\n"
                                                          "    BUILD_VECTOR 2\n    ASSIGN r\n" + refill),
          ok + "x = 2 | y = 1 | w = 3 | r = 5 | e = 0"},
+        // A body whose binding takes fewer records than its parameters is
+        // no leaf expression, and a call of it binds the top two of the
+        // three pushed (1 + 3), leaving x on the stack.
+        {"a binding of two of three parameters",
+         leafLoop("    PUSH_VAR x\n    PUSH_VAR y\n    PUSH_VAR w\n    CALL odd\n    ASSIGN r\n", "", "", "",
+                  std::string(leafExpressions) +
+                      "  proc odd args=3 types=real,real,real,real\n    var odd real\n    param x\n    param y\n"
+                      "    param w\n    BIND_ARGS 2\n    STATEMENT_LINE 135\n    PUSH_VAR x\n    PUSH_VAR y\n    ADD\n"
+                      "    RETURN_VALUE\n  endproc\n"),
+         ok + "x = 2 | y = 1 | w = 3 | r = 4 | e = 0"},
         {"a target that became undefined", leafLoop(muladd, "    PUSH_VAR r\n    RELEASE_VARS 1\n"),
          ok + "x = 2 | y = 1 | w = 3 | r = 5 | e = 0"},
         // The pushes fill the caller's stack, which leaves no room for the
