@@ -202,11 +202,10 @@ TEST(InternalCode, LeavesAnExpressionBeforeTheOpItCannotDo) {
         {"an expression into an undefined variable", loop("", polynomial, "    PUSH_VAR r\n    RELEASE_VARS 1\n"),
          ok + "x = 2 | y = 1 | r = 3 | e = 0"},
         {"a product of a sum and a matrix kind", loop("", scaled, "", true, matrixResult), ok + "x = 2 | y = 1 | r = 6 | e = 0"},
-        // The sum takes the pooled record of the matrix kind, and its product
-        // with mtwo becomes the matrix product, which scalars cannot make.
-        {"a product of a matrix-kind temporary and a matrix kind",
-         loop("", scaled, "    CALL mk\n    POP\n", true, matrixResult),
-         "result -8 status 3 | Error at line 2: Dimension error    |  | i = 4 | x = 2 | y = 1 | r = 3 | e = 8"},
+        // The sum takes the pooled record that held the matrix kind, plain
+        // since it was pooled: its product with mtwo is one of scalars.
+        {"a product of a sum made where a matrix kind was pooled, and a matrix kind",
+         loop("", scaled, "    CALL mk\n    POP\n", true, matrixResult), ok + "x = 2 | y = 1 | r = 6 | e = 0"},
         {"a jump into the middle of an expression",
          loop("", "    PUSH_VAR x\nmid:\n    PUSH_VAR y\n    PUSH_VAR y\n    MUL\n    ADD\n    ASSIGN r\n",
               "    PUSH_VAR y\n    JUMP mid\n"),
