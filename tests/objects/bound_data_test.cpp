@@ -279,6 +279,14 @@ TEST(BoundData, MatrixTraceRanges) {
     EXPECT_EQ(yRange(t).high, 40);
 }
 
+// A trace's Y data and error bars, and the range merged from them.
+struct RangeCase {
+    const char* what;
+    qVar* y;
+    qVar* e;
+    double low, high;
+};
+
 TEST(BoundData, ErrorBarsWidenTheYRange) {
     VarPtr y = realsOf({3, 2}, {1, 2, 10, 20, -5, 0});
     VarPtr eVector = realsOf({2}, {2, 4});
@@ -286,12 +294,7 @@ TEST(BoundData, ErrorBarsWidenTheYRange) {
     VarPtr eScalar = reals({}, 6);
     VarPtr yVector = realsOf({2}, {1, 2});
     qGraphTrace t;
-    const struct {
-        const char* what;
-        qVar* y;
-        qVar* e;
-        double low, high;
-    } cases[] = {
+    const RangeCase cases[] = {
         {"vector with scalar", yVector.get(), eScalar.get(), -2, 5},
         {"vector with vector", yVector.get(), eVector.get(), 0, 4},
         {"vector with the matrix's first row", yVector.get(), eMatrix.get(), 0, 3},
@@ -373,12 +376,7 @@ TEST(BoundData, RangesSpanTheFiniteValues) {
     vartest::setRe(*complexes, {0}, -inf);
     vartest::setRe(*complexes, {1}, 2.5);
     vartest::setRe(*complexes, {2}, 7);
-    const struct {
-        const char* what;
-        qVar* y;
-        qVar* e;
-        double low, high;
-    } cases[] = {
+    const RangeCase cases[] = {
         {"{1, 2, inf, 4}", oneInfinite.get(), nullptr, 1, 4},
         {"{nan, 3}", leadingNan.get(), nullptr, 3, 3},
         {"{-inf, 5, nan}", gaps.get(), nullptr, 5, 5},
