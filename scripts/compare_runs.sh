@@ -5,10 +5,12 @@
 # main-body variables) and the number of ops it executed. Each program runs
 # in a folder of its own, so files one writes are not seen by another.
 #
-#   [JOBS=n] compare_runs.sh BUILD OUT LISTING_OR_FOLDER...
+#   [JOBS=n] [CVRUN_OPTIONS=...] compare_runs.sh BUILD OUT LISTING_OR_FOLDER...
 #
 # writes OUT/NAME.txt per listing; `diff -r OUT1 OUT2` then shows every
-# program whose run differs. The listings of the test suite are collected
+# program whose run differs. CVRUN_OPTIONS are given to every run: with
+# `--general` the records of one build on its general path and on its
+# default paths must agree. The listings of the test suite are collected
 # by running the tools tests with PELMOR_LISTING_CORPUS=FOLDER.
 set -eu
 [ $# -ge 3 ] || { echo "usage: compare_runs.sh BUILD OUT LISTING_OR_FOLDER..." >&2; exit 2; }
@@ -26,6 +28,7 @@ done > "$work/list"
 
 export QT_QPA_PLATFORM=offscreen
 export build out work
+export CVRUN_OPTIONS="${CVRUN_OPTIONS:-}"
 # JOBS at a time (default 4); a program that runs longer than a minute is recorded as such.
 tr '\n' '\0' < "$work/list" | xargs -0 -n 1 -P "${JOBS:-4}" sh -c '
     listing=$1
@@ -37,7 +40,7 @@ tr '\n' '\0' < "$work/list" | xargs -0 -n 1 -P "${JOBS:-4}" sh -c '
         exit 0
     fi
     set +e
-    (cd "$dir" && timeout 60 "$build/cvrun" --stats "$dir/p.cvx" > "$dir/stdout" 2> "$dir/stderr")
+    (cd "$dir" && timeout 60 "$build/cvrun" --stats $CVRUN_OPTIONS "$dir/p.cvx" > "$dir/stdout" 2> "$dir/stderr")
     code=$?
     set -e
     {

@@ -48,7 +48,7 @@ std::string valueText(const qVar& v) {
 }
 
 RunReport runProgramFile(const std::string& path, int maxSlices, const std::string& inputFile,
-                         const std::vector<DocumentOutput>& documents) {
+                         const std::vector<DocumentOutput>& documents, bool generalPath) {
     RunReport report;
     qProgramTree tree(path);
     std::unique_ptr<DocumentRun> docs;
@@ -112,6 +112,7 @@ RunReport runProgramFile(const std::string& path, int maxSlices, const std::stri
     qOutputTarget* target = docs ? static_cast<qOutputTarget*>(docs.get()) : &draft;
     qExecutor ex(target, docs ? &docs->report() : nullptr, input ? input->pointer() : &noInput);
     ex.init(tree.code(), folderOf(path));
+    ex.fastPaths = !generalPath;
     if (docs) docs->start(ex, tree.code());
     report.ran = true;
 

@@ -49,8 +49,11 @@ struct RunReport {
 // With `documents` the run is a document run (tools/docrun.h): the program
 // runs into its Draft with its Report beside it, and the documents named
 // are written at the end; the printed text is reported all the same.
+//
+// With `generalPath` every op takes its general action (the executor's
+// fast paths, and with them the internal code, are off).
 RunReport runProgramFile(const std::string& path, int maxSlices = 0, const std::string& inputFile = {},
-                         const std::vector<DocumentOutput>& documents = {});
+                         const std::vector<DocumentOutput>& documents = {}, bool generalPath = false);
 
 // The report as cvrun prints it: the output text, then the final status,
 // then the variables, one per line.

@@ -33,6 +33,8 @@ bool parseRunCommandLine(const std::vector<std::string>& args, RunCommandLine& l
         const std::string& option = args[i];
         if (option == "--stats") {
             line.stats = true;
+        } else if (option == "--general") {
+            line.general = true;
         } else if (option == "--cancel") {
             line.answers.dialogs.emplace_back(std::nullopt);
         } else if (option == "--input") {

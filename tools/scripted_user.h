@@ -30,6 +30,8 @@ struct UserAnswers {
 // answers), then the program file, whose name comes last.
 //   --input FILE   the program reads its input from FILE (in place of the
 //                  input file it names)
+//   --general      every op takes its general action: no fast path and no
+//                  internal code (the two ways compute the same)
 //   --pick N       the next popup menu picks its item N (0: dismissed)
 //   --answer TEXT  the next dialog is answered with TEXT
 //   --cancel       the next dialog is cancelled
@@ -39,6 +41,7 @@ struct UserAnswers {
 // UTF-8 to the Windows-1252 of the system.
 struct RunCommandLine {
     bool stats = false;
+    bool general = false;
     // The document run's options (tools/docrun.h), each with its file.
     std::vector<DocumentOutput> documents;
     std::string program;

@@ -78,14 +78,14 @@ public:
 
     // A recycled defined scalar temporary of the type (3, 5 or 7), taken out
     // of its pool; null when the pool is empty or the type has none. The
-    // record keeps the old value, which the caller overwrites.
+    // record is plain (kind 2) and unnamed and keeps the old value, which
+    // the caller overwrites.
     [[gnu::always_inline]] qVar* takePooled(int type) {
         const int index = poolIndex(type);
         if (index < 0 || pools_[index].count == 0) return nullptr;
         Pool& pool = pools_[index];
         qVar* v = pool.items[--pool.count];
         pool.items[pool.count] = nullptr;
-        if (pool.plainFrom > pool.count) pool.plainFrom = pool.count;
         return v;
     }
     int pooledCount(int type) const;
@@ -96,22 +96,21 @@ public:
         return pool.count > 0 ? pool.items[pool.count - 1] : nullptr;
     }
     // Whether the next k records that takePooled(5) would answer are there
-    // and all plain (kind 2; pooled records are unnamed and unconverted as
-    // well): a result made in one of them carries nothing but its value, so
-    // that the steps of an expression may keep their temporaries in
-    // registers and leave the pool as it is.
-    [[gnu::always_inline]] bool hasPlainReals(int k) const { return pools_[1].count - k >= pools_[1].plainFrom; }
+    // (pooled records are plain, unnamed and unconverted): a result made in
+    // one of them carries nothing but its value, so that the steps of an
+    // expression may keep their temporaries in registers and leave the pool
+    // as it is.
+    [[gnu::always_inline]] bool hasPlainReals(int k) const { return pools_[1].count >= k; }
     // How many records the pool of reals holds.
     [[gnu::always_inline]] int pooledReals() const { return pools_[1].count; }
-    // Gives a temporary to its pool, or destroys it when it cannot be
-    // pooled or the pool is full. (Defined inline at the end of
-    // values/var/var.h.)
+    // Gives a temporary to its pool, made plain and unnamed, or destroys it
+    // when it cannot be pooled or the pool is full. (Defined inline at the
+    // end of values/var/var.h.)
     inline void recycle(qVar* v);
-    // The pool of reals as `copies` + 1 takePooled(5), each record taken
-    // made plain, then recycle() of the first `copies` taken in the reverse
-    // order and of the last one leave it: the top copies + 1 records turn
-    // round by one place (the deepest to the top), all plain and unnamed,
-    // and the plain mark goes down to the lowest of them. The answer is
+    // The pool of reals as `copies` + 1 takePooled(5), then recycle() of
+    // the first `copies` taken in the reverse order and of the last one
+    // leave it: the top copies + 1 records turn round by one place (the
+    // deepest to the top), plain and unnamed as pooled records are. The answer is
     // where they now stand, the one recycled m-th at m and the last taken
     // at `copies`, for the caller to give them their values. The pool holds
     // more than `copies` records (defined real scalars, as recycle() keeps
@@ -122,10 +121,6 @@ private:
     struct Pool {
         qVar** items = nullptr;
         int count = 0;
-        // The records from this position up are plain (kind 2): recycle()
-        // moves it above a record of another kind, takePooled() down to
-        // the count.
-        int plainFrom = 0;
     };
     // Types 3, 5 and 7 (boolean, real, complex) have pools 0, 1 and 2.
     [[gnu::always_inline]] static int poolIndex(int type) { return type == 3 ? 0 : type == 5 ? 1 : type == 7 ? 2 : -1; }

@@ -168,8 +168,10 @@ public:
     // Ops refused for naming a variable outside the selected table.
     std::uint32_t variableRangeFaults = 0;
     // The arithmetic, comparison, assignment and jump ops compute real
-    // scalars on a fast path of their own; tests turn it off to compare it
-    // with the general path, which computes the same.
+    // scalars on a fast path of their own, and the internal code below is
+    // entered only from those: off, every op takes its general action (the
+    // tests and `cvrun --general` compare the two ways, which compute the
+    // same). Read as a run starts.
     bool fastPaths = true;
     // Straight runs of real-scalar statements go by the bodies' internal
     // code (interp/run/fastcode.h) while the fast paths are on; tests turn it

@@ -3,6 +3,7 @@
 // marks, the frozen-data record and the ranges merged into an axis.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -278,6 +279,14 @@ TEST(BoundData, MatrixTraceRanges) {
     EXPECT_EQ(yRange(t).high, 40);
 }
 
+// A trace's Y data and error bars, and the range merged from them.
+struct RangeCase {
+    const char* what;
+    qVar* y;
+    qVar* e;
+    double low, high;
+};
+
 TEST(BoundData, ErrorBarsWidenTheYRange) {
     VarPtr y = realsOf({3, 2}, {1, 2, 10, 20, -5, 0});
     VarPtr eVector = realsOf({2}, {2, 4});
@@ -285,12 +294,7 @@ TEST(BoundData, ErrorBarsWidenTheYRange) {
     VarPtr eScalar = reals({}, 6);
     VarPtr yVector = realsOf({2}, {1, 2});
     qGraphTrace t;
-    const struct {
-        const char* what;
-        qVar* y;
-        qVar* e;
-        double low, high;
-    } cases[] = {
+    const RangeCase cases[] = {
         {"vector with scalar", yVector.get(), eScalar.get(), -2, 5},
         {"vector with vector", yVector.get(), eVector.get(), 0, 4},
         {"vector with the matrix's first row", yVector.get(), eMatrix.get(), 0, 3},
@@ -314,7 +318,8 @@ TEST(BoundData, RangesThatMergeNothing) {
     VarPtr cube = reals({2, 2, 2});
     VarPtr allNan = realsOf({2}, {nan, nan});
     VarPtr leadingNan = realsOf({3}, {nan, 1, 2});
-    VarPtr infinite = realsOf({2}, {1, inf});
+    VarPtr infinities = realsOf({2}, {-inf, inf});
+    VarPtr nanAndInfinity = realsOf({2}, {nan, inf});
     VarPtr bools = vartest::make(17, {3});
     VarPtr bars = reals({}, 1);
     const struct {
@@ -324,8 +329,8 @@ TEST(BoundData, RangesThatMergeNothing) {
     } cases[] = {
         {"three dimensions", cube.get(), nullptr},
         {"all NaN", allNan.get(), nullptr},
-        {"a leading NaN with error bars", leadingNan.get(), bars.get()},
-        {"an infinity", infinite.get(), nullptr},
+        {"two infinities", infinities.get(), nullptr},
+        {"a NaN and an infinity with error bars", nanAndInfinity.get(), bars.get()},
         {"a boolean vector", bools.get(), nullptr},
         {"nothing bound", nullptr, nullptr},
     };
@@ -349,6 +354,65 @@ TEST(BoundData, RangesThatMergeNothing) {
     const Merged x = xRange(t);
     EXPECT_EQ(x.low, 1);
     EXPECT_EQ(x.high, 3);
+}
+
+// NaNs and infinities take no part in a range, in the values and in the
+// ends of their error bars alike (a bar's end that is not finite falls back
+// to its point): the range spans the finite values, worked by hand.
+TEST(BoundData, RangesSpanTheFiniteValues) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    VarPtr oneInfinite = realsOf({4}, {1, 2, inf, 4});
+    VarPtr leadingNan = realsOf({2}, {nan, 3});
+    VarPtr threeNan = realsOf({3}, {nan, 1, 2});
+    VarPtr three = realsOf({3}, {1, 2, 3});
+    VarPtr gaps = realsOf({3}, {-inf, 5, nan});
+    VarPtr rows = realsOf({2, 2}, {inf, 1, 2, -inf});
+    VarPtr halfBar = reals({}, 1);
+    VarPtr infiniteBar = reals({}, inf);
+    VarPtr oneInfiniteBar = realsOf({3}, {0.5, inf, 1});
+    VarPtr nanBar = realsOf({3}, {1, 2, nan});
+    VarPtr complexes = vartest::make(7, {3});
+    vartest::setRe(*complexes, {0}, -inf);
+    vartest::setRe(*complexes, {1}, 2.5);
+    vartest::setRe(*complexes, {2}, 7);
+    const RangeCase cases[] = {
+        {"{1, 2, inf, 4}", oneInfinite.get(), nullptr, 1, 4},
+        {"{nan, 3}", leadingNan.get(), nullptr, 3, 3},
+        {"{-inf, 5, nan}", gaps.get(), nullptr, 5, 5},
+        {"a matrix with an infinity in each row", rows.get(), nullptr, 1, 2},
+        {"complex values: their real parts", complexes.get(), nullptr, 2.5, 7},
+        // 1 +- 0.5 and 2 +- 0.5.
+        {"a leading NaN with error bars", threeNan.get(), halfBar.get(), 0.5, 2.5},
+        // 1 +- 0.25, 2 alone, 3 +- 0.5.
+        {"one infinite error bar", three.get(), oneInfiniteBar.get(), 0.75, 3.5},
+        {"every error bar infinite", three.get(), infiniteBar.get(), 1, 3},
+        // -inf passed over, 5 +- 1, nan passed over.
+        {"values and bars with gaps", gaps.get(), nanBar.get(), 4, 6},
+        {"a NaN error bar", three.get(), nanBar.get(), 0.5, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        qGraphTrace t;
+        t.current[0] = c.y;
+        t.current[2] = c.e;
+        const Merged m = yRange(t);
+        EXPECT_EQ(m.low, c.low);
+        EXPECT_EQ(m.high, c.high);
+        // Merged into another range, it widens it.
+        Merged wider{3, 3.25};
+        t.mergeYRange(&wider.low, &wider.high);
+        EXPECT_EQ(wider.low, std::min(3.0, c.low));
+        EXPECT_EQ(wider.high, std::max(3.25, c.high));
+    }
+    // X values with an infinity: the finite ones, 0 .. 2.
+    VarPtr x = realsOf({3}, {0, inf, 2});
+    qGraphTrace t;
+    t.current[0] = three.get();
+    t.current[1] = x.get();
+    const Merged xs = xRange(t);
+    EXPECT_EQ(xs.low, 0);
+    EXPECT_EQ(xs.high, 2);
 }
 
 TEST(BoundData, XRangesFromValuesAndIndexes) {

@@ -5,10 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <string>
 
 #include "draw_fixture.h"
 #include "objects/graph/graph.h"
+#include "values/data/qdata.h"
+#include "values/var/var.h"
 
 namespace {
 
@@ -212,6 +216,46 @@ TEST(GraphLayout, AutomaticAxisWithoutData) {
     g.scaleY();
     EXPECT_EQ(g.yAxes.scale.autoMinimum, 0);
     EXPECT_EQ(g.yAxes.scale.autoMaximum, 1);
+}
+
+// The automatic vertical axis of a trace {1, 2, inf, 4} spans its finite
+// values, 1 .. 4: on an axis of L mm, raw = 3 x 10 / L lies between 0.316
+// and 0.707 for L from 43 to 94 mm, so the candidate is 5 and the step
+// 0.5; a = 2, b = 8, the ticks L / 6 >= 6 mm apart, both margins 0: the
+// axis runs 1 to 4 by 0.5. A trace {-inf, inf} has no finite value and
+// scales as no data does.
+TEST(GraphLayout, AutomaticAxisSpansTheFiniteValues) {
+    const double inf = std::numeric_limits<double>::infinity();
+    for (const bool finitePart : {true, false}) {
+        SCOPED_TRACE(finitePart ? "{1, 2, inf, 4}" : "{-inf, inf}");
+        LayoutFixture f;
+        qGraph& g = f.graph;
+        const std::uint32_t four = finitePart ? 4 : 2;
+        qVar y;
+        int err = 0;
+        y.makeWithShape(qVar::KIND_PLAIN, 5, 1, &four, &err);
+        ASSERT_EQ(err, 0);
+        const double values[] = {1, 2, inf, 4, -inf, inf};
+        for (std::uint32_t i = 0; i < four; ++i) y.value->setRealAt(i, &values[finitePart ? i : 4 + i]);
+        qVar* ys[] = {&y};
+        qVar* none[] = {nullptr};
+        g.setTraces(ys, none, none, none, 1);
+        ASSERT_EQ(g.traceCount, 1);
+        g.yAxes.scale.flags = qGraphScale::scaleAutomatic;
+        f.layOut();
+        if (finitePart) {
+            const double length = g.usableHeight(1, 4);
+            EXPECT_GT(length, 43);
+            EXPECT_LT(length, 94);
+            EXPECT_TRUE(g.yAxes.scale.flags & qGraphScale::scaleDataValid);
+            EXPECT_EQ(g.yAxes.scale.autoMinimum, 1);
+            EXPECT_EQ(g.yAxes.scale.autoMaximum, 4);
+            EXPECT_EQ(g.yAxes.scale.autoStep, 0.5L);
+        } else {
+            EXPECT_FALSE(g.yAxes.scale.flags & qGraphScale::scaleDataValid);
+        }
+        for (qGraphTrace* t = g.traces; t < g.traces + g.traceCount; ++t) t->current[0] = nullptr;
+    }
 }
 
 TEST(GraphLayout, LegendsAreCutToTheirArea) {

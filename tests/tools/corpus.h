@@ -1,6 +1,8 @@
 // The listings that the listing-language tests assemble, kept for the
 // verifier's property check: while PELMOR_LISTING_CORPUS names a folder,
 // every listing a test assembles is also written there, one file each.
+// Every process keeps them in memory as well, and runs them on both of the
+// interpreter's paths once its tests are over (corpus_paths_test.cpp).
 #pragma once
 
 #include <unistd.h>
@@ -8,12 +10,20 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace corpus {
 
 inline constexpr const char* folderVariable = "PELMOR_LISTING_CORPUS";
 
+// The listings kept in this process, in the order the tests assembled them.
+inline std::vector<std::string>& keptListings() {
+    static std::vector<std::string> kept;
+    return kept;
+}
+
 inline void keepListing(const std::string& listing) {
+    keptListings().push_back(listing);
     const char* folder = std::getenv(folderVariable);
     if (!folder || !*folder) return;
     static int count = 0;

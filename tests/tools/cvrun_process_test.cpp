@@ -76,7 +76,7 @@ std::string reportInProcess(const std::vector<std::string>& args) {
     std::string error;
     EXPECT_TRUE(tools::parseRunCommandLine(args, line, error)) << error;
     tools::ScriptedUser user(line.answers);
-    return tools::formatReport(tools::runProgramFile(line.program, 0, line.inputFile));
+    return tools::formatReport(tools::runProgramFile(line.program, 0, line.inputFile, {}, line.general));
 }
 
 std::string mainBody(const std::string& vars, const std::string& ops) {
@@ -135,6 +135,7 @@ TEST(CvrunProcess, LoadsTheWindowSystemOnlyForProgramsThatNeedItAndPrintsTheSame
         bool needsWindows;
     } cases[] = {
         {"numeric", numeric, {}, false},
+        {"numeric_general", numeric, {"--general"}, false},
         {"asking", asking, {"--pick", "2", "--answer", "/data/one.txt", "--answer", "1.5", "--answer", "caf\xC3\xA9"}, true},
         // A cancelled input dialog is a user break.
         {"asking_cancel", asking, {"--pick", "0", "--cancel", "--cancel"}, true},
@@ -185,6 +186,7 @@ TEST(CvrunProcess, MakesThePrivateHomeOnlyForAProgramThatNeedsIt) {
         bool needsHome;
     } cases[] = {
         {"numeric", numeric, {}, false},
+        {"numeric_general", numeric, {"--general"}, false},
         {"command", command, {}, true},
         {"asking", asking, {"--pick", "1", "--cancel"}, true},
     };

@@ -222,11 +222,10 @@ TEST(InternalCode, LeavesAnExpressionBeforeTheOpItCannotDo) {
         {"an expression into an undefined variable", loop("", polynomial, "    PUSH_VAR r\n    RELEASE_VARS 1\n"),
          ok + "x = 2 | y = 1 | r = 3 | e = 0"},
         {"a product of a sum and a matrix kind", loop("", scaled, "", true, matrixResult), ok + "x = 2 | y = 1 | r = 6 | e = 0"},
-        // The sum takes the pooled record of the matrix kind, and its product
-        // with mtwo becomes the matrix product, which scalars cannot make.
-        {"a product of a matrix-kind temporary and a matrix kind",
-         loop("", scaled, "    CALL mk\n    POP\n", true, matrixResult),
-         "result -8 status 3 | Error at line 2: Dimension error    |  | i = 4 | x = 2 | y = 1 | r = 3 | e = 8"},
+        // The sum takes the pooled record that held the matrix kind, plain
+        // since it was pooled: its product with mtwo is one of scalars.
+        {"a product of a sum made where a matrix kind was pooled, and a matrix kind",
+         loop("", scaled, "    CALL mk\n    POP\n", true, matrixResult), ok + "x = 2 | y = 1 | r = 6 | e = 0"},
         // Each form of expression made for its shape meets a product of two
         // matrix kinds (mtwo * mtwo, the matrix product: an error) and fails
         // at its second op (the nested one by the NaN above; the sums of

@@ -165,6 +165,54 @@ TEST(FastPathCalls, GiveTheGeneralPathsResultsErrorWordsAndOpCounts) {
     runtest::expectOnBothPaths(cases, {"r", "s", "t", "v", "c"});
 }
 
+// mk() returns mtwo, a real of the matrix kind; the caller pops it, and the
+// record goes to the caller's pool of reals.
+const char* const matrixKind =
+    "  proc mk args=0 types=real\n    var mk real\n    BIND_ARGS 0\n    STATEMENT_LINE 90\n    PUSH_GLOBAL mtwo\n"
+    "    RETURN_VALUE\n  endproc\n";
+
+// A call's result, NaN, infinite or a number, of a function with
+// statements (inc) and of a leaf expression (pair), after a matrix-kind
+// record went to the caller's pool: the fast return carries a number in
+// that record, the general one (the only one for a NaN) makes a new record.
+// Either way the sum after it, (1 + 2) * mtwo, is made in a plain record: a
+// product of scalars, 6, never the matrix product of a pooled record's
+// leftover kind (a Dimension error).
+TEST(FastPathCalls, ResultsOfEveryKindLeaveThePoolsPlain) {
+    const auto afterMatrixKind = [](const std::string& call) {
+        return program("    var r real\n    var s real\n",
+                       "    STATEMENT_LINE 0\n    CALL mk\n    POP\n    STATEMENT_LINE 1\n" + call +
+                           "    ASSIGN r\n    STATEMENT_LINE 2\n    PUSH_GLOBAL one\n    PUSH_GLOBAL two\n    ADD\n"
+                           "    PUSH_GLOBAL mtwo\n    MUL\n    ASSIGN s\n",
+                       std::string(inc) + pair + matrixKind);
+    };
+    const std::vector<runtest::PathCase> cases = {
+        {"a NaN returned by a function of statements", afterMatrixKind("    PUSH_GLOBAL nan\n    CALL inc\n"),
+         "result 0 status 3 |  | r = nan | s = 6"},
+        {"an infinity returned by a function of statements", afterMatrixKind("    PUSH_GLOBAL inf\n    CALL inc\n"),
+         "result 0 status 3 |  | r = inf | s = 6"},
+        {"a number returned by a function of statements", afterMatrixKind("    PUSH_GLOBAL one\n    CALL inc\n"),
+         "result 0 status 3 |  | r = 2 | s = 6"},
+        {"a NaN returned by a leaf expression",
+         afterMatrixKind("    PUSH_GLOBAL nan\n    PUSH_GLOBAL one\n    CALL pair\n"),
+         "result 0 status 3 |  | r = nan | s = 6"},
+        {"an infinity returned by a leaf expression",
+         afterMatrixKind("    PUSH_GLOBAL inf\n    PUSH_GLOBAL one\n    CALL pair\n"),
+         "result 0 status 3 |  | r = inf | s = 6"},
+        {"a number returned by a leaf expression",
+         afterMatrixKind("    PUSH_GLOBAL two\n    PUSH_GLOBAL one\n    CALL pair\n"),
+         "result 0 status 3 |  | r = 3 | s = 6"},
+        // The matrix kind itself goes on: mk() * mtwo is the matrix product
+        // of two scalars on every path.
+        {"a matrix-kind result times a matrix kind",
+         program("    var r real\n",
+                 "    STATEMENT_LINE 0\n    CALL mk\n    PUSH_GLOBAL mtwo\n    MUL\n    ASSIGN r\n    STATEMENT_LINE 1\n",
+                 matrixKind),
+         "result -8 status 1 | Error at line 1: Dimension error (mk)    |  | r = undefined"},
+    };
+    runtest::expectOnBothPaths(cases, {"r", "s"});
+}
+
 // times(x, y) = x * y, a procedure another one's calls can be bound to.
 const char* const times =
     "  proc times args=2 types=real,real,real\n    var times real\n    param x\n    param y\n    BIND_ARGS 2\n"
@@ -556,19 +604,19 @@ TEST(FastPathCalls, LeafExpressionCallsGiveTheGeneralPathsResults) {
     };
     runtest::expectOnBothPaths(cases, {"i", "x", "y", "w", "r", "e"});
 
-    // mk() leaves a matrix-kind record on top of the caller's pool of
-    // reals; the call's result is made in it, plain again, as the op-by-op
-    // return makes it, and goes back to the pool, so that the sum after it,
-    // made in that record, times mtwo stays a product of scalars. (The
-    // general return makes a new record and leaves the matrix-kind one in
-    // the pool, where the sum takes it: a Dimension error there.)
+    // mk() leaves a record of the matrix kind in the caller's pool of
+    // reals, which makes it plain: the call's result is made in it (on the
+    // fast paths) or in a new record (on the general path), and the sum
+    // after it times mtwo stays a product of scalars on every path.
     const std::string kinds =
         leafLoop("    CALL mk\n    POP\n" + muladd, "",
                  "    PUSH_VAR x\n    PUSH_VAR y\n    ADD\n    PUSH_GLOBAL mtwo\n    MUL\n    ASSIGN r\n");
-    std::uint64_t internalOps = 0, pairOps = 0;
+    std::uint64_t internalOps = 0, pairOps = 0, generalOps = 0;
     EXPECT_EQ(runtest::pathReport(kinds, true, &internalOps, {"r", "e"}), "result 0 status 3 |  | r = 6 | e = 0");
     EXPECT_EQ(runtest::pathReport(kinds, true, &pairOps, {"r", "e"}, false), "result 0 status 3 |  | r = 6 | e = 0");
+    EXPECT_EQ(runtest::pathReport(kinds, false, &generalOps, {"r", "e"}), "result 0 status 3 |  | r = 6 | e = 0");
     EXPECT_EQ(internalOps, pairOps);
+    EXPECT_EQ(internalOps, generalOps);
 
     // Two matrix-kind records on top of the caller's pool before line 1,
     // whose call statement (a step of the internal code) passes two named
@@ -584,12 +632,15 @@ TEST(FastPathCalls, LeafExpressionCallsGiveTheGeneralPathsResults) {
                  "    ADD\n    PUSH_VAR x\n    PUSH_VAR y\n    ADD\n    PUSH_VAR x\n    PUSH_VAR y\n    ADD\n"
                  "    PUSH_GLOBAL mtwo\n    MUL\n    ADD\n    ADD\n    ASSIGN r\n",
                  "", leafExpressions, refill + "    CALL mk\n    CALL mk\n    POP\n    POP\n" + settle);
-    internalOps = pairOps = 0;
+    internalOps = pairOps = generalOps = 0;
     EXPECT_EQ(runtest::pathReport(twoConstants, true, &internalOps, {"r", "e"}),
               "result 0 status 3 |  | r = 12 | e = 0");
     EXPECT_EQ(runtest::pathReport(twoConstants, true, &pairOps, {"r", "e"}, false),
               "result 0 status 3 |  | r = 12 | e = 0");
+    EXPECT_EQ(runtest::pathReport(twoConstants, false, &generalOps, {"r", "e"}),
+              "result 0 status 3 |  | r = 12 | e = 0");
     EXPECT_EQ(internalOps, pairOps);
+    EXPECT_EQ(internalOps, generalOps);
 }
 
 // Slices that end inside calls of a leaf expression: the loop prints r

@@ -57,12 +57,17 @@ TEST(Runner, TheCommandLineGivesTheAnswersInOrderAndTheProgramLast) {
                                            line, error))
         << error;
     EXPECT_TRUE(line.stats);
+    EXPECT_FALSE(line.general);
     EXPECT_EQ(line.program, "prog.cvx");
     EXPECT_EQ(line.inputFile, "d\xE9.txt");
     EXPECT_EQ(line.answers.picks, (std::vector<int>{2, 0}));
     // Texts become Windows-1252.
     EXPECT_EQ(line.answers.dialogs,
               (std::vector<std::optional<std::string>>{"caf\xE9.txt", std::nullopt, std::string()}));
+
+    ASSERT_TRUE(tools::parseRunCommandLine({"--general", "prog.cvx"}, line, error)) << error;
+    EXPECT_TRUE(line.general);
+    EXPECT_FALSE(line.stats);
 
     const std::vector<std::string> bad[] = {
         {}, {"--stats"}, {"--pick"}, {"--pick", "x", "p.cvx"}, {"--pick", "-1", "p.cvx"}, {"--answer"}, {"--input"},

@@ -1,7 +1,8 @@
-// cvrun [--stats] [--input FILE] [ANSWERS] PROGRAM: runs a program file headless and
+// cvrun [--stats] [--general] [--input FILE] [ANSWERS] PROGRAM: runs a program file headless and
 // prints its output, the final status and the main body's variables. With
 // --stats the ops executed, the run time and the op-dispatch rate go to
-// stderr. The answers stand in for the user (tools/scripted_user.h):
+// stderr. --general runs every op on its general path (no fast path, no
+// internal code). The answers stand in for the user (tools/scripted_user.h):
 // --pick N for a popup menu, --answer TEXT and --cancel for a dialog.
 // A program that opens no window, shows no box and draws nothing runs
 // without the window system: where the build allows, the runner loads it at
@@ -28,7 +29,7 @@ int main(int argc, char** argv) {
     tools::RunCommandLine line;
     std::string error;
     if (!tools::parseRunCommandLine(std::vector<std::string>(argv + 1, argv + argc), line, error)) {
-        std::fprintf(stderr, "cvrun: %s\nusage: cvrun [--stats] [--input FILE] [--pick N] [--answer TEXT] [--cancel] [--report-rtf FILE] [--draft-rtf FILE] [--report-pdf FILE] [--draft-pdf FILE] ... PROGRAM\n",
+        std::fprintf(stderr, "cvrun: %s\nusage: cvrun [--stats] [--general] [--input FILE] [--pick N] [--answer TEXT] [--cancel] [--report-rtf FILE] [--draft-rtf FILE] [--report-pdf FILE] [--draft-pdf FILE] ... PROGRAM\n",
                      error.c_str());
         return 2;
     }
@@ -49,7 +50,7 @@ int main(int argc, char** argv) {
     kit::FaceList noFaces;
     if (line.documents.empty()) setAppFaceList(&noFaces);
     const auto start = std::chrono::steady_clock::now();
-    const tools::RunReport report = tools::runProgramFile(line.program, 0, line.inputFile, line.documents);
+    const tools::RunReport report = tools::runProgramFile(line.program, 0, line.inputFile, line.documents, line.general);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::fputs(tools::formatReport(report).c_str(), stdout);
     if (line.stats)

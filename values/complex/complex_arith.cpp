@@ -6,6 +6,7 @@
 #include "core/runtime/crandom.h"
 #include "core/runtime/matherr.h"
 #include "values/bool/mask.h"
+#include "values/data/finiterange.h"
 #include "values/errorword.h"
 #include "values/numlib/special.h"
 #include "values/signword.h"
@@ -418,8 +419,9 @@ int qComplex::containsValue(const qData* value, const std::uint32_t*) const {
 // --- ranges --------------------------------------------------------------------------------
 
 void qComplex::minMax(const std::uint32_t*, double* min, double* max) const {
-    *min = re_;
-    *max = re_;
+    qFiniteRange range;
+    range.add(static_cast<double>(re_));
+    range.store(min, max);
 }
 
 void qComplex::minMaxWithErrors(const std::uint32_t*, const qData* errors, const std::uint32_t*, double* min,
@@ -427,6 +429,7 @@ void qComplex::minMaxWithErrors(const std::uint32_t*, const qData* errors, const
     // The upper end is taken from the unrounded lower one.
     const long double e = errors->getReal();
     const long double low = re_ - 0.5L * e;
-    *min = static_cast<double>(low);
-    *max = static_cast<double>(low + e);
+    qFiniteRange range;
+    range.addPoint(static_cast<double>(re_), static_cast<double>(low), static_cast<double>(low + e));
+    range.store(min, max);
 }

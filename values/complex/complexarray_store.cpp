@@ -10,6 +10,7 @@
 #include "core/streams/stream.h"
 #include "values/arraystore.h"
 #include "values/bool/mask.h"
+#include "values/data/finiterange.h"
 #include "values/errorword.h"
 #include "values/signword.h"
 
@@ -358,13 +359,9 @@ void qComplexArray::indexOfInto(const std::uint32_t* dims, const qData* value, s
 
 void qComplexArray::minMax(const std::uint32_t* dims, double* min, double* max) const {
     const std::uint32_t n = countOf(dims);
-    if (n == 0) return;
-    *min = *max = realBuffer_[0];
-    for (std::uint32_t i = 1; i < n; ++i) {
-        const double x = realBuffer_[i];
-        if (x < *min) *min = x;
-        if (*max < x) *max = x;
-    }
+    qFiniteRange range;
+    for (std::uint32_t i = 0; i < n; ++i) range.add(realBuffer_[i]);
+    range.store(min, max);
 }
 
 void qComplexArray::minMaxWithErrors(const std::uint32_t* dims, const qData* errors, const std::uint32_t* errorsDims,
@@ -380,13 +377,11 @@ void qComplexArray::minMaxWithErrors(const std::uint32_t* dims, const qData* err
         if (i >= barCount) return 0.0;
         return bars ? bars[i] : static_cast<double>(errors->getRealAt(i));
     };
-    const double e0 = barAt(0);
-    *min = realBuffer_[0] - 0.5 * e0;
-    *max = *min + e0;
-    for (std::uint32_t i = 1; i < n; ++i) {
+    qFiniteRange range;
+    for (std::uint32_t i = 0; i < n; ++i) {
         const double e = barAt(i);
         const double v = realBuffer_[i] - 0.5 * e;
-        if (v < *min) *min = v;
-        if (*max < v + e) *max = v + e;
+        range.addPoint(realBuffer_[i], v, v + e);
     }
+    range.store(min, max);
 }

@@ -4,12 +4,14 @@
 // built once, root searches, several-operand string operations, and the
 // text and file forms.
 #include <algorithm>
+#include <limits>
 #include <ostream>
 
 #include "core/runtime/heap.h"
 #include "core/streams/stream.h"
 #include "dataarray.h"
 #include "dataarray_loop.h"
+#include "values/data/finiterange.h"
 #include "values/file/datafile.h"
 #include "values/numlib/spline.h"
 
@@ -28,6 +30,9 @@ struct Tail {
 };
 
 constexpr Tail kZero{Tail::Zero};
+
+// The limits a row leaves alone when it has no finite number.
+constexpr double kNoLimit = std::numeric_limits<double>::quiet_NaN();
 constexpr Tail kCopy{Tail::Copy};
 
 void fillTail(qData* row, const qData* operand, const std::uint32_t* dims, const Tail& tail) {
@@ -274,26 +279,22 @@ void qDataArray::indexOfInto(const std::uint32_t* dims, const qData* value, std:
 
 void qDataArray::minMax(const std::uint32_t* dims, double* min, double* max) const {
     const std::uint32_t n = rowsOf(dims);
-    bool first = true;
+    qFiniteRange range;
     for (std::uint32_t i = 0; i < n; ++i) {
         const qData* row = rowAt(i);
         if (!row) continue;
-        if (first) {
-            row->minMax(dims + 1, min, max);
-            first = false;
-            continue;
-        }
-        double lo = *min, hi = *max;
+        // A row with no finite number leaves its limits NaN.
+        double lo = kNoLimit, hi = kNoLimit;
         row->minMax(dims + 1, &lo, &hi);
-        if (lo < *min) *min = lo;
-        if (hi > *max) *max = hi;
+        range.addEnds(lo, hi);
     }
+    range.store(min, max);
 }
 
 void qDataArray::minMaxWithErrors(const std::uint32_t* dims, const qData* errors, const std::uint32_t* errorsDims,
                                   double* min, double* max) const {
     const std::uint32_t n = rowsOf(dims);
-    bool first = true;
+    qFiniteRange range;
     for (std::uint32_t i = 0; i < n; ++i) {
         const qData* row = rowAt(i);
         if (!row) continue;
@@ -301,16 +302,11 @@ void qDataArray::minMaxWithErrors(const std::uint32_t* dims, const qData* errors
         const qData* bars = errors;
         if (errorsDims && errorsDims[0] > 0) bars = operandRow(errors, std::min(i, errorsDims[0] - 1));
         if (!bars) continue;
-        if (first) {
-            row->minMaxWithErrors(dims + 1, bars, innerDims(errorsDims), min, max);
-            first = false;
-            continue;
-        }
-        double lo = *min, hi = *max;
+        double lo = kNoLimit, hi = kNoLimit;
         row->minMaxWithErrors(dims + 1, bars, innerDims(errorsDims), &lo, &hi);
-        if (lo < *min) *min = lo;
-        if (hi > *max) *max = hi;
+        range.addEnds(lo, hi);
     }
+    range.store(min, max);
 }
 
 // --- outer operations -----------------------------------------------------------------------------------

@@ -9,6 +9,7 @@
 #include "core/runtime/matherr.h"
 #include "realfunctions.h"
 #include "values/bool/mask.h"
+#include "values/data/finiterange.h"
 #include "values/errorword.h"
 #include "values/numlib/linalg.h"
 #include "values/signword.h"
@@ -143,13 +144,18 @@ void qReal::minInto(const std::uint32_t*, qData* result) const { result->setReal
 void qReal::sumInto(const std::uint32_t*, qData* result) const { result->setReal(value); }
 void qReal::productInto(const std::uint32_t*, qData* result) const { result->setReal(value); }
 
-void qReal::minMax(const std::uint32_t*, double* min, double* max) const { *min = *max = value; }
+void qReal::minMax(const std::uint32_t*, double* min, double* max) const {
+    qFiniteRange range;
+    range.add(value);
+    range.store(min, max);
+}
 
 void qReal::minMaxWithErrors(const std::uint32_t*, const qData* errors, const std::uint32_t*, double* min,
                              double* max) const {
     const long double e = errors->getReal();
-    *min = stored(value - 0.5L * e);
-    *max = stored(value + 0.5L * e);
+    qFiniteRange range;
+    range.addPoint(value, stored(value - 0.5L * e), stored(value + 0.5L * e));
+    range.store(min, max);
 }
 
 // --- strings --------------------------------------------------------------------------------

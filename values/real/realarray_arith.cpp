@@ -10,6 +10,7 @@
 #include "realarray_loops.h"
 #include "realfunctions.h"
 #include "values/arraystore.h"
+#include "values/data/finiterange.h"
 #include "values/signword.h"
 
 using arraystore::countOf;
@@ -297,16 +298,9 @@ std::uint32_t qRealArray::indexOfMin(const std::uint32_t* dims) const {
 
 void qRealArray::minMax(const std::uint32_t* dims, double* min, double* max) const {
     const std::uint32_t n = countOf(dims);
-    if (n == 0) return;
-    // NaNs take no part: a range starts at the first number.
-    std::uint32_t i = 0;
-    while (i + 1 < n && std::isnan(buffer_[i])) ++i;
-    *min = *max = buffer_[i];
-    for (++i; i < n; ++i) {
-        const double x = buffer_[i];
-        if (x < *min) *min = x;
-        if (x > *max) *max = x;
-    }
+    qFiniteRange range;
+    for (std::uint32_t i = 0; i < n; ++i) range.add(buffer_[i]);
+    range.store(min, max);
 }
 
 void qRealArray::minMaxWithErrors(const std::uint32_t* dims, const qData* errors, const std::uint32_t* errorsDims,
@@ -315,14 +309,14 @@ void qRealArray::minMaxWithErrors(const std::uint32_t* dims, const qData* errors
     if (n == 0) return;
     const double* e = errorsDims ? errors->getRealBuffer() : nullptr;
     const double e0 = e ? e[0] : stored(errors->getReal());
-    *min = buffer_[0] - 0.5 * e0;
-    *max = *min + e0;
-    for (std::uint32_t i = 1; i < n; ++i) {
-        const double ei = errorsDims == nullptr ? e0 : (i < errorsDims[0] ? (e ? e[i] : stored(errors->getRealAt(i))) : 0.0);
+    qFiniteRange range;
+    for (std::uint32_t i = 0; i < n; ++i) {
+        const double ei =
+            errorsDims == nullptr || i == 0 ? e0 : (i < errorsDims[0] ? (e ? e[i] : stored(errors->getRealAt(i))) : 0.0);
         const double v = buffer_[i] - 0.5 * ei;
-        if (v < *min) *min = v;
-        if (*max < v + ei) *max = v + ei;
+        range.addPoint(buffer_[i], v, v + ei);
     }
+    range.store(min, max);
 }
 
 // --- searching and sorting -------------------------------------------------------------------------------

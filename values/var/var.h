@@ -275,10 +275,12 @@ private:
     const int index = poolIndex(v->type);
     if (index >= 0 && v->dimCount == 0 && v->value && v->conversionMark == 0 && pools_[index].count < poolCapacity_) {
         // A pooled record becomes some later result: the name it carried
-        // (a function's, for a result) is no longer its own.
+        // (a function's, for a result) and its kind (a matrix's, say) are
+        // no longer its own. Every result made in it starts plain, on
+        // every path.
         v->displayName = nullptr;
+        v->kind = qVar::KIND_PLAIN;
         Pool& pool = pools_[index];
-        if (v->kind != qVar::KIND_PLAIN) pool.plainFrom = pool.count + 1;
         pool.items[pool.count++] = v;
         return;
     }
@@ -289,17 +291,8 @@ private:
     Pool& pool = pools_[1];
     qVar** items = pool.items + (pool.count - 1 - copies);
     qVar* r = items[0];
-    for (int m = 0; m < copies; ++m) {
-        qVar* v = items[m + 1];
-        v->kind = qVar::KIND_PLAIN;
-        v->displayName = nullptr;
-        items[m] = v;
-    }
-    r->kind = qVar::KIND_PLAIN;
-    r->displayName = nullptr;
+    for (int m = 0; m < copies; ++m) items[m] = items[m + 1];
     items[copies] = r;
-    const int base = pool.count - 1 - copies;
-    if (pool.plainFrom > base) pool.plainFrom = base;
     return items;
 }
 

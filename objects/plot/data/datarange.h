@@ -1,6 +1,9 @@
 // The ranges of the data that graphs and images draw, merged into an axis
 // accumulator: (low, high) is empty while low > high (callers start with 1
-// and -1); a range replaces an empty one and widens any other.
+// and -1); a range replaces an empty one and widens any other. A range
+// spans the finite values of the data (NaNs and infinities, of the values
+// and of their error bars, take no part), so that one overflowing point
+// does not take its trace out of the scale.
 #pragma once
 
 #include <cstdint>
@@ -11,7 +14,7 @@ namespace datarange {
 
 struct Range {
     double low = 0, high = 0;
-    bool valid = false;  // false: nothing to merge (no data, or a limit that is not finite)
+    bool valid = false;  // false: nothing to merge (no data, or no finite value)
 };
 
 // minMax of a value of the given dimensions (null for a scalar).
