@@ -382,7 +382,7 @@ bool MetafileDisplay::polygon(const Point* points, int count) {
 // A polygon fills the pixels whose centres lie inside it, which for the
 // rectangle's corners are those FillRect fills, on any mapping.
 void MetafileDisplay::fillSelected(const Rect& rect) {
-    if (!currentPen().isNull() || !recorded_.penSelected) {
+    if (recorded_.penSelected && !currentPen().isNull()) {
         if (nullPen_ < 0) {
             nullPen_ = writer_.createPen(penstyle::null, 0, 0);
             own(nullPen_, nextSerial_++);
