@@ -378,7 +378,7 @@ TEST(TableRtf, EmptyTable) {
     t.rowCount = 0;
     t.charWidth = 2;
     EXPECT_EQ(rtfOf(t),
-              "{\\par\\pard\\sb60\\sa60\\plain\\f0\\fs20{\\trowd\\trhdr\\sb120\\sa120\\clbrdrt\\brdrdb\\clbrdrb\\brdrth"
+              "{\\par\\pard\\sb60\\sa60\\plain\\f0\\fs20{\\trowd\\trhdr\\sb120\\sa120\\clbrdrt\\brdrdb\\clbrdrb\\brdrs\\brdrw30"
               "\\cellx1814\\qc\\intbl  \\cell\n\\row}\n\\trowd\\clbrdrb\\brdrdb\\cellx1814\\intbl\\cell\n\\row}\n");
 }
 
