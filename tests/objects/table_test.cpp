@@ -365,11 +365,12 @@ TEST(TableRtf, RowBorders) {
     t.tableFlags = 0;
     std::string rtf = rtfOf(t);
     EXPECT_EQ(count(rtf, "\\clbrdrb\\brdrdb"), 2);  // the last row's two cells
-    EXPECT_EQ(count(rtf, "\\clbrdrb\\brdrs"), 0);
+    EXPECT_EQ(count(rtf, "\\clbrdrb\\brdrs\\brdrw30"), 2);  // the header rule, 1.5 points
+    EXPECT_EQ(count(rtf, "\\clbrdrb\\brdrs"), 2);           // and no row lines
     EXPECT_EQ(count(rtf, "\\clbrdrl"), 0);
     t.tableFlags = qTable::rowLines;
     rtf = rtfOf(t);
-    EXPECT_EQ(count(rtf, "\\clbrdrb\\brdrs"), 4);
+    EXPECT_EQ(count(rtf, "\\clbrdrb\\brdrs"), 2 + 4);
 }
 
 TEST(TableRtf, EmptyTable) {
