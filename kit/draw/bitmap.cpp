@@ -1,5 +1,6 @@
 #include "bitmap.h"
 
+#include <QBuffer>
 #include <QByteArray>
 #include <QFile>
 #include <QImage>
@@ -161,6 +162,24 @@ bool Bitmap::save(const std::string& fileName) const {
     if (d_->image.isNull()) return false;
     const std::u16string name = toUtf16(fileName);
     return d_->image.save(QString::fromUtf16(name.data(), static_cast<qsizetype>(name.size())));
+}
+
+bool Bitmap::pngBytes(std::vector<std::uint8_t>* out) const {
+    if (d_->image.isNull()) return false;
+    // Grey levels alone when every pixel is grey and opaque.
+    const QImage& image = d_->image;
+    bool grey = true;
+    for (int y = 0; grey && y < image.height(); ++y)
+        for (int x = 0; grey && x < image.width(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            grey = qAlpha(p) == 255 && qRed(p) == qGreen(p) && qGreen(p) == qBlue(p);
+        }
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    if (!(grey ? image.convertToFormat(QImage::Format_Grayscale8) : image).save(&buffer, "PNG")) return false;
+    out->assign(png.constData(), png.constData() + png.size());
+    return true;
 }
 
 MonoRows Bitmap::monochromeBits() const {

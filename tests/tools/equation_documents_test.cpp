@@ -222,9 +222,15 @@ TEST_F(EquationDocuments, TheRunnersExportDrawsTheEquations) {
     const Bytes written = readAll(rtf);
     const std::string text(written.begin(), written.end());
     EXPECT_EQ(text.find("CANNOT DRAW EQUATION"), std::string::npos);
-    std::size_t pictures = 0;
-    for (std::size_t at = text.find("{\\pict"); at != std::string::npos; at = text.find("{\\pict", at + 1)) ++pictures;
-    EXPECT_EQ(pictures, 2u);
+    // Each equation a pair: the PNG of its print, then its metafile.
+    auto count = [&](const std::string& word) {
+        std::size_t n = 0;
+        for (std::size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) ++n;
+        return n;
+    };
+    EXPECT_EQ(count("{\\pict"), 4u);
+    EXPECT_EQ(count("{\\*\\shppict{\\pict\\pngblip"), 2u);
+    EXPECT_EQ(count("}}{\\nonshppict{\\pict\\wmetafile8"), 2u);
     EXPECT_NE(text.find("{\\dn"), std::string::npos) << "the inline expression lowered";
 }
 

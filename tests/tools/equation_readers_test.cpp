@@ -211,8 +211,18 @@ TEST_F(EquationReaders, ThePicturesInAnRtfDocumentThroughLibreOffice) {
     rtf << "\\par}";
     EXPECT_EQ(rtf.str().find("CANNOT"), std::string::npos);
     {
+        // The metafiles alone, as the readers that leave out the pictures'
+        // PNG forms read them.
         std::ofstream f(dir / "equations.rtf", std::ios::binary);
-        f << rtf.str();
+        std::string text = rtf.str();
+        const std::string pair = "{\\*\\shppict", second = "{\\nonshppict";
+        for (std::size_t at = text.find(pair); at != std::string::npos; at = text.find(pair, at)) {
+            const std::size_t metafile = text.find(second, at);
+            ASSERT_NE(metafile, std::string::npos);
+            text.erase(at, metafile + second.size() - at);
+            text.erase(text.find('}', at) + 1, 1);  // the pair's closing brace
+        }
+        f << text;
     }
     int status = 0;
     run("cd " + quoted(dir.string()) + " && soffice -env:UserInstallation=file://" + (dir / "office").string() +
