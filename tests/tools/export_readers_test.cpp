@@ -4,7 +4,8 @@
 // text, the objects); block by block the ink agrees (intersection over
 // union of the dilated ink masks, at the best shift of a few pixels), the
 // image's saturated colours are there, and a table, whose rows the reader
-// lays out with its own heights, has every rule and every cell text. All
+// lays out with its own heights, has every rule and every cell text. The
+// pictures hold only records every reader draws. All
 // five documents go through one LibreOffice start. A missing reader fails
 // the test (scripts/deps.sh installs them all).
 #include <gtest/gtest.h>
@@ -18,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/kit/metafile/reader_records.h"
 #include "tests/tools/process_support.h"
 
 namespace {
@@ -252,6 +254,18 @@ TEST_F(ExportReaders, LibreOfficeShowsTheExamplesAsTheyPrint) {
                                     &status);
         ASSERT_EQ(status, 0) << ran;
         rtfs += " " + quoted(rtf.string());
+        // Every picture: fills every reader draws, text with its advances, a
+        // font record only where the font changes.
+        const std::vector<kit::Metafile> pictures = readerrecords::rtfMetafiles(proctest::readAll(rtf));
+        EXPECT_EQ(pictures.empty(), std::string(name) == "table") << name;  // a table is an RTF table
+        for (const kit::Metafile& m : pictures) {
+            const readerrecords::Counts c = readerrecords::count(m);
+            EXPECT_EQ(c.patBlts, 0) << name;
+            EXPECT_EQ(c.textOuts, 0) << name;
+            EXPECT_EQ(c.textsWithoutAdvances, 0) << name;
+            EXPECT_EQ(c.fontsRepeated, 0) << name;
+            EXPECT_LE(c.fonts, c.texts) << name;
+        }
     }
     // One LibreOffice start for all five, with a profile of its own.
     const fs::path read = dir / "read";
