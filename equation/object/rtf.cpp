@@ -27,6 +27,9 @@ constexpr double kTwipsPerMm = 1440.0 / 25.4;
 // The inline picture's frame: twips to hundredths of a millimetre by the
 // factor of 2550 / 1440 the stored pictures were made with.
 constexpr double kInlineFrame = 2550.0 / 1440.0;
+// The PNG form's resolution: half the reference printer's, which keeps the
+// export fast and the glyphs sharp at any size a word processor shows.
+constexpr int kPngDpi = 300;
 // The largest PNG drawn of an equation, in pixels.
 constexpr std::int64_t kMaxPngPixels = 64 * 1024 * 1024;
 
@@ -50,15 +53,13 @@ private:
     double x_, y_;
 };
 
-// The picture twice: first as the printer prints it, a PNG at the reference
-// printer's resolution drawn from the metafile, for the readers that take
+// The picture twice: first as the printer prints it, a PNG drawn from the
+// metafile, for the readers that take
 // the first picture of a pair (they place every glyph of it as this system
 // does, whatever faces they have); then the metafile, for the readers of
 // metafiles. The metafile alone when the PNG cannot be made.
-bool writePicturePair(qObject& object, std::ostream& out, const kit::Metafile& picture, int goalW, int goalH,
-                      const kit::Display& reference) {
-    const int dpiX = reference.dpiX() > 0 ? reference.dpiX() : 600, dpiY = reference.dpiY() > 0 ? reference.dpiY() : 600;
-    const int w = rounded(goalW * dpiX / 1440.0), h = rounded(goalH * dpiY / 1440.0);
+bool writePicturePair(qObject& object, std::ostream& out, const kit::Metafile& picture, int goalW, int goalH) {
+    const int w = rounded(goalW * kPngDpi / 1440.0), h = rounded(goalH * kPngDpi / 1440.0);
     std::vector<std::uint8_t> png;
     if (w > 0 && h > 0 && std::int64_t{w} * h <= kMaxPngPixels) {
         kit::Bitmap pixels(w, h, 0xFFFFFF);
@@ -146,7 +147,7 @@ int qEquation::writeRtfNumbered(std::ostream& out, int number) {
                 rtf::word(out, "{\\dn", (h - a + 5) / 10);
                 out.put(' ');
             }
-            written = writePicturePair(*this, out, meta.close(), goalW, goalH, *reference);
+            written = writePicturePair(*this, out, meta.close(), goalW, goalH);
             if (!displayed()) out.put('}');
         }
     }

@@ -165,19 +165,24 @@ bool Bitmap::save(const std::string& fileName) const {
 }
 
 bool Bitmap::pngBytes(std::vector<std::uint8_t>* out) const {
+    constexpr int kQuality = 80;
     if (d_->image.isNull()) return false;
     // Grey levels alone when every pixel is grey and opaque.
     const QImage& image = d_->image;
+    const QImage rgb = image.format() == QImage::Format_ARGB32 || image.format() == QImage::Format_RGB32
+                           ? image
+                           : image.convertToFormat(QImage::Format_ARGB32);
     bool grey = true;
-    for (int y = 0; grey && y < image.height(); ++y)
-        for (int x = 0; grey && x < image.width(); ++x) {
-            const QRgb p = image.pixel(x, y);
-            grey = qAlpha(p) == 255 && qRed(p) == qGreen(p) && qGreen(p) == qBlue(p);
-        }
+    for (int y = 0; grey && y < rgb.height(); ++y) {
+        const QRgb* row = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
+        for (int x = 0; grey && x < rgb.width(); ++x)
+            grey = qAlpha(row[x]) == 255 && qRed(row[x]) == qGreen(row[x]) && qGreen(row[x]) == qBlue(row[x]);
+    }
     QByteArray png;
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
-    if (!(grey ? image.convertToFormat(QImage::Format_Grayscale8) : image).save(&buffer, "PNG")) return false;
+    // A light compression: pictures of text shrink nearly as far, much faster.
+    if (!(grey ? rgb.convertToFormat(QImage::Format_Grayscale8) : image).save(&buffer, "PNG", kQuality)) return false;
     out->assign(png.constData(), png.constData() + png.size());
     return true;
 }
