@@ -13,13 +13,12 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "tests/kit/metafile/reader_records.h"
+#include "tests/kit/pixel_files.h"
 #include "tests/tools/process_support.h"
 
 namespace {
@@ -29,34 +28,25 @@ using proctest::quoted;
 
 std::string run(const std::string& command, int* status = nullptr) { return proctest::commandOutput(command, status); }
 
-// A page read from a binary PPM (P6, 8 bits).
+// A page as pdftoppm writes it (a binary PPM), with what the comparison
+// asks of its pixels.
 struct Page {
+    pixelfiles::Pixels p;
     int width = 0, height = 0;
-    std::vector<std::uint8_t> rgb;
 
-    const std::uint8_t* at(int x, int y) const { return rgb.data() + 3 * (static_cast<std::size_t>(y) * width + x); }
+    explicit Page(const fs::path& path) : p(pixelfiles::readPpm(path.string())), width(p.width), height(p.height) {}
+    static int red(std::uint32_t c) { return static_cast<int>(c >> 16 & 0xFF); }
+    static int green(std::uint32_t c) { return static_cast<int>(c >> 8 & 0xFF); }
+    static int blue(std::uint32_t c) { return static_cast<int>(c & 0xFF); }
     bool ink(int x, int y) const {
-        const std::uint8_t* p = at(x, y);
-        return p[0] + p[1] + p[2] < 3 * 200;
+        const std::uint32_t c = p.at(x, y);
+        return red(c) + green(c) + blue(c) < 3 * 200;
     }
     bool saturated(int x, int y) const {
-        const std::uint8_t* p = at(x, y);
-        return std::max({p[0], p[1], p[2]}) - std::min({p[0], p[1], p[2]}) > 80;
+        const std::uint32_t c = p.at(x, y);
+        return std::max({red(c), green(c), blue(c)}) - std::min({red(c), green(c), blue(c)}) > 80;
     }
 };
-
-Page readPpm(const fs::path& path) {
-    Page page;
-    std::ifstream in(path, std::ios::binary);
-    std::string magic;
-    int depth = 0;
-    in >> magic >> page.width >> page.height >> depth;
-    in.get();
-    if (magic != "P6" || depth != 255 || page.width <= 0 || page.height <= 0) return Page{};
-    page.rgb.resize(static_cast<std::size_t>(page.width) * page.height * 3);
-    in.read(reinterpret_cast<char*>(page.rgb.data()), static_cast<std::streamsize>(page.rgb.size()));
-    return in ? page : Page{};
-}
 
 // A block: rows [top, bottom) between blank gaps, its ink from left to right.
 struct Block {
@@ -282,8 +272,8 @@ TEST_F(ExportReaders, LibreOfficeShowsTheExamplesAsTheyPrint) {
         ASSERT_TRUE(fs::exists(readPdf)) << converted;
         for (const fs::path& pdf : {printedPdf, readPdf})
             run("pdftoppm -r 100 -f 1 -l 1 -singlefile " + quoted(pdf.string()) + " " + quoted((pdf.parent_path() / pdf.stem()).string()));
-        const Page printed = readPpm(dir / (std::string(name) + "-print.ppm"));
-        const Page shown = readPpm(read / (std::string(name) + ".ppm"));
+        const Page printed(dir / (std::string(name) + "-print.ppm"));
+        const Page shown(read / (std::string(name) + ".ppm"));
         ASSERT_GT(printed.width, 0);
         ASSERT_EQ(shown.width, printed.width);
         const std::vector<Block> mine = blocks(printed), theirs = blocks(shown);
