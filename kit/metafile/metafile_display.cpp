@@ -227,11 +227,6 @@ void MetafileDisplay::pushBrush(const Brush& brush) {
 std::optional<Brush> MetafileDisplay::popBrush() { return poppedTool(Kind::brush, Display::popBrush()); }
 Brush MetafileDisplay::replaceBrush(const Brush& brush) { return replacedTool(Kind::brush, Display::replaceBrush(brush)); }
 
-// Fonts reach the metafile only when text is written (fontBeforeText).
-void MetafileDisplay::pushFont(const Font* font) { Display::pushFont(font); }
-const Font* MetafileDisplay::popFont() { return Display::popFont(); }
-const Font* MetafileDisplay::replaceFont(const Font* font) { return Display::replaceFont(font); }
-
 // --- state -------------------------------------------------------------------------
 
 int MetafileDisplay::saveState() {

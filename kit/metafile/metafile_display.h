@@ -81,9 +81,6 @@ public:
     void pushBrush(const Brush& brush) override;
     std::optional<Brush> popBrush() override;
     Brush replaceBrush(const Brush& brush) override;
-    void pushFont(const Font* font) override;
-    const Font* popFont() override;
-    const Font* replaceFont(const Font* font) override;
     Color setTextColor(Color color) override;
     Color setBackgroundColor(Color color) override;
     int setBackgroundMode(int mode) override;
