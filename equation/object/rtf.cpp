@@ -27,9 +27,10 @@ constexpr double kTwipsPerMm = 1440.0 / 25.4;
 // The inline picture's frame: twips to hundredths of a millimetre by the
 // factor of 2550 / 1440 the stored pictures were made with.
 constexpr double kInlineFrame = 2550.0 / 1440.0;
-// The PNG form's resolution: half the reference printer's, which keeps the
-// export fast and the glyphs sharp at any size a word processor shows.
-constexpr int kPngDpi = 300;
+// The PNG form's resolution: a third of the reference printer's, twice a
+// screen's, which keeps the export within a fifth of the metafiles' time
+// (the PNG's making and packing grows with its pixels).
+constexpr int kPngDpi = 200;
 // The largest PNG drawn of an equation, in pixels.
 constexpr std::int64_t kMaxPngPixels = 64 * 1024 * 1024;
 
