@@ -76,19 +76,10 @@ void qEqWriter::drawEmbellishedChar(int level, int baseline, int& x, qEqCharInfo
         drawSymbol(level, baseline, x, info);
         return;
     }
-    // The double and triple primes: the prime glyph repeated at steps of
-    // its ink width and a half, advancing as far as they were measured.
+    // The double and triple primes, advancing as far as they were measured
+    // and without accents.
     CharPlace p;
     if (!placeChar(*this, level, baseline, info, p)) return;
-    qEqRect prime;
-    glyphBox(0xA2, level, prime);
-    const int w = prime.right - prime.left;
-    const int step = w + std::max(1, w / 2);
-    const char byte = static_cast<char>(0xA2);
-    const int copies = info.character == 15 ? 2 : 3;
-    for (int k = 0; k < copies; ++k) {
-        drawDisplay->textOut(x + p.nx, p.top - p.ny, &byte, 1);
-        if (k + 1 < copies) x += step;
-    }
-    x += prime.left + step;
+    drawSpecial(level, baseline - p.ny, x + p.nx, p.top - p.ny, info);
+    x += charWidth(level, info);
 }

@@ -128,6 +128,17 @@ void qEqWriter::drawSpecial(int level, int baseline, int x, int top, const qEqCh
     const kit::Color colour = d->textColor();
     switch (info.character) {
     case 14: text(*d, x + (w - widthOf(*d, ',')) / 8, top, ','); break;
+    case 15:
+    case 16: {
+        // The double and triple primes: the prime glyph repeated at steps of
+        // its ink width and a half.
+        qEqRect prime;
+        glyphBox(kPrime, level, prime);
+        const int pw = prime.right - prime.left;
+        const int step = pw + std::max(1, pw / 2);
+        for (int k = 0; k < (info.character == 15 ? 2 : 3); ++k) text(*d, x + k * step, top, kPrime);
+        break;
+    }
     case 17:
     case 18: {
         text(*d, x, top, sub);

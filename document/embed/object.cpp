@@ -116,14 +116,7 @@ int qObject::writeRtfPicture(std::ostream& out, const kit::Metafile& picture, in
     rtf::word(out, "\\pichgoal", goalHeight);
     if (xScale != 100) rtf::word(out, "\\picscalex", xScale);
     if (yScale != 100) rtf::word(out, "\\picscaley", yScale);
-    static constexpr char digits[] = "0123456789abcdef";
-    const std::size_t n = picture.bytes.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        if (i % 127 == 0) out.put('\n');
-        const std::uint8_t b = picture.bytes[i];
-        const char pair[2] = {digits[b >> 4], digits[b & 15]};
-        out.write(pair, 2);
-    }
+    rtf::hexLines(out, picture.bytes.data(), picture.bytes.size());
     out << std::dec << std::setfill(' ');
     out.put('}');
     return 1;

@@ -19,6 +19,15 @@ void number(std::ostream& out, long long n) {
     out.write(buffer, result.ptr - buffer);
 }
 
+void hexLines(std::ostream& out, const std::uint8_t* bytes, std::size_t count) {
+    static constexpr char digits[] = "0123456789abcdef";
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i % 127 == 0) out.put('\n');
+        const char pair[2] = {digits[bytes[i] >> 4], digits[bytes[i] & 15]};
+        out.write(pair, 2);
+    }
+}
+
 void word(std::ostream& out, std::string_view w, long long n) {
     word(out, w);
     number(out, n);

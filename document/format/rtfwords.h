@@ -3,6 +3,7 @@
 // locale or flags), and millimetres as twips.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <ostream>
 #include <string_view>
@@ -16,5 +17,8 @@ void word(std::ostream& out, std::string_view w);
 // The word and the number right after it ("\fs24").
 void word(std::ostream& out, std::string_view w, long long n);
 void number(std::ostream& out, long long n);
+// Bytes as pairs of hexadecimal digits, a line break before every 127th
+// byte (the form of a picture's data).
+void hexLines(std::ostream& out, const std::uint8_t* bytes, std::size_t count);
 
 }  // namespace rtf

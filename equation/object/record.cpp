@@ -192,6 +192,9 @@ void qEquation::computeExtent(int* outWidth, int* ascent, int* descent, int* out
         return;
     }
     applyExtents();
+    // An equation that is not full width keeps its own width on the printer
+    // as it does on the screen.
+    if (*outWidth <= 0) *outWidth = devicePixels(owner->printerXScale, width);
     printerWidth = *outWidth;
     *ascent = printerHeight;
     screenWidth = devicePixels(owner->pxPerMmX, width);

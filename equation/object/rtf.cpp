@@ -9,13 +9,17 @@
 #include <cstdio>
 #include <memory>
 #include <ostream>
+#include <vector>
 
 #include "core/runtime/saturate.h"
 #include "document/format/rtfwords.h"
 #include "equation/engine.h"
 #include "equation/object/equation.h"
 #include "kit/fonts/font.h"
+#include "kit/draw/bitmap.h"
+#include "kit/draw/raster_display.h"
 #include "kit/metafile/metafile_display.h"
+#include "kit/metafile/wmf_player.h"
 
 namespace {
 
@@ -23,6 +27,12 @@ constexpr double kTwipsPerMm = 1440.0 / 25.4;
 // The inline picture's frame: twips to hundredths of a millimetre by the
 // factor of 2550 / 1440 the stored pictures were made with.
 constexpr double kInlineFrame = 2550.0 / 1440.0;
+// The PNG form's resolution: a third of the reference printer's, twice a
+// screen's, which keeps the export within a fifth of the metafiles' time
+// (the PNG's making and packing grows with its pixels).
+constexpr int kPngDpi = 200;
+// The largest PNG drawn of an equation, in pixels.
+constexpr std::int64_t kMaxPngPixels = 64 * 1024 * 1024;
 
 int rounded(double v) { return truncateSaturated<int>(std::floor(v + 0.5)); }
 
@@ -43,6 +53,33 @@ private:
     kit::Display* display_;
     double x_, y_;
 };
+
+// The picture twice: first as the printer prints it, a PNG drawn from the
+// metafile, for the readers that take
+// the first picture of a pair (they place every glyph of it as this system
+// does, whatever faces they have); then the metafile, for the readers of
+// metafiles. The metafile alone when the PNG cannot be made.
+bool writePicturePair(qObject& object, std::ostream& out, const kit::Metafile& picture, int goalW, int goalH) {
+    const int w = rounded(goalW * kPngDpi / 1440.0), h = rounded(goalH * kPngDpi / 1440.0);
+    std::vector<std::uint8_t> png;
+    if (w > 0 && h > 0 && std::int64_t{w} * h <= kMaxPngPixels) {
+        kit::Bitmap pixels(w, h, 0xFFFFFF);
+        kit::RasterDisplay on(pixels);
+        on.setBackgroundBrush(kit::Brush::solid(0xFFFFFF));
+        if (!kit::drawMetafile(on, picture, kit::Rect{0, 0, w, h}) || !pixels.pngBytes(&png)) png.clear();
+    }
+    if (png.empty()) return object.writeRtfPicture(out, picture, goalW, goalH, 100, 100) != 0;
+    rtf::word(out, "{\\*\\shppict{\\pict\\pngblip");
+    rtf::word(out, "\\picw", w);
+    rtf::word(out, "\\pich", h);
+    rtf::word(out, "\\picwgoal", goalW);
+    rtf::word(out, "\\pichgoal", goalH);
+    rtf::hexLines(out, png.data(), png.size());
+    rtf::word(out, "}}{\\nonshppict");
+    const bool written = object.writeRtfPicture(out, picture, goalW, goalH, 100, 100) != 0;
+    out.put('}');
+    return written;
+}
 
 }  // namespace
 
@@ -111,7 +148,7 @@ int qEquation::writeRtfNumbered(std::ostream& out, int number) {
                 rtf::word(out, "{\\dn", (h - a + 5) / 10);
                 out.put(' ');
             }
-            written = writeRtfPicture(out, meta.close(), goalW, goalH, 100, 100) != 0;
+            written = writePicturePair(*this, out, meta.close(), goalW, goalH);
             if (!displayed()) out.put('}');
         }
     }

@@ -1,5 +1,6 @@
 #include "bitmap.h"
 
+#include <QBuffer>
 #include <QByteArray>
 #include <QFile>
 #include <QImage>
@@ -161,6 +162,29 @@ bool Bitmap::save(const std::string& fileName) const {
     if (d_->image.isNull()) return false;
     const std::u16string name = toUtf16(fileName);
     return d_->image.save(QString::fromUtf16(name.data(), static_cast<qsizetype>(name.size())));
+}
+
+bool Bitmap::pngBytes(std::vector<std::uint8_t>* out) const {
+    constexpr int kQuality = 80;
+    if (d_->image.isNull()) return false;
+    // Grey levels alone when every pixel is grey and opaque.
+    const QImage& image = d_->image;
+    const QImage rgb = image.format() == QImage::Format_ARGB32 || image.format() == QImage::Format_RGB32
+                           ? image
+                           : image.convertToFormat(QImage::Format_ARGB32);
+    bool grey = true;
+    for (int y = 0; grey && y < rgb.height(); ++y) {
+        const QRgb* row = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
+        for (int x = 0; grey && x < rgb.width(); ++x)
+            grey = qAlpha(row[x]) == 255 && qRed(row[x]) == qGreen(row[x]) && qGreen(row[x]) == qBlue(row[x]);
+    }
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    // A light compression: pictures of text shrink nearly as far, much faster.
+    if (!(grey ? rgb.convertToFormat(QImage::Format_Grayscale8) : image).save(&buffer, "PNG", kQuality)) return false;
+    out->assign(png.constData(), png.constData() + png.size());
+    return true;
 }
 
 MonoRows Bitmap::monochromeBits() const {

@@ -90,6 +90,9 @@ public:
     // (".bmp", ".png", ...), the name in Windows-1252 text; false when the
     // bitmap is empty or the file cannot be written.
     bool save(const std::string& fileName) const;
+    // The picture as the bytes of a PNG file (of grey levels when every
+    // pixel is opaque grey); false when the bitmap is empty or cannot be written so.
+    bool pngBytes(std::vector<std::uint8_t>* out) const;
 
     // The pixels as monochrome rows (white and black; the pixels of a
     // colour bitmap give the nearer of the two). Empty for an empty bitmap.

@@ -50,6 +50,17 @@ WmfFont logFont(const Font& font) {
 
 }  // namespace
 
+// Measuring on the reference display, in the current font.
+template <class F>
+auto MetafileDisplay::measured(F&& f) const {
+    const Font* font = currentFont();
+    if (reference_->currentFont() == font) return f(*reference_);
+    reference_->pushFont(font);
+    auto result = f(*reference_);
+    reference_->popFont();
+    return result;
+}
+
 MetafileDisplay::MetafileDisplay(Display& reference)
     : Display(displaykind::metafile, reference.dpiX(), reference.dpiY()), reference_(&reference) {
     for (auto& tools : recorded_.tools) tools.push_back(Tool{nextSerial_++, -1});
@@ -94,34 +105,42 @@ MetafileDisplay::Tool MetafileDisplay::create(Kind kind, std::size_t index) {
                                         brush.color, hatched ? brush.hatch : 0);
         break;
     }
-    case Kind::font:
-        tool.slot = writer_.createFont(logFont(*currentFont()));
-        break;
     }
-    if (static_cast<std::size_t>(tool.slot) >= slotOwner_.size()) slotOwner_.resize(static_cast<std::size_t>(tool.slot) + 1, 0);
-    slotOwner_[static_cast<std::size_t>(tool.slot)] = tool.serial;
+    own(tool.slot, tool.serial);
     stack(kind)[index] = tool;
     return tool;
+}
+
+bool MetafileDisplay::alive(const Tool& tool) const {
+    return tool.slot >= 0 && static_cast<std::size_t>(tool.slot) < slotOwner_.size() &&
+           slotOwner_[static_cast<std::size_t>(tool.slot)] == tool.serial;
+}
+
+void MetafileDisplay::own(int slot, std::uint64_t serial) {
+    if (static_cast<std::size_t>(slot) >= slotOwner_.size()) slotOwner_.resize(static_cast<std::size_t>(slot) + 1, 0);
+    slotOwner_[static_cast<std::size_t>(slot)] = serial;
 }
 
 void MetafileDisplay::selectTop(Kind kind) {
     std::vector<Tool>& tools = stack(kind);
     Tool top = tools.back();
-    const bool alive = top.slot >= 0 && static_cast<std::size_t>(top.slot) < slotOwner_.size() &&
-                       slotOwner_[static_cast<std::size_t>(top.slot)] == top.serial;
-    if (!alive) top = create(kind, tools.size() - 1);
+    if (!alive(top)) top = create(kind, tools.size() - 1);
     writer_.selectObject(top.slot);
 }
 
+template <class F>
+void MetafileDisplay::forEachTool(const Recorded& state, F&& f) {
+    for (const auto& tools : state.tools)
+        for (const Tool& t : tools) f(t);
+    f(state.font);
+}
+
 bool MetafileDisplay::heldElsewhere(std::uint64_t serial) const {
-    for (const Recorded& state : saved_)
-        for (const auto& tools : state.tools)
-            for (const Tool& t : tools)
-                if (t.serial == serial) return true;
-    for (const auto& tools : recorded_.tools)
-        for (const Tool& t : tools)
-            if (t.serial == serial) return true;
-    return false;
+    bool held = false;
+    auto check = [&](const Tool& t) { held = held || t.serial == serial; };
+    for (const Recorded& state : saved_) forEachTool(state, check);
+    forEachTool(recorded_, check);
+    return held;
 }
 
 void MetafileDisplay::release(const Tool& tool) {
@@ -136,6 +155,24 @@ void MetafileDisplay::pushed(Kind kind) {
     tools.push_back(Tool{});
     create(kind, tools.size() - 1);
     writer_.selectObject(tools.back().slot);
+}
+
+void MetafileDisplay::penBeforeDrawing() {
+    if (recorded_.penSelected) return;
+    selectTop(Kind::pen);
+    recorded_.penSelected = true;
+}
+
+void MetafileDisplay::fontBeforeText() {
+    const WmfFont wanted = logFont(*currentFont());
+    const Tool old = recorded_.font;
+    if (alive(old) && recorded_.fontRecord == wanted) return;
+    const Tool made{nextSerial_++, writer_.createFont(wanted)};
+    own(made.slot, made.serial);
+    writer_.selectObject(made.slot);
+    recorded_.font = made;
+    recorded_.fontRecord = wanted;
+    release(old);
 }
 
 void MetafileDisplay::popped(Kind kind, const Tool& removed) {
@@ -168,10 +205,19 @@ T MetafileDisplay::replacedTool(Kind kind, T old) {
 void MetafileDisplay::pushPen(const Pen& pen) {
     Display::pushPen(pen);
     pushed(Kind::pen);
+    recorded_.penSelected = true;
 }
 
-std::optional<Pen> MetafileDisplay::popPen() { return poppedTool(Kind::pen, Display::popPen()); }
-Pen MetafileDisplay::replacePen(const Pen& pen) { return replacedTool(Kind::pen, Display::replacePen(pen)); }
+std::optional<Pen> MetafileDisplay::popPen() {
+    std::optional<Pen> popped = poppedTool(Kind::pen, Display::popPen());
+    if (popped) recorded_.penSelected = true;
+    return popped;
+}
+
+Pen MetafileDisplay::replacePen(const Pen& pen) {
+    recorded_.penSelected = true;
+    return replacedTool(Kind::pen, Display::replacePen(pen));
+}
 
 void MetafileDisplay::pushBrush(const Brush& brush) {
     Display::pushBrush(brush);
@@ -180,19 +226,6 @@ void MetafileDisplay::pushBrush(const Brush& brush) {
 
 std::optional<Brush> MetafileDisplay::popBrush() { return poppedTool(Kind::brush, Display::popBrush()); }
 Brush MetafileDisplay::replaceBrush(const Brush& brush) { return replacedTool(Kind::brush, Display::replaceBrush(brush)); }
-
-void MetafileDisplay::pushFont(const Font* font) {
-    if (!font) return;
-    Display::pushFont(font);
-    pushed(Kind::font);
-}
-
-const Font* MetafileDisplay::popFont() { return poppedTool(Kind::font, Display::popFont()); }
-
-const Font* MetafileDisplay::replaceFont(const Font* font) {
-    if (!font) return nullptr;
-    return replacedTool(Kind::font, Display::replaceFont(font));
-}
 
 // --- state -------------------------------------------------------------------------
 
@@ -215,11 +248,9 @@ bool MetafileDisplay::restoreState(int level) {
     saved_.resize(static_cast<std::size_t>(index));
     Display::restoreState(level);
     // The objects only the states given up held go with them.
-    for (const auto& tools : dropped.tools)
-        for (const Tool& t : tools) release(t);
-    for (const Recorded& state : droppedSaves)
-        for (const auto& tools : state.tools)
-            for (const Tool& t : tools) release(t);
+    auto drop = [this](const Tool& t) { release(t); };
+    forEachTool(dropped, drop);
+    for (const Recorded& state : droppedSaves) forEachTool(state, drop);
     return true;
 }
 
@@ -317,40 +348,70 @@ Point MetafileDisplay::moveTo(int x, int y) {
 }
 
 bool MetafileDisplay::lineTo(int x, int y) {
+    penBeforeDrawing();
     writer_.lineTo(x, y);
     Display::moveTo(x, y);
     return true;
 }
 
 bool MetafileDisplay::rectangle(int left, int top, int right, int bottom) {
+    penBeforeDrawing();
     writer_.rectangle(wmfRect(left, top, right, bottom));
     return true;
 }
 
 bool MetafileDisplay::ellipse(int left, int top, int right, int bottom) {
+    penBeforeDrawing();
     writer_.ellipse(wmfRect(left, top, right, bottom));
     return true;
 }
 
 bool MetafileDisplay::polygon(const Point* points, int count) {
     if (!points || count < 2) return false;
+    penBeforeDrawing();
     std::vector<WmfPoint> wmf(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) wmf[static_cast<std::size_t>(i)] = WmfPoint{points[i].x, points[i].y};
     return writer_.polygon(wmf.data(), wmf.size());
 }
 
+// A polygon fills the pixels whose centres lie inside it, which for the
+// rectangle's corners are those FillRect fills, on any mapping.
+void MetafileDisplay::fillSelected(const Rect& rect) {
+    if (recorded_.penSelected && !currentPen().isNull()) {
+        if (nullPen_ < 0) {
+            nullPen_ = writer_.createPen(penstyle::null, 0, 0);
+            own(nullPen_, nextSerial_++);
+        }
+        writer_.selectObject(nullPen_);
+        recorded_.penSelected = false;
+    }
+    const WmfPoint corners[4] = {{rect.left, rect.top}, {rect.right, rect.top}, {rect.right, rect.bottom},
+                                 {rect.left, rect.bottom}};
+    writer_.polygon(corners, 4);
+}
+
 bool MetafileDisplay::fillRect(const Rect& rect, const Brush& brush) {
     if (rect.right <= rect.left || rect.bottom <= rect.top || brush.isNull()) return true;
+    if (brush == currentBrush()) {
+        if (!alive(stack(Kind::brush).back())) selectTop(Kind::brush);
+        fillSelected(rect);
+        return true;
+    }
     // A brush for this call, selected over the current one and given up.
     Display::pushBrush(brush);
     pushed(Kind::brush);
-    writer_.patBlt(wmfRect(rect.left, rect.top, rect.right, rect.bottom), rop::patCopy);
+    fillSelected(rect);
     poppedTool(Kind::brush, Display::popBrush());
     return true;
 }
 
 bool MetafileDisplay::patBlt(int x, int y, int width, int height, std::uint32_t operation) {
-    if (operation != rop::dstInvert && operation != rop::patCopy) return false;
+    if (operation == rop::patCopy) {
+        const int right = farEdge(x, width), bottom = farEdge(y, height);
+        return fillRect(Rect{std::min(x, right), std::min(y, bottom), std::max(x, right), std::max(y, bottom)},
+                        currentBrush());
+    }
+    if (operation != rop::dstInvert) return false;
     writer_.patBlt(wmfRect(x, y, farEdge(x, width), farEdge(y, height)), operation);
     return true;
 }
@@ -358,7 +419,15 @@ bool MetafileDisplay::patBlt(int x, int y, int width, int height, std::uint32_t 
 bool MetafileDisplay::textOut(int x, int y, const char* text, int count) {
     if (!text) return false;
     if (count <= 0) return true;
-    return writer_.textOut(x, y, std::string(text, static_cast<std::size_t>(count)));
+    fontBeforeText();
+    // Each byte's advance on the reference display: the text's extent is
+    // their sum.
+    std::vector<std::int32_t> advances(static_cast<std::size_t>(count));
+    measured([&](Display& d) {
+        for (int i = 0; i < count; ++i) advances[static_cast<std::size_t>(i)] = d.textExtent(text + i, 1).cx;
+        return 0;
+    });
+    return writer_.extTextOut(x, y, 0, nullptr, std::string(text, static_cast<std::size_t>(count)), advances.data());
 }
 
 bool MetafileDisplay::copyBitmap(int x, int y, int width, int height, const Display& source, int sourceX,
@@ -402,16 +471,6 @@ bool MetafileDisplay::stretchBlt(int x, int y, int width, int height, const Disp
 bool MetafileDisplay::pixel(int, int, Color*) const { return false; }
 
 // --- measuring on the reference display ----------------------------------------------------
-
-template <class F>
-auto MetafileDisplay::measured(F&& f) const {
-    const Font* font = currentFont();
-    if (reference_->currentFont() == font) return f(*reference_);
-    reference_->pushFont(font);
-    auto result = f(*reference_);
-    reference_->popFont();
-    return result;
-}
 
 Extent MetafileDisplay::textExtent(const char* text, int count) const {
     return measured([&](Display& d) { return d.textExtent(text, count); });

@@ -3,14 +3,25 @@
 // changes the display's state becomes WMF records (kit/metafile/wmf_writer.h), in
 // the logical units the caller draws in:
 //
-// - pens, brushes and fonts become objects of the metafile: pushing or
-//   replacing one creates and selects it, popping selects the one below
-//   and deletes the popped one (an object that a saved state still holds
-//   lives until that state is gone); fonts as LOGFONTs with their face's
-//   bytes, their height in logical units and their escapement, the face
-//   "Symbol" with the symbol character set (2);
-// - FillRect is a brush made for the call, selected, PATCOPY'd and
-//   deleted; bitmaps copied in go as DIBSTRETCHBLT records holding the
+// - pens and brushes become objects of the metafile: pushing or replacing
+//   one creates and selects it, popping selects the one below and deletes
+//   the popped one (an object that a saved state still holds lives until
+//   that state is gone);
+// - a font becomes an object when text is written in it and the font the
+//   metafile has selected is another: one font record per change of font,
+//   however often the caller pushes and pops it; fonts as LOGFONTs with
+//   their face's bytes, their height in logical units and their
+//   escapement, the face "Symbol" with the symbol character set (2);
+// - text is an ExtTextOut carrying the advance of every byte as measured
+//   on the reference display, so a reader with other metrics still puts
+//   each glyph where this system did;
+// - FillRect (and PATCOPY) is a polygon on the rectangle's corners drawn
+//   with a null pen, which covers the pixels FillRect covers and which
+//   every reader draws: in the current brush when the fill's brush is that
+//   one, else in a brush made for the call and deleted after it; the null
+//   pen is made once and kept, and the current pen is selected again
+//   before the next record that draws with a pen;
+// - bitmaps copied in go as DIBSTRETCHBLT records holding the
 //   source's pixels as a DIB (a monochrome source with the display's text
 //   and background colours as its two colours, as a copy onto a colour
 //   device would give them);
@@ -70,9 +81,6 @@ public:
     void pushBrush(const Brush& brush) override;
     std::optional<Brush> popBrush() override;
     Brush replaceBrush(const Brush& brush) override;
-    void pushFont(const Font* font) override;
-    const Font* popFont() override;
-    const Font* replaceFont(const Font* font) override;
     Color setTextColor(Color color) override;
     Color setBackgroundColor(Color color) override;
     int setBackgroundMode(int mode) override;
@@ -116,11 +124,16 @@ private:
         std::uint64_t serial = 0;
         int slot = -1;
     };
-    enum class Kind { pen, brush, font };
+    enum class Kind { pen, brush };
     // What the recorded calls set, with the tools' objects: saved and
     // restored with the display's state.
     struct Recorded {
-        std::vector<Tool> tools[3];
+        std::vector<Tool> tools[2];
+        // The font text was last written in, and its object.
+        Tool font;
+        WmfFont fontRecord;
+        // False while the null pen of the fills stands in for the current pen.
+        bool penSelected = true;
         int mapMode = mapmode::text;
         Point windowOrg;
         Extent windowExt{1, 1};
@@ -132,9 +145,20 @@ private:
     std::vector<Tool>& stack(Kind kind) { return recorded_.tools[static_cast<int>(kind)]; }
     // Creates the object of the tool at `index` of a stack in the metafile.
     Tool create(Kind kind, std::size_t index);
+    // Whether the tool's object is in the metafile's object table.
+    bool alive(const Tool& tool) const;
+    // Notes the object that a slot holds.
+    void own(int slot, std::uint64_t serial);
     // Selects the top of a stack, creating its object when it has none.
     void selectTop(Kind kind);
     void pushed(Kind kind);
+    // The current pen selected again after the fills' null pen.
+    void penBeforeDrawing();
+    // The current font made (when it is not the metafile's) and selected.
+    void fontBeforeText();
+    // Fills the rectangle with the selected brush, as a polygon with the
+    // null pen.
+    void fillSelected(const Rect& rect);
     void popped(Kind kind, const Tool& removed);
     template <class T>
     T poppedTool(Kind kind, T tool);
@@ -143,6 +167,8 @@ private:
     // Deletes the object of a tool unless a state still holds it.
     void release(const Tool& tool);
     bool heldElsewhere(std::uint64_t serial) const;
+    template <class F>
+    static void forEachTool(const Recorded& state, F&& f);
     bool copyBitmap(int x, int y, int width, int height, const Display& source, int sourceX, int sourceY,
                     int sourceWidth, int sourceHeight);
     template <class F>
@@ -155,6 +181,7 @@ private:
     std::vector<Recorded> saved_;
     std::vector<std::uint64_t> slotOwner_;  // the serial of the object in each slot, 0 for none
     std::uint64_t nextSerial_ = 1;
+    int nullPen_ = -1;  // the fills' null pen, once made
 };
 
 }  // namespace kit

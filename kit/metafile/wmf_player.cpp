@@ -378,11 +378,15 @@ private:
             const Rect c = deviceOrdered(d_, *box);
             d_.intersectClipRect(c.left, c.top, c.right, c.bottom);
         }
-        if (advances) {
-            // Each byte where the advances put it, along the logical x axis.
-            int at = 0;
+        if (advances && !ownAdvances(chars, *advances)) {
+            // Each byte where the advances put it, along the text's baseline.
+            const int escapement = d_.currentFont() ? d_.currentFont()->request().escapement : 0;
+            const double angle = escapement * M_PI / 1800.0;
+            const double c = std::cos(angle), s = std::sin(angle);
+            std::int64_t at = 0;
             for (int i = 0; i < count; ++i) {
-                d_.textOut(corner.x + at, corner.y, chars + i, 1);
+                d_.textOut(corner.x + static_cast<int>(std::lround(static_cast<double>(at) * c)),
+                           corner.y - static_cast<int>(std::lround(static_cast<double>(at) * s)), chars + i, 1);
                 at += (*advances)[static_cast<std::size_t>(i)];
             }
         } else {
@@ -390,6 +394,14 @@ private:
         }
         if (clipped) d_.restoreState(level);
         if (align_ & kUpdateCp) d_.moveTo(x + width, y);
+    }
+
+    // Whether the display's own advances of the bytes are those given: then
+    // the text is drawn whole, as the display places it.
+    bool ownAdvances(const char* chars, const std::vector<int>& advances) const {
+        for (std::size_t i = 0; i < advances.size(); ++i)
+            if (d_.textExtent(chars + i, 1).cx != advances[i]) return false;
+        return true;
     }
 
     void textOut(const WmfRecord& r) {

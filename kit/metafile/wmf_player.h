@@ -15,8 +15,9 @@
 // - a clip region the metafile selects stays inside the clip the display had
 //   when playing started;
 // - text alignment (SetTextAlign) places the text's cell from its reference
-//   point; ExtTextOut's advances place each byte, its rectangle fills
-//   (ETO_OPAQUE) and clips (ETO_CLIPPED);
+//   point; ExtTextOut's advances place each byte along the text's baseline
+//   (a text whose advances are the display's own is drawn whole), its
+//   rectangle fills (ETO_OPAQUE) and clips (ETO_CLIPPED);
 // - arcs, chords, pies and rounded rectangles are drawn as polygons along
 //   their curves, PolyPolygon fills its polygons as one region;
 // - bitmaps (DIBBITBLT, DIBSTRETCHBLT, STRETCHDIB, SETDIBTODEV) are copied

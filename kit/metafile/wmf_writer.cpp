@@ -257,7 +257,23 @@ void WmfWriter::setStretchBltMode(int mode) {
     record(code(WmfFunction::SetStretchBltMode), {static_cast<std::uint16_t>(mode)});
 }
 
-void WmfWriter::intersectClipRect(const WmfRect& r) { rectRecord(code(WmfFunction::IntersectClipRect), r); }
+// Two clip rectangles in a row are one, their intersection: the clip is the
+// same, and some readers lose the picture's drawing after the second.
+void WmfWriter::intersectClipRect(const WmfRect& r) {
+    const bool follows = !records_.empty() && records_.size() - recordStart_ == 14 &&
+                         le::u16(records_.data() + recordStart_ + 4) == code(WmfFunction::IntersectClipRect);
+    if (!follows) {
+        rectRecord(code(WmfFunction::IntersectClipRect), r);
+        return;
+    }
+    const std::uint8_t* p = records_.data() + recordStart_ + 6;
+    auto at = [p](int i) { return static_cast<std::int16_t>(le::u16(p + 2 * i)); };
+    const WmfRect before{at(3), at(2), at(1), at(0)};
+    records_.resize(recordStart_);
+    rectRecord(code(WmfFunction::IntersectClipRect),
+               WmfRect{std::max<std::int32_t>(before.left, r.left), std::max<std::int32_t>(before.top, r.top),
+                       std::min<std::int32_t>(before.right, r.right), std::min<std::int32_t>(before.bottom, r.bottom)});
+}
 void WmfWriter::moveTo(std::int32_t x, std::int32_t y) { pointRecord(code(WmfFunction::MoveTo), x, y); }
 void WmfWriter::lineTo(std::int32_t x, std::int32_t y) { pointRecord(code(WmfFunction::LineTo), x, y); }
 void WmfWriter::rectangle(const WmfRect& r) { rectRecord(code(WmfFunction::Rectangle), r); }

@@ -41,6 +41,8 @@ struct WmfFont {
     std::uint8_t charSet = 0;  // 2 for the Symbol face
     std::uint8_t outPrecision = 0, clipPrecision = 0, quality = 0, pitchAndFamily = 0;
     std::string face;  // Windows-1252 bytes, up to 31 of them are kept
+
+    friend bool operator==(const WmfFont&, const WmfFont&) = default;
 };
 
 class WmfWriter {

@@ -128,12 +128,9 @@ bool Clipboard::hasMetafile() const { return has(metafileType); }
 bool Clipboard::metafile(std::string& bytes) const { return get(metafileType, bytes); }
 
 bool Clipboard::setBitmap(const Bitmap& bitmap) {
-    if (bitmap.isEmpty()) return false;
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    if (!bitmap.state().image.save(&buffer, "PNG")) return false;
-    return put(bitmapType, std::string_view(png.constData(), static_cast<std::size_t>(png.size())));
+    std::vector<std::uint8_t> png;
+    if (bitmap.isEmpty() || !bitmap.pngBytes(&png)) return false;
+    return put(bitmapType, std::string_view(reinterpret_cast<const char*>(png.data()), png.size()));
 }
 
 bool Clipboard::hasBitmap() const { return has(bitmapType); }

@@ -80,7 +80,9 @@ int qTable::writeRtf(std::ostream& out) {
         rtf::word(out, "\\trrh", 20 * ((t + 19) / 20));
     }
     for (int c = 0; c < cells; ++c) {
-        out << "\\clbrdrt\\brdrdb\\clbrdrb\\brdrth";
+        // The header rule a single line 1.5 points wide: readers that leave out
+        // the thick border style draw it.
+        out << "\\clbrdrt\\brdrdb\\clbrdrb\\brdrs\\brdrw30";
         if (vertical) out << "\\clbrdrl\\brdrs\\clbrdrr\\brdrs";
         rtf::word(out, "\\cellx", edge[c]);
         if (columnCount == 0) {

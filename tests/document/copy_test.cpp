@@ -16,6 +16,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,10 +24,12 @@
 #include "document/embed/object.h"
 #include "document/info/date.h"
 #include "kit/draw/bitmap.h"
+#include "kit/fonts/font.h"
 #include "kit/metafile/wmf.h"
 #include "kit/window/clipboard.h"
 #include "tests/document/docedit_fixture.h"
 #include "tests/document/layout_fixture.h"
+#include "tests/kit/metafile/reader_records.h"
 
 namespace {
 
@@ -133,6 +136,13 @@ public:
         drawnScale = info.owner->pxPerMmX;
         drawnBox = {x, y - h, x + w, y};
         target->rectangle(x, y - h, x + w, y);
+        target->fillRect({x, y - h, x + w / 2, y}, kit::Brush::solid(0xFF0000));
+        target->pushFont(font.get());
+        target->textOut(x, y - h, "ab");
+        target->popFont();
+        target->pushFont(font.get());
+        target->textOut(x, y - h / 2, "cd");
+        target->popFont();
     }
     void applyState(const std::uint8_t*, int) override {}
     int writeRtf(std::ostream&) override { return 1; }
@@ -141,6 +151,7 @@ public:
     void afterMetafileCopy() override { ++afterCopies; }
 
     std::uint32_t savedSize = 17;
+    std::unique_ptr<kit::Font> font = kit::Font::create({"Times New Roman", -12});
     kit::Bitmap bitmap;
     int drawnKind = 0;
     double drawnScale = 0;
@@ -321,6 +332,25 @@ TEST_F(Copy, AGraphIsDrawnAtAHundredUnitsAMillimetre) {
     EXPECT_EQ(h.bottom - h.top, 2020);
     // 3020 units span 30.20 mm.
     EXPECT_EQ(h.unitsPerInch, 2540);
+}
+
+// The copied object's picture holds the records the exported pictures hold:
+// its fill a polygon, its texts with their advances, the font made once for
+// two texts in it.
+TEST_F(Copy, TheCopiedPictureHoldsRecordsEveryReaderDraws) {
+    auto* graph = new CopyObject('G', 30, 20);
+    loadAndLayOut({objectCode(0)}, {graph});
+    selectObject(0, 0, graph);
+    editor->copyToClipboard();
+    kit::Metafile m;
+    kit::PlaceableHeader h;
+    ASSERT_TRUE(picture(m, h));
+    const readerrecords::Counts c = readerrecords::count(m);
+    EXPECT_EQ(c.patBlts, 0);
+    EXPECT_EQ(c.textOuts, 0);
+    EXPECT_EQ(c.texts, 2);
+    EXPECT_EQ(c.textsWithoutAdvances, 0);
+    EXPECT_EQ(c.fonts, 1);
 }
 
 TEST_F(Copy, ASelectedObjectIsFoundByItsCodeWhereverTheCaretStands) {

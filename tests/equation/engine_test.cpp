@@ -175,6 +175,14 @@ TEST_F(Engine, ComposedSignsAndAccentsAreDrawnWhereTheirInkSays) {
         // over 4).
         {"{<c=| f=2>\\x15}",
          {"bkmode 1", "text 1 -3 \"\\xD7\"", "text 1 -1 \"\\xD7\"", "text 1 -5 \"\\xD7\"", "bkmode 2"}},
+        // The double and triple primes in the symbol class, drawn as the
+        // text classes draw them: the prime repeated at steps of its ink
+        // width (3) and a half (at least 1).
+        {"{<c=| f=2>\\x0f}", {"bkmode 1", "text 0 -3 \"\\xA2\"", "text 4 -3 \"\\xA2\"", "bkmode 2"}},
+        {"{<c=| f=2>\\x10}",
+         {"bkmode 1", "text 0 -3 \"\\xA2\"", "text 4 -3 \"\\xA2\"", "text 8 -3 \"\\xA2\"", "bkmode 2"}},
+        {"{<c=y>\\x10}",
+         {"bkmode 1", "text 0 -3 \"\\xA2\"", "text 4 -3 \"\\xA2\"", "text 8 -3 \"\\xA2\"", "bkmode 2"}},
         // A bar over a: centred on a's ink (3), 6 wide (5 / 4 of the
         // tilde's ink, 5), 1 high (2 / 3 of 2), on the stack's foot: a's ink
         // top 4 below the cell's leading, less the gap 2.

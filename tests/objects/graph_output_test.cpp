@@ -96,8 +96,9 @@ TEST(GraphOutput, AnRtfPictureReadsBackWithItsTitleAndTrace) {
 
     if (!haveTool(rtfpicture::kWmf2svg)) GTEST_SKIP() << "wmf2svg is missing";
     const std::string svg = rtfpicture::svgOf(m, "graph.wmf");
-    EXPECT_NE(svg.find("Velocity"), std::string::npos) << svg.substr(0, 2000);
-    EXPECT_NE(svg.find("Seconds"), std::string::npos);
+    const std::string shown = rtfpicture::shownText(svg);
+    EXPECT_NE(shown.find("Velocity"), std::string::npos) << svg.substr(0, 2000);
+    EXPECT_NE(shown.find("Seconds"), std::string::npos);
     // The left axis line (a narrow filled rectangle) spans the data area's
     // height; the trace's nine segments lie inside it, rising to the right.
     double axisX = -1, axisTop = 0, axisBottom = 0;

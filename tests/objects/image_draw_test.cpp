@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -199,12 +200,15 @@ TEST(ImageDraw, AnRtfPicturePlaysBackWithTheCellsColours) {
         }
     for (kit::Color c : colours) EXPECT_GT(seen[c], 400) << std::hex << c;
 
-    // libwmf's wmf2svg reads the picture: the white box and the tick
-    // numbers come out. (Its SVG output leaves out PATBLT records, the form
-    // in which rectangle fills are recorded, so the cells' colours are seen
-    // through our player above only.)
+    // libwmf's wmf2svg reads the picture: the white box, the tick numbers
+    // and every cell, a filled shape in the cell's colour.
     if (!testbytes::haveTool(rtfpicture::kWmf2svg)) GTEST_SKIP() << "wmf2svg is missing";
     const std::string svg = rtfpicture::svgOf(picture, "image.wmf");
     EXPECT_NE(svg.find("fill:white"), std::string::npos) << svg.substr(0, 1500);
-    EXPECT_NE(svg.find(">0.5</text>"), std::string::npos) << svg.substr(0, 1500);
+    EXPECT_NE(rtfpicture::shownText(svg).find("0.5"), std::string::npos) << svg.substr(0, 1500);
+    const std::regex cell("<polygon [^>]*fill:([a-z]+); stroke:none");
+    int cells = 0;
+    for (auto it = std::sregex_iterator(svg.begin(), svg.end(), cell); it != std::sregex_iterator(); ++it)
+        if ((*it)[1] != "white") ++cells;
+    EXPECT_EQ(cells, 24) << svg.substr(0, 3000);
 }

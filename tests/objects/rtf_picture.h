@@ -34,4 +34,14 @@ inline std::string svgOf(const kit::Metafile& m, const std::string& name) {
     return svg;
 }
 
+// The texts of an SVG's text elements, run together in order: a text that
+// a metafile places glyph by glyph reads whole.
+inline std::string shownText(const std::string& svg) {
+    std::string out;
+    const std::regex text(">([^<]*)</text>");
+    for (auto it = std::sregex_iterator(svg.begin(), svg.end(), text); it != std::sregex_iterator(); ++it)
+        out += (*it)[1].str();
+    return out;
+}
+
 }  // namespace rtfpicture

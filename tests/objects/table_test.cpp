@@ -365,11 +365,12 @@ TEST(TableRtf, RowBorders) {
     t.tableFlags = 0;
     std::string rtf = rtfOf(t);
     EXPECT_EQ(count(rtf, "\\clbrdrb\\brdrdb"), 2);  // the last row's two cells
-    EXPECT_EQ(count(rtf, "\\clbrdrb\\brdrs"), 0);
+    EXPECT_EQ(count(rtf, "\\clbrdrb\\brdrs\\brdrw30"), 2);  // the header rule, 1.5 points
+    EXPECT_EQ(count(rtf, "\\clbrdrb\\brdrs"), 2);           // and no row lines
     EXPECT_EQ(count(rtf, "\\clbrdrl"), 0);
     t.tableFlags = qTable::rowLines;
     rtf = rtfOf(t);
-    EXPECT_EQ(count(rtf, "\\clbrdrb\\brdrs"), 4);
+    EXPECT_EQ(count(rtf, "\\clbrdrb\\brdrs"), 2 + 4);
 }
 
 TEST(TableRtf, EmptyTable) {
@@ -378,7 +379,7 @@ TEST(TableRtf, EmptyTable) {
     t.rowCount = 0;
     t.charWidth = 2;
     EXPECT_EQ(rtfOf(t),
-              "{\\par\\pard\\sb60\\sa60\\plain\\f0\\fs20{\\trowd\\trhdr\\sb120\\sa120\\clbrdrt\\brdrdb\\clbrdrb\\brdrth"
+              "{\\par\\pard\\sb60\\sa60\\plain\\f0\\fs20{\\trowd\\trhdr\\sb120\\sa120\\clbrdrt\\brdrdb\\clbrdrb\\brdrs\\brdrw30"
               "\\cellx1814\\qc\\intbl  \\cell\n\\row}\n\\trowd\\clbrdrb\\brdrdb\\cellx1814\\intbl\\cell\n\\row}\n");
 }
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -16,8 +17,12 @@
 #include "document/embed/objectlist.h"
 #include "equation/object/equation.h"
 #include "equation_fixture.h"
+#include "tests/kit/metafile/wmf2svg_scene.h"
 #include "kit/draw/bitmap.h"
 #include "kit/draw/raster_display.h"
+#include "kit/draw/recording_display.h"
+#include "kit/metafile/wmf.h"
+#include "kit/metafile/wmf_records.h"
 #include "tools/listing/bodybuilder.h"
 #include "tools/listing/eqbuilder.h"
 #include "tools/pagepaint.h"
@@ -217,10 +222,88 @@ TEST_F(EquationDocuments, TheRunnersExportDrawsTheEquations) {
     const Bytes written = readAll(rtf);
     const std::string text(written.begin(), written.end());
     EXPECT_EQ(text.find("CANNOT DRAW EQUATION"), std::string::npos);
-    std::size_t pictures = 0;
-    for (std::size_t at = text.find("{\\pict"); at != std::string::npos; at = text.find("{\\pict", at + 1)) ++pictures;
-    EXPECT_EQ(pictures, 2u);
+    // Each equation a pair: the PNG of its print, then its metafile.
+    auto count = [&](const std::string& word) {
+        std::size_t n = 0;
+        for (std::size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) ++n;
+        return n;
+    };
+    EXPECT_EQ(count("{\\pict"), 4u);
+    EXPECT_EQ(count("{\\*\\shppict{\\pict\\pngblip"), 2u);
+    EXPECT_EQ(count("}}{\\nonshppict{\\pict\\wmetafile8"), 2u);
     EXPECT_NE(text.find("{\\dn"), std::string::npos) << "the inline expression lowered";
+}
+
+}  // namespace
+
+namespace {
+
+// Every way a paragraph anchors an equation, drawn on every display: the
+// window, the printer, and the metafile of its RTF picture. A displayed
+// equation anchored by its own code (number and index) whose object is not
+// full width, as stored Reports hold it, prints at its own width as it
+// shows on the screen.
+TEST_F(EquationDocuments, EveryAnchorKindIsDrawnOnEveryDisplay) {
+    struct Case {
+        const char* what;
+        bool numberCode;  // anchored by code 22
+        std::uint8_t kind, flags;
+    };
+    const Case cases[] = {
+        {"inline, object code", false, 0, 0},
+        {"displayed, object code", false, 1, 0x08},
+        {"numbered, full width", true, 1, 0x08},
+        {"numbered, its own width", true, 1, 0},
+    };
+    const Bytes fraction = tools::equationBytes("{<c=y>m<c=x>=<c=z>{\\T4:1 {1}{<c=y>n<c=z>}}}");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        tools::BodyImage body =
+            tools::plainBody({text(c.numberCode ? tools::code::equation(7, 0) : tools::code::object(0))});
+        body.objects = {tools::record::equation(60, 12, c.kind, fraction, c.flags)};
+        auto model = tools::modelFromBody(tools::bodyBytes(body), asmtest::tempPath("anchors.bin"), kNoStyleSheet);
+        ASSERT_TRUE(model);
+        tools::DocumentLayout layout(*model);
+        ASSERT_EQ(layout.layOut(), 1);
+        auto* e = dynamic_cast<qEquation*>(model->objects.liveObject(0));
+        ASSERT_NE(e, nullptr);
+
+        // The printer: the equation's letters, and the number where the code
+        // gives one.
+        kit::RecordingDisplay printer(kit::displaykind::printer, 600, 4961, 7016);
+        layout.paintPage(0, printer);
+        const std::string printed = printer.logText();
+        EXPECT_NE(printed.find("\"m\""), std::string::npos) << printed;
+        EXPECT_NE(printed.find("\"n\""), std::string::npos) << printed;
+        EXPECT_EQ(printed.find("(7)") != std::string::npos, c.numberCode && c.kind != 0) << printed;
+
+        // The window: ink on the page.
+        kit::Bitmap sheet(794, 1123, 0xFFFFFF);
+        kit::RasterDisplay bitmapDisplay(sheet);
+        auto window = kit::qt::makeWindowDisplay(bitmapDisplay.pixelStore());
+        window->setBackgroundBrush(kit::Brush::solid(0xFFFFFF));
+        window->setTextColor(0x000000);
+        layout.paintPage(0, *window);
+        int ink = 0;
+        for (int y = 0; y < sheet.height(); ++y)
+            for (int x = 0; x < sheet.width(); ++x) {
+                std::uint32_t p = 0;
+                sheet.pixel(x, y, &p);
+                ink += (p & 0xFFFFFF) != 0xFFFFFF;
+            }
+        EXPECT_GT(ink, 50);
+
+        // The RTF picture: a metafile with the equation's text in it.
+        std::ostringstream rtf;
+        ASSERT_EQ(c.numberCode ? e->writeRtfNumbered(rtf, 7) : e->writeRtf(rtf), 1);
+        const kit::Metafile picture = wmf2svg::rtfPicture(rtf.str());
+        ASSERT_FALSE(picture.bytes.empty()) << rtf.str().substr(0, 300);
+        kit::WmfRecords records(picture);
+        kit::WmfRecord r;
+        int texts = 0;
+        while (records.next(&r)) texts += r.function == static_cast<std::uint16_t>(kit::WmfFunction::ExtTextOut);
+        EXPECT_GE(texts, 3);
+    }
 }
 
 }  // namespace

@@ -141,6 +141,17 @@ TEST_F(EquationReaders, TheDisplayedPictureThroughWmf2svg) {
     const std::regex textElement("font-family:([A-Za-z]+);[^>]*matrix\\([-0-9.]+ [-0-9.]+ [-0-9.]+ [-0-9.]+ ([-0-9.]+) ([-0-9.]+)\\)\"\\s*>([^<]*)</text>");
     for (auto it = std::sregex_iterator(svg.begin(), svg.end(), textElement); it != std::sregex_iterator(); ++it)
         texts.push_back({(*it)[1], (*it)[4], std::stod((*it)[2]), std::stod((*it)[3])});
+    // The glyphs of one text record (placed one by one by their advances)
+    // joined again: those that follow each other rightward on one baseline
+    // in one face.
+    std::vector<SvgText> runs;
+    for (const SvgText& t : texts) {
+        if (!runs.empty() && runs.back().family == t.family && runs.back().y == t.y && t.x > runs.back().x)
+            runs.back().text += t.text;
+        else
+            runs.push_back(t);
+    }
+    texts = runs;
     std::vector<SvgLine> lines;
     const std::regex lineElement("<line x1=\"([-0-9.]+)\" y1=\"([-0-9.]+)\" x2=\"([-0-9.]+)\" y2=\"([-0-9.]+)\"");
     for (auto it = std::sregex_iterator(svg.begin(), svg.end(), lineElement); it != std::sregex_iterator(); ++it)
@@ -200,8 +211,18 @@ TEST_F(EquationReaders, ThePicturesInAnRtfDocumentThroughLibreOffice) {
     rtf << "\\par}";
     EXPECT_EQ(rtf.str().find("CANNOT"), std::string::npos);
     {
+        // The metafiles alone, as the readers that leave out the pictures'
+        // PNG forms read them.
         std::ofstream f(dir / "equations.rtf", std::ios::binary);
-        f << rtf.str();
+        std::string text = rtf.str();
+        const std::string pair = "{\\*\\shppict", second = "{\\nonshppict";
+        for (std::size_t at = text.find(pair); at != std::string::npos; at = text.find(pair, at)) {
+            const std::size_t metafile = text.find(second, at);
+            ASSERT_NE(metafile, std::string::npos);
+            text.erase(at, metafile + second.size() - at);
+            text.erase(text.find('}', at) + 1, 1);  // the pair's closing brace
+        }
+        f << text;
     }
     int status = 0;
     run("cd " + quoted(dir.string()) + " && soffice -env:UserInstallation=file://" + (dir / "office").string() +

@@ -46,9 +46,10 @@ Bytes fontRecord(std::int16_t height, std::uint16_t weight, std::uint8_t charSet
 Bytes select(std::uint8_t slot) { return {4, 0, 0, 0, 0x2D, 0x01, slot, 0}; }
 Bytes remove(std::uint8_t slot) { return {4, 0, 0, 0, 0xF0, 0x01, slot, 0}; }
 
-// Pens, brushes and fonts become objects as they are pushed, popped and
-// replaced; FillRect is a brush of its own and a PATCOPY; the default brush
-// and font are made when they are selected again.
+// Pens and brushes become objects as they are pushed, popped and replaced;
+// FillRect is a polygon in a brush of its own drawn with the null pen; a
+// font is made when text is written in it, and text carries the advances
+// of the reference display (the recording display's: half the height).
 TEST(MetafileDisplay, RecordsAreWrittenByteForByte) {
     kit::RecordingDisplay reference(kit::displaykind::printer, 96);
     kit::MetafileDisplay m(reference);
@@ -81,18 +82,18 @@ TEST(MetafileDisplay, RecordsAreWrittenByteForByte) {
         select(2), remove(1),
         {7, 0, 0, 0, 0xFC, 0x02, 0, 0, 0xFF, 0, 0, 0, 0, 0},          // FillRect's brush, slot 1
         select(1),
-        {9, 0, 0, 0, 0x1D, 0x06, 0x21, 0, 0xF0, 0, 2, 0, 2, 0, 2, 0, 1, 0},  // PatBlt PATCOPY
+        {8, 0, 0, 0, 0xFA, 0x02, 5, 0, 0, 0, 0, 0, 0, 0, 0, 0},       // the fills' null pen, slot 3
+        select(3),
+        {12, 0, 0, 0, 0x24, 0x03, 4, 0, 1, 0, 2, 0, 3, 0, 2, 0, 3, 0, 4, 0, 1, 0, 4, 0},  // Polygon
         select(2), remove(1),
         fontRecord(-20, 400, 2, 0, "Symbol"), select(1),               // Symbol: character set 2
-        {8, 0, 0, 0, 0x21, 0x05, 3, 0, 'a', 'b', 'c', 0, 6, 0, 5, 0}, // TextOut
-        fontRecord(16, 400, 0, 0x22, "MS Sans Serif"), select(3),      // the device default font
-        remove(1),
-        {8, 0, 0, 0, 0xFA, 0x02, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},       // the black pen, slot 1
-        select(1), remove(0),
+        {12, 0, 0, 0, 0x32, 0x0A, 6, 0, 5, 0, 3, 0, 0, 0, 'a', 'b', 'c', 0, 10, 0, 10, 0, 10, 0},  // ExtTextOut
+        {8, 0, 0, 0, 0xFA, 0x02, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},       // the black pen, slot 4
+        select(4), remove(0),
     });
     const kit::Metafile metafile = m.close();
     EXPECT_EQ(hex(metafile.bytes),
-              hex(concat({header(static_cast<std::uint32_t>(9 + records.size() / 2 + 3), 4, 28), records,
+              hex(concat({header(static_cast<std::uint32_t>(9 + records.size() / 2 + 3), 5, 28), records,
                           {3, 0, 0, 0, 0, 0}})));
     EXPECT_EQ(metafile.mappingMode, 8);
     EXPECT_EQ(metafile.xExt, 2000);
@@ -100,8 +101,8 @@ TEST(MetafileDisplay, RecordsAreWrittenByteForByte) {
     EXPECT_EQ(m.clampedValues(), 0u);
     std::string why;
     EXPECT_TRUE(kit::checkMetafile(metafile.bytes.data(), metafile.bytes.size(), nullptr, &why)) << why;
-    // The reference display was not drawn on.
-    EXPECT_TRUE(reference.log().empty()) << reference.logText();
+    // The reference display measured the text and was not drawn on.
+    EXPECT_EQ(reference.logText(), "font push \"Symbol\" -20 400\nfont pop\n");
 }
 
 // Played onto a recording display, a metafile gives back the calls made on
@@ -143,6 +144,7 @@ TEST(MetafileDisplay, PlayedBackItGivesTheCallsMade) {
               "polygon 3 0 0 5 0 5 5\n"
               "ellipse 1 2 3 4\n"
               "patblt 1 1 4 4 invert\n"
+              "font replace \"MS Sans Serif\" 16 400\n"
               "text 3 4 \"hi\"\n"
               "restore 1\n");
     // The red pen that the saved state holds stays alive through its pop and
@@ -154,7 +156,7 @@ TEST(MetafileDisplay, PlayedBackItGivesTheCallsMade) {
     while (records.next(&r)) functions.push_back(r.function);
     const std::vector<std::uint16_t> expected = {0x02FA, 0x012D, 0x001E, 0x02FA, 0x012D, 0x0213, 0x02FC, 0x012D,
                                                  0x0209, 0x0102, 0x0416, 0x0127, 0x01F0, 0x01F0, 0x0213, 0x0324,
-                                                 0x0418, 0x061D, 0x0521};
+                                                 0x0418, 0x061D, 0x02FB, 0x012D, 0x0A32};
     EXPECT_EQ(functions, expected);
 }
 

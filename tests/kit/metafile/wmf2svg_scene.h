@@ -103,10 +103,12 @@ inline void expectSceneThroughWmf2svg(const kit::Metafile& m) {
         expectAt(attribute(line, "x2"), attribute(line, "y2"), 380, 150, "line end");
         const std::string image = element(svg, "image");
         expectAt(attribute(image, "x"), attribute(image, "y"), 150, 250, "bitmap");
-        // Texts: drawn at the given left edge, their baselines below the given top.
+        // Texts: drawn at the given left edge, their baselines below the given
+        // top (whole, or glyph by glyph where the metafile gives advances).
         for (const auto& [text, top] : {std::pair<std::string, double>{"Pelmor", 200}, {"scene", 240}}) {
             std::smatch t;
-            ASSERT_TRUE(std::regex_search(svg, t, std::regex("matrix\\([-0-9. ]+ ([-0-9.]+) ([-0-9.]+)\\)\"\\s*>" + text + "<")))
+            const std::string shown = "(?:" + text + "|" + text.substr(0, 1) + ")";
+            ASSERT_TRUE(std::regex_search(svg, t, std::regex("matrix\\([-0-9. ]+ ([-0-9.]+) ([-0-9.]+)\\)\"\\s*>" + shown + "<")))
                 << what << " " << text << "\n" << svg;
             EXPECT_NEAR((std::stod(t[1]) - x0) / sx, 200, 1.5) << what << " " << text;
             const double baseline = (std::stod(t[2]) - y0) / sy;
