@@ -669,6 +669,41 @@ TEST(FastPathCalls, SlicesEndInsideCallStatementsOfTheInternalCodeAsOnTheGeneral
     }
 }
 
+// A loop of element steps (v[i] = i, then s = s + v[i]) over a vector of
+// 30000 reals, run in slices as above: the slices end at the same line and
+// op count on the internal code and the op-by-op fast paths, and all three
+// ways end the same.
+TEST(FastPathCalls, SlicesEndInsideElementStepsOfTheInternalCodeAsOnTheGeneralPath) {
+    const std::string listing = program(
+        "    var v real\n    var i real\n    var s real\n",
+        "    STATEMENT_LINE 0\n    PUSH_GLOBAL many\n    PUSH_INDEX_FRAME 1\n    PUSH_GLOBAL zero\n    DIMENSION v\n"
+        "    PUSH_GLOBAL one\n    ASSIGN i\n    PUSH_GLOBAL zero\n    ASSIGN s\n"
+        "fill:\n    STATEMENT_LINE 1\n    PUSH_VAR i\n    PUSH_INDEX_FRAME 1\n    PUSH_VAR i\n    ASSIGN_SUBARRAY v\n"
+        "    PUSH_VAR s\n    PUSH_VAR i\n    PUSH_INDEX_FRAME 1\n    PUSH_INDEXED v\n    ADD\n    ASSIGN s\n"
+        "    PUSH_GLOBAL one\n    ADD_STORE i\n    STATEMENT_LINE 2\n    PUSH_VAR i\n    PUSH_GLOBAL many\n    CMP_LE\n"
+        "    JUMP_IF_TRUE fill\n",
+        "");
+    for (const kit::Millis step : {1, 2, 5}) {
+        std::array<std::vector<std::string>, 3> ways;
+        for (int way = 0; way < 3; ++way) {
+            runtest::QuietSteppingClock clock(step);
+            kit::ScopedClock useClock(clock);
+            runtest::Program p(listing);
+            ASSERT_TRUE(p.linked());
+            p.ex().fastPaths = way > 0;
+            p.ex().internalCode = way == 2;
+            ways[way] = sliceEnds(p, [&](int r, int status) {
+                return std::to_string(r) + " status " + std::to_string(status) + " line " +
+                       std::to_string(lineOf(p)) + " ops " + std::to_string(p.ex().opCount);
+            });
+            EXPECT_DOUBLE_EQ(p.real("s"), 450015000);  // 30000 * 30001 / 2
+        }
+        EXPECT_EQ(ways[2], ways[1]) << "step " << step;
+        EXPECT_GE(ways[1].size(), 3u) << "step " << step;
+        EXPECT_EQ(ways[0].back(), ways[1].back()) << "step " << step;
+    }
+}
+
 // fib(18) in slices (a quiet stepping clock, 20 ms a reading), with the quiet
 // boundaries counted: every boundary the fast paths pass quietly (the leaf
 // calls' first ones without a frame, the boundary fib's leaf test jumps to
