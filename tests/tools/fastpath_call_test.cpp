@@ -634,18 +634,14 @@ TEST(FastPathCalls, SlicesEndInsideLeafExpressionCallsAsOnTheGeneralPath) {
     }
 }
 
-// A loop whose call statement is a step of the internal code, run in slices
-// that end at the boundaries where the sampled readings find the slice
-// over, the callee's among them: every boundary a call passes counts, so
-// the slices end at the same line and op count on the internal code and
-// the op-by-op fast paths, and all three ways end the same.
-TEST(FastPathCalls, SlicesEndInsideCallStatementsOfTheInternalCodeAsOnTheGeneralPath) {
-    const std::string listing = program(
-        "    var r real\n",
-        "    STATEMENT_LINE 0\n    PUSH_GLOBAL zero\n    ASSIGN r\n"
-        "top:\n    STATEMENT_LINE 1\n    PUSH_VAR r\n    PUSH_GLOBAL one\n    PUSH_GLOBAL two\n    CALL muladd\n"
-        "    ASSIGN r\n    STATEMENT_LINE 2\n    PUSH_VAR r\n    PUSH_GLOBAL many\n    CMP_LT\n    JUMP_IF_TRUE top\n",
-        leafExpressions);
+// Runs a loop of steps of the internal code in slices that end at the
+// boundaries where the sampled readings find the slice over (a quiet
+// stepping clock of 1, 2 and 5 ms a reading), the general path, the op-by-op
+// fast paths and the internal code: the slices end at the same line and op
+// count on the last two (the general path reads the clock at every
+// boundary, the fast paths at the sampled ones, wherever they fall), all
+// three end the same, and `name` ends as `value`.
+void expectSlicesOfStepsAsOnTheGeneralPath(const std::string& listing, const char* name, double value) {
     for (const kit::Millis step : {1, 2, 5}) {
         std::array<std::vector<std::string>, 3> ways;
         for (int way = 0; way < 3; ++way) {
@@ -659,20 +655,28 @@ TEST(FastPathCalls, SlicesEndInsideCallStatementsOfTheInternalCodeAsOnTheGeneral
                 return std::to_string(r) + " status " + std::to_string(status) + " line " +
                        std::to_string(lineOf(p)) + " ops " + std::to_string(p.ex().opCount);
             });
-            EXPECT_DOUBLE_EQ(p.real("r"), 30000);
+            EXPECT_DOUBLE_EQ(p.real(name), value);
         }
-        // The general path reads the clock at every boundary; the fast
-        // paths at the sampled ones, wherever they fall.
         EXPECT_EQ(ways[2], ways[1]) << "step " << step;
         EXPECT_GE(ways[1].size(), 3u) << "step " << step;
         EXPECT_EQ(ways[0].back(), ways[1].back()) << "step " << step;
     }
 }
 
+// A loop whose call statement is a step of the internal code: every
+// boundary a call passes counts, the callee's among them.
+TEST(FastPathCalls, SlicesEndInsideCallStatementsOfTheInternalCodeAsOnTheGeneralPath) {
+    const std::string listing = program(
+        "    var r real\n",
+        "    STATEMENT_LINE 0\n    PUSH_GLOBAL zero\n    ASSIGN r\n"
+        "top:\n    STATEMENT_LINE 1\n    PUSH_VAR r\n    PUSH_GLOBAL one\n    PUSH_GLOBAL two\n    CALL muladd\n"
+        "    ASSIGN r\n    STATEMENT_LINE 2\n    PUSH_VAR r\n    PUSH_GLOBAL many\n    CMP_LT\n    JUMP_IF_TRUE top\n",
+        leafExpressions);
+    expectSlicesOfStepsAsOnTheGeneralPath(listing, "r", 30000);
+}
+
 // A loop of element steps (v[i] = i, then s = s + v[i]) over a vector of
-// 30000 reals, run in slices as above: the slices end at the same line and
-// op count on the internal code and the op-by-op fast paths, and all three
-// ways end the same.
+// 30000 reals.
 TEST(FastPathCalls, SlicesEndInsideElementStepsOfTheInternalCodeAsOnTheGeneralPath) {
     const std::string listing = program(
         "    var v real\n    var i real\n    var s real\n",
@@ -683,25 +687,7 @@ TEST(FastPathCalls, SlicesEndInsideElementStepsOfTheInternalCodeAsOnTheGeneralPa
         "    PUSH_GLOBAL one\n    ADD_STORE i\n    STATEMENT_LINE 2\n    PUSH_VAR i\n    PUSH_GLOBAL many\n    CMP_LE\n"
         "    JUMP_IF_TRUE fill\n",
         "");
-    for (const kit::Millis step : {1, 2, 5}) {
-        std::array<std::vector<std::string>, 3> ways;
-        for (int way = 0; way < 3; ++way) {
-            runtest::QuietSteppingClock clock(step);
-            kit::ScopedClock useClock(clock);
-            runtest::Program p(listing);
-            ASSERT_TRUE(p.linked());
-            p.ex().fastPaths = way > 0;
-            p.ex().internalCode = way == 2;
-            ways[way] = sliceEnds(p, [&](int r, int status) {
-                return std::to_string(r) + " status " + std::to_string(status) + " line " +
-                       std::to_string(lineOf(p)) + " ops " + std::to_string(p.ex().opCount);
-            });
-            EXPECT_DOUBLE_EQ(p.real("s"), 450015000);  // 30000 * 30001 / 2
-        }
-        EXPECT_EQ(ways[2], ways[1]) << "step " << step;
-        EXPECT_GE(ways[1].size(), 3u) << "step " << step;
-        EXPECT_EQ(ways[0].back(), ways[1].back()) << "step " << step;
-    }
+    expectSlicesOfStepsAsOnTheGeneralPath(listing, "s", 450015000);  // 30000 * 30001 / 2
 }
 
 // fib(18) in slices (a quiet stepping clock, 20 ms a reading), with the quiet
