@@ -240,6 +240,14 @@ std::uint8_t shapeAt(const qExOp* ops, int n, const std::uint8_t* target, int i)
             if (!free(k)) return opShape::none;
         return opShape::call;
     }
+    // One subscript: push, PUSH_INDEX_FRAME 1, then the element's op.
+    const auto is = [&](int k, qOp op) { return free(k) && ops[i + k].code == static_cast<std::int16_t>(op); };
+    const auto oneSubscript = [&](int k) { return is(k, qOp::PUSH_INDEX_FRAME) && ops[i + k].operand == 1; };
+    if (isPush(code) && oneSubscript(1) && free(2) && isPush(ops[i + 2].code) && is(3, qOp::ASSIGN_SUBARRAY))
+        return opShape::elementAssign;
+    if (isPush(code) && free(1) && isPush(ops[i + 1].code) && oneSubscript(2) && is(3, qOp::PUSH_INDEXED) &&
+        free(4) && rankFrom(ops[i + 4].code, qOp::ADD, 4) >= 0 && is(5, qOp::ASSIGN))
+        return opShape::elementArithmetic;
     return opShape::none;
 }
 
@@ -282,6 +290,18 @@ int callSpan(const qExOp* ops, int n, int i) {
     return call ? k + 2 : 0;
 }
 
+int shapeSpan(std::uint8_t shape, const qExOp* ops, int n, int i) {
+    switch (shape) {
+        case opShape::expression: return expressionSpan(ops, n, i);
+        case opShape::call: return callSpan(ops, n, i);
+        case opShape::boundary:
+        case opShape::jump: return 1;
+        case opShape::elementAssign: return 4;
+        case opShape::elementArithmetic: return 6;
+        default: return shape >= opShape::pushStore ? 2 : 4;
+    }
+}
+
 void qExOpList::formShapes() {
     // The shape bytes first mark the ops that labels name.
     constexpr std::uint8_t named = 0x80;
@@ -297,10 +317,7 @@ void qExOpList::formShapes() {
         for (int i = n - 1; i >= 0; --i) {
             std::uint8_t s = shapeAt(b->ops_, n, target, i);
             const std::int16_t code = b->ops_[i].code;
-            int covered = s == opShape::expression ? expressionSpan(b->ops_, n, i)
-                          : s == opShape::call     ? callSpan(b->ops_, n, i)
-                          : s >= opShape::pushStore ? 2
-                                                    : 4;
+            int covered = shapeSpan(s, b->ops_, n, i);
             if ((code == static_cast<std::int16_t>(qOp::STATEMENT_LINE) || code == static_cast<std::int16_t>(qOp::LINE)) &&
                 i + 1 < n && !target[i + 1] && b->shapes_[i + 1] != opShape::none) {
                 s = opShape::boundary;

@@ -63,6 +63,13 @@ constexpr int expressionDepth = 8;
 // them), CALL, ASSIGN (see callSpan).
 constexpr std::uint8_t call = 76;
 constexpr int callArguments = 8;
+// An element of a vector written: push i, PUSH_INDEX_FRAME 1, push b,
+// ASSIGN_SUBARRAY v (v[i] = b).
+constexpr std::uint8_t elementAssign = 77;
+// An element of a vector read into a sum assigned: push a, push i,
+// PUSH_INDEX_FRAME 1, PUSH_INDEXED v, arithmetic (ADD .. DIV), ASSIGN t
+// (t = a op v[i]).
+constexpr std::uint8_t elementArithmetic = 78;
 // Added to the shape of a push or a boundary when the op after what it
 // covers has a shape as well: a straight run from there does at least two
 // steps (a single step is left to the pairs, which cost less to enter).
@@ -93,6 +100,9 @@ int expressionSpan(const qExOp* ops, int n, int i);
 // The length of the call statement that ops[i] (of n) heads, CALL and
 // ASSIGN included; 0 when the ops are not such a statement.
 int callSpan(const qExOp* ops, int n, int i);
+
+// The ops a shape heading op i of `ops` (n ops) covers.
+int shapeSpan(std::uint8_t shape, const qExOp* ops, int n, int i);
 
 // A fixed-capacity block of ops, one link of a chain. A new block holds only
 // zero op words. Blocks live on the system heap: `new` answers null when the

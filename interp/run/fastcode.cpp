@@ -15,17 +15,12 @@
 namespace {
 
 // The ops a shape covers, the shape heading op i of block b.
-int spanOf(std::uint8_t shape, const qExOpArray* b, int i) {
-    if (shape == opShape::expression) return expressionSpan(b->at(0), b->count(), i);
-    if (shape == opShape::call) return callSpan(b->at(0), b->count(), i);
-    if (shape == opShape::boundary || shape == opShape::jump) return 1;
-    if (shape >= opShape::pushStore) return 2;
-    return 4;
-}
+int spanOf(std::uint8_t shape, const qExOpArray* b, int i) { return shapeSpan(shape, b->at(0), b->count(), i); }
 
 // Which operands of a shape are globals: bit 0 the head push, bit 1 the
 // second.
 unsigned globalsOf(std::uint8_t shape) {
+    if (shape >= opShape::elementAssign) return 0;
     if (shape >= opShape::compareJump && shape < opShape::arithmeticAssign) {
         const int k = shape - opShape::compareJump;
         return (k >= 24 ? 1u : 0u) | ((k % 24) >= 12 ? 2u : 0u);
@@ -95,6 +90,46 @@ bool makeCall(qFastStep& step, const qExOp* o, qFastItem* items, Use& useVar) {
     step.operand[2] = o[k + 1].operand;
     if (step.operand[2] < 0) return false;
     useVar(step.operand[2]);
+    return true;
+}
+
+// Which pushes of a step are globals (bit 0 the first, bit 1 the second):
+// an element's step keeps them in its form.
+unsigned globalsOf(const qFastStep& step) {
+    if (step.kind >= opShape::elementAssign) return step.form & 3u;
+    return globalsOf(step.kind);
+}
+
+// The operands of an element's step from its ops at o: the two pushes,
+// then the vector and the variable assigned (as qFastStep tells), which
+// pushes are globals and the arithmetic op in its form; false when a
+// variable number is below 0 (the general path reports it).
+template <class Use>
+bool makeElement(qFastStep& step, const qExOp* o, Use& useVar) {
+    const bool assign = step.kind == opShape::elementAssign;
+    const qExOp* pushes[2] = {o, assign ? o + 2 : o + 1};
+    unsigned form = 0;
+    for (int j = 0; j < 2; ++j) {
+        step.operand[j] = pushes[j]->operand;
+        if (pushes[j]->code == static_cast<std::int16_t>(qOp::PUSH_GLOBAL)) {
+            form |= 1u << j;
+        } else {
+            if (step.operand[j] < 0) return false;
+            useVar(step.operand[j]);
+        }
+    }
+    if (assign) {
+        step.operand[2] = o[3].operand;
+    } else {
+        step.operand[2] = o[5].operand;
+        step.vector = o[3].operand;
+        form |= static_cast<unsigned>(o[4].code - static_cast<std::int16_t>(qOp::ADD)) << 2;
+        if (step.vector < 0) return false;
+        useVar(step.vector);
+    }
+    if (step.operand[2] < 0) return false;
+    useVar(step.operand[2]);
+    step.form = static_cast<std::uint8_t>(form);
     return true;
 }
 
@@ -208,6 +243,8 @@ qFastCode* qFastCode::build(qExOpList& list) {
                 } else if (s == opShape::call) {
                     usable = makeCall(step, o, code->items_ + itemCount, useVar);
                     step.items = itemCount;
+                } else if (s >= opShape::elementAssign) {
+                    usable = makeElement(step, o, useVar);
                 } else if (s == opShape::boundary) {
                     step.operand[0] = o[0].operand;
                 } else if (s == opShape::jump) {
@@ -228,14 +265,16 @@ qFastCode* qFastCode::build(qExOpList& list) {
                 }
                 // Variable numbers below 0 never name a record; the general
                 // path reports them.
+                const bool element = s >= opShape::elementAssign;
                 const bool twoPushes = s < opShape::pushStore;
-                if (!(globals & 1u) && step.operand[0] < 0 && s != opShape::boundary && s != opShape::jump)
+                if (!(globals & 1u) && step.operand[0] < 0 && s != opShape::boundary && s != opShape::jump && !element)
                     usable = false;
                 if (twoPushes && !(globals & 2u) && step.operand[1] < 0) usable = false;
                 if ((s >= opShape::arithmeticAssign && s < opShape::boundary) && step.operand[2] < 0) usable = false;
                 if (!usable) break;
                 itemCount += qFastCode::itemCount(step);
-                if (s != opShape::boundary && s != opShape::jump && s != opShape::expression && s != opShape::call) {
+                if (s != opShape::boundary && s != opShape::jump && s != opShape::expression && s != opShape::call &&
+                    !element) {
                     if (!(globals & 1u)) useVar(step.operand[0]);
                     if (twoPushes && !(globals & 2u)) useVar(step.operand[1]);
                     if (s >= opShape::arithmeticAssign) useVar(step.operand[2]);
@@ -307,7 +346,7 @@ void qFastCode::link(const qExModule* m, const void* const* handlers) {
             }
             continue;
         }
-        const unsigned globals = globalsOf(step.kind);
+        const unsigned globals = globalsOf(step);
         for (int j = 0; j < 2; ++j) {
             if (!(globals & (1u << j))) continue;
             const int g = step.operand[j];

@@ -116,13 +116,16 @@ struct qFastStep {
     // the label names an op without one (the run then leaves by the label).
     std::int32_t target = -1;
     // The operands of the span's ops: the two pushes (or the one push of an
-    // arithmetic store, in [0]), the variable a result goes to, the label.
+    // arithmetic store, in [0]), the variable a result goes to (an
+    // element's vector for v[i] = b), the label.
     std::int16_t operand[3] = {};
     std::int16_t label = 0;
     // An expression statement: its first item (one per op before the
     // ASSIGN), the deepest its values stand, and how many pooled reals the
     // ops would hold at once, and its form (expressionForm). A call
-    // statement: its first item (one per push).
+    // statement: its first item (one per push). An element's step: in its
+    // form, bit 0 and 1 when its first and second pushes are globals, and
+    // the arithmetic op (0 to 3: ADD .. DIV) from bit 2.
     std::int32_t items = 0;
     std::uint8_t depth = 0;
     std::uint8_t temporaries = 0;
@@ -131,7 +134,11 @@ struct qFastStep {
     // or `leave`.
     std::uint8_t kind = 0;
     std::uint8_t count = 0;
+    // The vector whose element t = a op v[i] reads (in the room left after
+    // the fields above, which keep their places).
+    std::int16_t vector = 0;
 };
+static_assert(sizeof(qFastStep) == 64, "a step is indexed by a shift");
 
 class qFastCode {
 public:

@@ -35,6 +35,8 @@ public:
     bool valid() const { return !frames_.empty(); }
     int topIndex() const { return top_; }
     qIndexFrame* top() { return top_ >= 0 ? &frames_[static_cast<std::size_t>(top_)] : nullptr; }
+    // No room for another frame (pushFrame would answer 34).
+    bool full() const { return top_ + 1 >= static_cast<int>(frames_.size()); }
 
     // Moves the top k operands into a new frame (the first pushed index
     // first). 37 when the stack holds fewer than k; 34 when the index stack

@@ -251,4 +251,62 @@ TEST(InternalCode, LeavesAnExpressionBeforeTheOpItCannotDo) {
     runtest::expectOnBothPaths(cases, {"i", "x", "y", "r", "e"});
 }
 
+// Elements of a vector v of two reals (zeros at first): v[y] = x and
+// r = x + v[y] (r = x * v[y] for the overflow), y = 1 the subscript, each a
+// step of the internal code; the change at line 2 moves the subscript out of
+// the vector or off a whole number, makes it a vector, makes v a scalar or a
+// complex vector, releases an operand, or puts a NaN where the step reads.
+const char* const vectorOfTwo = "    var v real\n    PUSH_GLOBAL two\n    PUSH_INDEX_FRAME 1\n    PUSH_GLOBAL zero\n"
+                                "    DIMENSION v\n";
+const char* const elementWritten = "    PUSH_VAR y\n    PUSH_INDEX_FRAME 1\n    PUSH_VAR x\n    ASSIGN_SUBARRAY v\n";
+const std::string elementRead = std::string(elementWritten) +
+                                "    PUSH_VAR x\n    PUSH_VAR y\n    PUSH_INDEX_FRAME 1\n    PUSH_INDEXED v\n    ADD\n"
+                                "    ASSIGN r\n";
+const std::string elementProduct = std::string(elementWritten) +
+                                   "    PUSH_VAR x\n    PUSH_VAR y\n    PUSH_INDEX_FRAME 1\n    PUSH_INDEXED v\n    MUL\n"
+                                   "    ASSIGN r\n";
+
+TEST(InternalCode, LeavesAnElementStepBeforeTheOpItCannotDo) {
+    const std::string ok = "result 0 status 3 |  | i = 4 | ";
+    const std::vector<runtest::PathCase> cases = {
+        {"elements written and read", loop(vectorOfTwo, elementRead, ""), ok + "x = 2 | y = 1 | r = 4 | e = 0 | v = 2 0"},
+        {"a subscript past the vector", loop(vectorOfTwo, elementRead, "    PUSH_GLOBAL limit\n    ASSIGN y\n"),
+         "result 0 status 3 |  | i = 4 | x = 2 | y = 4 | r = 4 | e = 0 | v = 2 0 0 2"},
+        {"a subscript that is no whole number",
+         loop(vectorOfTwo, elementWritten, "    PUSH_GLOBAL one\n    PUSH_GLOBAL two\n    DIV\n    ASSIGN y\n"),
+         "result -14 status 3 | Error at line 2: Index not integer (y)    |  | i = 4 | x = 2 | y = 0.5 | r = 0 | e = 14 "
+         "| v = 2 0"},
+        {"a vector subscript",
+         loop(vectorOfTwo, elementWritten, "    PUSH_GLOBAL one\n    PUSH_GLOBAL two\n    BUILD_VECTOR 2\n    ASSIGN y\n"),
+         ok + "x = 2 | y = 1 2 | r = 0 | e = 0 | v = 2 2"},
+        {"a scalar v", loop(vectorOfTwo, elementRead, "    PUSH_GLOBAL one\n    ASSIGN v\n"), ok + "x = 2 | y = 1 | r = 4 | e = 0 | v = 2"},
+        {"a complex vector v",
+         loop(vectorOfTwo, elementRead, "    PUSH_GLOBAL z\n    PUSH_GLOBAL one\n    BUILD_VECTOR 2\n    ASSIGN v\n"), ok + "x = 2 | y = 1 | r = 4+0i | e = 0 | v = 2+0i 1+0i"},
+        {"an undefined subscript", loop(vectorOfTwo, elementWritten, "    PUSH_VAR y\n    RELEASE_VARS 1\n"), "result -26 status 3 | Error at line 2: Undefined variable (y)    |  | i = 4 | x = 2 | y = undefined | r = 0 "
+         "| e = 26 | v = 2 0"},
+        {"an undefined value written", loop(vectorOfTwo, elementWritten, "    PUSH_VAR x\n    RELEASE_VARS 1\n"), "result -26 status 3 | Error at line 2: Undefined variable (x)    |  | i = 4 | x = undefined | y = 1 | r = 0 "
+         "| e = 26 | v = 2 0"},
+        {"an undefined v", loop(vectorOfTwo, elementRead, "    PUSH_VAR v\n    RELEASE_VARS 1\n"), ok + "x = 2 | y = 1 | r = 4 | e = 0 | v = 2"},
+        {"a complex value written", loop(vectorOfTwo, elementWritten, "    PUSH_GLOBAL z\n    ASSIGN x\n"), ok + "x = 1+2i | y = 1 | r = 0 | e = 0 | v = 1+2i 0+0i"},
+        {"a quiet NaN written and read", loop(vectorOfTwo, elementRead, "    PUSH_GLOBAL nan\n    ASSIGN x\n"), ok + "x = nan | y = 1 | r = nan | e = 0 | v = nan 0"},
+        {"a signalling NaN read",
+         loop(vectorOfTwo, std::string(settled) + "    PUSH_VAR x\n    PUSH_VAR y\n    PUSH_INDEX_FRAME 1\n"
+                                                  "    PUSH_INDEXED v\n    ADD\n    ASSIGN r\n",
+              "    PUSH_VAR y\n    PUSH_INDEX_FRAME 1\n    PUSH_GLOBAL snan\n    ASSIGN_SUBARRAY v\n"),
+         "result -4 status 3 | Error at line 2: Numeric error    |  | i = 4 | x = 2 | y = 1 | r = nan | e = 4 | v = nan 0"},
+        {"an overflowing product with an element",
+         loop(vectorOfTwo, elementProduct, "    PUSH_GLOBAL big\n    ASSIGN x\n"), "result -1 status 3 | Error at line 2: Numeric overflow    |  | i = 4 | x = 1e+300 | y = 1 | r = inf | e = 1 "
+         "| v = 1e+300 0"},
+        {"a product of a matrix kind and an element",
+         loop(vectorOfTwo, elementProduct, "    MARK_MATRIX x\n    PUSH_GLOBAL two\n    ASSIGN x\n"), "result -8 status 3 | Error at line 3: Dimension error    |  | i = 4 | x = 2 | y = 1 | r = 4 | e = 8 | v = 2 0"},
+        {"elements without pooled records", loop(vectorOfTwo, elementRead, "", false), ok + "x = 2 | y = 1 | r = 4 | e = 0 | v = 2 0"},
+        {"a jump into the middle of an element read",
+         loop(vectorOfTwo, "    PUSH_VAR x\nmid:\n    PUSH_VAR y\n    PUSH_INDEX_FRAME 1\n    PUSH_INDEXED v\n    ADD\n"
+                           "    ASSIGN r\n",
+              "    PUSH_VAR x\n    JUMP mid\n"),
+         ok + "x = 2 | y = 1 | r = 2 | e = 0 | v = 0 0"},
+    };
+    runtest::expectOnBothPaths(cases, {"i", "x", "y", "r", "e", "v"});
+}
+
 }  // namespace

@@ -685,18 +685,14 @@ TEST(FastPathCalls, SlicesEndInsideLeafExpressionCallsAsOnTheGeneralPath) {
     }
 }
 
-// A loop whose call statement is a step of the internal code, run in slices
-// that end at the boundaries where the sampled readings find the slice
-// over, the callee's among them: every boundary a call passes counts, so
-// the slices end at the same line and op count on the internal code and
-// the op-by-op fast paths, and all three ways end the same.
-TEST(FastPathCalls, SlicesEndInsideCallStatementsOfTheInternalCodeAsOnTheGeneralPath) {
-    const std::string listing = program(
-        "    var r real\n",
-        "    STATEMENT_LINE 0\n    PUSH_GLOBAL zero\n    ASSIGN r\n"
-        "top:\n    STATEMENT_LINE 1\n    PUSH_VAR r\n    PUSH_GLOBAL one\n    PUSH_GLOBAL two\n    CALL muladd\n"
-        "    ASSIGN r\n    STATEMENT_LINE 2\n    PUSH_VAR r\n    PUSH_GLOBAL many\n    CMP_LT\n    JUMP_IF_TRUE top\n",
-        leafExpressions);
+// Runs a loop of steps of the internal code in slices that end at the
+// boundaries where the sampled readings find the slice over (a quiet
+// stepping clock of 1, 2 and 5 ms a reading), the general path, the op-by-op
+// fast paths and the internal code: the slices end at the same line and op
+// count on the last two (the general path reads the clock at every
+// boundary, the fast paths at the sampled ones, wherever they fall), all
+// three end the same, and `name` ends as `value`.
+void expectSlicesOfStepsAsOnTheGeneralPath(const std::string& listing, const char* name, double value) {
     for (const kit::Millis step : {1, 2, 5}) {
         std::array<std::vector<std::string>, 3> ways;
         for (int way = 0; way < 3; ++way) {
@@ -710,14 +706,39 @@ TEST(FastPathCalls, SlicesEndInsideCallStatementsOfTheInternalCodeAsOnTheGeneral
                 return std::to_string(r) + " status " + std::to_string(status) + " line " +
                        std::to_string(lineOf(p)) + " ops " + std::to_string(p.ex().opCount);
             });
-            EXPECT_DOUBLE_EQ(p.real("r"), 30000);
+            EXPECT_DOUBLE_EQ(p.real(name), value);
         }
-        // The general path reads the clock at every boundary; the fast
-        // paths at the sampled ones, wherever they fall.
         EXPECT_EQ(ways[2], ways[1]) << "step " << step;
         EXPECT_GE(ways[1].size(), 3u) << "step " << step;
         EXPECT_EQ(ways[0].back(), ways[1].back()) << "step " << step;
     }
+}
+
+// A loop whose call statement is a step of the internal code: every
+// boundary a call passes counts, the callee's among them.
+TEST(FastPathCalls, SlicesEndInsideCallStatementsOfTheInternalCodeAsOnTheGeneralPath) {
+    const std::string listing = program(
+        "    var r real\n",
+        "    STATEMENT_LINE 0\n    PUSH_GLOBAL zero\n    ASSIGN r\n"
+        "top:\n    STATEMENT_LINE 1\n    PUSH_VAR r\n    PUSH_GLOBAL one\n    PUSH_GLOBAL two\n    CALL muladd\n"
+        "    ASSIGN r\n    STATEMENT_LINE 2\n    PUSH_VAR r\n    PUSH_GLOBAL many\n    CMP_LT\n    JUMP_IF_TRUE top\n",
+        leafExpressions);
+    expectSlicesOfStepsAsOnTheGeneralPath(listing, "r", 30000);
+}
+
+// A loop of element steps (v[i] = i, then s = s + v[i]) over a vector of
+// 30000 reals.
+TEST(FastPathCalls, SlicesEndInsideElementStepsOfTheInternalCodeAsOnTheGeneralPath) {
+    const std::string listing = program(
+        "    var v real\n    var i real\n    var s real\n",
+        "    STATEMENT_LINE 0\n    PUSH_GLOBAL many\n    PUSH_INDEX_FRAME 1\n    PUSH_GLOBAL zero\n    DIMENSION v\n"
+        "    PUSH_GLOBAL one\n    ASSIGN i\n    PUSH_GLOBAL zero\n    ASSIGN s\n"
+        "fill:\n    STATEMENT_LINE 1\n    PUSH_VAR i\n    PUSH_INDEX_FRAME 1\n    PUSH_VAR i\n    ASSIGN_SUBARRAY v\n"
+        "    PUSH_VAR s\n    PUSH_VAR i\n    PUSH_INDEX_FRAME 1\n    PUSH_INDEXED v\n    ADD\n    ASSIGN s\n"
+        "    PUSH_GLOBAL one\n    ADD_STORE i\n    STATEMENT_LINE 2\n    PUSH_VAR i\n    PUSH_GLOBAL many\n    CMP_LE\n"
+        "    JUMP_IF_TRUE fill\n",
+        "");
+    expectSlicesOfStepsAsOnTheGeneralPath(listing, "s", 450015000);  // 30000 * 30001 / 2
 }
 
 // fib(18) in slices (a quiet stepping clock, 20 ms a reading), with the quiet

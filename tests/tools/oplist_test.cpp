@@ -254,6 +254,33 @@ TEST_F(OpListFile, ShapesAreFormedWithinABlockAndNeverOverAnOpThatALabelNames) {
     EXPECT_EQ(list.expression(0).head()->entry(0), -1);
 }
 
+// Element shapes: v[i] = b and t = a op v[i] with one subscript; two
+// subscripts, or a label inside, make none.
+TEST_F(OpListFile, ElementShapesCoverOneSubscriptAndNoLabel) {
+    const std::vector<qExOp> ops = {
+        op(qOp::STATEMENT_LINE, 1), op(qOp::PUSH_VAR, 0), op(qOp::PUSH_INDEX_FRAME, 1), op(qOp::PUSH_GLOBAL, 0),
+        op(qOp::ASSIGN_SUBARRAY, 1),                                                                   // 0-4
+        op(qOp::PUSH_GLOBAL, 0), op(qOp::PUSH_VAR, 0), op(qOp::PUSH_INDEX_FRAME, 1), op(qOp::PUSH_INDEXED, 1),
+        op(qOp::SUB), op(qOp::ASSIGN, 2),                                                              // 5-10
+        op(qOp::PUSH_VAR, 0), op(qOp::PUSH_VAR, 0), op(qOp::PUSH_INDEX_FRAME, 2), op(qOp::PUSH_VAR, 0),
+        op(qOp::ASSIGN_SUBARRAY, 1),                                                                   // 11-15
+        op(qOp::PUSH_VAR, 0), op(qOp::PUSH_INDEX_FRAME, 1), op(qOp::PUSH_VAR, 0), op(qOp::ASSIGN_SUBARRAY, 1),  // 16-19, label at 18
+        op(qOp::END_BODY),
+    };
+    OpListImage image = *tools::layOut(ops, {18}, {});
+    qExOpList list;
+    ASSERT_TRUE(readBytes(written(image), list));
+    const qExOpArray* b = list.body();
+    ASSERT_NE(b, nullptr);
+    constexpr std::uint8_t L = opShape::leads;
+    EXPECT_EQ(b->shape(0), opShape::boundary | L);
+    EXPECT_EQ(b->shape(1), opShape::elementAssign | L);
+    EXPECT_EQ(b->shape(5), opShape::elementArithmetic);
+    for (int i : {2, 3, 4, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17}) EXPECT_EQ(b->shape(i), opShape::none) << i;
+    EXPECT_EQ(shapeSpan(opShape::elementAssign, b->at(0), b->count(), 1), 4);
+    EXPECT_EQ(shapeSpan(opShape::elementArithmetic, b->at(0), b->count(), 5), 6);
+}
+
 TEST_F(OpListFile, ExpressionStatementsBecomeStepsWithTheirDepthAndPooledRecords) {
     const std::vector<qExOp> ops = {
         // r = x + y * y: three values deep; the product and the sum each
