@@ -264,8 +264,14 @@ key ctrl+a
 type_text "$out/ask.cvx"
 key Return
 until_true 'gone Open' 10 || fail "the Open dialog did not close"
-key F9
-window_named "Value of x" > /dev/null || fail "the input dialog did not show its prompt as its caption"
+# The new window is made active by events of its own: on a busy machine an
+# F9 sent at once can reach the frame before it, and is then given again.
+asked=""
+for try in 1 2 3; do
+  key F9
+  if window_named "Value of x" 8 > /dev/null; then asked=yes; break; fi
+done
+[ -n "$asked" ] || fail "the input dialog did not show its prompt as its caption"
 shot input
 key ctrl+a
 type_text "4242"

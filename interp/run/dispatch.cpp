@@ -249,9 +249,14 @@ ACT(PUSH_INDEXED) {
     }
     qVar* t = nullptr;
     if (f->allScalar && v) t = ex.stack->takePooled(v->type);
-    if (t) {
-        qVar::fetchElement(t, v, f, ex.indexBase, &ex.errorCode, &ex.errorName);
-    } else if ((t = ex.newTemp(0))) {
+    if (t && !qVar::fetchElement(t, v, f, ex.indexBase, &ex.errorCode, &ex.errorName)) {
+        // A failed fetch leaves the pooled record with the value of its last
+        // use, which depends on the ops and paths that ran before; what is
+        // pushed is what a failed extraction pushes, a temporary without a
+        // value, whether or not a pool had a record to spare.
+        ex.stack->recycle(t);
+        t = ex.newTemp(0);
+    } else if (!t && (t = ex.newTemp(0))) {
         qVar::extractSubArray(t, v, f, ex.indexBase, &ex.errorCode, &ex.errorName);
     }
     ex.indexStack->popFrame(*ex.stack);

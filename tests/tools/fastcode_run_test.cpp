@@ -276,6 +276,13 @@ TEST(InternalCode, LeavesAnElementStepBeforeTheOpItCannotDo) {
          loop(vectorOfTwo, elementWritten, "    PUSH_GLOBAL one\n    PUSH_GLOBAL two\n    DIV\n    ASSIGN y\n"),
          "result -14 status 3 | Error at line 2: Index not integer (y)    |  | i = 4 | x = 2 | y = 0.5 | r = 0 | e = 14 "
          "| v = 2 0"},
+        // The failed read pushes no value, as a failed extraction does (it
+        // pushed the pooled record's old value, which the paths left apart):
+        // the sum of x and that is x on every path.
+        {"a subscript that is no whole number, read",
+         loop(vectorOfTwo, elementRead, "    PUSH_GLOBAL one\n    PUSH_GLOBAL two\n    DIV\n    ASSIGN y\n"),
+         "result -14 status 3 | Error at line 2: Index not integer (y)    |  | i = 4 | x = 2 | y = 0.5 | r = 2 | e = 14 "
+         "| v = 2 0"},
         {"a vector subscript",
          loop(vectorOfTwo, elementWritten, "    PUSH_GLOBAL one\n    PUSH_GLOBAL two\n    BUILD_VECTOR 2\n    ASSIGN y\n"),
          ok + "x = 2 | y = 1 2 | r = 0 | e = 0 | v = 2 2"},

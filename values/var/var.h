@@ -160,7 +160,9 @@ public:
     bool readFromFile(qFileStream& stream);
 
     // --- subscripts, ranges, constants ---------------------------------------------------
-    static void fetchElement(qVar* result, const qVar* source, const qIndexFrame* frame, int origin, int* err,
+    // Whether the element was copied; on false an error was stored and
+    // the result is as it was.
+    static bool fetchElement(qVar* result, const qVar* source, const qIndexFrame* frame, int origin, int* err,
                              const char** name);
     static qVar* extractSubArray(qVar* result, const qVar* source, const qIndexFrame* frame, int origin, int* err,
                                  const char** name);

@@ -50,19 +50,19 @@ const qData* leafOf(const qData* value, int depth, const std::uint32_t* position
 
 }  // namespace
 
-void qVar::fetchElement(qVar* result, const qVar* source, const qIndexFrame* frame, int origin, int* err,
+bool qVar::fetchElement(qVar* result, const qVar* source, const qIndexFrame* frame, int origin, int* err,
                         const char** name) {
     if (!frame) {
         varfail::report(err, name, errIndex, nullptr);
-        return;
+        return false;
     }
     if (!source->value) {
         varfail::report(err, name, errUndefinedVariable, source);
-        return;
+        return false;
     }
     if (frame->count != source->dimCount || frame->count > kMaxDimensions) {
         varfail::report(err, name, errDimension, source);
-        return;
+        return false;
     }
     const int count = frame->count;
     for (int k = 0; k < count; ++k) {
@@ -71,11 +71,11 @@ void qVar::fetchElement(qVar* result, const qVar* source, const qIndexFrame* fra
         // name one element.
         if (!entry) {
             varfail::report(err, name, errDimension, source);
-            return;
+            return false;
         }
         if (int code = checkSubscript(entry)) {
             varfail::report(err, name, code, entry);
-            return;
+            return false;
         }
     }
     std::uint32_t positions[kMaxDimensions] = {};
@@ -83,7 +83,7 @@ void qVar::fetchElement(qVar* result, const qVar* source, const qIndexFrame* fra
         const qVar* entry = frame->entries[k];
         if (int code = checkIndex(entry->value->getReal(), origin, source->dims[k], &positions[k])) {
             varfail::report(err, name, code, entry);
-            return;
+            return false;
         }
     }
     if (!result->value) {
@@ -92,9 +92,10 @@ void qVar::fetchElement(qVar* result, const qVar* source, const qIndexFrame* fra
         result->type = static_cast<std::uint8_t>(source->type == kTypeBoolVector ? int{kTypeBool} : int{source->type});
         result->dimCount = 0;
         result->createValue(err);
-        if (!result->value) return;
+        if (!result->value) return false;
     }
     result->value->assignFromElement(leafOf(source->value, count, positions), positions[count - 1]);
+    return true;
 }
 
 qVar* qVar::extractSubArray(qVar* result, const qVar* source, const qIndexFrame* frame, int origin, int* err,
