@@ -31,8 +31,9 @@ constexpr double kInlineFrame = 2550.0 / 1440.0;
 // screen's, which keeps the export within a fifth of the metafiles' time
 // (the PNG's making and packing grows with its pixels).
 constexpr int kPngDpi = 200;
-// The largest PNG drawn of an equation, in pixels.
-constexpr std::int64_t kMaxPngPixels = 64 * 1024 * 1024;
+// The largest PNG drawn of an equation, in pixels, as for a kept bitmap:
+// past it the metafile goes alone.
+constexpr std::int64_t kMaxPngPixels = 16 * 1024 * 1024;
 
 int rounded(double v) { return truncateSaturated<int>(std::floor(v + 0.5)); }
 
