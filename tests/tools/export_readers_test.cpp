@@ -295,7 +295,9 @@ TEST_F(ExportReaders, LibreOfficeShowsTheExamplesAsTheyPrint) {
             const double iou = agreement(printed, block, shown, located(printed, block, shown, 0, 60));
             EXPECT_GE(iou, 0.8) << "the block at rows " << block.top << "-" << block.bottom;
         }
-        if (std::string(name) == "table") EXPECT_EQ(words(readPdf), words(printedPdf));
+        if (std::string(name) == "table") {
+            EXPECT_EQ(words(readPdf), words(printedPdf));
+        }
         const int colours = count(printed, &Page::saturated), readColours = count(shown, &Page::saturated);
         EXPECT_NEAR(readColours, colours, 0.3 * colours) << "saturated pixels";
     }
