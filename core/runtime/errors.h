@@ -55,6 +55,7 @@ enum RunError : int {
 
 inline constexpr int lastRunError = errStack;
 inline constexpr int lastTrappableError = errUserBreak;
+inline constexpr int lastSoftError = errNumeric;
 
 // The text of a code: "" for 0, as the table's entry 0 is empty. A code
 // outside 0 to 37 has no entry; it gets "Unknown error", so that a message
@@ -63,3 +64,8 @@ const char* errorText(int code);
 
 // Codes above 32 end the run; codes 1 to 32 can be trapped.
 constexpr bool isFatalError(int code) { return code > lastTrappableError && code <= lastRunError; }
+
+// Codes 1 to 4 are soft: the operation that raised one goes on. A hard
+// error (every code above, a library's included) stops it.
+constexpr bool isSoftError(int code) { return code > errNone && code <= lastSoftError; }
+constexpr bool isHardError(int code) { return code > lastSoftError; }
