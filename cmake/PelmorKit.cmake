@@ -1,5 +1,5 @@
-# The kit, the platform layer, in two parts: the window-system part (every
-# source that includes Qt or the kit's Qt helpers) and the rest. Programs
+# The kit, the platform layer, in two parts: the window-system part (the
+# sources under kit/qt/, the only ones that include Qt) and the rest. Programs
 # link `pelmor_kit`, which is both; a program marked with
 # pelmor_kit_on_demand() links only the rest and loads the window-system part
 # from the shared module libpelmor_kitwin.so beside it at the first call
@@ -11,39 +11,22 @@ set(kit_qt Qt6::Core Qt6::Gui Qt6::Widgets Qt6::PrintSupport)
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(FFI REQUIRED IMPORTED_TARGET libffi)
 
-# A file is of the window-system part when it includes a Qt header, or one
-# of the kit's Qt helpers (kit/qt/*.h) that does, directly or through another.
-file(GLOB kit_qt_headers CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/kit/qt/*.h)
-set(kit_qt_includes "Q")
-set(grown TRUE)
-while(grown)
-  set(grown FALSE)
-  list(JOIN kit_qt_includes "|" alternatives)
-  foreach(header IN LISTS kit_qt_headers)
-    get_filename_component(name ${header} NAME)
-    if("kit/qt/${name}" IN_LIST kit_qt_includes)
-      continue()
-    endif()
-    file(STRINGS ${header} hits REGEX "^#include +[<\"](${alternatives})")
-    if(hits)
-      list(APPEND kit_qt_includes "kit/qt/${name}")
-      set(grown TRUE)
-    endif()
-  endforeach()
-endwhile()
-list(JOIN kit_qt_includes "|" alternatives)
-string(REPLACE "." "\\." alternatives "${alternatives}")
+# The folders say the part: every source under kit/qt/ is of the
+# window-system part, every other one of the rest (kit/ondemand/ is the
+# loader, built with the stubs below).
+file(GLOB_RECURSE kit_window_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/kit/qt/*.cpp)
+file(GLOB_RECURSE kit_base_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/kit/*.cpp)
+list(FILTER kit_base_sources EXCLUDE REGEX "/kit/(qt|ondemand)/")
 
-file(GLOB_RECURSE kit_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/kit/*.cpp)
-list(FILTER kit_sources EXCLUDE REGEX "/kit/(main|ondemand)/")
-set(kit_window_sources)
-set(kit_base_sources)
-foreach(source IN LISTS kit_sources)
-  file(STRINGS ${source} hits REGEX "^#include +[<\"](${alternatives})")
+# The rest must not need Qt: no file of it (source or header) includes a Qt
+# header or one of kit/qt/.
+file(GLOB_RECURSE kit_base_files CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/kit/*.h ${PROJECT_SOURCE_DIR}/kit/*.cpp)
+list(FILTER kit_base_files EXCLUDE REGEX "/kit/qt/")
+foreach(file IN LISTS kit_base_files)
+  file(STRINGS ${file} hits REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"](Q|kit/qt/)")
   if(hits)
-    list(APPEND kit_window_sources ${source})
-  else()
-    list(APPEND kit_base_sources ${source})
+    file(RELATIVE_PATH name ${PROJECT_SOURCE_DIR} ${file})
+    message(FATAL_ERROR "${name} is outside kit/qt/ but includes the window system: ${hits}")
   endif()
 endforeach()
 

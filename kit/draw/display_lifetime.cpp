@@ -1,7 +1,7 @@
 // The destructors of the displays that draw on a device surface, outside the
 // window-system part of the kit, so that the classes' virtual tables and
 // type information live with the part a program without windows links.
-#include "kit/qt/surface.h"
+#include "kit/draw/surface.h"
 #include "raster_display.h"
 #include "surface_display.h"
 

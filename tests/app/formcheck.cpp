@@ -13,7 +13,7 @@
 #include <QtTest/QTest>
 
 #include "kit/dialogs/formdialog.h"
-#include "kit/qt/windows.h"
+#include "kit/qt/window/windows.h"
 
 namespace apptest {
 

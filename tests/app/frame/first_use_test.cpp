@@ -12,10 +12,10 @@
 #include "app/files/progfileheader.h"
 #include "core/streams/stream.h"
 #include "document/body/docmodel.h"
-#include "kit/fonts/font.h"
-#include "kit/dialogs/formdialog.h"
 #include "kit/controls/tabcontrol.h"
-#include "kit/qt/windows.h"
+#include "kit/dialogs/formdialog.h"
+#include "kit/fonts/font.h"
+#include "kit/qt/window/windows.h"
 #include "tests/app/shell_fixture.h"
 
 namespace {

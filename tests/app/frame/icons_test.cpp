@@ -7,7 +7,7 @@
 #include <QStyle>
 #include <QWidget>
 
-#include "kit/qt/windows.h"
+#include "kit/qt/window/windows.h"
 #include "tests/app/shell_fixture.h"
 
 namespace {

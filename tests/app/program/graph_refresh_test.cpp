@@ -18,7 +18,7 @@
 #include "kit/dialogs/message.h"
 #include "kit/draw/bitmap.h"
 #include "kit/draw/display.h"
-#include "kit/qt/windows.h"
+#include "kit/qt/window/windows.h"
 #include "objects/graph/graph.h"
 #include "tests/app/shell_fixture.h"
 

@@ -10,7 +10,7 @@
 #include "core/streams/stream.h"
 #include "document/body/docmodel.h"
 #include "kit/controls/tabcontrol.h"
-#include "kit/qt/windows.h"
+#include "kit/qt/window/windows.h"
 #include "kit/window/mdi.h"
 #include "tests/app/shell_fixture.h"
 

@@ -15,7 +15,7 @@
 #include "kit/dialogs/message.h"
 #include "kit/draw/bitmap.h"
 #include "kit/draw/screen.h"
-#include "kit/qt/windows.h"
+#include "kit/qt/window/windows.h"
 #include "kit/system/application.h"
 #include "kit/window/clipboard.h"
 #include "kit/window_fixture.h"

@@ -4,7 +4,7 @@
 
 #include "kit/draw/raster_display.h"
 #include "kit/draw/syscolors.h"
-#include "kit/qt/raster_display.h"
+#include "kit/qt/draw/raster_display.h"
 
 namespace {
 

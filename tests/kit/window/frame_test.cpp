@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "kit/draw/screen.h"
-#include "kit/qt/windows.h"
+#include "kit/qt/window/windows.h"
 #include "kit/system/application.h"
 #include "kit/window/mdi.h"
 #include "kit/window/pane.h"

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "kit/draw/display.h"
-#include "kit/qt/panes.h"
-#include "kit/qt/region.h"
-#include "kit/qt/windows.h"
+#include "kit/qt/draw/region.h"
+#include "kit/qt/window/panes.h"
+#include "kit/qt/window/windows.h"
 #include "kit/window/mdi.h"
 #include "kit/window/pane.h"
 #include "kit/window_fixture.h"

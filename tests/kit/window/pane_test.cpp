@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "kit/controls/menu.h"
-#include "kit/qt/windows.h"
+#include "kit/qt/window/windows.h"
 #include "kit/system/application.h"
 #include "kit/testing.h"
 #include "kit/window/cursor.h"

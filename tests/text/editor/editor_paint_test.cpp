@@ -10,7 +10,7 @@
 #include "kit/draw/display.h"
 #include "kit/draw/recording_display.h"
 #include "kit/fonts/font.h"
-#include "kit/qt/windows.h"
+#include "kit/qt/window/windows.h"
 #include "kit/system/clock.h"
 #include "kit/window/caret.h"
 

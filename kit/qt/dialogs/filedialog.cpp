@@ -1,0 +1,158 @@
+#include "kit/dialogs/filedialog.h"
+
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QGuiApplication>
+#include <QScreen>
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "kit/dialogs/message.h"
+#include "kit/fonts/text_codec.h"
+#include "kit/qt/fonts/text.h"
+#include "kit/qt/window/windows.h"
+#include "kit/system/application.h"
+
+namespace kit {
+
+namespace {
+
+constexpr int dialogWidth = 860;
+constexpr int dialogHeight = 540;
+
+// The filter as the dialog lists it: the description, with its patterns in
+// parentheses when the description does not show them already.
+QString filterText(const FileFilter& f) {
+    QString patterns = qt::toQString(f.pattern);
+    patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
+    const QString description = qt::toQString(f.description);
+    if (description.endsWith(QLatin1Char(')')) && description.contains(QLatin1Char('(') + patterns + QLatin1Char(')')))
+        return description;
+    return description + QStringLiteral(" (") + patterns + QLatin1Char(')');
+}
+
+}  // namespace
+
+std::string matchingPatterns(const std::string& patterns) {
+    std::string out;
+    std::size_t start = 0;
+    while (start <= patterns.size()) {
+        std::size_t end = patterns.find(';', start);
+        if (end == std::string::npos) end = patterns.size();
+        const std::string one = patterns.substr(start, end - start);
+        start = end + 1;
+        if (one.empty()) continue;
+        if (!out.empty()) out += ' ';
+        if (one == "*.*") {
+            out += '*';
+            continue;
+        }
+        for (const char c : one) {
+            const auto u = static_cast<unsigned char>(c);
+            if ((u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z')) {
+                out += '[';
+                out += static_cast<char>(u | 0x20);
+                out += static_cast<char>(u & ~0x20);
+                out += ']';
+            } else {
+                out += c;
+            }
+        }
+    }
+    return out;
+}
+
+namespace {
+
+FileChoice run(bool save, const FileDialogRequest& request) {
+    qt::loseCapture();
+    if (ScriptedFileChooser* scripted = ScriptedFileChooser::innermost()) return scripted->answer(save, request);
+    if (unscriptedMessagesRefused())
+        throw std::logic_error("file dialog without a script: \"" + request.title + "\"");
+
+    QFileDialog dialog(qt::ownerWidget(request.parent), qt::toQString(request.title));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    if (save) dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    QStringList filters;
+    for (const FileFilter& f : request.filters) filters << filterText(f);
+    if (!filters.isEmpty()) dialog.setNameFilters(filters);
+    // Qt matches the listed patterns by case on Linux and "*.*" only with a
+    // dot: whenever the dialog has applied a filter (ours at the start, the
+    // user's pick later), its model gets the patterns that match as
+    // Windows did.
+    QStringList matching;
+    for (const FileFilter& f : request.filters) matching << qt::toQString(matchingPatterns(f.pattern));
+    auto applyMatching = [&dialog, filters, matching](const QString& text) {
+        const qsizetype i = filters.indexOf(text);
+        if (i < 0) return;
+        if (auto* model = dialog.findChild<QFileSystemModel*>())
+            model->setNameFilters(matching[i].split(QLatin1Char(' '), Qt::SkipEmptyParts));
+    };
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, applyMatching);
+    QString extension = qt::toQString(request.defaultExtension);
+    if (extension.startsWith(QLatin1Char('.'))) extension.remove(0, 1);
+    dialog.setDefaultSuffix(extension);
+
+    QString proposed = qt::toQString(request.initialName);
+    QString folder, name = proposed;
+    if (const qsizetype slash = proposed.lastIndexOf(QLatin1Char('/')); slash >= 0) {
+        folder = proposed.left(slash + 1);
+        name = proposed.mid(slash + 1);
+    }
+    if (!folder.isEmpty()) dialog.setDirectory(folder);
+    // A name of patterns ("*.cvx;*.cvp") asks for a filter, which the
+    // filters already give: it would be taken here as a name to type over.
+    if (name.contains(QLatin1Char('*')) || name.contains(QLatin1Char('?'))) name.clear();
+    // Wide and tall enough that the columns (name, size, type, date) read
+    // whole, within the screen.
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QSize room = screen->availableGeometry().size() * 9 / 10;
+        dialog.resize(std::min(dialogWidth, room.width()), std::min(dialogHeight, room.height()));
+    }
+    int filterIndex = request.initialFilter >= 0 && request.initialFilter < filters.size() ? request.initialFilter : 0;
+
+    for (;;) {
+        if (!filters.isEmpty()) {
+            dialog.selectNameFilter(filters[filterIndex]);
+            applyMatching(filters[filterIndex]);
+        }
+        if (!name.isEmpty()) dialog.selectFile(name);
+        int answer = 0;
+        {
+            // The idle passes go on under a file dialog.
+            qt::ModalScope modal(false);
+            dialog.setWindowModality(Qt::ApplicationModal);
+            answer = dialog.exec();
+        }
+        if (answer != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return FileChoice{};
+        const QString chosen = dialog.selectedFiles().first();
+        filterIndex = std::max<int>(static_cast<int>(filters.indexOf(dialog.selectedNameFilter())), 0);
+        const std::string path = qt::fromQString(chosen);
+        if (qt::toQString(path) == chosen) return FileChoice{true, path, filterIndex};
+        // The system keeps names as Windows-1252: this one cannot be kept.
+        const std::string message = "The name\n" + path +
+                                    "\nhas characters outside the Windows-1252 set and cannot be used.\n"
+                                    "Please choose another name.";
+        showMessage(message.c_str(), request.title.c_str(), mb::ok | mb::iconExclamation);
+        const qsizetype slash = chosen.lastIndexOf(QLatin1Char('/'));
+        dialog.setDirectory(chosen.left(slash + 1));
+        name.clear();
+    }
+}
+
+}  // namespace
+
+FileChoice openFileDialog(const FileDialogRequest& request) { return run(false, request); }
+
+FileChoice saveFileDialog(const FileDialogRequest& request) { return run(true, request); }
+
+FileChoice ScriptedFileChooser::answer(bool save, const FileDialogRequest& request) {
+    shown_.push_back(ShownFileDialog{save, request});
+    if (answer_) return answer_(save, request);
+    return next_ < choices_.size() ? choices_[next_++] : FileChoice{};
+}
+
+}  // namespace kit
