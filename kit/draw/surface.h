@@ -1,11 +1,13 @@
 // Kit-internal: what a device does with the shapes a display call comes to.
 // A surface display turns each call into device shapes with the Windows
-// raster rules (kit/draw/surface_display.cpp); a surface puts them on its device:
-// into the pixels of an image, or onto a paged device through a painter.
+// raster rules (kit/qt/draw/surface_display.cpp); a surface puts them on its
+// device: into the pixels of an image, or onto a paged device through a
+// painter. The surfaces are of the window-system part (kit/qt/draw/); this
+// interface is outside it so that the displays' destructors are too.
 //
 // Coordinates are device pixels with pixel (i, j) at the point (i, j), and
-// shapes cover pixels by the rule of kit/qt/scanline.h: a pixel whose centre
-// lies inside, or on a left or top edge. A surface that draws vectors
+// shapes cover pixels by the rule of kit/qt/draw/scanline.h: a pixel whose
+// centre lies inside, or on a left or top edge. A surface that draws vectors
 // (pixel (i, j) the square from (i, j) to (i + 1, j + 1)) adds one half to
 // every coordinate of a shape.
 #pragma once

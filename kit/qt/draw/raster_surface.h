@@ -1,7 +1,7 @@
 // Kit-internal: the surface of raster displays, the 32-bit pixels of a
 // bitmap (a window's backing image is one too). Shapes are written into the
 // pixel rows directly, without antialiasing, by the coverage rule of
-// kit/qt/scanline.h; text goes through a painter opened for the call.
+// kit/qt/draw/scanline.h; text goes through a painter opened for the call.
 // Without pixels (the screen's information display) it measures only.
 #pragma once
 
