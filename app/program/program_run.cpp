@@ -7,6 +7,7 @@
 #include "app/bars/statusbar.h"
 #include "app/frame/appglobals.h"
 #include "app/frame/views.h"
+#include "core/runtime/errors.h"
 #include "interp/libraries/dllbind.h"
 #include "interp/module/module.h"
 #include "interp/module/moduletree.h"
@@ -300,7 +301,7 @@ void qProgram::actOnStatus(int status) {
 }
 
 void qProgram::handleError(int code, int status) {
-    if (code == 23)
+    if (code == errOutput)
         updateCurrentLineFromFrame();
     else
         currentLine_ = executor_->latchedLine;
@@ -344,7 +345,7 @@ void qProgram::showDllError(const char* text) { showRunError("DLL Error at line 
 
 void qProgram::showErrorAtLine(int code) {
     qString message;
-    if (code != 32) {
+    if (code != errUserBreak) {
         char line[32];
         std::snprintf(line, sizeof line, "%d: ", currentLine_ + 1);
         message = qString("Error at line ") + line;
