@@ -16,8 +16,8 @@
 #include <functional>
 #include <memory>
 
+#include "app/base/bases.h"
 #include "app/files/progfileheader.h"
-#include "app/frame/bases.h"
 #include "core/streams/filename.h"
 #include "core/text/qstring.h"
 #include "kit/system/idle_tasks.h"

@@ -5,8 +5,8 @@
 
 #include "app/bars/progbar.h"
 #include "app/bars/statusbar.h"
-#include "app/frame/appglobals.h"
-#include "app/frame/views.h"
+#include "app/base/views.h"
+#include "app/services/appglobals.h"
 #include "core/runtime/errors.h"
 #include "interp/libraries/dllbind.h"
 #include "interp/module/module.h"
