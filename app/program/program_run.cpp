@@ -252,10 +252,10 @@ int qProgram::runSlice() {
         setRunIdle(true);
         return 0;
     }
-    if (r > 1) return 0;
+    if (r > qExecutor::resultSuspended) return 0;
     if (executor_->outputPending) {
         if (current_ != report_.get() || run_.reportHasNoBoundObjects) tabs_->selectTab(draftTab);
-        if ((draft_->outputFailed() || draft_->pageFailed()) && r >= 0) r = -23;
+        if ((draft_->outputFailed() || draft_->pageFailed()) && r >= 0) r = -errOutput;
         executor_->outputPending = 0;
     }
     if (r == qExecutor::resultSuspended) return 0;
