@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "app/frame/commands.h"
+#include "app/base/commands.h"
 #include "core/draw/fixbitmap.h"
 #include "kit/controls/toolbar.h"
 #include "kit/draw/bitmap.h"

@@ -15,7 +15,7 @@
 #include <memory>
 #include <vector>
 
-#include "text/input/barindex.h"
+#include "text/commands/barindex.h"
 
 namespace kit {
 class MarginStrip;

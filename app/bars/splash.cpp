@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <string>
 
+#include "app/base/version.h"
 #include "app/files/pictures.h"
-#include "app/frame/version.h"
 #include "kit/draw/bitmap.h"
 #include "kit/draw/screen.h"
 #include "kit/window/resources.h"

@@ -10,7 +10,7 @@
 
 #include "app/choosers/colorcombo.h"
 #include "app/choosers/fontsample.h"
-#include "app/frame/appglobals.h"
+#include "app/services/appglobals.h"
 #include "kit/controls/combobox.h"
 #include "kit/fonts/facelist.h"
 

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "app/frame/appglobals.h"
+#include "app/services/appglobals.h"
 #include "core/runtime/saturate.h"
 #include "kit/draw/display.h"
 #include "kit/fonts/facelist.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/frame/version.h"
+#include "app/base/version.h"
 #include "kit/draw/bitmap.h"
 #include "kit/draw/dib.h"
 #include "kit/draw/raster_display.h"

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <string>
 
-#include "appglobals.h"
+#include "app/services/appglobals.h"
 #include "app/bars/progbar.h"
 #include "app/bars/statusbar.h"
-#include "bases.h"
+#include "app/base/bases.h"
 #include "app/program/inputeditor.h"
 #include "app/print/printmanager.h"
 #include "app/program/program.h"

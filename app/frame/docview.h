@@ -12,9 +12,9 @@
 
 #include <memory>
 
+#include "app/base/views.h"
 #include "document/editor/statussink.h"
 #include "document/window/document.h"
-#include "views.h"
 
 class qMDIChildFrame;
 

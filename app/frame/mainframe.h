@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "bases.h"
+#include "app/base/bases.h"
 #include "core/text/qstring.h"
 #include "kit/system/idle_tasks.h"
 #include "kit/system/timer.h"

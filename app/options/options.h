@@ -1,10 +1,10 @@
 // The three option groups the application remembers from one run to the
 // next: the desktop (bars shown, the main frame's place), the input-file
 // editors (font and colours) and new documents (views, page switches and
-// colours). Each is one global (app/frame/appglobals.h) made with its defaults
-// when the application starts, filled from its one-line value in the
-// settings file once every service exists, and written back as one line at
-// exit. No dialog edits them: the option commands re-apply them to every
+// colours). Each is one global (app/services/appglobals.h) made with its
+// defaults when the application starts, filled from its one-line value in
+// the settings file once every service exists, and written back as one line
+// at exit. No dialog edits them: the option commands re-apply them to every
 // program window.
 //
 // The value lines are decimal numbers separated by one blank:

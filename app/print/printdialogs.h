@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "app/frame/bases.h"
+#include "app/base/bases.h"
 #include "kit/print/print_job_dialog.h"
 
 class qPrintManager;

@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "app/frame/appglobals.h"
-#include "app/frame/bases.h"
+#include "app/services/appglobals.h"
+#include "app/base/bases.h"
 #include "app/options/options.h"
 #include "app/print/printmanager.h"
 #include "program.h"

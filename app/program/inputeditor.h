@@ -7,8 +7,8 @@
 
 #include <memory>
 
-#include "app/frame/bases.h"
-#include "app/frame/views.h"
+#include "app/base/bases.h"
+#include "app/base/views.h"
 #include "text/input/editor.h"
 
 class qInputEditorView : public qInputView, private qEditorHost {

@@ -4,11 +4,10 @@
 
 #include "app/bars/progbar.h"
 #include "app/bars/statusbar.h"
+#include "app/base/commands.h"
+#include "app/base/views.h"
 #include "app/files/progfile.h"
-#include "app/frame/appglobals.h"
-#include "app/frame/commands.h"
-#include "app/frame/mainframe.h"
-#include "app/frame/views.h"
+#include "app/services/appglobals.h"
 #include "core/runtime/settings.h"
 #include "core/streams/workpath.h"
 #include "document/body/docmodel.h"
@@ -29,7 +28,7 @@ struct OpenedParts {
     progfile::OpenedFile file;
 };
 
-qProgram::qProgram(qMain& frame, const qString& fileName, int untitledNumber, bool quiet)
+qProgram::qProgram(qMDIAppFrame& frame, const qString& fileName, int untitledNumber, bool quiet)
     : qMDIChildFrame(frame), frame_(frame), untitledNumber_(untitledNumber) {
     header_.setDefaults();
     importFlag_ = header_.flags & qProgFileHeader::flagImportsBesideFile;

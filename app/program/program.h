@@ -16,8 +16,8 @@
 #include <functional>
 #include <memory>
 
+#include "app/base/bases.h"
 #include "app/files/progfileheader.h"
-#include "app/frame/bases.h"
 #include "core/streams/filename.h"
 #include "core/text/qstring.h"
 #include "kit/system/idle_tasks.h"
@@ -29,7 +29,6 @@ class qDocView;
 class qExecutor;
 class qInputText;
 class qInputView;
-class qMain;
 class qProgramTree;
 
 class qProgram : public qMDIChildFrame {
@@ -58,7 +57,7 @@ public:
     // Opens the file: an absolute path (or an empty name, which fails). The
     // window is complete when openStatus() is 0; otherwise it has shown why
     // (unless quiet and the file is missing) and the caller deletes it.
-    qProgram(qMain& frame, const qString& fileName, int untitledNumber, bool quiet);
+    qProgram(qMDIAppFrame& frame, const qString& fileName, int untitledNumber, bool quiet);
     ~qProgram() override;
 
     std::uint32_t openStatus() const { return openStatus_; }
@@ -198,7 +197,7 @@ private:
                  const std::function<bool(qFileStream&)>& write, bool textMode);
     int writeDocument(qDocView& document, const qFileName& target, const char* caption);
 
-    qMain& frame_;
+    qMDIAppFrame& frame_;
     std::uint32_t openStatus_ = statusOpening;
     bool active_ = true;
     bool documentOnly_ = false;

@@ -1,13 +1,13 @@
 // The program window's commands: the File, Edit, Search, Run and View
 // commands that the frame passes to the active window, the refusals while a
 // program runs, the menu states and the close check.
-#include "app/frame/appglobals.h"
+#include "app/services/appglobals.h"
 #include "app/print/printmanager.h"
-#include "app/frame/commands.h"
+#include "app/base/commands.h"
 #include "app/bars/progbar.h"
 #include "program.h"
 #include "app/bars/statusbar.h"
-#include "app/frame/views.h"
+#include "app/base/views.h"
 #include "core/runtime/memcheck.h"
 #include "interp/run/executor.h"
 #include "kit/controls/menu.h"

@@ -5,10 +5,10 @@
 
 #include "app/bars/progbar.h"
 #include "app/bars/statusbar.h"
+#include "app/base/commands.h"
+#include "app/base/views.h"
 #include "app/files/safesave.h"
-#include "app/frame/appglobals.h"
-#include "app/frame/commands.h"
-#include "app/frame/views.h"
+#include "app/services/appglobals.h"
 #include "core/runtime/settings.h"
 #include "core/streams/stream.h"
 #include "kit/dialogs/filedialog.h"

@@ -5,8 +5,9 @@
 
 #include "app/bars/progbar.h"
 #include "app/bars/statusbar.h"
-#include "app/frame/appglobals.h"
-#include "app/frame/views.h"
+#include "app/base/views.h"
+#include "app/services/appglobals.h"
+#include "core/runtime/errors.h"
 #include "interp/libraries/dllbind.h"
 #include "interp/module/module.h"
 #include "interp/module/moduletree.h"
@@ -251,10 +252,10 @@ int qProgram::runSlice() {
         setRunIdle(true);
         return 0;
     }
-    if (r > 1) return 0;
+    if (r > qExecutor::resultSuspended) return 0;
     if (executor_->outputPending) {
         if (current_ != report_.get() || run_.reportHasNoBoundObjects) tabs_->selectTab(draftTab);
-        if ((draft_->outputFailed() || draft_->pageFailed()) && r >= 0) r = -23;
+        if ((draft_->outputFailed() || draft_->pageFailed()) && r >= 0) r = -errOutput;
         executor_->outputPending = 0;
     }
     if (r == qExecutor::resultSuspended) return 0;
@@ -300,7 +301,7 @@ void qProgram::actOnStatus(int status) {
 }
 
 void qProgram::handleError(int code, int status) {
-    if (code == 23)
+    if (code == errOutput)
         updateCurrentLineFromFrame();
     else
         currentLine_ = executor_->latchedLine;
@@ -344,7 +345,7 @@ void qProgram::showDllError(const char* text) { showRunError("DLL Error at line 
 
 void qProgram::showErrorAtLine(int code) {
     qString message;
-    if (code != 32) {
+    if (code != errUserBreak) {
         char line[32];
         std::snprintf(line, sizeof line, "%d: ", currentLine_ + 1);
         message = qString("Error at line ") + line;

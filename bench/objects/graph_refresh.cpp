@@ -26,7 +26,7 @@
 #include <string>
 #include <vector>
 
-#include "app/frame/commands.h"
+#include "app/base/commands.h"
 #include "app/frame/docview.h"
 #include "app/frame/mainframe.h"
 #include "app/program/program.h"

@@ -15,8 +15,8 @@
 
 #include "core/text/qstring.h"
 #include "document/editor/doceditor.h"
-#include "text/input/barindex.h"
-#include "text/input/commandids.h"
+#include "text/commands/barindex.h"
+#include "text/commands/ids.h"
 
 class qDocument;
 namespace kit {

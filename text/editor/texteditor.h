@@ -21,13 +21,13 @@
 #include <cstdint>
 #include <memory>
 
-#include "charclass.h"
 #include "core/text/qstring.h"
 #include "kit/draw/display_types.h"
 #include "kit/print/print_job.h"
 #include "kit/system/idle_tasks.h"
 #include "kit/window/input.h"
 #include "pane.h"
+#include "text/store/charclass.h"
 #include "text/store/lineruns.h"
 #include "text/store/textstream.h"
 #include "textsearch.h"

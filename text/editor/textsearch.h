@@ -2,7 +2,7 @@
 // and Replace All, and the word starts of Ctrl+Left and Ctrl+Right.
 #pragma once
 
-#include "charclass.h"
+#include "text/store/charclass.h"
 
 class qTextStream;
 

@@ -8,11 +8,11 @@
 
 #include <memory>
 
-#include "barindex.h"
-#include "commandids.h"
 #include "kit/system/idle_tasks.h"
 #include "progeditor.h"
 #include "searchdialogs.h"
+#include "text/commands/barindex.h"
+#include "text/commands/ids.h"
 
 
 

@@ -7,7 +7,7 @@
 // The editors of this system mark nothing, so only 0 and 4 occur.
 #pragma once
 
-#include "text/editor/charclass.h"
+#include "text/store/charclass.h"
 
 class qTextStream;
 

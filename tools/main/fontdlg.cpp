@@ -9,7 +9,7 @@
 
 #include "app/choosers/colorcombo.h"
 #include "app/choosers/fontdlg.h"
-#include "app/frame/appglobals.h"
+#include "app/services/appglobals.h"
 #include "kit/fonts/facelist.h"
 #include "kit/system/application.h"
 #include "kit/system/timer.h"

@@ -30,12 +30,12 @@
 #include <string>
 #include <thread>
 
-#include "app/frame/commands.h"
+#include "app/base/commands.h"
 #include "app/frame/mainframe.h"
 #include "app/print/printdialogs.h"
 #include "app/print/printmanager.h"
 #include "app/program/program.h"
-#include "app/frame/views.h"
+#include "app/base/views.h"
 #include "kit/system/application.h"
 #include "kit/system/clock.h"
 #include "kit/dialogs/filedialog.h"

@@ -7,8 +7,8 @@
 // document idle. scripts/startup.sh times the whole process.
 #include <cstdio>
 
+#include "app/base/views.h"
 #include "app/frame/mainframe.h"
-#include "app/frame/views.h"
 #include "app/program/program.h"
 #include "kit/system/application.h"
 #include "kit/testing.h"

@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
+#include "app/base/version.h"
 #include "app/files/pictures.h"
-#include "app/frame/version.h"
 #include "kit/dialogs/message.h"
 #include "kit/draw/bitmap.h"
 #include "kit/draw/screen.h"

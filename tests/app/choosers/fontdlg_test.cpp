@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/frame/appglobals.h"
+#include "app/services/appglobals.h"
 #include "app/choosers/colorcombo.h"
 #include "app/choosers/fontdlg.h"
 #include "app/choosers/fontsample.h"

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "app/frame/appglobals.h"
+#include "app/services/appglobals.h"
 #include "app/choosers/fontsample.h"
 #include "tests/kit/host_dialog.h"
 #include "kit/draw/bitmap.h"

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "app/bars/statusbar.h"
-#include "app/frame/appglobals.h"
+#include "app/services/appglobals.h"
 #include "kit/dialogs/filedialog.h"
 #include "kit/metafile/wmf.h"
 #include "kit/system/filenames.h"

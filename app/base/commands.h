@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "kit/window/input.h"
-#include "text/input/commandids.h"
+#include "text/commands/ids.h"
 
 namespace kit {
 class Menu;

@@ -1,6 +1,7 @@
 // The application's command ids, listed once: the menus, the keys and the
 // program bar send them; the frame, the program windows, the input-file
-// editor and the documents carry them out.
+// editor and the documents carry them out. They sit in text/, the lowest
+// part whose code acts on them, beside the program bar's button indexes.
 #pragma once
 
 namespace cmd {

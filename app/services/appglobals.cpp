@@ -5,10 +5,10 @@
 
 #include "app/bars/progbar.h"
 #include "app/bars/statusbar.h"
+#include "app/base/bases.h"
+#include "app/base/commands.h"
 #include "app/options/options.h"
 #include "app/print/printmanager.h"
-#include "bases.h"
-#include "commands.h"
 #include "core/draw/printerdisplay.h"
 #include "core/runtime/settings.h"
 #include "core/text/numtext.h"
