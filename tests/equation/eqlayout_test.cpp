@@ -9,7 +9,7 @@
 #include <random>
 
 #include "eqfixture.h"
-#include "equation/eqwalk.h"
+#include "equation/layout/walk.h"
 
 namespace {
 

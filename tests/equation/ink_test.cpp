@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "eqfixture.h"
-#include "equation/ink.h"
+#include "equation/draw/ink.h"
 
 namespace {
 

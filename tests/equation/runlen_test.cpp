@@ -9,7 +9,7 @@
 
 #include "core/runtime/heap.h"
 #include "core/streams/stream.h"
-#include "equation/runlen.h"
+#include "equation/store/runlen.h"
 
 namespace {
 

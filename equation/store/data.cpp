@@ -11,7 +11,7 @@
 
 #include "core/runtime/heap.h"
 #include "core/streams/stream.h"
-#include "equation/eqwriter.h"
+#include "equation/store/writer.h"
 
 bool qEqWriter::readData(qTape& tape) {
     readWhole_ = false;

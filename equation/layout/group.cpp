@@ -2,12 +2,12 @@
 // open groups, refused whole when the text is not well formed; the moves
 // that place a group with its subtree; and the layout of the whole tree
 // (measure, place at the margins, apply the nudges of groups).
-#include "equation/eqgroup.h"
+#include "equation/store/group.h"
 
 #include <algorithm>
 
-#include "equation/eqheap.h"
-#include "equation/eqwriter.h"
+#include "equation/store/heap.h"
+#include "equation/store/writer.h"
 #include "equation/templates/table.h"
 #include "equation/templates/template.h"
 

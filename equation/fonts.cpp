@@ -9,7 +9,7 @@
 
 #include "document/info/docinfo.h"
 #include "equation/engine.h"
-#include "equation/eqwriter.h"
+#include "equation/store/writer.h"
 #include "kit/draw/display.h"
 #include "kit/fonts/font.h"
 

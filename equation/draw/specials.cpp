@@ -5,8 +5,8 @@
 // character's two ink slots when it is measured.
 #include <algorithm>
 
-#include "equation/eqwriter.h"
-#include "equation/ink.h"
+#include "equation/draw/ink.h"
+#include "equation/store/writer.h"
 #include "kit/draw/display.h"
 
 namespace {

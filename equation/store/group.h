@@ -13,7 +13,7 @@
 
 #include <cstdint>
 
-#include "equation/eqtypes.h"
+#include "equation/store/types.h"
 
 class qEqWriter;
 

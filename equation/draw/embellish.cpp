@@ -4,7 +4,7 @@
 // centre), the stack starting a gap above the ink's top.
 #include <algorithm>
 
-#include "equation/eqwriter.h"
+#include "equation/store/writer.h"
 #include "kit/draw/display.h"
 
 namespace {

@@ -29,8 +29,8 @@
 // failBitmaps makes every call answer false, as when no bitmap can be made.
 #pragma once
 
-#include "equation/eqwriter.h"
-#include "equation/ink.h"
+#include "equation/draw/ink.h"
+#include "equation/store/writer.h"
 #include "kit/draw/display.h"
 
 class qEqFixedInk : public qEqInk {

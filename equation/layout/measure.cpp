@@ -8,9 +8,9 @@
 #include <algorithm>
 #include <cctype>
 
-#include "equation/eqgroup.h"
-#include "equation/eqwalk.h"
-#include "equation/eqwriter.h"
+#include "equation/layout/walk.h"
+#include "equation/store/group.h"
+#include "equation/store/writer.h"
 #include "equation/templates/table.h"
 #include "kit/draw/display.h"
 

@@ -2,14 +2,14 @@
 // bookkeeping and the per-character view the layout reads. Characters are
 // read through byteAt/readCharInfo only, which count what they read, so a
 // test can hold every walk to a bound.
-#include "equation/eqwriter.h"
+#include "equation/store/writer.h"
 
 #include <algorithm>
 
 #include "core/streams/stream.h"
 #include "document/info/docinfo.h"
-#include "equation/eqgroup.h"
-#include "equation/eqheap.h"
+#include "equation/store/group.h"
+#include "equation/store/heap.h"
 #include "kit/draw/display.h"
 #include "kit/draw/raster_display.h"
 #include "text/store/opmanager.h"

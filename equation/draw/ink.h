@@ -16,7 +16,7 @@
 #include <functional>
 #include <memory>
 
-#include "equation/eqtypes.h"
+#include "equation/store/types.h"
 #include "kit/draw/bitmap.h"
 
 class qEqWriter;

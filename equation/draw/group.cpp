@@ -5,9 +5,9 @@
 // filled placeholder, so a reader sees where a slot was left empty.
 #include <algorithm>
 
-#include "equation/eqgroup.h"
-#include "equation/eqwalk.h"
-#include "equation/eqwriter.h"
+#include "equation/layout/walk.h"
+#include "equation/store/group.h"
+#include "equation/store/writer.h"
 #include "kit/draw/display.h"
 
 void qEqGroup::draw(qEqWriter& w) {

@@ -4,12 +4,12 @@
 // extent through pixel reads; reference glyphs and composed signs are
 // scanned whole from the bitmap's bits, word by word (bit 1 is white, so
 // each word is inverted and its padding masked before the bit search).
-#include "equation/ink.h"
+#include "equation/draw/ink.h"
 
 #include <algorithm>
 #include <bit>
 
-#include "equation/eqwriter.h"
+#include "equation/store/writer.h"
 #include "kit/draw/display.h"
 
 int firstSetBit(const std::uint8_t* word) {

@@ -15,8 +15,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "equation/eqtypes.h"
-#include "equation/runlen.h"
+#include "equation/store/runlen.h"
+#include "equation/store/types.h"
 #include "text/store/textstream.h"
 
 class qDocInfo;

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "equation/eqtypes.h"
+#include "equation/store/types.h"
 
 class qEqGroup;
 class qEqWriter;

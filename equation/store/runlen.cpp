@@ -2,7 +2,7 @@
 // finds the run covering a position; insert and setRange are built from
 // split, insertRun, erase and the merge at the seam, which between them
 // keep the runs full-before-repeated and at most 255 long.
-#include "equation/runlen.h"
+#include "equation/store/runlen.h"
 
 #include <algorithm>
 #include <cstring>

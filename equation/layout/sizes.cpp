@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "core/runtime/saturate.h"
-#include "equation/eqwriter.h"
+#include "equation/store/writer.h"
 
 namespace {
 
