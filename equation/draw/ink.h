@@ -2,7 +2,7 @@
 // signs are placed by the ink of their glyphs, not by their text cells; the
 // layout asks this small interface for it. qEqPixelInk finds ink by drawing
 // the glyph into a monochrome bitmap made from the measuring display and
-// scanning its bits or pixels; the fixed table of equation/fixedink.h stands
+// scanning its bits or pixels; the fixed table of equation/draw/fixedink.h stands
 // in for it where layout must not depend on installed fonts.
 //
 // Every answer is for the font currently selected on the writer's measuring
