@@ -3,8 +3,8 @@
 // scan of an ordinary character, and the layout without any bitmap.
 #include <gtest/gtest.h>
 
-#include "eqfixture.h"
 #include "equation/draw/ink.h"
+#include "tests/equation/fixture.h"
 
 namespace {
 

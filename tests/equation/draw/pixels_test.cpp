@@ -14,13 +14,13 @@
 #include "core/streams/stream.h"
 #include "document/format/facelookup.h"
 #include "document/info/docinfo.h"
-#include "eqfixture.h"
 #include "equation/draw/ink.h"
 #include "equation/engine.h"
 #include "kit/draw/bitmap.h"
 #include "kit/draw/raster_display.h"
 #include "kit/fonts/facelist.h"
 #include "kit/fonts/font.h"
+#include "tests/equation/fixture.h"
 #include "tools/listing/eqbuilder.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include <cstring>
 #include <random>
 
-#include "eqfixture.h"
 #include "equation/layout/walk.h"
+#include "tests/equation/fixture.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include "core/runtime/heap.h"
 #include "document/embed/factories.h"
 #include "document/embed/keptobject.h"
-#include "eqfixture.h"
 #include "equation/object/equation.h"
 #include "equation/object/register.h"
+#include "tests/equation/fixture.h"
 #include "tests/tools/asm_support.h"
 #include "tools/listing/bodybuilder.h"
 

@@ -8,7 +8,7 @@
 #include <random>
 
 #include "core/runtime/heap.h"
-#include "eqfixture.h"
+#include "tests/equation/fixture.h"
 
 namespace {
 

@@ -16,8 +16,8 @@
 #include <string>
 
 #include "core/runtime/heap.h"
-#include "eqfixture.h"
 #include "equation/templates/table.h"
+#include "tests/equation/fixture.h"
 
 namespace {
 
