@@ -5,7 +5,7 @@
 #include <iterator>
 #include <string>
 
-#include "asm_support.h"
+#include "tests/tools/asm_support.h"
 #include "interp/module/module.h"
 #include "interp/module/verifier.h"
 

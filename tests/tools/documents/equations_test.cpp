@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "app/files/docfile.h"
-#include "asm_support.h"
+#include "tests/tools/asm_support.h"
 #include "document/body/docmodel.h"
 #include "document/embed/objectlist.h"
 #include "equation/object/equation.h"
-#include "equation_fixture.h"
+#include "tests/tools/equation_fixture.h"
 #include "tests/kit/metafile/wmf2svg_scene.h"
 #include "kit/draw/bitmap.h"
 #include "kit/draw/raster_display.h"

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "asm_support.h"
+#include "tests/tools/asm_support.h"
 #include "core/streams/stream.h"
 #include "document/embed/object.h"
 #include "document/encoding/codes.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "kit/draw/bitmap.h"
-#include "tests/tools/builtin_rows.h"
+#include "tests/tools/run/builtin_rows.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "kit/dialogs/message.h"
 #include "kit/system/application.h"
 #include "kit/system/clock.h"
-#include "tests/tools/builtin_rows.h"
+#include "tests/tools/run/builtin_rows.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "kit/system/system.h"
-#include "tests/tools/builtin_rows.h"
+#include "tests/tools/run/builtin_rows.h"
 
 namespace {
 

@@ -8,11 +8,11 @@
 #include <memory>
 #include <string>
 
-#include "asm_support.h"
+#include "tests/tools/asm_support.h"
 #include "document/body/docmodel.h"
 #include "document/embed/factories.h"
 #include "equation/object/equation.h"
-#include "equation_fixture.h"
+#include "tests/tools/equation_fixture.h"
 #include "objects/graph/graph.h"
 #include "objects/image/image.h"
 #include "objects/table/table.h"

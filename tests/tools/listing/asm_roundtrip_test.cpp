@@ -3,7 +3,7 @@
 #include <fstream>
 #include <string>
 
-#include "asm_support.h"
+#include "tests/tools/asm_support.h"
 #include "interp/module/module.h"
 #include "interp/module/optable.h"
 #include "interp/run/function.h"

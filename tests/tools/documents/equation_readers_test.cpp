@@ -15,11 +15,11 @@
 #include <string>
 #include <vector>
 
-#include "asm_support.h"
+#include "tests/tools/asm_support.h"
 #include "document/body/docmodel.h"
 #include "document/embed/objectlist.h"
 #include "equation/object/equation.h"
-#include "equation_fixture.h"
+#include "tests/tools/equation_fixture.h"
 #include "kit/metafile/wmf.h"
 #include "kit/print/print_job.h"
 #include "kit/print/printer.h"

@@ -7,7 +7,7 @@
 #include <random>
 
 #include "app/files/docfile.h"
-#include "asm_support.h"
+#include "tests/tools/asm_support.h"
 #include "core/runtime/heap.h"
 #include "document/body/docmodel.h"
 #include "document/embed/keptobject.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/tools/builtin_rows.h"
+#include "tests/tools/run/builtin_rows.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "asm_support.h"
+#include "tests/tools/asm_support.h"
 #include "interp/module/module.h"
 #include "interp/run/function.h"
 
