@@ -1,5 +1,5 @@
 // The templates on the recording display with the fixed ink, numbers worked
-// out by hand (eqfixture.h and eqlayout_test.cpp give the metrics).
+// out by hand (fixture.h and layout/measure_test.cpp give the metrics).
 //
 // At 96 dpi and 12 points a design value v is (1600 v + 5000) / 10000 device
 // units at level 0 and (928 v + 5000) / 10000 at level 1 (58 percent),
