@@ -14,7 +14,7 @@
 #include <memory>
 
 #include "core/draw/fontserver.h"
-#include "equation/eqtypes.h"
+#include "equation/store/types.h"
 
 class qDocInfo;
 class qEqInk;

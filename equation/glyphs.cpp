@@ -7,9 +7,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "equation/draw/ink.h"
 #include "equation/engine.h"
-#include "equation/eqwriter.h"
-#include "equation/ink.h"
+#include "equation/store/writer.h"
 #include "kit/draw/display.h"
 
 namespace {

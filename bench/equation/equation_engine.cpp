@@ -24,7 +24,7 @@
 #include "document/format/facelookup.h"
 #include "document/info/docinfo.h"
 #include "equation/engine.h"
-#include "equation/eqwriter.h"
+#include "equation/store/writer.h"
 #include "kit/draw/bitmap.h"
 #include "kit/draw/raster_display.h"
 #include "kit/fonts/facelist.h"

@@ -15,8 +15,8 @@
 #include <algorithm>
 
 #include "core/runtime/heap.h"
-#include "equation/eqgroup.h"
-#include "equation/eqwriter.h"
+#include "equation/store/group.h"
+#include "equation/store/writer.h"
 #include "equation/templates/classes.h"
 
 namespace {

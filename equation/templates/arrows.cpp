@@ -4,8 +4,8 @@
 // the headless end so the last one may overlap the head, never leave a gap.
 #include <algorithm>
 
-#include "equation/eqgroup.h"
-#include "equation/eqwriter.h"
+#include "equation/store/group.h"
+#include "equation/store/writer.h"
 #include "equation/templates/classes.h"
 #include "kit/draw/display.h"
 

@@ -9,8 +9,8 @@
 // the extension's width alone.
 #include <algorithm>
 
-#include "equation/eqgroup.h"
-#include "equation/eqwriter.h"
+#include "equation/store/group.h"
+#include "equation/store/writer.h"
 #include "equation/templates/classes.h"
 #include "kit/draw/display.h"
 

@@ -9,8 +9,8 @@
 // instance's opening position.
 #include <algorithm>
 
-#include "equation/eqgroup.h"
-#include "equation/eqwriter.h"
+#include "equation/store/group.h"
+#include "equation/store/writer.h"
 #include "equation/templates/classes.h"
 #include "kit/draw/display.h"
 

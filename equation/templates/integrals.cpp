@@ -8,8 +8,8 @@
 // string has no meaning. The stored byte is never changed.
 #include <algorithm>
 
-#include "equation/eqgroup.h"
-#include "equation/eqwriter.h"
+#include "equation/store/group.h"
+#include "equation/store/writer.h"
 #include "equation/templates/classes.h"
 #include "kit/draw/display.h"
 

@@ -8,8 +8,8 @@
 // origin travels from the measure to the draw in the writer's cache.
 #include <algorithm>
 
-#include "equation/eqgroup.h"
-#include "equation/eqwriter.h"
+#include "equation/store/group.h"
+#include "equation/store/writer.h"
 #include "equation/templates/classes.h"
 #include "kit/draw/display.h"
 

@@ -2,7 +2,7 @@
 // can refuse any one allocation and see the whole table given up.
 #include "equation/templates/table.h"
 
-#include "equation/eqheap.h"
+#include "equation/store/heap.h"
 #include "equation/templates/classes.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "equation/eqtypes.h"
+#include "equation/store/types.h"
 
 class qEqGroup;
 class qEqTemplate;

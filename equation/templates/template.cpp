@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "equation/eqgroup.h"
-#include "equation/eqwriter.h"
+#include "equation/store/group.h"
+#include "equation/store/writer.h"
 #include "kit/draw/display.h"
 
 namespace eqsteps {

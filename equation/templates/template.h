@@ -12,7 +12,7 @@
 
 #include <cstdint>
 
-#include "equation/eqtypes.h"
+#include "equation/store/types.h"
 #include "kit/draw/display_types.h"
 
 class qEqGroup;

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "core/runtime/heap.h"
-#include "eqfixture.h"
+#include "fixture.h"
 
 namespace {
 
