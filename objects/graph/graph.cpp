@@ -3,7 +3,7 @@
 // records, the extent and the object interface's other answers. Placing
 // and drawing the plot are the layout's and the drawing's.
 #include "objects/graph/graph.h"
-#include "objects/plot/settings/recordio.h"
+#include "objects/records/io.h"
 
 #include <cmath>
 #include <new>

@@ -13,7 +13,7 @@
 #include "core/runtime/saturate.h"
 #include "kit/fonts/font.h"
 #include "objects/graph/clipsegment.h"
-#include "objects/graph/linestyle.h"
+#include "objects/plot/draw/linestyle.h"
 #include "objects/graph/primitives.h"
 #include "objects/plot/settings/axes.h"
 #include "objects/plot/data/boundvars.h"

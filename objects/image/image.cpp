@@ -11,7 +11,7 @@
 #include "document/format/streamio.h"
 #include "kit/draw/display.h"
 #include "objects/image/matrix.h"
-#include "objects/plot/settings/recordio.h"
+#include "objects/records/io.h"
 #include "objects/plot/draw/plotunits.h"
 #include "values/var/var.h"
 

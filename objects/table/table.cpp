@@ -8,7 +8,7 @@
 #include "core/runtime/saturate.h"
 #include "core/streams/stream.h"
 #include "document/format/streamio.h"
-#include "objects/plot/settings/recordio.h"
+#include "objects/records/io.h"
 #include "objects/plot/settings/tablemarks.h"
 #include "values/data/qdata.h"
 #include "values/var/var.h"

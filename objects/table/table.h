@@ -23,7 +23,7 @@
 
 #include "document/embed/object.h"
 #include "kit/draw/geometry.h"
-#include "objects/plot/settings/objectfont.h"
+#include "objects/records/font.h"
 #include "objects/table/tablecol.h"
 
 class qVar;

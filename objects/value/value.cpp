@@ -6,7 +6,7 @@
 #include "core/streams/stream.h"
 #include "document/format/streamio.h"
 #include "objects/plot/data/boundvars.h"
-#include "objects/plot/settings/recordio.h"
+#include "objects/records/io.h"
 #include "interp/module/module.h"
 #include "values/data/qdata.h"
 #include "values/var/var.h"

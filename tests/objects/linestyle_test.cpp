@@ -7,7 +7,7 @@
 
 #include "core/runtime/heap.h"
 #include "kit/draw/recording_display.h"
-#include "objects/graph/linestyle.h"
+#include "objects/plot/draw/linestyle.h"
 
 namespace {
 

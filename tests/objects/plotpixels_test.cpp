@@ -9,7 +9,7 @@
 #include "kit/draw/bitmap.h"
 #include "kit/draw/raster_display.h"
 #include "kit/fonts/font.h"
-#include "objects/graph/linestyle.h"
+#include "objects/plot/draw/linestyle.h"
 #include "objects/graph/primitives.h"
 #include "objects/label/labelfont.h"
 #include "objects/label/number.h"

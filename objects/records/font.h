@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "document/info/docinfo.h"
-#include "objects/plot/settings/recordio.h"
+#include "objects/records/io.h"
 
 struct qObjectFont : qPlotRecord<qObjectFont> {
     std::uint8_t style = 0;

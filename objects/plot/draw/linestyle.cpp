@@ -1,7 +1,7 @@
 // The dash renderer; see linestyle.h. Points within a segment are found by
 // integer division truncating toward zero, so the same polyline always
 // breaks at the same pixels.
-#include "objects/graph/linestyle.h"
+#include "objects/plot/draw/linestyle.h"
 
 #include <algorithm>
 #include <cmath>
