@@ -68,7 +68,7 @@ public:
     virtual void select();                                                        //  3
     virtual void deselect();                                                      //  4
     virtual int isChanged();                                                      //  5
-    virtual void checkDataChanged();                                              //  6
+    virtual void markDataChanged();                                               //  6
     virtual void clearChanged();                                                  //  7
     virtual int testStateBit2();                                                  //  8
     virtual void setStateBit2(int on);                                            //  9

@@ -75,7 +75,7 @@ bool qImage::freezeData(bool take) { return trace.freezeData(take); }
 
 // --- change checks and binding -----------------------------------------------------------------
 
-void qImage::checkDataChanged() {
+void qImage::markDataChanged() {
     if (imageFlags & keepData) return;
     for (int k = 0; k < 4; ++k) {
         const qVar* v = trace.current[k];

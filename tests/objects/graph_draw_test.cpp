@@ -89,7 +89,7 @@ TEST(GraphDraw, AnUnchangedGraphIsDrawnOnceThenCopied) {
     EXPECT_TRUE(w.takeLog().empty());
     // No size: nothing, and the kept drawing stays.
     kit::Bitmap* kept = w.graph->cacheBitmap;
-    w.graph->qObject::checkDataChanged();
+    w.graph->qObject::markDataChanged();
     w.paint(false, 0, 200);
     w.paint(false, 300, -1);
     EXPECT_TRUE(w.takeLog().empty());
@@ -104,7 +104,7 @@ TEST(GraphDraw, DataChangesRedrawTheirLevel) {
         GraphOnWindow w;
         w.paint();
         w.takeLog();
-        w.graph->qObject::checkDataChanged();
+        w.graph->qObject::markDataChanged();
         w.graph->graphFlags |= qGraph::yChanged;
         w.paint(true);
         std::vector<std::string> log = w.takeLog();
@@ -118,7 +118,7 @@ TEST(GraphDraw, DataChangesRedrawTheirLevel) {
         GraphOnWindow w(false);
         w.paint();
         w.takeLog();
-        w.graph->qObject::checkDataChanged();
+        w.graph->qObject::markDataChanged();
         w.graph->graphFlags |= qGraph::yChanged;
         w.paint(true);
         std::vector<std::string> log = w.takeLog();

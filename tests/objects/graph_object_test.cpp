@@ -134,7 +134,7 @@ TEST(GraphObject, ChangeChecks) {
         flags->flags &= static_cast<std::uint8_t>(~qVar::VAR_CHANGED);
         text->flags &= static_cast<std::uint8_t>(~qVar::VAR_CHANGED);
         c.set(b, flags.get(), text.get());
-        b.g.checkDataChanged();
+        b.g.markDataChanged();
         EXPECT_EQ(b.g.graphFlags, c.graphFlags);
         EXPECT_EQ(b.g.isChanged(), (c.graphFlags & 3) != 0);
     }

@@ -105,7 +105,7 @@ TEST(ImageDraw, AMatrixChangeRedrawsTheRasterOnly) {
     w.paint();
     w.takeLog();
     const qPxRect clip = w.image->plotClipRect;
-    w.image->qObject::checkDataChanged();
+    w.image->qObject::markDataChanged();
     w.image->changedParts |= qImage::matrixPart;
     w.paint(true);
     const std::vector<std::string> log = w.takeLog();

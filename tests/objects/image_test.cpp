@@ -90,7 +90,7 @@ TEST(ImageRecords, ReadAndWriteBackByteExact) {
     EXPECT_EQ(back.trace.current[qImageTrace::Matrix]->value->getElementAt(1)->getRealBuffer()[2], 6.0);
     back.clearChanged();
     m->flags |= qVar::VAR_CHANGED;
-    back.checkDataChanged();
+    back.markDataChanged();
     EXPECT_FALSE(back.isChanged());
 }
 

@@ -215,7 +215,7 @@ TEST(TableDraw, KeptDrawingIsCopiedAndARefreshDrawsOnlyAChangedTable) {
     // A store marks the variable: the refresh repaints the kept drawing
     // and copies it.
     w.values->flags |= qVar::VAR_CHANGED;
-    w.table->checkDataChanged();
+    w.table->markDataChanged();
     EXPECT_TRUE(w.table->isChanged());
     log = w.draw(true);
     w.table->clearDataChanged();

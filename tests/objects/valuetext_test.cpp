@@ -181,9 +181,9 @@ TEST(ValueText, RecordsWithAndWithoutSnapshot) {
     c.clearChanged();
     EXPECT_EQ(objtest::tapeRecord(c), kept);
     v->flags |= 0x04;
-    c.checkDataChanged();
+    c.markDataChanged();
     c.clearChanged();
-    c.checkDataChanged();
+    c.markDataChanged();
     EXPECT_FALSE(c.isChanged());
     for (std::size_t n = 0; n < kept.size(); ++n) {
         qText r(&f.owner.doc, false);
