@@ -1,4 +1,4 @@
-// Trace plotting; see traces.h. A variable is read once into a Series (a
+// Trace plotting; see tracedraw.h. A variable is read once into a Series (a
 // scalar, or rows of real values), so the drawing loops work on the value
 // buffers directly. Every value -> device conversion saturates: a point far
 // outside, infinite or NaN reaches the drawing only through clipSegment or
