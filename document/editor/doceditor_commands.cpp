@@ -1,13 +1,20 @@
 // The document window's commands on the editor: searching the text of one
-// section, Select All, Go To Page, the moves to the document's start and end
-// and emptying the document.
+// section, Select All, Go To Page, the moves to the document's start and end,
+// emptying the document and the RTF export. The export runs the pending
+// background layout to its end first: the paragraph writer writes the text
+// of laid-out paragraphs only, so a save during layout would otherwise lose
+// text.
 #include <algorithm>
 #include <cstring>
+#include <ostream>
 #include <string>
 
+#include "core/streams/stream.h"
 #include "document/editor/doceditor.h"
 #include "document/encoding/codes.h"
 #include "document/encoding/scan.h"
+#include "document/export/docrtf.h"
+#include "document/export/filebuf.h"
 #include "document/para/paraspec.h"
 #include "document/para/textmoves.h"
 #include "text/store/editstr.h"
@@ -222,4 +229,16 @@ int qDocEditor::initEmptyDocument() {
     relayoutAll(true);
     postOp(docop::indicators);
     return 1;
+}
+
+int qDocEditor::exportRtf(std::ostream& out) {
+    completePendingWork();
+    return writeRtfDocument(*this, out);
+}
+
+int qDocEditor::exportRtf(qFileStream& file) {
+    qFileOStream out(file);
+    const int written = exportRtf(static_cast<std::ostream&>(out));
+    out.flush();
+    return written == 1 && out.good() && !file.error() ? 1 : 0;
 }
