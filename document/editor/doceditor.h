@@ -385,8 +385,6 @@ public:
     void endBusyCursor();
 
     // --- commands ------------------------------------------------------------------------
-    int findText(const char* pattern, bool wholeWord, bool matchCase, bool backwards, int* paragraph, int* start,
-                 int* end);
     int findAndSelect(const char* pattern, bool wholeWord, bool matchCase, bool backwards,
                       const kit::Rect* avoidRect);
     void selectAll();

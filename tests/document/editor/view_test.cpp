@@ -7,6 +7,7 @@
 #include "document/docedit_fixture.h"
 #include "document/embed/object.h"
 #include "document/encoding/numbers.h"
+#include "document/para/search.h"
 #include "kit/window/caret.h"
 #include "kit/window/cursor.h"
 
@@ -303,7 +304,7 @@ TEST_F(View, FindCases) {
         SCOPED_TRACE(std::string(c.pattern) + (c.whole ? " whole" : "") + (c.match ? " case" : "") +
                      (c.back ? " back" : ""));
         int p = para(c.paragraph), start = c.start, end = 0;
-        const int found = editor->findText(c.pattern, c.whole, c.match, c.back, &p, &start, &end);
+        const int found = doctext::findText(*editor, c.pattern, c.whole, c.match, c.back, &p, &start, &end);
         if (c.found < 0) {
             EXPECT_EQ(found, 0);
             continue;
@@ -315,9 +316,9 @@ TEST_F(View, FindCases) {
     }
     // A search in a header never goes on into the footer or the main text.
     int p = editor->sectionStart(qSection::headerNormal), start = 0, end = 0;
-    EXPECT_EQ(editor->findText("text", false, false, false, &p, &start, &end), 1);
-    EXPECT_EQ(editor->findText("foot", false, false, false, &p, &start, &end), 0);
-    EXPECT_EQ(editor->findText("cat", false, false, false, &p, &start, &end), 0);
+    EXPECT_EQ(doctext::findText(*editor, "text", false, false, false, &p, &start, &end), 1);
+    EXPECT_EQ(doctext::findText(*editor, "foot", false, false, false, &p, &start, &end), 0);
+    EXPECT_EQ(doctext::findText(*editor, "cat", false, false, false, &p, &start, &end), 0);
 
     // findAndSelect: the match becomes the selection, found from the caret.
     editor->caret.paragraph = para(1);
