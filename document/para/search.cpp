@@ -10,6 +10,7 @@
 #include <string>
 
 #include "document/encoding/codes.h"
+#include "document/encoding/letters.h"
 #include "document/encoding/scan.h"
 #include "document/para/paraspec.h"
 #include "document/para/textmoves.h"
@@ -17,19 +18,6 @@
 #include "text/store/textstream.h"
 
 namespace {
-
-// Windows-1252 lower case: A-Z, the accented capitals and the three
-// letters of the 0x80 row.
-std::uint8_t lower(std::uint8_t c) {
-    if ((c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7)) return static_cast<std::uint8_t>(c + 32);
-    switch (c) {
-        case 0x8A: return 0x9A;
-        case 0x8C: return 0x9C;
-        case 0x8E: return 0x9E;
-        case 0x9F: return 0xFF;
-        default: return c;
-    }
-}
 
 bool isDigitOrMarkerSign(std::uint8_t c) { return (c >= '0' && c <= '9') || c == '-' || c == '_'; }
 
@@ -53,7 +41,7 @@ int findText(qTextStream& paragraphs, const char* pattern, bool wholeWord, bool 
     std::string pat(pattern ? pattern : "");
     if (pat.empty()) return 0;
     if (!matchCase)
-        for (char& c : pat) c = static_cast<char>(lower(static_cast<std::uint8_t>(c)));
+        for (char& c : pat) c = static_cast<char>(doctext::lowerCase(static_cast<std::uint8_t>(c)));
     const auto patLength = static_cast<std::int32_t>(pat.size());
     int p = *paragraph;
     qEditLine* para = paragraphs.lineRecord(p);
@@ -125,7 +113,7 @@ int findText(qTextStream& paragraphs, const char* pattern, bool wholeWord, bool 
             if (i > 0) doctext::skipAttributeCodes(text, t);
             if (t >= text.length) break;
             std::uint8_t c = text.text[t];
-            if (!matchCase) c = lower(c);
+            if (!matchCase) c = doctext::lowerCase(c);
             if (c != static_cast<std::uint8_t>(pat[static_cast<std::size_t>(i)])) break;
             ++t;
         }
