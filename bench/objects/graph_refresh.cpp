@@ -87,7 +87,7 @@ struct Refresh {
         if (graph && graph->traceCount) graph->traces[0].current[qGraphTrace::Y] = nullptr;
     }
     void refresh() {
-        graph->qObject::checkDataChanged();
+        graph->qObject::markDataChanged();
         graph->graphFlags |= qGraph::yChanged;
         graph->draw(0, kHeight, kWidth, kHeight, 0, info, 0);
     }

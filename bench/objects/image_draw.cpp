@@ -89,7 +89,7 @@ struct Scene {
     }
     // The refresh after a run slice in which the matrix changed.
     void refresh() {
-        image->qObject::checkDataChanged();
+        image->qObject::markDataChanged();
         image->changedParts |= qImage::matrixPart;
         draw(true);
     }

@@ -92,8 +92,8 @@ void BM_RefreshAllChanged(benchmark::State& state) {
     for (auto _ : state) {
         for (int c = 0; c < kColumns; ++c) pane.columns[c].markChanged();
         for (int i = 0; i < kFields; ++i) pane.scalars[i].markChanged();
-        pane.table->checkDataChanged();
-        for (auto& f : pane.fields) f->checkDataChanged();
+        pane.table->markDataChanged();
+        for (auto& f : pane.fields) f->markDataChanged();
         pane.refresh(false);
         pane.table->clearDataChanged();
         for (auto& f : pane.fields) f->clearDataChanged();

@@ -368,7 +368,7 @@ void qDocEditor::bindObjects() { objects.bindVariables(executorScope); }
 void qDocEditor::clearObjectChanges() { objects.clearDataChanged(); }
 
 int qDocEditor::updateChangedObjects(bool redraw) {
-    objects.checkDataChanged();
+    objects.markDataChanged();
     int changed = 0;
     for (int i = 0; i < objects.count(); ++i)
         if (qObject* o = objects.liveObject(i); o && o->isChanged()) changed = 1;

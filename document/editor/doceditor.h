@@ -385,8 +385,6 @@ public:
     void endBusyCursor();
 
     // --- commands ------------------------------------------------------------------------
-    int findText(const char* pattern, bool wholeWord, bool matchCase, bool backwards, int* paragraph, int* start,
-                 int* end);
     int findAndSelect(const char* pattern, bool wholeWord, bool matchCase, bool backwards,
                       const kit::Rect* avoidRect);
     void selectAll();
@@ -407,15 +405,12 @@ public:
     // The selected object as a metafile picture, and its bitmap.
     void copyAsMetafile();
 
-    // --- RTF export (document/export/) -------------------------------------------------
+    // --- RTF export (doceditor_commands.cpp) ------------------------------------------
     // The whole document as RTF, laid out to its end first; 1 when the
     // stream is good at the end. The file form writes through the file
     // stream (text mode: CR LF).
     int exportRtf(std::ostream& out);
     int exportRtf(qFileStream& out);
-    // The paragraphs from store line `first` to the next separator, in a
-    // group of `groupWord` when one is given; whether the stream is good.
-    int writeRtfSection(std::ostream& out, int first, const char* groupWord);
 
     // --- program output (docoutput.cpp) ---------------------------------------------------
     // The program window's bracket around a run (start or resume; pause,

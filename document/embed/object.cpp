@@ -13,7 +13,7 @@
 void* qObject::operator new(std::size_t bytes) noexcept { return heap::alloc(bytes); }
 void qObject::operator delete(void* p) noexcept { heap::free(p); }
 
-qObject::qObject() { qObject::checkDataChanged(); }
+qObject::qObject() { qObject::markDataChanged(); }
 
 qObject::~qObject() {
     delete cacheBitmap;
@@ -25,7 +25,7 @@ int qObject::isSelected() { return flags & kSelected ? 1 : 0; }
 void qObject::select() { flags |= kSelected; }
 void qObject::deselect() { flags &= static_cast<std::uint8_t>(~kSelected); }
 int qObject::isChanged() { return flags & kChanged ? 1 : 0; }
-void qObject::checkDataChanged() { flags |= kChanged; }
+void qObject::markDataChanged() { flags |= kChanged; }
 void qObject::clearChanged() { flags &= static_cast<std::uint8_t>(~kChanged); }
 int qObject::testStateBit2() { return flags & kAnimating ? 1 : 0; }
 void qObject::setStateBit2(int on) { setBit(kAnimating, on); }

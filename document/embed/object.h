@@ -68,10 +68,13 @@ public:
     virtual void select();                                                        //  3
     virtual void deselect();                                                      //  4
     virtual int isChanged();                                                      //  5
-    virtual void checkDataChanged();                                              //  6
+    virtual void markDataChanged();                                               //  6
     virtual void clearChanged();                                                  //  7
     virtual int testStateBit2();                                                  //  8
     virtual void setStateBit2(int on);                                            //  9
+    // Bit 3 (kFullWidth): the object spans the width of the text. Line
+    // breaking sets its width to the line's and offers it that width to lay
+    // out in.
     virtual int testFlagBit3();                                                   // 10
     virtual void setFlagBit3(int on);                                             // 11
     virtual int testFlagBit4();                                                   // 12
@@ -112,6 +115,8 @@ public:
                                int heightPx);                                     // 40
     virtual void getTypeName(qString& text) = 0;                                  // 41
     virtual void getDataRect(int rect[4]);                                        // 42
+    // A slot kept for the order of the table: every object answers 0 and
+    // nothing asks it.
     virtual int queryReserved42();                                                // 43
     virtual int editProperties(void* parent) = 0;                                 // 44
     virtual void draw(int x, int y, int width, int height, int rise, qDrawInfo& info,

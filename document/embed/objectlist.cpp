@@ -260,9 +260,9 @@ void qObjectList::clearDataChanged() {
         if (entries_[i].object) entries_[i].object->clearDataChanged();
 }
 
-void qObjectList::checkDataChanged() {
+void qObjectList::markDataChanged() {
     for (int i = 0; i < count_; ++i)
-        if (entries_[i].isLive()) entries_[i].object->checkDataChanged();
+        if (entries_[i].isLive()) entries_[i].object->markDataChanged();
 }
 
 void qObjectList::notifyOptionsChanged() {

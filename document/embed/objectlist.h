@@ -112,7 +112,7 @@ public:
     void notifyScaleChanged();
     void bindVariables(qExModule* scope);
     void clearDataChanged();
-    void checkDataChanged();
+    void markDataChanged();
     void notifyOptionsChanged();
     int anyDataShapeChanged();
     int hasProgramObjects();

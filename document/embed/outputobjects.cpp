@@ -7,6 +7,7 @@
 #include "document/embed/keptobject.h"
 #include "document/info/docinfo.h"
 #include "values/data/qdata.h"
+#include "values/typecodes.h"
 #include "values/var/var.h"
 
 namespace outputobjects {
@@ -17,11 +18,11 @@ constexpr int kGraphStyles = 32;
 constexpr int kMaxRows = 999;
 
 // A usable graph variable: a valid value of a numeric type.
-bool usableForGraph(const qVar* v) { return v && v->value && v->value->isValid() && v->type >= 4; }
+bool usableForGraph(const qVar* v) { return v && v->value && v->value->isValid() && v->type > kTypeBool; }
 
-// A column value with elements: a valid value of type 2 or more with at
-// most two dimensions.
-bool shownInTable(const qVar* v) { return v && v->value && v->value->isValid() && v->type >= 2 && v->dimCount <= 2; }
+// A column value with elements: a valid value of a string or a later type
+// with at most two dimensions.
+bool shownInTable(const qVar* v) { return v && v->value && v->value->isValid() && v->type >= kTypeString && v->dimCount <= 2; }
 
 // The name a program variable is referred to by.
 qString referenceOf(const qVar* v) {

@@ -1,5 +1,6 @@
 #include "document/format/facelookup.h"
 
+#include "document/encoding/letters.h"
 #include "kit/fonts/facelist.h"
 #include "kit/system/application.h"
 
@@ -7,24 +8,11 @@ namespace {
 
 kit::FaceList* chosen = nullptr;
 
-// Windows-1252 letters folded to one case (ASCII, the Latin-1 letters and
-// the four pairs of the 0x80 row).
-unsigned char fold(unsigned char c) {
-    if (c >= 'A' && c <= 'Z') return static_cast<unsigned char>(c + 32);
-    if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return static_cast<unsigned char>(c + 32);
-    switch (c) {
-        case 0x8A: return 0x9A;
-        case 0x8C: return 0x9C;
-        case 0x8E: return 0x9E;
-        case 0x9F: return 0xFF;
-        default: return c;
-    }
-}
-
 bool sameFace(const std::string& a, const std::string& b) {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i)
-        if (fold(static_cast<unsigned char>(a[i])) != fold(static_cast<unsigned char>(b[i]))) return false;
+        if (doctext::lowerCase(static_cast<std::uint8_t>(a[i])) != doctext::lowerCase(static_cast<std::uint8_t>(b[i])))
+            return false;
     return true;
 }
 

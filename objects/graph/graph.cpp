@@ -3,7 +3,7 @@
 // records, the extent and the object interface's other answers. Placing
 // and drawing the plot are the layout's and the drawing's.
 #include "objects/graph/graph.h"
-#include "objects/plot/settings/recordio.h"
+#include "objects/records/io.h"
 
 #include <cmath>
 #include <new>
@@ -31,16 +31,16 @@ constexpr std::uint64_t kLeastTraceBytes = 12;
 
 // --- construction ----------------------------------------------------------------------------
 
-qGraph::qGraph() { qObject::checkDataChanged(); }
+qGraph::qGraph() { qObject::markDataChanged(); }
 
 qGraph::qGraph(qDocInfo* owner, bool applyStyle) : owner(owner) {
-    qObject::checkDataChanged();
+    qObject::markDataChanged();
     if (applyStyle) applyDefaultStyle();
 }
 
 qGraph::qGraph(qDocInfo* owner, qVar* const* y, qVar* const* x, qVar* const* e, qVar* const* text, int k)
     : owner(owner) {
-    qObject::checkDataChanged();
+    qObject::markDataChanged();
     applyDefaultStyle();
     setTraces(y, x, e, text, k);
     // A trace left live would point at the interpreter's temporaries, which
@@ -119,7 +119,7 @@ int qGraph::xDataChanged() {
     return 0;
 }
 
-void qGraph::checkDataChanged() {
+void qGraph::markDataChanged() {
     if (graphFlags & keepData) return;
     for (int i = 0; i < traceCount; ++i) {
         const qVar* y = traces[i].current[qGraphTrace::Y];

@@ -105,7 +105,7 @@ public:
     int measureXTickLabel(const qGraphLabel& label, long double value);
 
     // --- the object interface ------------------------------------------------------------
-    void checkDataChanged() override;
+    void markDataChanged() override;
     char getTypeId() override { return 'G'; }
     int queryDrawMode() override { return 1; }
     int getWidthPx(kit::Display* display) override;

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "objects/graph/linestyle.h"
+#include "objects/plot/draw/linestyle.h"
 #include "objects/graph/primitives.h"
 #include "objects/graph/tracedraw.h"
 #include "objects/label/labelfont.h"

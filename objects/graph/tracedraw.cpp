@@ -1,4 +1,4 @@
-// Trace plotting; see traces.h. A variable is read once into a Series (a
+// Trace plotting; see tracedraw.h. A variable is read once into a Series (a
 // scalar, or rows of real values), so the drawing loops work on the value
 // buffers directly. Every value -> device conversion saturates: a point far
 // outside, infinite or NaN reaches the drawing only through clipSegment or
@@ -13,7 +13,7 @@
 #include "core/runtime/saturate.h"
 #include "kit/fonts/font.h"
 #include "objects/graph/clipsegment.h"
-#include "objects/graph/linestyle.h"
+#include "objects/plot/draw/linestyle.h"
 #include "objects/graph/primitives.h"
 #include "objects/plot/settings/axes.h"
 #include "objects/plot/data/boundvars.h"

@@ -11,7 +11,7 @@
 #include "document/format/streamio.h"
 #include "kit/draw/display.h"
 #include "objects/image/matrix.h"
-#include "objects/plot/settings/recordio.h"
+#include "objects/records/io.h"
 #include "objects/plot/draw/plotunits.h"
 #include "values/var/var.h"
 
@@ -75,7 +75,7 @@ bool qImage::freezeData(bool take) { return trace.freezeData(take); }
 
 // --- change checks and binding -----------------------------------------------------------------
 
-void qImage::checkDataChanged() {
+void qImage::markDataChanged() {
     if (imageFlags & keepData) return;
     for (int k = 0; k < 4; ++k) {
         const qVar* v = trace.current[k];

@@ -89,7 +89,7 @@ public:
     void drawRaster();
 
     // --- the object interface ----------------------------------------------------------
-    void checkDataChanged() override;
+    void markDataChanged() override;
     char getTypeId() override { return 'I'; }
     int queryDrawMode() override { return 1; }
     int getWidthPx(kit::Display* display) override;

@@ -1,6 +1,6 @@
-// An image as the shared plot drawing routines see it (objects/plot/
-// plotview.h): its display, owner, rectangles, scales, redraw level,
-// records, orientation and mirror flags; no legend.
+// An image as the shared plot drawing routines see it
+// (objects/plot/draw/plotview.h): its display, owner, rectangles, scales,
+// redraw level, records, orientation and mirror flags; no legend.
 #pragma once
 
 #include "objects/image/image.h"

@@ -10,7 +10,7 @@
 
 #include "document/info/docinfo.h"
 #include "kit/draw/geometry.h"
-#include "objects/plot/settings/objectfont.h"
+#include "objects/records/font.h"
 
 namespace kit {
 class Display;

@@ -12,7 +12,7 @@
 #include <string_view>
 
 #include "document/info/docinfo.h"
-#include "objects/plot/settings/objectfont.h"
+#include "objects/records/font.h"
 
 namespace kit {
 class Display;

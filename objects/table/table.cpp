@@ -8,7 +8,7 @@
 #include "core/runtime/saturate.h"
 #include "core/streams/stream.h"
 #include "document/format/streamio.h"
-#include "objects/plot/settings/recordio.h"
+#include "objects/records/io.h"
 #include "objects/plot/settings/tablemarks.h"
 #include "values/data/qdata.h"
 #include "values/var/var.h"
@@ -20,10 +20,10 @@ constexpr std::uint64_t kLeastColumnBytes = 10;
 
 }  // namespace
 
-qTable::qTable() { qObject::checkDataChanged(); }
+qTable::qTable() { qObject::markDataChanged(); }
 
 qTable::qTable(qDocInfo* owner, bool applyDefaults) : owner(owner) {
-    qObject::checkDataChanged();
+    qObject::markDataChanged();
     tableFlags = 0;
     rowCount = 0;
     if (applyDefaults) applyDefaultStyle();
@@ -91,11 +91,11 @@ void qTable::freezeData(bool on) {
 
 // --- binding and changes ---------------------------------------------------------------------
 
-void qTable::checkDataChanged() {
+void qTable::markDataChanged() {
     if (tableFlags & keepData) return;
     for (int i = 0; i < columnCount; ++i)
         if (columns[i].variable && (columns[i].variable->flags & qVar::VAR_CHANGED)) {
-            qObject::checkDataChanged();
+            qObject::markDataChanged();
             return;
         }
 }

@@ -23,7 +23,7 @@
 
 #include "document/embed/object.h"
 #include "kit/draw/geometry.h"
-#include "objects/plot/settings/objectfont.h"
+#include "objects/records/font.h"
 #include "objects/table/tablecol.h"
 
 class qVar;
@@ -65,7 +65,7 @@ public:
     double columnWidthMm(int c) const;
 
     // --- the object interface ------------------------------------------------------------
-    void checkDataChanged() override;
+    void markDataChanged() override;
     char getTypeId() override { return 'T'; }
     int getWidthPx(kit::Display* display) override;
     int getHeightPx(kit::Display* display) override;
@@ -81,7 +81,7 @@ public:
     void bindVariables(qExModule* scope) override;
     void clearDataChanged() override;
     int refersToVariable(const char* module, const char* name) override;
-    void onOptionsChanged() override { qObject::checkDataChanged(); }
+    void onOptionsChanged() override { qObject::markDataChanged(); }
     int readFromFile(qFileStream& in) override;
     int writeToFile(qFileStream& out) override;
     int writeToFileWithData(qFileStream& out) override;

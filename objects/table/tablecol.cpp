@@ -6,7 +6,7 @@
 #include "document/format/streamio.h"
 #include "interp/module/module.h"
 #include "objects/plot/data/boundvars.h"
-#include "objects/plot/settings/recordio.h"
+#include "objects/records/io.h"
 #include "values/data/qdata.h"
 #include "values/typecodes.h"
 #include "values/var/var.h"

@@ -6,7 +6,7 @@
 #include "core/streams/stream.h"
 #include "document/format/streamio.h"
 #include "objects/plot/data/boundvars.h"
-#include "objects/plot/settings/recordio.h"
+#include "objects/records/io.h"
 #include "interp/module/module.h"
 #include "values/data/qdata.h"
 #include "values/var/var.h"
@@ -19,10 +19,10 @@ std::uint8_t fontStyleOfDocumentStyle(std::uint8_t s) {
     return bits;
 }
 
-qText::qText() { qObject::checkDataChanged(); }
+qText::qText() { qObject::markDataChanged(); }
 
 qText::qText(qDocInfo* owner, bool applyDefaults) : owner(owner) {
-    qObject::checkDataChanged();
+    qObject::markDataChanged();
     if (applyDefaults) applyDefaultStyle();
 }
 
@@ -62,9 +62,9 @@ bool qText::validScalar() const {
     return variable && variable->value && variable->value->isValid() && variable->dimCount == 0;
 }
 
-void qText::checkDataChanged() {
+void qText::markDataChanged() {
     if (valueFlags & keepData) return;
-    if (variable && (variable->flags & qVar::VAR_CHANGED)) qObject::checkDataChanged();
+    if (variable && (variable->flags & qVar::VAR_CHANGED)) qObject::markDataChanged();
 }
 
 void qText::bindVariables(qExModule* scope) {
@@ -74,7 +74,7 @@ void qText::bindVariables(qExModule* scope) {
         return;
     }
     variable = found;
-    qObject::checkDataChanged();
+    qObject::markDataChanged();
 }
 
 void qText::clearDataChanged() {
@@ -118,7 +118,7 @@ bool qText::readRecord(Stream& s) {
         if (!s.error()) buildValueText();
     }
     // A field read is drawn anew: its text is made for the display then.
-    qObject::checkDataChanged();
+    qObject::markDataChanged();
     return s.error() == 0;
 }
 

@@ -35,7 +35,7 @@ public:
     bool validScalar() const;
 
     // --- the object interface ------------------------------------------------------------
-    void checkDataChanged() override;
+    void markDataChanged() override;
     char getTypeId() override { return 'X'; }
     int getWidthPx(kit::Display* display) override;
     int getHeightPx(kit::Display* display) override;

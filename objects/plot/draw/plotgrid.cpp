@@ -9,7 +9,7 @@
 
 #include "core/runtime/heap.h"
 #include "core/runtime/saturate.h"
-#include "objects/graph/linestyle.h"
+#include "objects/plot/draw/linestyle.h"
 #include "objects/plot/settings/axes.h"
 #include "objects/plot/settings/layout.h"
 #include "objects/plot/draw/plotaxisgeometry.h"

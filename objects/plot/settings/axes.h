@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "objects/plot/settings/axis.h"
-#include "objects/plot/settings/recordio.h"
+#include "objects/records/io.h"
 #include "objects/plot/settings/scale.h"
 
 struct qGraphAxes : qPlotRecord<qGraphAxes> {

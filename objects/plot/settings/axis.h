@@ -10,7 +10,7 @@
 
 #include "core/text/qstring.h"
 #include "objects/plot/settings/label.h"
-#include "objects/plot/settings/recordio.h"
+#include "objects/records/io.h"
 
 struct qGraphAxis : qPlotRecord<qGraphAxis> {
     static constexpr std::uint8_t axisShown = 0x01;

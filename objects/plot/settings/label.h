@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "core/text/qstring.h"
-#include "objects/plot/settings/recordio.h"
+#include "objects/records/io.h"
 
 struct qGraphLabel : qPlotRecord<qGraphLabel> {
     static constexpr std::uint8_t labelShown = 0x01;

@@ -8,8 +8,8 @@
 
 #include <cstdint>
 
-#include "objects/plot/settings/objectfont.h"
-#include "objects/plot/settings/recordio.h"
+#include "objects/records/font.h"
+#include "objects/records/io.h"
 
 class qColorTable;
 class qDocInfo;

@@ -11,7 +11,7 @@
 #include <cstdint>
 
 #include "core/text/qstring.h"
-#include "objects/plot/settings/recordio.h"
+#include "objects/records/io.h"
 
 struct qGraphScale : qPlotRecord<qGraphScale> {
     static constexpr std::uint8_t scaleAutomatic = 0x01;

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "core/text/qstring.h"
-#include "objects/plot/settings/recordio.h"
+#include "objects/records/io.h"
 
 struct qGraphTitles : qPlotRecord<qGraphTitles> {
     static constexpr std::uint8_t leftShown = 0x01, bottomShown = 0x02, rightShown = 0x04, topShown = 0x08;

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "objects/plot/settings/recordio.h"
+#include "objects/records/io.h"
 
 class qColorTable;
 class qDocInfo;

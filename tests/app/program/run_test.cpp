@@ -409,7 +409,7 @@ public:
     void draw(int, int, int, int, int, qDrawInfo&, int) override {}
     void applyState(const std::uint8_t*, int) override {}
     int writeRtf(std::ostream&) override { return 1; }
-    void checkDataChanged() override { ++refreshes; }
+    void markDataChanged() override { ++refreshes; }
     int isProgramBound() override { return 1; }
     int isDataShapeChanged() override { return shapeChanged; }
     void bindVariables(qExModule* scope) override { bound = scope != nullptr; }
