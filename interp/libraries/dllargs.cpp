@@ -4,10 +4,10 @@
 #include <cstring>
 
 #include "callbacks.h"
-#include "dllparams.h"
+#include "interp/module/dllparams.h"
+#include "interp/module/function.h"
 #include "interp/module/module.h"
 #include "interp/run/executor.h"
-#include "interp/run/function.h"
 #include "values/data/dataarray.h"
 #include "values/data/qdata.h"
 #include "values/string/strarray.h"

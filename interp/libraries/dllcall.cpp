@@ -8,10 +8,10 @@
 
 #include "core/runtime/matherr.h"
 #include "dllargs.h"
-#include "dllparams.h"
+#include "interp/module/dllparams.h"
+#include "interp/module/function.h"
 #include "interp/module/module.h"
 #include "interp/run/executor.h"
-#include "interp/run/function.h"
 #include "values/data/qdata.h"
 #include "values/typecodes.h"
 #include "values/var/var.h"

@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "dllargs.h"
-#include "dllparams.h"
+#include "interp/module/dllparams.h"
 #include "interp/run/executor.h"
 #include "values/data/qdata.h"
 #include "values/typecodes.h"

@@ -8,10 +8,10 @@
 #include <string>
 
 #include "dllcall.h"
+#include "interp/module/function.h"
 #include "interp/module/module.h"
 #include "interp/module/optable.h"
 #include "interp/run/executor.h"
-#include "interp/run/function.h"
 #include "kit/dialogs/message.h"
 #include "kit/system/application.h"
 #include "kit/system/clock.h"

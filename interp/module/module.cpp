@@ -9,8 +9,8 @@
 #include "core/streams/stream.h"
 #include "interp/libraries/callbacks.h"
 #include "interp/libraries/dllcall.h"
-#include "interp/run/fastcode.h"
-#include "interp/run/function.h"
+#include "interp/module/fastcode.h"
+#include "interp/module/function.h"
 #include "moduletree.h"
 #include "values/var/var.h"
 

@@ -7,8 +7,8 @@
 #include <cstring>
 
 #include "executor.h"
-#include "fastcode.h"
-#include "function.h"
+#include "interp/module/fastcode.h"
+#include "interp/module/function.h"
 #include "interp/module/module.h"
 #include "interp/module/oplist.h"
 #include "interp/module/optable.h"

@@ -5,7 +5,7 @@
 #include "callpath.h"
 #include "core/runtime/matherr.h"
 #include "executor.h"
-#include "function.h"
+#include "interp/module/function.h"
 #include "interp/module/module.h"
 #include "interp/module/oplist.h"
 #include "interp/module/optable.h"

@@ -5,7 +5,7 @@
 #include "core/runtime/errors.h"
 #include "core/runtime/fpstatus.h"
 #include "core/runtime/matherr.h"
-#include "function.h"
+#include "interp/module/function.h"
 #include "interp/module/module.h"
 #include "values/data/qdata.h"
 

@@ -1,7 +1,7 @@
 #include "frames.h"
 
-#include "fastcode.h"
-#include "function.h"
+#include "interp/module/fastcode.h"
+#include "interp/module/function.h"
 #include "interp/module/module.h"
 #include "interp/module/optable.h"
 #include "values/typecodes.h"

@@ -10,19 +10,19 @@
 #include <string>
 #include <typeinfo>
 
-#include "callpath.h"
 #include "core/runtime/fpstatus.h"
 #include "core/runtime/matherr.h"
-#include "executor.h"
-#include "fastcode.h"
-#include "function.h"
 #include "interp/builtins/builtins.h"
 #include "interp/builtins/builtins_numeric.h"
 #include "interp/builtins/builtins_system.h"
 #include "interp/io/output.h"
 #include "interp/io/programinput.h"
+#include "interp/module/fastcode.h"
+#include "interp/module/function.h"
 #include "interp/module/module.h"
 #include "interp/module/optable.h"
+#include "interp/run/callpath.h"
+#include "interp/run/executor.h"
 #include "kit/dialogs/message.h"
 #include "values/bool/qbool.h"
 #include "values/data/qdata.h"

@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "core/runtime/matherr.h"
-#include "executor.h"
 #include "interp/builtins/builtins.h"
+#include "interp/run/executor.h"
 #include "values/data/qdata.h"
 
 namespace {
