@@ -18,6 +18,11 @@
 #include "values/typecodes.h"
 #include "values/var/var.h"
 
+// The modules link their function values through this linker unless it is
+// replaced; it is set here, with the linker, so that the module side does
+// not name the call-backs.
+qExModule::DllBinder qExModule::functionValueLinker = &callbacks::linkFunctionValues;
+
 namespace callbacks {
 
 namespace {

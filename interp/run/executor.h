@@ -8,7 +8,7 @@
 
 #include "core/runtime/fpstatus.h"
 #include "frames.h"
-#include "interp/libraries/dllcall.h"
+#include "interp/run/dllstate.h"
 #include "kit/system/clock.h"
 #include "values/runsettings.h"
 #include "values/var/var.h"
