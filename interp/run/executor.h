@@ -174,7 +174,7 @@ public:
     // same). Read as a run starts.
     bool fastPaths = true;
     // Straight runs of real-scalar statements go by the bodies' internal
-    // code (interp/run/fastcode.h) while the fast paths are on; tests turn it
+    // code (interp/module/fastcode.h) while the fast paths are on; tests turn it
     // off to compare it with the op-by-op fast paths and the general path,
     // and a build configured with PELMOR_INTERNAL_CODE=OFF starts with it
     // off, so that whole runs can be compared.
@@ -326,8 +326,8 @@ public:
     void readDllVariable(qExFunction& p);
     void writeDllVariable(qExFunction& p);
 
-    // The operator helpers: checks of the operands and where the result goes
-    // (null: in place on the first operand).
+    // The operator helpers (interp/loop/operands.cpp): checks of the operands
+    // and where the result goes (null: in place on the first operand).
     qVar* prepareArithmetic(qVar* a, qVar* b);
     qVar* prepareArithmeticStore(qVar* target, qVar* b, bool strings);
     qVar* resultTemp(qVar* x, int wanted);
@@ -354,7 +354,7 @@ private:
     // statement boundaries read the clock only once it is near.
     kit::Deadline sliceEnd_;
     // The floating-point status holds no flag that stands for a code, as
-    // far as the run loop knows (see interp/run/fastpaths.inc).
+    // far as the run loop knows (see interp/loop/fastpaths.inc).
     bool fpStatusClean_ = false;
 
     // The loop of a nested run: runs slices until `done` answers true, an
