@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "callbacks.h"
+#include "core/runtime/errors.h"
 #include "interp/module/dllparams.h"
 #include "interp/module/function.h"
 #include "interp/module/module.h"
@@ -166,7 +167,7 @@ void syncTexts(qVar* v) {
 }  // namespace
 
 int convertInPlace(qVar* v, int t) {
-    if (v->conversionMark != 0) return sameFamily(v->conversionMark, t) ? 0 : 25;
+    if (v->conversionMark != 0) return sameFamily(v->conversionMark, t) ? 0 : errType;
     forEachStorage(v, [t](void* p, std::uint32_t count) {
         if (p) toC(p, count, t);
     });

@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "core/runtime/errors.h"
 #include "executor.h"
 #include "interp/module/fastcode.h"
 #include "interp/module/function.h"
@@ -47,7 +48,7 @@ inline qVar* pooledCopy(qExStack& stack, const qVar* v) {
         if (pushed) {
             v = pushed[i - 1];
         } else if (!from || from->empty()) {
-            errorCode = 37;
+            errorCode = errStack;
             ex.errorName = f->proc->hasName ? f->proc->name.c_str() : nullptr;
             return;
         } else {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "core/runtime/errors.h"
 #include "core/runtime/fpstatus.h"
 #include "frames.h"
 #include "interp/run/dllstate.h"
@@ -54,6 +55,9 @@ public:
     };
     // Results of run() besides 0 and minus an error code.
     enum : int { resultSuspended = 1, resultDialogOpen = 2, resultDialogDone = 3 };
+    // A library's error (a negative code in the error word) comes back from
+    // run() as its code minus this, so that minus the result lies above it.
+    static constexpr int dllErrorBase = 9999;
 
     // Length of a time slice: 62.5 ms, of which the deadline keeps whole
     // milliseconds.
@@ -82,8 +86,8 @@ public:
     void unwindTo(qFrame* stop);
     static const char* errorText(int code, const char* dllText = nullptr);
     const char* errorTextOf(int code) const { return errorText(code, dllErrorText); }
-    static bool isFatalError(int code) { return code >= 33; }
-    static bool isDllError(int code) { return code > 9999; }
+    static bool isFatalError(int code) { return ::isFatalError(code); }
+    static bool isDllError(int code) { return code > dllErrorBase; }
     // Reads the floating-point status after an operation and turns a raised
     // overflow, division by zero or invalid flag into its code (stored when
     // the error word is empty) and clears the status; answers the code
