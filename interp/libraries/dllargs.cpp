@@ -214,13 +214,13 @@ void* functionAddress(qExecutor& ex, const qVar* ref) {
 }  // namespace dllargs
 
 void qDllCallWork::pass(int i, void* place) {
-    const int code = func.typeCodes[i];
-    if (code >= 1 && code <= ctype::pointer && nextArg > 0) args[--nextArg] = place;
+    const int cType = func.typeCodes[i];
+    if (cType >= 1 && cType <= ctype::pointer && nextArg > 0) args[--nextArg] = place;
 }
 
 bool qDllCallWork::passAddress(int i, void* address) {
-    const int code = func.typeCodes[i];
-    if (code < 1 || code > ctype::pointer) return true;
+    const int cType = func.typeCodes[i];
+    if (cType < 1 || cType > ctype::pointer) return true;
     void* slot = ex.dll.take(ctype::pointerWidth);
     if (!slot) return false;
     std::memcpy(slot, &address, sizeof address);

@@ -230,11 +230,11 @@ qVar* resultVariable(qExecutor& ex, qExFunction& p) {
     return r->value ? r : nullptr;
 }
 
-void storeResult(qVar* r, int code, const void* area) {
+void storeResult(qVar* r, int cType, const void* area) {
     if (!r || !r->value) return;
-    if (code >= 1 && code <= 8) {
-        r->value->setReal(dllargs::getC(area, code));
-    } else if (code == 9) {
+    if (cType >= 1 && cType <= 8) {
+        r->value->setReal(dllargs::getC(area, cType));
+    } else if (cType == 9) {
         double parts[2];
         std::memcpy(parts, area, sizeof parts);
         r->value->setReal(parts[0]);
@@ -247,10 +247,10 @@ void storeResult(qVar* r, int code, const void* area) {
 void qExecutor::readDllVariable(qExFunction& p) {
     qVar* r = resultVariable(*this, p);
     const qDllFunc& func = p.dllFunc;
-    const int code = func.typeCodes[0];
-    if (code >= 1 && code <= 9) {
-        storeResult(r, code, func.entry);
-    } else if (code == ctype::pointer) {
+    const int cType = func.typeCodes[0];
+    if (cType >= 1 && cType <= 9) {
+        storeResult(r, cType, func.entry);
+    } else if (cType == ctype::pointer) {
         if (r && r->value) r->value->setReal(static_cast<double>(reinterpret_cast<std::uintptr_t>(func.entry)));
     } else if (!isHardError(errorCode)) {
         errorCode = errType;
@@ -266,12 +266,12 @@ void qExecutor::writeDllVariable(qExFunction& p) {
         return;
     }
     qVar* v = stack->top();
-    const int code = func.typeCodes[1];
+    const int cType = func.typeCodes[1];
     if (!v || !v->value) {
         fail(*this, errUndefinedVariable, v);
-    } else if (code >= 1 && code <= 8) {
-        dllargs::putC(func.entry, code, dllargs::realValue(v));
-    } else if (code == 9) {
+    } else if (cType >= 1 && cType <= 8) {
+        dllargs::putC(func.entry, cType, dllargs::realValue(v));
+    } else if (cType == 9) {
         const double parts[2] = {static_cast<double>(v->value->getReal()), static_cast<double>(v->value->getImag())};
         std::memcpy(func.entry, parts, sizeof parts);
     } else {
