@@ -1,6 +1,8 @@
 // Operand checks of the operator ops and the choice of where their result
 // goes: into the first operand when it is a temporary that can hold it,
-// else into a pooled scalar temporary or a new record.
+// else into a pooled scalar temporary or a new record. The matrix power and
+// the operands of the transforms and the parity built-ins, which share those
+// checks, are here too.
 #include <cmath>
 
 #include "core/runtime/errors.h"
