@@ -260,7 +260,7 @@ void squareRootTop(qExecutor& ex) {
         if (x->isTemporary())
             x->promoteToComplex(&ex.errorCode);
         else
-            wanted = 7;
+            wanted = kTypeComplex;
     }
     qVar* r = ex.resultTemp(x, wanted);
     if (isHardError(ex.errorCode)) {

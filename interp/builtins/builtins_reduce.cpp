@@ -17,7 +17,7 @@ namespace {
 
 // A real scalar temporary holding x: a recycled one when the pool has it.
 qVar* realScalar(qExecutor& ex, double x) {
-    qVar* r = ex.stack->takePooled(5);
+    qVar* r = ex.stack->takePooled(kTypeReal);
     if (!r) r = newRecord(ex, qVar::KIND_PLAIN, kTypeReal, 0, nullptr);
     if (r) r->value->setReal(x);
     return r;
