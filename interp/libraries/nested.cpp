@@ -212,7 +212,7 @@ void qExecutor::evalUserFunction(double* x, std::uint32_t m, int* error) {
     qFrame* start = frame;
     qVar* points = start ? start->frameValue : nullptr;
     if (!points || !points->dims || !points->value) {
-        *error = 35;
+        *error = errInternal;
         return;
     }
     if (m == 0) return;
