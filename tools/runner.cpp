@@ -5,7 +5,7 @@
 
 #include "interp/libraries/dllbind.h"
 #include "interp/run/executor.h"
-#include "interp/run/function.h"
+#include "interp/module/function.h"
 #include "interp/module/module.h"
 #include "interp/module/moduletree.h"
 #include "interp/io/output.h"

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/runtime/errors.h"
 #include "core/runtime/matherr.h"
 #include "core/runtime/memcheck.h"
 #include "values/data/dataarray.h"
@@ -38,12 +39,12 @@ void refreshLeafTables(qVar* v) {
 qVar* newRecord(qExecutor& ex, int kind, int type, int dimCount, const std::uint32_t* dims) {
     auto* r = new qVar;
     if (!r) {
-        ex.errorCode = 36;
+        ex.errorCode = errMemory;
         return nullptr;
     }
     r->makeWithShape(kind, type, dimCount, dims, &ex.errorCode);
-    if (ex.errorCode > 4 || !r->value) {
-        if (ex.errorCode <= 4) ex.errorCode = 36;
+    if (isHardError(ex.errorCode) || !r->value) {
+        if (!isHardError(ex.errorCode)) ex.errorCode = errMemory;
         delete r;
         return nullptr;
     }
@@ -53,12 +54,12 @@ qVar* newRecord(qExecutor& ex, int kind, int type, int dimCount, const std::uint
 qVar* newShapedLike(qExecutor& ex, const qVar* source, int type) {
     auto* r = new qVar;
     if (!r) {
-        ex.errorCode = 36;
+        ex.errorCode = errMemory;
         return nullptr;
     }
     r->makeShapedLike(source, type, &ex.errorCode);
-    if (ex.errorCode > 4 || !r->value) {
-        if (ex.errorCode <= 4) ex.errorCode = 36;
+    if (isHardError(ex.errorCode) || !r->value) {
+        if (!isHardError(ex.errorCode)) ex.errorCode = errMemory;
         delete r;
         return nullptr;
     }
@@ -67,11 +68,11 @@ qVar* newShapedLike(qExecutor& ex, const qVar* source, int type) {
 
 bool sizeFits(qExecutor& ex, long double elements, double bytesPerElement, const qVar* v) {
     if (!(elements <= static_cast<long double>(qVar::kMaxElements))) {
-        fail(ex, 28, v);
+        fail(ex, errCapacityExceeded, v);
         return false;
     }
     if (elements * bytesPerElement > static_cast<long double>(availableMemory())) {
-        fail(ex, 36, v);
+        fail(ex, errMemory, v);
         return false;
     }
     return true;

@@ -7,19 +7,21 @@
 #include <cstdint>
 #include <initializer_list>
 
+#include "core/runtime/errors.h"
 #include "interp/run/executor.h"
 #include "interp/run/frames.h"
 #include "values/data/qdata.h"
+#include "values/typecodes.h"
 #include "values/var/var.h"
 
 namespace builtins {
 
-inline bool isNumeric(const qVar* v) { return v->type >= 4; }
+inline bool isNumeric(const qVar* v) { return v->type > kTypeBool; }
 
 // A routine computes only while the error word holds at most a soft code
 // (1 to 4); it then starts with no offending name.
 inline bool gateOpen(qExecutor& ex) {
-    if (ex.errorCode > 4) return false;
+    if (isHardError(ex.errorCode)) return false;
     ex.errorName = nullptr;
     return true;
 }
@@ -43,26 +45,26 @@ inline bool passes(qExecutor& ex, int code, const qVar* v) {
 // 37 when a required operand is missing (no name).
 inline bool allPresent(qExecutor& ex, std::initializer_list<const qVar*> vs) {
     for (const qVar* v : vs)
-        if (!v) return passes(ex, 37, nullptr);
+        if (!v) return passes(ex, errStack, nullptr);
     return true;
 }
 // 26 for an operand without value.
 inline bool allDefined(qExecutor& ex, std::initializer_list<const qVar*> vs) {
     for (const qVar* v : vs)
-        if (v && !v->value) return passes(ex, 26, v);
+        if (v && !v->value) return passes(ex, errUndefinedVariable, v);
     return true;
 }
 // 25 for a text or boolean, 6 for a complex value: the tables and weights
 // of the numerical routines are real.
 inline bool allReal(qExecutor& ex, std::initializer_list<const qVar*> vs) {
     for (const qVar* v : vs)
-        if (v && (v->type < 4 || v->type == 7)) return passes(ex, v->type < 4 ? 25 : 6, v);
+        if (v && (v->type <= kTypeBool || v->type == kTypeComplex)) return passes(ex, v->type <= kTypeBool ? errType : errComplexIllegal, v);
     return true;
 }
 // 8 for an operand that is not a vector.
 inline bool allVectors(qExecutor& ex, std::initializer_list<const qVar*> vs) {
     for (const qVar* v : vs)
-        if (v && v->dimCount != 1) return passes(ex, 8, v);
+        if (v && v->dimCount != 1) return passes(ex, errDimension, v);
     return true;
 }
 
@@ -77,7 +79,7 @@ void finishMath(qExecutor& ex);
 
 // The type test of an operand that must be real where complex values have
 // their own code: 25 for a text or boolean, 6 for a complex value, else 0.
-inline int realTypeCode(const qVar* v) { return !isNumeric(v) ? 25 : v->type == 7 ? 6 : 0; }
+inline int realTypeCode(const qVar* v) { return !isNumeric(v) ? errType : v->type == kTypeComplex ? errComplexIllegal : 0; }
 
 // The top entry takes the place of operand 1 of an op with n operands and
 // the others are popped (temporaries recycled); with fewer entries on the

@@ -3,6 +3,8 @@
 // the random numbers. The kernels are the values' own; these routines check
 // the operands, choose where the result goes and keep the stack in order.
 #include "builtins.h"
+#include "core/runtime/errors.h"
+#include "values/typecodes.h"
 
 #include <cmath>
 #include <cstdint>
@@ -26,7 +28,7 @@ using From = void (qData::*)(const qData*, Dims);
 enum class Domain { all, nonNegative, absAtMostOne, atLeastOne, absAtLeastOne };
 
 bool outside(const qVar* x, Domain d) {
-    if (x->type != 5) return false;
+    if (x->type != kTypeReal) return false;
     const qData* v = x->value;
     switch (d) {
         case Domain::all: return false;
@@ -45,15 +47,15 @@ void oneOperand(qExecutor& ex, InPlace in, From from, Domain domain, bool math =
     if (math) mathcall::clearMathError();
     qVar* x = ex.stack->top();
     qVar* r = ex.resultTemp(x, 0);
-    if (ex.errorCode > 4) {
+    if (isHardError(ex.errorCode)) {
         delete r;
     } else if (outside(x, domain)) {
         if (!r) {
             x->promoteToComplex(&ex.errorCode);
-            if (ex.errorCode <= 4) (x->value->*in)(x->dims);
+            if (!isHardError(ex.errorCode)) (x->value->*in)(x->dims);
         } else {
             r->promoteToComplex(&ex.errorCode);
-            if (ex.errorCode > 4) {
+            if (isHardError(ex.errorCode)) {
                 delete r;
             } else {
                 (r->value->*from)(x->value, r->dims);
@@ -72,15 +74,15 @@ void oneOperand(qExecutor& ex, InPlace in, From from, Domain domain, bool math =
 // The order operand of a Bessel function: 0 when it fits (the order in
 // *k), else the code of its failure.
 int checkOrder(const qVar* order, int* k) {
-    if (!order) return 37;
-    if (!order->value) return 26;
-    if (order->type < 4) return 25;
-    if (order->type == 7) return 6;
-    if (order->dimCount != 0) return 8;
+    if (!order) return errStack;
+    if (!order->value) return errUndefinedVariable;
+    if (order->type <= kTypeBool) return errType;
+    if (order->type == kTypeComplex) return errComplexIllegal;
+    if (order->dimCount != 0) return errDimension;
     const long double v = order->value->getReal();
     const long double f = std::floor(v);
     // NaN fails the first test, which raises no status flag of its own.
-    if (f != v || !(f >= 0.0L && f <= 2147483647.0L)) return 22;
+    if (f != v || !(f >= 0.0L && f <= 2147483647.0L)) return errNonIntegerOrder;
     *k = static_cast<int>(f);
     return 0;
 }
@@ -91,26 +93,26 @@ void bessel(qExecutor& ex, bool secondKind) {
     qVar* order = ex.stack->below(1);
     qVar* x = ex.stack->top();
     int k = 0;
-    bool ok = ex.errorCode <= 4;
+    bool ok = !isHardError(ex.errorCode);
     if (ok) {
         if (const int code = checkOrder(order, &k)) {
-            fail(ex, code, code == 37 ? nullptr : order);
+            fail(ex, code, code == errStack ? nullptr : order);
             ok = false;
         }
     }
     if (ok && x) {
-        if (x->type == 7) {
-            fail(ex, 6, x);
+        if (x->type == kTypeComplex) {
+            fail(ex, errComplexIllegal, x);
             ok = false;
-        } else if (secondKind && x->value && x->type >= 4 && x->value->anyNegative(x->dims)) {
-            fail(ex, 21, x);
+        } else if (secondKind && x->value && x->type > kTypeBool && x->value->anyNegative(x->dims)) {
+            fail(ex, errNegativeValue, x);
             ok = false;
         }
     }
     qVar* r = nullptr;
     if (ok) {
         r = ex.resultTemp(x, 0);
-        if (ex.errorCode > 4) {
+        if (isHardError(ex.errorCode)) {
             delete r;
             ok = false;
         }
@@ -180,9 +182,9 @@ ELEMENTARY(lnGamma, lnGammaInPlace, lnGammaFrom, all)
 
 void erf(qExecutor& ex) {
     qVar* x = ex.stack->top();
-    if (ex.errorCode <= 4 && x && x->type == 7) {
+    if (!isHardError(ex.errorCode) && x && x->type == kTypeComplex) {
         mathcall::clearMathError();
-        fail(ex, 25, x);
+        fail(ex, errType, x);
         finishMath(ex);
         return;
     }
@@ -198,14 +200,14 @@ void atan2(qExecutor& ex) {
     qVar* y = ex.stack->below(1);
     qVar* x = ex.stack->top();
     qVar* r = ex.prepareArithmetic(y, x);
-    if (ex.errorCode <= 4) {
+    if (!isHardError(ex.errorCode)) {
         // Only the real parts take part: a true imaginary part is refused.
-        if (x->type == 7 && !x->value->isReal(x->dims))
-            fail(ex, 25, nullptr);
-        else if (y->type == 7 && !y->value->isReal(y->dims))
-            fail(ex, 25, nullptr);
+        if (x->type == kTypeComplex && !x->value->isReal(x->dims))
+            fail(ex, errType, nullptr);
+        else if (y->type == kTypeComplex && !y->value->isReal(y->dims))
+            fail(ex, errType, nullptr);
     }
-    if (ex.errorCode > 4) {
+    if (isHardError(ex.errorCode)) {
         delete r;
     } else if (!r) {
         y->value->atan2InPlace(x->value, y->dims);
@@ -224,9 +226,9 @@ void randomize(qExecutor& ex, int selector) {
     } else {
         qVar* s = ex.stack->top();
         if (!s) {
-            ex.errorCode = 37;
+            ex.errorCode = errStack;
         } else if (!s->value) {
-            fail(ex, 26, s);
+            fail(ex, errUndefinedVariable, s);
         } else {
             // Truncated toward zero to 64 bits, of which the low word is the
             // seed; a value beyond 64 bits (or NaN) would be undefined to
@@ -254,14 +256,14 @@ void squareRootTop(qExecutor& ex) {
     qVar* x = ex.stack->top();
     // A negative real has a complex root.
     int wanted = 0;
-    if (ex.errorCode <= 4 && x && x->value && x->type == 5 && x->value->anyNegative(x->dims)) {
+    if (!isHardError(ex.errorCode) && x && x->value && x->type == kTypeReal && x->value->anyNegative(x->dims)) {
         if (x->isTemporary())
             x->promoteToComplex(&ex.errorCode);
         else
-            wanted = 7;
+            wanted = kTypeComplex;
     }
     qVar* r = ex.resultTemp(x, wanted);
-    if (ex.errorCode > 4) {
+    if (isHardError(ex.errorCode)) {
         delete r;
     } else if (!r) {
         x->value->sqrtInPlace(x->dims);

@@ -7,26 +7,28 @@
 
 #include "builtin_support.h"
 #include "builtins.h"
+#include "core/runtime/errors.h"
 #include "core/runtime/matherr.h"
+#include "values/typecodes.h"
 
 namespace builtins {
 namespace {
 
 // Sigmas at or below 0 have no weight to give: 20 naming them.
 bool sigmasPositive(qExecutor& ex, const qVar* s) {
-    return !s || passes(ex, s->value->anyNonPositive(s->dims) ? 20 : 0, s);
+    return !s || passes(ex, s->value->anyNonPositive(s->dims) ? errNotPositive : 0, s);
 }
 
 // The vector lengths of a fit: Y and S as long as X, at least 2 points;
 // 18 without a name.
 bool fitLengths(qExecutor& ex, std::uint32_t points, const qVar* y, const qVar* s) {
     const bool fits = y->dims[0] == points && (!s || s->dims[0] == points) && points >= 2;
-    return passes(ex, fits ? 0 : 18, nullptr);
+    return passes(ex, fits ? 0 : errLengthMismatch, nullptr);
 }
 
 // A fit's coefficient vector of the given length, or null (36).
 qVar* coefficientVector(qExecutor& ex, std::uint32_t length) {
-    return newRecord(ex, qVar::KIND_PLAIN, 5, 1, &length);
+    return newRecord(ex, qVar::KIND_PLAIN, kTypeReal, 1, &length);
 }
 
 // The result replaces operand 1 after the `pops` entries above it were
@@ -34,7 +36,7 @@ qVar* coefficientVector(qExecutor& ex, std::uint32_t length) {
 // and deletes the result.
 void placeOverOperands(qExecutor& ex, qVar* r, int pops) {
     ex.stack->popN(pops);
-    if (ex.errorCode > 4)
+    if (isHardError(ex.errorCode))
         delete r;
     else
         ex.replaceTop(r);
@@ -61,12 +63,12 @@ void interpolate(qExecutor& ex, bool spline) {
     qVar* x = ex.stack->below(1);
     qVar* p = ex.stack->top();
     bool ok = gateOpen(ex) && allPresent(ex, {y, x, p}) && allDefined(ex, {y, x}) && allReal(ex, {y, x}) &&
-              passes(ex, p->type == 7 ? 6 : 0, p) && allVectors(ex, {y, x}) &&
-              passes(ex, y->dims[0] != x->dims[0] || x->dims[0] < 2 ? 18 : 0, x);
+              passes(ex, p->type == kTypeComplex ? errComplexIllegal : 0, p) && allVectors(ex, {y, x}) &&
+              passes(ex, y->dims[0] != x->dims[0] || x->dims[0] < 2 ? errLengthMismatch : 0, x);
     qVar* r = nullptr;
     if (ok) {
         r = ex.resultTemp(p, 0);
-        ok = ex.errorCode <= 4;
+        ok = !isHardError(ex.errorCode);
     }
     if (!ok) {
         delete r;
@@ -94,7 +96,7 @@ void interpolate(qExecutor& ex, bool spline) {
         ex.replaceTop(r);
     }
     // Abscissas that are not strictly monotonic are the table's fault.
-    if (ex.errorCode == 5)
+    if (ex.errorCode == errNotMonotonic)
         ex.errorName = xName;
     else
         finishMath(ex);
@@ -124,7 +126,7 @@ void chebyshevFit(qExecutor& ex, int toPowers) {
     qVar* y = ex.stack->below(1);
     qVar* s = ex.stack->top();
     bool ok = gateOpen(ex) && allPresent(ex, {g, x, y}) && allDefined(ex, {g, x, y, s}) &&
-              allReal(ex, {g, x, y, s}) && passes(ex, g->dimCount != 0 ? 8 : 0, g) && allVectors(ex, {x, y, s}) &&
+              allReal(ex, {g, x, y, s}) && passes(ex, g->dimCount != 0 ? errDimension : 0, g) && allVectors(ex, {x, y, s}) &&
               fitLengths(ex, x->dims[0], y, s) && sigmasPositive(ex, s);
     std::uint32_t terms = 0;
     if (ok) {
@@ -132,7 +134,7 @@ void chebyshevFit(qExecutor& ex, int toPowers) {
         // the quiet test of the fraction, an infinity the range, before
         // anything is converted.
         const long double d = g->value->getReal();
-        ok = passes(ex, std::floor(d) == d && d >= 0 && d <= 2147483647.0L && d < x->dims[0] ? 0 : 7, g);
+        ok = passes(ex, std::floor(d) == d && d >= 0 && d <= 2147483647.0L && d < x->dims[0] ? 0 : errBadDegree, g);
         if (ok) terms = static_cast<std::uint32_t>(d) + 1;
     }
     qVar* r = ok ? coefficientVector(ex, terms) : nullptr;
@@ -152,13 +154,13 @@ void basisFit(qExecutor& ex) {
     qVar* y = ex.stack->below(1);
     qVar* s = ex.stack->top();
     const bool ok = gateOpen(ex) && allPresent(ex, {b, y}) && allDefined(ex, {b, y, s}) && allReal(ex, {b, y, s}) &&
-                    passes(ex, b->dimCount != 2 ? 8 : 0, b) && allVectors(ex, {y, s}) &&
-                    fitLengths(ex, b->dims[0], y, s) && passes(ex, b->dims[1] > b->dims[0] ? 7 : 0, b) &&
+                    passes(ex, b->dimCount != 2 ? errDimension : 0, b) && allVectors(ex, {y, s}) &&
+                    fitLengths(ex, b->dims[0], y, s) && passes(ex, b->dims[1] > b->dims[0] ? errBadDegree : 0, b) &&
                     sigmasPositive(ex, s);
     // The fit works in the basis matrix itself: a named one is copied
     // (null and 36 when the copy cannot be made).
     qVar* copy = ok && !b->isTemporary() ? b->clone(&ex.errorCode) : nullptr;
-    qVar* r = ok && ex.errorCode <= 4 ? coefficientVector(ex, b->dims[1]) : nullptr;
+    qVar* r = ok && !isHardError(ex.errorCode) ? coefficientVector(ex, b->dims[1]) : nullptr;
     if (r) {
         const qVar* basis = copy ? copy : b;
         r->value->fitLinearCombination(basis->value, y->value, s ? s->value : nullptr, b->dims, &ex.errorCode);
@@ -174,14 +176,14 @@ void polyEval(qExecutor& ex) {
     mathcall::clearMathError();
     qVar* c = ex.stack->below(1);
     qVar* p = ex.stack->top();
-    bool ok = gateOpen(ex) && allPresent(ex, {c}) && allDefined(ex, {c}) && passes(ex, isNumeric(c) ? 0 : 25, c) &&
-              passes(ex, c->dimCount >= 2 ? 8 : 0, c);
+    bool ok = gateOpen(ex) && allPresent(ex, {c}) && allDefined(ex, {c}) && passes(ex, isNumeric(c) ? 0 : errType, c) &&
+              passes(ex, c->dimCount >= 2 ? errDimension : 0, c);
     qVar* r = nullptr;
     if (ok) {
         // Complex coefficients make a complex result.
         const int type = p && p->type > c->type ? p->type : c->type;
         r = ex.resultTemp(p, type);
-        ok = ex.errorCode <= 4;
+        ok = !isHardError(ex.errorCode);
     }
     if (!ok) {
         delete r;
@@ -201,7 +203,7 @@ void swapHalves(qExecutor& ex, int form) {
     qVar* a = ex.stack->top();
     if (form == 0) {
         qVar* r = ex.resultTemp(a, 0);
-        if (ex.errorCode > 4) {
+        if (isHardError(ex.errorCode)) {
             delete r;
         } else if (!r) {
             swapEveryDimension(a);
@@ -215,7 +217,7 @@ void swapHalves(qExecutor& ex, int form) {
         }
         return;
     }
-    if (gateOpen(ex) && allPresent(ex, {a}) && allDefined(ex, {a}) && passes(ex, isNumeric(a) ? 0 : 25, a)) {
+    if (gateOpen(ex) && allPresent(ex, {a}) && allDefined(ex, {a}) && passes(ex, isNumeric(a) ? 0 : errType, a)) {
         swapEveryDimension(a);
         a->markChanged();
     }
@@ -227,9 +229,9 @@ void swapHalvesAlong(qExecutor& ex, int form) {
     qVar* d = ex.stack->top();
     int k = 0;
     const bool ok = gateOpen(ex) && allPresent(ex, {a, d}) && allDefined(ex, {a, d}) &&
-                    passes(ex, isNumeric(a) ? 0 : 25, a) && passes(ex, d->type != 5 ? 25 : 0, d) &&
-                    passes(ex, a->dimCount == 0 ? 8 : 0, a) && passes(ex, d->dimCount != 0 ? 8 : 0, d) &&
-                    passes(ex, isDimensionNumber(d->value->getReal(), a->dimCount, &k) ? 0 : 8, d);
+                    passes(ex, isNumeric(a) ? 0 : errType, a) && passes(ex, d->type != kTypeReal ? errType : 0, d) &&
+                    passes(ex, a->dimCount == 0 ? errDimension : 0, a) && passes(ex, d->dimCount != 0 ? errDimension : 0, d) &&
+                    passes(ex, isDimensionNumber(d->value->getReal(), a->dimCount, &k) ? 0 : errDimension, d);
     ex.stack->pop();
     if (!ok) {
         if (form != 0) ex.stack->pop();
@@ -258,15 +260,15 @@ void complexFft(qExecutor& ex, int direction, int form) {
     mathcall::clearMathError();
     qVar* a = ex.stack->top();
     qVar* r = prepareComplexFft(ex, a, form != 0);
-    if (ex.errorCode <= 4) {
+    if (!isHardError(ex.errorCode)) {
         qVar* t = r ? r : a;
         // Centring puts the zero frequency in the middle: the halves are
         // exchanged after a forward and before an inverse transform.
         if (centre && direction < 0) swapEveryDimension(t);
         t->value->fftInPlace(static_cast<std::uint32_t>(t->dimCount), t->dims, direction, &ex.errorCode);
-        if (centre && direction > 0 && ex.errorCode <= 4) swapEveryDimension(t);
+        if (centre && direction > 0 && !isHardError(ex.errorCode)) swapEveryDimension(t);
     }
-    if (ex.errorCode > 4)
+    if (isHardError(ex.errorCode))
         delete r;
     else if (r)
         ex.replaceTop(r);
@@ -284,13 +286,13 @@ void complexFftAlong(qExecutor& ex, int direction, int form) {
     qVar* d = ex.stack->top();
     int k = 0;
     qVar* r = prepareComplexFftAlong(ex, a, d, &k, form != 0);
-    if (ex.errorCode <= 4) {
+    if (!isHardError(ex.errorCode)) {
         qVar* t = r ? r : a;
         if (centre && direction < 0) swapAlong(t, k);
         t->value->fftAlongInPlace(k, static_cast<std::uint32_t>(t->dimCount), t->dims, direction, &ex.errorCode);
-        if (centre && direction > 0 && ex.errorCode <= 4) swapAlong(t, k);
+        if (centre && direction > 0 && !isHardError(ex.errorCode)) swapAlong(t, k);
     }
-    if (ex.errorCode > 4)
+    if (isHardError(ex.errorCode))
         delete r;
     else if (r)
         ex.replaceBelowTop(r);

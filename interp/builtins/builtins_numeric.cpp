@@ -7,8 +7,10 @@
 #include <cstdint>
 
 #include "builtin_support.h"
+#include "core/runtime/errors.h"
 #include "core/runtime/matherr.h"
 #include "values/numlib/evaluator.h"
+#include "values/typecodes.h"
 
 namespace builtins {
 namespace {
@@ -43,7 +45,7 @@ void evaluate(qExecutor& ex, int expression, Op op) {
     const qExOpPosition kept = list->position();
     const std::int8_t mark = f->callbackMark;
     if (!list->enterExpression(expression)) {
-        fail(ex, 35, nullptr);
+        fail(ex, errInternal, nullptr);
         return;
     }
     // The frame is a call-back frame while the expression runs: a slice
@@ -62,7 +64,7 @@ void evaluate(qExecutor& ex, int expression, Op op) {
         throw;
     }
     restore();
-    if (err != 0 && ex.errorCode <= 4) {
+    if (err != 0 && !isHardError(ex.errorCode)) {
         // An error of the expression names what it named; the engine's own
         // (no convergence) names nothing.
         ex.errorCode = err;
@@ -79,7 +81,7 @@ template <class Op>
 void expressionForm(qExecutor& ex, int expression, bool ok, qVar* r, int pops, Op op) {
     if (ok) evaluate(ex, expression, op);
     ex.stack->popN(pops);
-    if (ok && r && ex.errorCode <= 4)
+    if (ok && r && !isHardError(ex.errorCode))
         ex.replaceTop(r);
     else
         delete r;
@@ -91,25 +93,25 @@ void expressionForm(qExecutor& ex, int expression, bool ok, qVar* r, int pops, O
 bool toleranceOf(qExecutor& ex, const qVar* t, bool named, double* tol) {
     *tol = 1e-6;
     if (!t) return true;
-    if (!t->value) return passes(ex, 26, t);
-    if (t->dimCount != 0) return passes(ex, 8, named ? t : nullptr);
+    if (!t->value) return passes(ex, errUndefinedVariable, t);
+    if (t->dimCount != 0) return passes(ex, errDimension, named ? t : nullptr);
     const double v = static_cast<double>(t->value->getReal());
     if (v > 0) *tol = v;
     return true;
 }
 
 // The expression forms compute on real values only.
-bool notComplex(qExecutor& ex, const qVar* v) { return passes(ex, v->type == 7 ? 6 : 0, v); }
+bool notComplex(qExecutor& ex, const qVar* v) { return passes(ex, v->type == kTypeComplex ? errComplexIllegal : 0, v); }
 
 // A table pair's lengths: equal, at least 2 points; 18 naming X.
 bool tableLengths(qExecutor& ex, const qVar* y, const qVar* x) {
-    return passes(ex, y->dims[0] != x->dims[0] || x->dims[0] < 2 ? 18 : 0, x);
+    return passes(ex, y->dims[0] != x->dims[0] || x->dims[0] < 2 ? errLengthMismatch : 0, x);
 }
 
 // The end of a table routine: abscissae out of order name X, anything
 // else goes through the floating-point steps.
 void finishTable(qExecutor& ex, const char* xName) {
-    if (ex.errorCode == 5)
+    if (ex.errorCode == errNotMonotonic)
         ex.errorName = xName;
     else
         finishMath(ex);
@@ -122,9 +124,9 @@ void tableCalculus(qExecutor& ex) {
     qVar* y = ex.stack->below(1);
     qVar* x = ex.stack->top();
     bool ok = gateOpen(ex) && allPresent(ex, {y, x}) && allDefined(ex, {y, x}) && passes(ex, realTypeCode(x), x) &&
-              passes(ex, isNumeric(y) ? 0 : 25, y) && allVectors(ex, {y, x}) && tableLengths(ex, y, x);
+              passes(ex, isNumeric(y) ? 0 : errType, y) && allVectors(ex, {y, x}) && tableLengths(ex, y, x);
     qVar* r = ok ? ex.resultTemp(y, 0) : nullptr;
-    ok = ok && ex.errorCode <= 4;
+    ok = ok && !isHardError(ex.errorCode);
     if (!ok) {
         delete r;
         ex.stack->pop();
@@ -144,7 +146,7 @@ void tableCalculus(qExecutor& ex) {
             r->value->differentiateSamplesFrom(y->value, x->value, r->dims, err);
     }
     ex.stack->pop();
-    if (r && ex.errorCode > 4)
+    if (r && isHardError(ex.errorCode))
         delete r;
     else if (r)
         ex.replaceTop(r);
@@ -159,7 +161,7 @@ void findDataRoot(qExecutor& ex) {
     qVar* x = ex.stack->top();
     const bool ok = gateOpen(ex) && allPresent(ex, {y, x}) && allDefined(ex, {y, x}) && allReal(ex, {y, x}) &&
                     allVectors(ex, {y, x}) && tableLengths(ex, y, x);
-    qVar* r = ok ? newRecord(ex, qVar::KIND_PLAIN, 5, 0, nullptr) : nullptr;
+    qVar* r = ok ? newRecord(ex, qVar::KIND_PLAIN, kTypeReal, 0, nullptr) : nullptr;
     if (!r) {
         // X goes in every case; on failure Y stays.
         ex.stack->pop();
@@ -186,10 +188,10 @@ void integrateDataRange(qExecutor& ex, bool withLimits) {
     bool ok = gateOpen(ex);
     if (ok && withLimits)
         ok = allPresent(ex, {y, x, l, u}) && allDefined(ex, {l, u}) && allReal(ex, {l, u}) &&
-             passes(ex, l->dimCount != 0 ? 8 : 0, l) && passes(ex, u->dimCount != 0 ? 8 : 0, u);
+             passes(ex, l->dimCount != 0 ? errDimension : 0, l) && passes(ex, u->dimCount != 0 ? errDimension : 0, u);
     ok = ok && allPresent(ex, {y, x}) && allDefined(ex, {y, x}) && allReal(ex, {y, x}) && allVectors(ex, {y, x}) &&
          tableLengths(ex, y, x);
-    qVar* r = ok ? newRecord(ex, qVar::KIND_PLAIN, 5, 0, nullptr) : nullptr;
+    qVar* r = ok ? newRecord(ex, qVar::KIND_PLAIN, kTypeReal, 0, nullptr) : nullptr;
     if (!r) {
         ex.stack->popN(n - 1);
         return;
@@ -208,7 +210,7 @@ void findRoot(qExecutor& ex) {
     qVar* t = ex.stack->top();
     qVar* r = ex.resultTemp(x0, 0);
     double tol = 0;
-    const bool ok = ex.errorCode <= 4 && notComplex(ex, x0) && toleranceOf(ex, t, true, &tol);
+    const bool ok = !isHardError(ex.errorCode) && notComplex(ex, x0) && toleranceOf(ex, t, true, &tol);
     // T (or its empty entry) goes in every case; a failure leaves X0.
     expressionForm(ex, expression, ok, r, 1, [&](qFunctionEvaluator* f, int* err) {
         if (!r)
@@ -224,8 +226,8 @@ void integrateFunctionArray(qExecutor& ex) {
     qVar* t = ex.stack->top();
     qVar* r = ex.resultTemp(g, 0);
     double tol = 0;
-    const bool ok = ex.errorCode <= 4 && notComplex(ex, g) && (!t || t->value || passes(ex, 26, t)) &&
-                    passes(ex, g->dimCount != 1 ? 8 : 0, nullptr) && toleranceOf(ex, t, false, &tol);
+    const bool ok = !isHardError(ex.errorCode) && notComplex(ex, g) && (!t || t->value || passes(ex, errUndefinedVariable, t)) &&
+                    passes(ex, g->dimCount != 1 ? errDimension : 0, nullptr) && toleranceOf(ex, t, false, &tol);
     expressionForm(ex, expression, ok, r, 1, [&](qFunctionEvaluator* f, int* err) {
         if (!r)
             g->value->integrateFunctionCumulativeInPlace(f, g->dims, tol, err);
@@ -242,9 +244,9 @@ void integrateFunction(qExecutor& ex) {
     qVar* r = ex.prepareArithmetic(a, b);
     double tol = 0;
     // A scalar and an array are different dimension counts too.
-    const bool ok = ex.errorCode <= 4 && notComplex(ex, a) && notComplex(ex, b) &&
-                    (!t || t->value || passes(ex, 26, t)) &&
-                    passes(ex, a->dimCount != b->dimCount ? 8 : 0, nullptr) && toleranceOf(ex, t, false, &tol);
+    const bool ok = !isHardError(ex.errorCode) && notComplex(ex, a) && notComplex(ex, b) &&
+                    (!t || t->value || passes(ex, errUndefinedVariable, t)) &&
+                    passes(ex, a->dimCount != b->dimCount ? errDimension : 0, nullptr) && toleranceOf(ex, t, false, &tol);
     expressionForm(ex, expression, ok, r, 2, [&](qFunctionEvaluator* f, int* err) {
         if (!r)
             a->value->integrateFunctionInPlace(f, b->value, a->dims, tol, err);
@@ -257,7 +259,7 @@ void differentiateFunction(qExecutor& ex) {
     const int expression = ex.operand;
     qVar* x = ex.stack->top();
     qVar* r = ex.resultTemp(x, 0);
-    const bool ok = ex.errorCode <= 4 && notComplex(ex, x);
+    const bool ok = !isHardError(ex.errorCode) && notComplex(ex, x);
     expressionForm(ex, expression, ok, r, 0, [&](qFunctionEvaluator* f, int* err) {
         if (!r)
             x->value->differentiateFunctionInPlace(f, x->dims, err);

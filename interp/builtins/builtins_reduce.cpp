@@ -7,16 +7,18 @@
 
 #include "builtin_support.h"
 #include "builtins.h"
+#include "core/runtime/errors.h"
 #include "core/runtime/matherr.h"
 #include "values/real/qreal.h"
+#include "values/typecodes.h"
 
 namespace builtins {
 namespace {
 
 // A real scalar temporary holding x: a recycled one when the pool has it.
 qVar* realScalar(qExecutor& ex, double x) {
-    qVar* r = ex.stack->takePooled(5);
-    if (!r) r = newRecord(ex, qVar::KIND_PLAIN, 5, 0, nullptr);
+    qVar* r = ex.stack->takePooled(kTypeReal);
+    if (!r) r = newRecord(ex, qVar::KIND_PLAIN, kTypeReal, 0, nullptr);
     if (r) r->value->setReal(x);
     return r;
 }
@@ -27,8 +29,8 @@ bool queryOperand(qExecutor& ex, const qVar* x) { return gateOpen(ex) && allPres
 // The largest or smallest element, as a new scalar of the operand's type;
 // null after a failed check (6 for complex values, 29 for an empty vector).
 qVar* extreme(qExecutor& ex, qVar* x, bool largest) {
-    if (!(queryOperand(ex, x) && passes(ex, x->type >= 6 ? 6 : 0, x) &&
-          passes(ex, x->dimCount == 1 && x->dims[0] == 0 ? 29 : 0, x)))
+    if (!(queryOperand(ex, x) && passes(ex, x->type > kTypeReal ? errComplexIllegal : 0, x) &&
+          passes(ex, x->dimCount == 1 && x->dims[0] == 0 ? errArrayEmpty : 0, x)))
         return nullptr;
     qVar* r = newRecord(ex, qVar::KIND_PLAIN, x->type, 0, nullptr);
     if (!r) return nullptr;
@@ -60,7 +62,7 @@ void forEachReal(qData* v, const std::uint32_t* dims, int dimCount, Visit visit)
 // Divides a scalar by the count, both parts of a complex one.
 void divideScalar(qVar* r, double count) {
     r->value->setReal(static_cast<double>(r->value->getReal()) / count);
-    if (r->type == 7) r->value->setImag(static_cast<double>(r->value->getImag()) / count);
+    if (r->type == kTypeComplex) r->value->setImag(static_cast<double>(r->value->getImag()) / count);
 }
 
 // The sum of a whole value divided by its element count.
@@ -87,7 +89,7 @@ void reduce(qExecutor& ex, int flag, bool product) {
                 source->value->sumInto(source->dims, r->value);
             }
         } else {
-            const int d = source->type == 7 ? -dimension : dimension;
+            const int d = source->type == kTypeComplex ? -dimension : dimension;
             const auto depth = static_cast<std::uint32_t>(source->dimCount);
             if (product)
                 source->value->productAlongFrom(depth, source->dims, r->value, r->dims, d, &ex.errorCode);
@@ -97,7 +99,7 @@ void reduce(qExecutor& ex, int flag, bool product) {
     }
     if (flag) ex.stack->pop();
     if (r) {
-        if (ex.errorCode > 4)
+        if (isHardError(ex.errorCode))
             delete r;
         else
             ex.replaceTop(r);
@@ -121,7 +123,7 @@ void size(qExecutor& ex) {
         r = realScalar(ex, x->dimCount == 0 ? 1.0 : static_cast<double>(x->dims[0]));
     } else {
         const auto count = static_cast<std::uint32_t>(x->dimCount);
-        r = newRecord(ex, qVar::KIND_PLAIN, 5, 1, &count);
+        r = newRecord(ex, qVar::KIND_PLAIN, kTypeReal, 1, &count);
         for (std::uint32_t k = 0; r && k < count; ++k) {
             const double extent = x->dims[k];
             r->value->setRealAt(k, &extent);
@@ -160,13 +162,13 @@ void find(qExecutor& ex, int mode) {
         return;
     }
     qVar* mask = ex.stack->top();
-    if (!(queryOperand(ex, mask) && passes(ex, mask->type != 3 ? 25 : 0, mask) &&
-          passes(ex, mask->dimCount != 1 ? 8 : 0, mask)))
+    if (!(queryOperand(ex, mask) && passes(ex, mask->type != kTypeBool ? errType : 0, mask) &&
+          passes(ex, mask->dimCount != 1 ? errDimension : 0, mask)))
         return;
     // Made as long as the mask (at least one element), then cut to the
     // number of true elements, which may be none.
     const std::uint32_t length = mask->dims[0] ? mask->dims[0] : 1;
-    qVar* r = newRecord(ex, qVar::KIND_PLAIN, 5, 1, &length);
+    qVar* r = newRecord(ex, qVar::KIND_PLAIN, kTypeReal, 1, &length);
     if (!r) return;
     r->dims[0] = mask->dims[0];
     r->value->findTrueFrom(r->dims, mask->value);
@@ -177,10 +179,10 @@ void find(qExecutor& ex, int mode) {
 
 void maxMinIndex(qExecutor& ex, bool largest) {
     qVar* x = ex.stack->top();
-    if (!(queryOperand(ex, x) && passes(ex, x->type >= 6 ? 6 : 0, x) && passes(ex, x->dimCount == 0 ? 8 : 0, x)))
+    if (!(queryOperand(ex, x) && passes(ex, x->type > kTypeReal ? errComplexIllegal : 0, x) && passes(ex, x->dimCount == 0 ? errDimension : 0, x)))
         return;
     if (x->dimCount == 1) {
-        if (!passes(ex, x->dims[0] == 0 ? 29 : 0, x)) return;
+        if (!passes(ex, x->dims[0] == 0 ? errArrayEmpty : 0, x)) return;
         const std::uint32_t at = largest ? x->value->indexOfMax(x->dims) : x->value->indexOfMin(x->dims);
         if (qVar* r = realScalar(ex, at + static_cast<double>(ex.indexBase))) ex.replaceTop(r);
         return;
@@ -202,21 +204,21 @@ void maxMinIndex(qExecutor& ex, bool largest) {
 
 void sort(qExecutor& ex) {
     qVar* x = ex.stack->top();
-    if (ex.errorCode <= 4 && !x) {
-        ex.errorCode = 37;
+    if (!isHardError(ex.errorCode) && !x) {
+        ex.errorCode = errStack;
         return;
     }
     qVar* r = nullptr;
-    if (x && x->type == 2) {
+    if (x && x->type == kTypeString) {
         r = prepareStringResult(ex, x);
-    } else if (x && x->type == 3) {
+    } else if (x && x->type == kTypeBool) {
         r = ex.prepareNot(x);
     } else {
         r = ex.resultTemp(x, 0);
         // Complex numbers have no order to sort by.
-        if (ex.errorCode <= 4 && x->type == 7) fail(ex, 6, x);
+        if (!isHardError(ex.errorCode) && x->type == kTypeComplex) fail(ex, errComplexIllegal, x);
     }
-    if (ex.errorCode <= 4 && x->dimCount <= 1) {
+    if (!isHardError(ex.errorCode) && x->dimCount <= 1) {
         if (!r) {
             x->value->sortInPlace(x->dims);
         } else {
@@ -230,7 +232,7 @@ void sort(qExecutor& ex) {
         return;
     }
     delete r;
-    if (ex.errorCode <= 4) fail(ex, 8, x);  // matrices are not sorted
+    if (!isHardError(ex.errorCode)) fail(ex, errDimension, x);  // matrices are not sorted
 }
 
 void sum(qExecutor& ex, int along) { reduce(ex, along, false); }
@@ -238,7 +240,7 @@ void product(qExecutor& ex, int along) { reduce(ex, along, true); }
 
 void mean(qExecutor& ex) {
     qVar* x = ex.stack->top();
-    if (queryOperand(ex, x) && passes(ex, isNumeric(x) ? 0 : 25, x) && x->dimCount != 0) {
+    if (queryOperand(ex, x) && passes(ex, isNumeric(x) ? 0 : errType, x) && x->dimCount != 0) {
         // An empty array gives 0 / 0: code 4 from the status check.
         if (qVar* m = meanOf(ex, x)) ex.replaceTop(m);
     }
@@ -267,7 +269,7 @@ void meanByOperand(qExecutor& ex) {
     }
     const std::uint32_t count = x->dims[k - 1];
     reduce(ex, 1, false);
-    if (count > 1 && ex.errorCode <= 4) {
+    if (count > 1 && !isHardError(ex.errorCode)) {
         qVar* s = ex.stack->top();
         const qReal divisor(static_cast<double>(count));
         s->value->divideInPlace(&divisor, s->dims);
@@ -277,8 +279,8 @@ void meanByOperand(qExecutor& ex) {
 
 void variance(qExecutor& ex) {
     qVar* x = ex.stack->top();
-    if (queryOperand(ex, x) && passes(ex, isNumeric(x) ? 0 : 25, x)) {
-        qVar* v = newRecord(ex, qVar::KIND_PLAIN, 5, 0, nullptr);
+    if (queryOperand(ex, x) && passes(ex, isNumeric(x) ? 0 : errType, x)) {
+        qVar* v = newRecord(ex, qVar::KIND_PLAIN, kTypeReal, 0, nullptr);
         if (v && x->dimCount != 0) {
             // The mean deviation squared: the deviations in place on a
             // temporary, else on a copy; their squared magnitudes in place
@@ -288,8 +290,8 @@ void variance(qExecutor& ex) {
             qVar* squares = nullptr;
             if (dev) {
                 dev->value->subtractInPlace(m->value, dev->dims);
-                if (dev->type == 7) {
-                    squares = newShapedLike(ex, dev, 5);
+                if (dev->type == kTypeComplex) {
+                    squares = newShapedLike(ex, dev, kTypeReal);
                     if (squares) squares->value->absSquaredFrom(dev->value, dev->dims);
                 } else {
                     dev->value->absSquaredInPlace(dev->dims);
@@ -304,7 +306,7 @@ void variance(qExecutor& ex) {
             if (dev != x) delete dev;
             delete m;
         }
-        if (v && ex.errorCode > 4) {
+        if (v && isHardError(ex.errorCode)) {
             delete v;
             v = nullptr;
         }
@@ -325,14 +327,14 @@ void varianceByOperand(qExecutor& ex) {
         variance(ex);
         return;
     }
-    if (!(allDefined(ex, {x}) && passes(ex, isNumeric(x) ? 0 : 25, x))) {
+    if (!(allDefined(ex, {x}) && passes(ex, isNumeric(x) ? 0 : errType, x))) {
         ex.stack->pop();
         return;
     }
     // mean(|x|^2) - |mean(x)|^2 along the dimension, both means taken by
     // the mean along a dimension.
     qVar* dimension = realScalar(ex, d && d->value ? static_cast<double>(d->value->getReal()) : 1.0);
-    qVar* squares = dimension ? newShapedLike(ex, x, 5) : nullptr;
+    qVar* squares = dimension ? newShapedLike(ex, x, kTypeReal) : nullptr;
     if (!squares) {
         delete dimension;
         ex.stack->pop();
@@ -341,9 +343,9 @@ void varianceByOperand(qExecutor& ex) {
     squares->value->absSquaredFrom(x->value, x->dims);
     meanByOperand(ex);
     qVar* meanSquared = nullptr;
-    if (ex.errorCode <= 4) {
+    if (!isHardError(ex.errorCode)) {
         qVar* m = ex.stack->top();
-        meanSquared = newShapedLike(ex, m, 5);
+        meanSquared = newShapedLike(ex, m, kTypeReal);
         if (meanSquared) meanSquared->value->absSquaredFrom(m->value, m->dims);
     }
     if (!meanSquared) {
@@ -356,7 +358,7 @@ void varianceByOperand(qExecutor& ex) {
     ex.stack->push(squares, &ex.errorCode);
     ex.stack->push(dimension, &ex.errorCode);
     meanByOperand(ex);
-    if (ex.errorCode <= 4) {
+    if (!isHardError(ex.errorCode)) {
         qVar* v = ex.stack->top();
         v->value->subtractInPlace(meanSquared->value, v->dims);
         // The difference of two rounded means can fall just below 0 where

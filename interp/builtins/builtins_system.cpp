@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "core/runtime/errors.h"
 #include "core/runtime/saturate.h"
 #include "core/streams/workpath.h"
 #include "core/text/messages.h"
@@ -15,13 +16,11 @@
 #include "kit/system/command.h"
 #include "values/data/qdata.h"
 #include "values/file/datafilebuf.h"
+#include "values/typecodes.h"
 
 namespace builtins {
 
 namespace {
-
-constexpr int typeString = 2;
-constexpr int typeReal = 5;
 
 void fail(qExecutor& ex, int code, const qVar* v) {
     ex.errorCode = code;
@@ -31,9 +30,9 @@ void fail(qExecutor& ex, int code, const qVar* v) {
 // The checks of a text operand (a defined string scalar): 26, 8 for a string
 // with dimensions, 25 for another type; 0 when it passes.
 int textCheck(const qVar* v) {
-    if (!v->value) return 26;
-    if (v->type != typeString) return 25;
-    return v->dimCount != 0 ? 8 : 0;
+    if (!v->value) return errUndefinedVariable;
+    if (v->type != kTypeString) return errType;
+    return v->dimCount != 0 ? errDimension : 0;
 }
 
 // A new scalar temporary of the type with its value; null (and 36) when it
@@ -43,7 +42,7 @@ qVar* newScalar(qExecutor& ex, int type) {
     if (!t) return nullptr;
     t->makeWithShape(qVar::KIND_PLAIN, type, 0, nullptr, &ex.errorCode);
     if (!t->value) {
-        if (ex.errorCode <= 4) ex.errorCode = 36;
+        if (!isHardError(ex.errorCode)) ex.errorCode = errMemory;
         delete t;
         return nullptr;
     }
@@ -89,7 +88,7 @@ bool checkOperands(qExecutor& ex, const Operand (&ops)[N]) {
     ex.errorName = nullptr;
     for (const Operand& o : ops) {
         if (!o.v) {
-            ex.errorCode = 37;
+            ex.errorCode = errStack;
             return false;
         }
     }
@@ -99,13 +98,13 @@ bool checkOperands(qExecutor& ex, const Operand (&ops)[N]) {
         return nullptr;
     };
     if (const qVar* v = firstFailing([](const Operand& o) { return !o.v->value; })) {
-        fail(ex, 26, v);
+        fail(ex, errUndefinedVariable, v);
     } else if (const qVar* v = firstFailing([](const Operand& o) { return o.v->type != o.type; })) {
-        fail(ex, 25, v);
+        fail(ex, errType, v);
     } else if (const qVar* v = firstFailing([](const Operand& o) {
                    return o.dims == 2 ? o.v->dimCount != 2 : o.v->dimCount > o.dims;
                })) {
-        fail(ex, 8, v);
+        fail(ex, errDimension, v);
     } else {
         return true;
     }
@@ -116,7 +115,7 @@ bool checkOperands(qExecutor& ex, const Operand (&ops)[N]) {
 // is missing, then 26, 25 and 8 naming the operand at fault. Nothing is
 // popped.
 void checkMessageArgs(qExecutor& ex) {
-    checkOperands(ex, {Operand{ex.stack->top(), typeString, 0}, Operand{ex.stack->below(1), typeString, 0}});
+    checkOperands(ex, {Operand{ex.stack->top(), kTypeString, 0}, Operand{ex.stack->below(1), kTypeString, 0}});
 }
 
 const char* textOf(const qVar* v) { return v->value->getString().c_str(); }
@@ -139,15 +138,15 @@ void wait(qExecutor& ex) {
     }
     qVar* x = ex.stack->top();
     if (!x) {
-        if (ex.errorCode <= 4) ex.errorCode = 37;
+        if (!isHardError(ex.errorCode)) ex.errorCode = errStack;
         return;
     }
-    if (ex.errorCode <= 4) {
+    if (!isHardError(ex.errorCode)) {
         ex.errorName = nullptr;
         if (!x->value) {
-            fail(ex, 26, x);
-        } else if (x->type != typeReal) {
-            fail(ex, 25, x);
+            fail(ex, errUndefinedVariable, x);
+        } else if (x->type != kTypeReal) {
+            fail(ex, errType, x);
         } else {
             // NaN and lengths of 0 or less do not wait; the longest wait is
             // 2^31 - 1 ms (about 24.8 days). Compared quietly, so that a NaN
@@ -166,16 +165,16 @@ void wait(qExecutor& ex) {
 }
 
 void clock(qExecutor& ex) {
-    if (ex.errorCode > 4) return;
-    qVar* r = newScalar(ex, typeReal);
+    if (isHardError(ex.errorCode)) return;
+    qVar* r = newScalar(ex, kTypeReal);
     if (!r) return;
     r->value->setReal(static_cast<double>(kit::nowMs()));
     pushNew(ex, r);
 }
 
 void dateTimeText(qExecutor& ex) {
-    if (ex.errorCode > 4) return;
-    qVar* r = newScalar(ex, typeString);
+    if (isHardError(ex.errorCode)) return;
+    qVar* r = newScalar(ex, kTypeString);
     if (!r) return;
     const kit::LocalTime t = kit::localTime(kit::wallSeconds());
     char text[32];
@@ -188,10 +187,10 @@ void dateTimeText(qExecutor& ex) {
 void systemCommand(qExecutor& ex) {
     qVar* x = ex.stack->top();
     if (!x) {
-        if (ex.errorCode <= 4) ex.errorCode = 37;
+        if (!isHardError(ex.errorCode)) ex.errorCode = errStack;
         return;
     }
-    qVar* r = ex.errorCode <= 4 ? newScalar(ex, typeReal) : nullptr;
+    qVar* r = !isHardError(ex.errorCode) ? newScalar(ex, kTypeReal) : nullptr;
     if (!r) {
         ex.stack->pop();
         return;
@@ -223,29 +222,29 @@ qString directoryFor(const qString& workDir, const qString& text) {
 
 void setDirectory(qExecutor& ex) {
     qVar* x = ex.stack->top();
-    if (ex.errorCode <= 4) {
+    if (!isHardError(ex.errorCode)) {
         ex.errorName = nullptr;
         if (!x) {
-            ex.errorCode = 37;
+            ex.errorCode = errStack;
         } else if (const int code = textCheck(x)) {
             fail(ex, code, x);
         } else if (x->value->getString().empty()) {
-            ex.errorCode = 30;
+            ex.errorCode = errPathNotFound;
         } else {
             // The folder is only looked at: the process's current directory
             // stays, and data files are resolved against workDir. A folder
             // that cannot be entered is kept, so that later file operations
             // fail with their own codes.
             ex.workDir = directoryFor(ex.workDir, x->value->getString());
-            if (!kit::canEnterFolder(ex.workDir)) ex.errorCode = 30;
+            if (!kit::canEnterFolder(ex.workDir)) ex.errorCode = errPathNotFound;
         }
     }
     ex.stack->pop();
 }
 
 void notice(qExecutor& ex, Notice kind) {
-    if (ex.errorCode <= 4) checkMessageArgs(ex);
-    if (ex.errorCode <= 4) {
+    if (!isHardError(ex.errorCode)) checkMessageArgs(ex);
+    if (!isHardError(ex.errorCode)) {
         const char* text = textOf(ex.stack->top());
         const char* caption = textOf(ex.stack->below(1));
         switch (kind) {
@@ -258,8 +257,8 @@ void notice(qExecutor& ex, Notice kind) {
 }
 
 void question(qExecutor& ex, Question kind, bool wantAnswer) {
-    qVar* r = ex.errorCode <= 4 && wantAnswer ? newScalar(ex, typeReal) : nullptr;
-    if (ex.errorCode > 4 || (wantAnswer && !r)) {
+    qVar* r = !isHardError(ex.errorCode) && wantAnswer ? newScalar(ex, kTypeReal) : nullptr;
+    if (isHardError(ex.errorCode) || (wantAnswer && !r)) {
         // Nothing is asked; the stack loses what a question would take, the
         // caption standing in for the answer where one is wanted.
         delete r;
@@ -268,7 +267,7 @@ void question(qExecutor& ex, Question kind, bool wantAnswer) {
     }
     checkMessageArgs(ex);
     double answer = 0;
-    if (ex.errorCode <= 4) {
+    if (!isHardError(ex.errorCode)) {
         const char* text = textOf(ex.stack->top());
         const char* caption = textOf(ex.stack->below(1));
         switch (kind) {
@@ -297,8 +296,8 @@ void popupMenu(qExecutor& ex) {
     const qVar* x = ex.stack->below(2);
     const qVar* y = ex.stack->below(1);
     const qVar* items = ex.stack->top();
-    if (ex.errorCode <= 4 &&
-        checkOperands(ex, {Operand{items, typeString, 1}, Operand{y, typeReal, 0}, Operand{x, typeReal, 0}})) {
+    if (!isHardError(ex.errorCode) &&
+        checkOperands(ex, {Operand{items, kTypeString, 1}, Operand{y, kTypeReal, 0}, Operand{x, kTypeReal, 0}})) {
         kit::Menu menu;
         // A single text is a menu of one item.
         const std::uint32_t count = items->dimCount == 0 ? 1 : items->dims[0];
@@ -331,15 +330,15 @@ void fileDialog(qExecutor& ex, bool save) {
     const qVar* name = ex.stack->below(1);
     const qVar* filters = ex.stack->top();
     qVar* r = nullptr;
-    if (ex.errorCode <= 4 &&
-        checkOperands(ex, {Operand{filters, typeString, 2}, Operand{name, typeString, 0},
-                           Operand{title, typeString, 0}})) {
+    if (!isHardError(ex.errorCode) &&
+        checkOperands(ex, {Operand{filters, kTypeString, 2}, Operand{name, kTypeString, 0},
+                           Operand{title, kTypeString, 0}})) {
         // The pattern is the second column: a table without one has no
         // filters to give.
         if (filters->dims[1] < 2)
-            fail(ex, 8, filters);
+            fail(ex, errDimension, filters);
         else
-            r = newScalar(ex, typeString);
+            r = newScalar(ex, kTypeString);
     }
     if (!r) {
         ex.stack->popN(3);

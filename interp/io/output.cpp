@@ -4,6 +4,7 @@
 
 #include <sstream>
 
+#include "core/runtime/errors.h"
 #include "interp/run/executor.h"
 #include "values/data/qdata.h"
 #include "values/file/streamnumber.h"
@@ -25,7 +26,7 @@ int qExecutor::outputOp(int* result) {
 }
 
 int qExecutor::printText(int k, int mode) {
-    if (errorCode > 4) {
+    if (isHardError(errorCode)) {
         stack->popN(k);
         return 0;
     }
@@ -36,12 +37,12 @@ int qExecutor::printText(int k, int mode) {
     for (int i = k - 1; i >= 0; --i) {
         qVar* v = stack->below(i);
         if (!v) {
-            errorCode = 37;
+            errorCode = errStack;
             break;
         }
         if (!v->value) {
-            if (errorCode <= 4) {
-                errorCode = 26;
+            if (!isHardError(errorCode)) {
+                errorCode = errUndefinedVariable;
                 errorName = v->reportName();
             }
             continue;
@@ -62,12 +63,12 @@ int qExecutor::printText(int k, int mode) {
 
 void qExecutor::insertGraphOrTable(int k, int width) {
     const int entries = width * (k > 0 ? k : 0);
-    if (errorCode > 4) {
+    if (isHardError(errorCode)) {
         stack->popN(entries);
         return;
     }
     if (k > 0 && (stack->topIndex() < entries - 1 || stack->below(entries - 1) == nullptr)) {
-        errorCode = 37;
+        errorCode = errStack;
         stack->popN(entries);
         return;
     }

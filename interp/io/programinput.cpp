@@ -6,6 +6,7 @@
 #include <new>
 #include <sstream>
 
+#include "core/runtime/errors.h"
 #include "core/runtime/saturate.h"
 #include "interp/builtins/builtin_support.h"
 #include "interp/run/executor.h"
@@ -15,20 +16,18 @@
 #include "values/file/inputtext.h"
 #include "values/file/scanners.h"
 #include "values/string/str.h"
+#include "values/typecodes.h"
 
 namespace builtins {
 
 namespace {
 
-constexpr int typeString = 2;
-constexpr int typeReal = 5;
-
 // The program's input text; without one, 10 naming "Input" unless a code
 // above 4 stands already.
 qInputText* inputTextOf(qExecutor& ex) {
     qInputText* text = ex.inputText();
-    if (!text && ex.errorCode <= 4) {
-        ex.errorCode = 10;
+    if (!text && !isHardError(ex.errorCode)) {
+        ex.errorCode = errFileOpen;
         ex.errorName = inputName;
     }
     return text;
@@ -41,7 +40,7 @@ bool giveValue(qExecutor& ex, qVar* target, int type, std::uint32_t count) {
     if (!made) return false;
     made->makeWithShape(qVar::KIND_PLAIN, type, count > 0 ? 1 : 0, &count, &ex.errorCode);
     if (!made->value) {
-        if (ex.errorCode <= 4) ex.errorCode = 36;
+        if (!isHardError(ex.errorCode)) ex.errorCode = errMemory;
         delete made;
         return false;
     }
@@ -50,7 +49,7 @@ bool giveValue(qExecutor& ex, qVar* target, int type, std::uint32_t count) {
     return true;
 }
 
-int typeOrReal(const qVar* v) { return v->type ? v->type : typeReal; }
+int typeOrReal(const qVar* v) { return v->type ? v->type : static_cast<int>(kTypeReal); }
 
 // The text a defined scalar shows in its dialog: formatted with the run's
 // precision and flags, one character wide, and no small magnitude written
@@ -68,17 +67,17 @@ qString initialText(const qExecutor& ex, const qVar* target) {
 // vector, possibly undefined), then its prompt (a defined text scalar).
 bool checkPair(qExecutor& ex, const qVar* target, const qVar* prompt) {
     if (!target) {
-        ex.errorCode = 37;
+        ex.errorCode = errStack;
     } else if (target->dimCount > 1) {
-        fail(ex, 8, target);
+        fail(ex, errDimension, target);
     } else if (!prompt) {
-        ex.errorCode = 37;
+        ex.errorCode = errStack;
     } else if (!prompt->value) {
-        fail(ex, 26, prompt);
-    } else if (prompt->type != typeString) {
-        fail(ex, 25, prompt);
+        fail(ex, errUndefinedVariable, prompt);
+    } else if (prompt->type != kTypeString) {
+        fail(ex, errType, prompt);
     } else if (prompt->dimCount != 0) {
-        fail(ex, 8, prompt);
+        fail(ex, errDimension, prompt);
     } else {
         return true;
     }
@@ -91,12 +90,12 @@ bool askFor(qExecutor& ex, qVar* target, const qVar* prompt) {
     try {
         const qInpDlg dialog(nullptr, prompt->value->getString(), initialText(ex, target));
         if (!dialog.confirmed()) {
-            ex.errorCode = 32;
+            ex.errorCode = errUserBreak;
             return false;
         }
         typed = dialog.text();
     } catch (const std::bad_alloc&) {
-        ex.errorCode = 36;
+        ex.errorCode = errMemory;
         return false;
     }
     if (!target->value) {
@@ -104,7 +103,7 @@ bool askFor(qExecutor& ex, qVar* target, const qVar* prompt) {
         if (!giveValue(ex, target, typeOrReal(target), numbers > 1 ? static_cast<std::uint32_t>(numbers) : 0))
             return false;
     }
-    if (ex.errorCode > 4) {
+    if (isHardError(ex.errorCode)) {
         ex.errorName = target->reportName();
         return false;
     }
@@ -115,12 +114,12 @@ bool askFor(qExecutor& ex, qVar* target, const qVar* prompt) {
 // A whole-number operand of INPUT_SET_POSITION: 37, 26, 8, 25, then 11 for
 // a number with a fraction; the code (0 when it passes).
 int positionCheck(const qVar* v) {
-    if (!v) return 37;
-    if (!v->value) return 26;
-    if (v->dimCount != 0) return 8;
-    if (v->type != typeReal) return 25;
+    if (!v) return errStack;
+    if (!v->value) return errUndefinedVariable;
+    if (v->dimCount != 0) return errDimension;
+    if (v->type != kTypeReal) return errType;
     const long double x = v->value->getReal();
-    return std::floor(x) == x ? 0 : 11;
+    return std::floor(x) == x ? 0 : errFilePosition;
 }
 
 }  // namespace
@@ -135,7 +134,7 @@ int countInputNumbers(const qString& text) {
 
 void inputDialog(qExecutor& ex, int k) {
     const int entries = 2 * std::max(k, 0);
-    if (ex.errorCode > 4) {
+    if (isHardError(ex.errorCode)) {
         ex.stack->popN(entries);
         return;
     }
@@ -157,7 +156,7 @@ void setInputPosition(qExecutor& ex) {
     qInputText* text = inputTextOf(ex);
     std::int32_t at[2] = {0, 0};
     bool move = false;
-    if (text && ex.errorCode <= 4) {
+    if (text && !isHardError(ex.errorCode)) {
         ex.errorName = nullptr;
         const qVar* operands[2] = {ex.stack->below(1), ex.stack->top()};
         move = true;
@@ -179,20 +178,20 @@ void setInputPosition(qExecutor& ex) {
 void readInputNumber(qExecutor& ex) {
     const int k = ex.listCount;
     qInputText* text = inputTextOf(ex);
-    if (text && ex.errorCode <= 4) {
+    if (text && !isHardError(ex.errorCode)) {
         ex.errorName = nullptr;
         qInputReader& reader = text->inputReader();
         for (int i = 0; i < k; ++i) {
             qVar* target = ex.stack->below(k - 1 - i);
             if (!target) {
-                ex.errorCode = 37;
+                ex.errorCode = errStack;
                 break;
             }
             if (!target->value && !giveValue(ex, target, typeOrReal(target), 0)) break;
             target->value->readFromInput(target->dims, &reader);
             target->markChanged();
             if (reader.endOfInput()) {
-                fail(ex, 12, target);
+                fail(ex, errFileRead, target);
                 break;
             }
         }
@@ -203,7 +202,7 @@ void readInputNumber(qExecutor& ex) {
 void readInputValues(qExecutor& ex) {
     const int k = ex.listCount;
     qInputText* text = inputTextOf(ex);
-    if (!text || ex.errorCode > 4) {
+    if (!text || isHardError(ex.errorCode)) {
         ex.stack->popN(k);
         return;
     }
@@ -214,11 +213,11 @@ void readInputValues(qExecutor& ex) {
     for (int i = k - 1; i >= 0; --i) {
         const qVar* t = target(i);
         if (!t) {
-            ex.errorCode = 37;
+            ex.errorCode = errStack;
         } else if (!t->value) {
-            fail(ex, 26, t);
+            fail(ex, errUndefinedVariable, t);
         } else if (t->dimCount > 2) {
-            fail(ex, 8, t);
+            fail(ex, errDimension, t);
         } else {
             if (t->dimCount > 0) {
                 rows = anyArray ? std::max(rows, t->dims[0]) : t->dims[0];
@@ -235,7 +234,7 @@ void readInputValues(qExecutor& ex) {
     // 12 naming the target when the reading ran out; true when it did.
     const auto ranOut = [&](const qVar* t) {
         if (!reader.endOfInput()) return false;
-        fail(ex, 12, t);
+        fail(ex, errFileRead, t);
         return true;
     };
     bool failed = false;
@@ -272,12 +271,12 @@ void readInputValues(qExecutor& ex) {
 
 void readInputLine(qExecutor& ex) {
     qInputText* text = inputTextOf(ex);
-    if (!text || ex.errorCode > 4) {
+    if (!text || isHardError(ex.errorCode)) {
         ex.stack->pop();
         return;
     }
     if (ex.stack->empty()) {
-        ex.errorCode = 37;
+        ex.errorCode = errStack;
         return;
     }
     ex.errorName = nullptr;
@@ -287,13 +286,13 @@ void readInputLine(qExecutor& ex) {
         reader.nextInputLine();
     } else {
         if (!target->value)
-            giveValue(ex, target, typeString, 0);
-        else if (target->type != typeString)
-            fail(ex, 25, target);
-        if (ex.errorCode <= 4) {
+            giveValue(ex, target, kTypeString, 0);
+        else if (target->type != kTypeString)
+            fail(ex, errType, target);
+        if (!isHardError(ex.errorCode)) {
             target->value->readStringFromInput(target->dims, &reader);
             target->markChanged();
-            if (reader.endOfInput()) fail(ex, 12, target);
+            if (reader.endOfInput()) fail(ex, errFileRead, target);
         }
     }
     ex.stack->pop();

@@ -11,11 +11,12 @@
 #include <new>
 
 #include "callbacks.h"
+#include "core/runtime/errors.h"
 #include "core/runtime/heap.h"
 #include "dllargs.h"
-#include "dllparams.h"
+#include "interp/module/dllparams.h"
+#include "interp/module/function.h"
 #include "interp/run/executor.h"
-#include "interp/run/function.h"
 #include "values/data/qdata.h"
 #include "values/typecodes.h"
 #include "values/var/var.h"
@@ -80,25 +81,25 @@ Shape shapeOf(const Entry& e) {
 // with the code: 8 for a zero extent, 28 beyond the element limit, 36.
 qVar* newVariable(const Shape& s, std::uint32_t n1, std::uint32_t n2, int* code) {
     if (s.dimCount >= 1 && (n1 == 0 || (s.dimCount == 2 && n2 == 0))) {
-        *code = 8;
+        *code = errDimension;
         return nullptr;
     }
     const long double elements = static_cast<long double>(s.dimCount >= 1 ? n1 : 1) * (s.dimCount == 2 ? n2 : 1);
     if (elements > qVar::kMaxElements) {
-        *code = 28;
+        *code = errCapacityExceeded;
         return nullptr;
     }
     auto* v = new qVar;
     if (!v) {
-        *code = 36;
+        *code = errMemory;
         return nullptr;
     }
     const std::uint32_t dims[2] = {n1, n2};
     int err = 0;
     v->makeWithShape(qVar::KIND_PLAIN, s.type, s.dimCount, dims, &err);
-    if (err > 4 || !v->value || !v->value->isValid()) {
+    if (isHardError(err) || !v->value || !v->value->isValid()) {
         delete v;
-        *code = err > 4 ? err : 36;
+        *code = isHardError(err) ? err : errMemory;
         return nullptr;
     }
     v->flags = qVar::VAR_IN_TABLE;
@@ -123,7 +124,7 @@ bool buildVariables(qBackFunc& d, int* err) {
     d.curSize1 = heap::allocArray<std::uint32_t>(count);
     d.curSize2 = heap::allocArray<std::uint32_t>(count);
     if (!d.argVars || !d.curSize1 || !d.curSize2) {
-        *err = 36;
+        *err = errMemory;
         return false;
     }
     for (int i = 1; i < d.entryCount; ++i) {
@@ -198,7 +199,7 @@ int sizesOf(qExecutor& ex, qBackFunc& d, int i) {
         }
         return true;
     };
-    if (!take(first, e.size1, &d.curSize1[i]) || !take(second, e.size2, &d.curSize2[i])) return 26;
+    if (!take(first, e.size1, &d.curSize1[i]) || !take(second, e.size2, &d.curSize2[i])) return errUndefinedVariable;
     return 0;
 }
 
@@ -281,7 +282,7 @@ int convertEntry(qExecutor& ex, qBackFunc& d, int i, void** cArgs) {
     }
     if (t < 2 || t > 8) {
         ex.errorName = nullptr;
-        return 25;
+        return errType;
     }
     const int w = dllargs::cWidth(t);
     if (e.dims == 1) {
@@ -331,11 +332,11 @@ int writeEntry(qBackFunc& d, int i, void** cArgs, bool* stop) {
         if (!v || !v->value) {
             // Lost its value: a new scalar takes its place for later calls.
             replaceVariable(d, i, 1, 1);
-            return 26;
+            return errUndefinedVariable;
         }
         if (v->dimCount != 0) {
             *stop = true;
-            return 8;
+            return errDimension;
         }
         if (t == 9) {
             const double parts[2] = {static_cast<double>(v->value->getReal()),
@@ -402,7 +403,7 @@ bool placeEntries(qBackFunc& d, int* err) {
     d.places = heap::allocArray<qBackFunc::Place>(static_cast<std::size_t>(count));
     d.argCodes = heap::allocArray<std::uint8_t>(static_cast<std::size_t>(count));
     if (!d.places || !d.argCodes) {
-        *err = 36;
+        *err = errMemory;
         return false;
     }
     for (int i = 0; i < count; ++i) new (&d.places[i]) qBackFunc::Place;
@@ -504,11 +505,11 @@ int convert(qExecutor& ex, qBackFunc& d, void** cArgs, const qExFunction* target
         ++param;
         ex.errorName = nullptr;
         int code = convertEntry(ex, d, i, cArgs);
-        if (code == 0 && !ex.stack->push(d.argVars[i], &code)) code = 37;
+        if (code == 0 && !ex.stack->push(d.argVars[i], &code)) code = errStack;
         if (code != 0) {
-            if (code == 36 || code == 37)
+            if (code == errMemory || code == errStack)
                 ex.errorName = nullptr;
-            else if (code != 26 || !ex.errorName)
+            else if (code != errUndefinedVariable || !ex.errorName)
                 ex.errorName = parameterName(target, param);
             return code;
         }

@@ -6,17 +6,23 @@
 #include <unordered_set>
 #include <vector>
 
+#include "core/runtime/errors.h"
 #include "core/runtime/heap.h"
 #include "dllargs.h"
 #include "dllcall.h"
-#include "dllparams.h"
+#include "interp/module/dllparams.h"
+#include "interp/module/function.h"
 #include "interp/module/module.h"
 #include "interp/run/executor.h"
-#include "interp/run/function.h"
 #include "kit/foreign/foreigncallback.h"
 #include "values/data/qdata.h"
 #include "values/typecodes.h"
 #include "values/var/var.h"
+
+// The modules link their function values through this linker unless it is
+// replaced; it is set here, with the linker, so that the module side does
+// not name the call-backs.
+qExModule::DllBinder qExModule::functionValueLinker = &callbacks::linkFunctionValues;
 
 namespace callbacks {
 
@@ -161,14 +167,14 @@ bool linkVariable(qExModule& root, qExModule& m, qVar& v) {
 // the library function returns; a void call-back only pops it.
 void takeResult(qExecutor& ex, int type, int depth, kit::ForeignResult& r, qDllActiveCall& call) {
     if (ex.stack->topIndex() <= depth) {
-        if (type != 0 && call.resultCode == 0) call.resultCode = 37;
+        if (type != 0 && call.resultCode == 0) call.resultCode = errStack;
         return;
     }
     const qVar* v = ex.stack->top();
     if (type == 0) {
         // Nothing to hand back.
     } else if (!v || !v->value) {
-        if (call.resultCode == 0) call.resultCode = v ? 26 : 37;
+        if (call.resultCode == 0) call.resultCode = v ? errUndefinedVariable : errStack;
     } else if (type >= 1 && type <= 6) {
         r.integer = dllargs::truncated(dllargs::realValue(v));
     } else if (type >= 7) {
@@ -190,7 +196,7 @@ int run(qDllActiveCall& call, Slot& slot, void** cArgs, kit::ForeignResult& resu
     int code = 0;
     if (ex.mainModule != slot.root) {
         // An entry of another program.
-        code = 35;
+        code = errInternal;
         ex.errorName = nullptr;
     } else {
         try {
@@ -199,7 +205,7 @@ int run(qDllActiveCall& call, Slot& slot, void** cArgs, kit::ForeignResult& resu
             if (code == 0) takeResult(ex, slot.entry.resultType(), depth, result, call);
         } catch (...) {
             call.failure = std::current_exception();
-            code = 35;
+            code = errInternal;
         }
     }
     if (code != 0) {
@@ -276,7 +282,7 @@ int qExecutor::dllCallback(qBackFunc& desc, qExModule* m, int target, void** cAr
     const qExFunction* p = callbacks::procedureAt(tm, tk);
     // The binding may have changed since the link: the function must still
     // take what the description passes.
-    if (!p || p->argCount != desc.paramCount) return 35;
+    if (!p || p->argCount != desc.paramCount) return errInternal;
 
     qBackFunc* d = &desc;
     qBackFunc* copy = nullptr;
@@ -286,7 +292,7 @@ int qExecutor::dllCallback(qBackFunc& desc, qExModule* m, int target, void** cAr
         // A call-back through the same description is running: this one
         // works on argument variables of its own.
         copy = callbacks::args::sharingCopy(desc);
-        if (!copy) return 36;
+        if (!copy) return errMemory;
         d = copy;
     }
     auto finish = [&] {
@@ -297,7 +303,7 @@ int qExecutor::dllCallback(qBackFunc& desc, qExModule* m, int target, void** cAr
     };
     int code = 0;
     try {
-        if (stack->capacity() - (depth + 1) < desc.entryCount && !stack->grow(depth + 1 + desc.entryCount)) code = 36;
+        if (stack->capacity() - (depth + 1) < desc.entryCount && !stack->grow(depth + 1 + desc.entryCount)) code = errMemory;
         if (code == 0) code = callbacks::args::convert(*this, *d, cArgs, p);
         if (code == 0) code = runCallback(m, target);
         if (code == 0) code = callbacks::args::writeBack(*this, *d, cArgs);

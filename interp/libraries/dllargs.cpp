@@ -4,10 +4,11 @@
 #include <cstring>
 
 #include "callbacks.h"
-#include "dllparams.h"
+#include "core/runtime/errors.h"
+#include "interp/module/dllparams.h"
+#include "interp/module/function.h"
 #include "interp/module/module.h"
 #include "interp/run/executor.h"
-#include "interp/run/function.h"
 #include "values/data/dataarray.h"
 #include "values/data/qdata.h"
 #include "values/string/strarray.h"
@@ -166,7 +167,7 @@ void syncTexts(qVar* v) {
 }  // namespace
 
 int convertInPlace(qVar* v, int t) {
-    if (v->conversionMark != 0) return sameFamily(v->conversionMark, t) ? 0 : 25;
+    if (v->conversionMark != 0) return sameFamily(v->conversionMark, t) ? 0 : errType;
     forEachStorage(v, [t](void* p, std::uint32_t count) {
         if (p) toC(p, count, t);
     });
@@ -213,13 +214,13 @@ void* functionAddress(qExecutor& ex, const qVar* ref) {
 }  // namespace dllargs
 
 void qDllCallWork::pass(int i, void* place) {
-    const int code = func.typeCodes[i];
-    if (code >= 1 && code <= ctype::pointer && nextArg > 0) args[--nextArg] = place;
+    const int cType = func.typeCodes[i];
+    if (cType >= 1 && cType <= ctype::pointer && nextArg > 0) args[--nextArg] = place;
 }
 
 bool qDllCallWork::passAddress(int i, void* address) {
-    const int code = func.typeCodes[i];
-    if (code < 1 || code > ctype::pointer) return true;
+    const int cType = func.typeCodes[i];
+    if (cType < 1 || cType > ctype::pointer) return true;
     void* slot = ex.dll.take(ctype::pointerWidth);
     if (!slot) return false;
     std::memcpy(slot, &address, sizeof address);

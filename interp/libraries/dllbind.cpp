@@ -5,9 +5,9 @@
 #include "core/runtime/heap.h"
 #include "core/streams/workpath.h"
 #include "dllcall.h"
+#include "interp/module/function.h"
 #include "interp/module/module.h"
 #include "interp/module/moduletree.h"
-#include "interp/run/function.h"
 #include "kit/dialogs/message.h"
 #include "kit/foreign/sharedlib.h"
 

@@ -1,72 +1,20 @@
 // The call of a library procedure (CALL of a procedure bound to a user
 // library), the reading and assigning of library variables, the unload
-// statement, and the calls in progress with the library's error call-back.
+// statement, and the library's error call-back.
 #include "dllcall.h"
 
-#include <atomic>
 #include <cstring>
 
+#include "core/runtime/errors.h"
 #include "core/runtime/matherr.h"
 #include "dllargs.h"
-#include "dllparams.h"
+#include "interp/module/dllparams.h"
+#include "interp/module/function.h"
 #include "interp/module/module.h"
 #include "interp/run/executor.h"
-#include "interp/run/function.h"
 #include "values/data/qdata.h"
 #include "values/typecodes.h"
 #include "values/var/var.h"
-
-// --- calls in progress -----------------------------------------------------------------
-
-namespace {
-
-// The innermost call is read by the error call-back, which another thread
-// may call; the calls themselves are made by one thread.
-std::atomic<qDllActiveCall*> innermostCall{nullptr};
-std::atomic<bool> foreignThreadReport{false};
-thread_local int callsOnThisThread = 0;
-
-}  // namespace
-
-qDllActiveCall* dllcalls::innermost() { return innermostCall.load(std::memory_order_acquire); }
-
-bool dllcalls::anyActive() { return innermost() != nullptr; }
-
-void dllcalls::enter(qDllActiveCall& call, qExecutor& executor) {
-    call.executor = &executor;
-    call.outer = innermost();
-    call.depth = call.outer ? call.outer->depth + 1 : 1;
-    ++callsOnThisThread;
-    innermostCall.store(&call, std::memory_order_release);
-}
-
-void dllcalls::leave(qDllActiveCall& call) {
-    innermostCall.store(call.outer, std::memory_order_release);
-    --callsOnThisThread;
-}
-
-bool dllcalls::takeForeignThreadReport() { return foreignThreadReport.exchange(false); }
-
-qDllActiveCall* dllcalls::innermostHere() {
-    if (callsOnThisThread == 0) {
-        // Not inside a call of this thread: nothing of the program may run.
-        // Another thread calling while a call is in progress ends that call;
-        // the record itself is left alone (it belongs to the thread that
-        // makes the call).
-        if (anyActive()) foreignThreadReport.store(true);
-        return nullptr;
-    }
-    return innermost();
-}
-
-namespace {
-// Nested runs are made, and runs prepared, by the thread of the windows.
-int nestedRunCount = 0;
-}  // namespace
-
-void dllcalls::enterNestedRun() { ++nestedRunCount; }
-void dllcalls::leaveNestedRun() { --nestedRunCount; }
-bool dllcalls::busy() { return anyActive() || nestedRunCount > 0; }
 
 extern "C" void pelmorDllErrorCallback(std::int32_t code, const char* text) noexcept {
     qDllActiveCall* call = dllcalls::innermostHere();
@@ -101,14 +49,14 @@ bool isConstant(const qVar* v) { return v->kind == qVar::KIND_CONSTANT; }
 
 // A scalar passed by value (C type 1 to 8) written at `place`.
 int writeScalarValue(qExecutor& ex, const qDllParamDesc& d, const qVar* v, void* place) {
-    if (v->dimCount != 0) return fail(ex, 8, v);
+    if (v->dimCount != 0) return fail(ex, errDimension, v);
     if (v->type == kTypeReal) {
         dllargs::putC(place, d.cType, dllargs::realValue(v));
     } else if (v->type == kTypeBool && d.cType <= 2) {
         const std::uint8_t b = static_cast<std::uint8_t>(v->value->getBool());
         std::memcpy(place, &b, 1);
     } else {
-        return fail(ex, 25, v);
+        return fail(ex, errType, v);
     }
     return 0;
 }
@@ -117,8 +65,8 @@ int writeScalarValue(qExecutor& ex, const qDllParamDesc& d, const qVar* v, void*
 // unless `asItIs` (or for doubles); a variable held converted to another
 // family cannot be passed again.
 int convertFor(qExecutor& ex, qVar* v, int t, bool asItIs) {
-    if (t == 8 || asItIs) return v->conversionMark != 0 && !asItIs ? fail(ex, 25, v) : 0;
-    return convertInPlace(v, t) != 0 ? fail(ex, 25, v) : 0;
+    if (t == 8 || asItIs) return v->conversionMark != 0 && !asItIs ? fail(ex, errType, v) : 0;
+    return convertInPlace(v, t) != 0 ? fail(ex, errType, v) : 0;
 }
 
 }  // namespace
@@ -129,18 +77,18 @@ int qExecutor::dllArgumentAddress(qDllCallWork& w, const qDllParamDesc& d, qVar*
     *address = nullptr;
     if (d.dims == 0) {
         // A scalar by address: its storage (converted in place).
-        if (v->dimCount != 0) return fail(*this, 8, v);
+        if (v->dimCount != 0) return fail(*this, errDimension, v);
         const bool real = v->type == kTypeReal;
-        if ((!real && !(v->type == kTypeBool && t <= 2)) || isConstant(v)) return fail(*this, 25, v);
+        if ((!real && !(v->type == kTypeBool && t <= 2)) || isConstant(v)) return fail(*this, errType, v);
         if (real && convertFor(*this, v, t, false) != 0) return errorCode;
         *address = v->value->getStorage();
         return 0;
     }
     if (v->type == kTypeString) {
-        if (t > 2) return fail(*this, 25, v);
+        if (t > 2) return fail(*this, errType, v);
         if (d.dims == 1) {
             // A text: its characters.
-            if (v->dimCount != 0) return fail(*this, 8, v);
+            if (v->dimCount != 0) return fail(*this, errDimension, v);
             if (isConstant(v)) {
                 // The library writes into a copy; the constant keeps its text.
                 qVar* copy = v->clone(&errorCode);
@@ -156,28 +104,28 @@ int qExecutor::dllArgumentAddress(qDllCallWork& w, const qDllParamDesc& d, qVar*
             return 0;
         }
         // A text array: its table of character pointers.
-        if (v->dimCount < 1) return fail(*this, 8, v);
+        if (v->dimCount < 1) return fail(*this, errDimension, v);
         int err = 0;
         *address = dllargs::textTable(v, &err);
-        return *address ? 0 : fail(*this, err ? err : 35, v);
+        return *address ? 0 : fail(*this, err ? err : errInternal, v);
     }
     const bool real = v->type == kTypeReal;
-    if (!real && !(v->type == kTypeBool && t <= 2)) return fail(*this, 25, v);
+    if (!real && !(v->type == kTypeBool && t <= 2)) return fail(*this, errType, v);
     // A real array converts in place, except at the top level when it is
     // passed as it holds (by value).
     const bool asItIs = !real || (d.byValue && !inStructure);
     if (d.dims == 1) {
-        if (v->dimCount > 1) return fail(*this, 8, v);
-        if (v->dimCount == 0 && isConstant(v)) return fail(*this, 25, nullptr);
+        if (v->dimCount > 1) return fail(*this, errDimension, v);
+        if (v->dimCount == 0 && isConstant(v)) return fail(*this, errType, nullptr);
         if (convertFor(*this, v, t, asItIs) != 0) return errorCode;
         *address = v->value->getStorage();
         return 0;
     }
-    if (v->dimCount < 2) return fail(*this, 8, v);
+    if (v->dimCount < 2) return fail(*this, errDimension, v);
     if (convertFor(*this, v, t, asItIs) != 0) return errorCode;
     std::uint32_t rows = 0;
     *address = dllargs::rowTable(v, &rows);
-    return *address ? 0 : fail(*this, 35, v);
+    return *address ? 0 : fail(*this, errInternal, v);
 }
 
 int qExecutor::prepareDllArgument(qDllCallWork& w, int* i) {
@@ -185,50 +133,50 @@ int qExecutor::prepareDllArgument(qDllCallWork& w, int* i) {
     if (d.cType == ctype::structure) return packDllStructure(w, i);
     const int k = w.consumed;
     if (k > stack->topIndex()) {
-        errorCode = 37;
+        errorCode = errStack;
         errorName = w.callerName;
-        return 37;
+        return errStack;
     }
     qVar* v = stack->below(k);
     ++w.consumed;
-    if (!v) return fail(*this, 26, nullptr);
-    if (!v->value && v->type != kTypeFunctionRef && v->type != kTypeBoolVector) return fail(*this, 26, v);
+    if (!v) return fail(*this, errUndefinedVariable, nullptr);
+    if (!v->value && v->type != kTypeFunctionRef && v->type != kTypeBoolVector) return fail(*this, errUndefinedVariable, v);
     switch (d.cType) {
         case 1: case 2: case 3: case 4: case 5: case 6: case 7: case 8: {
             // A function's address is wider than any of these types.
-            if (v->type == kTypeFunctionRef) return fail(*this, 25, v);
+            if (v->type == kTypeFunctionRef) return fail(*this, errType, v);
             if (d.dims == 0 && d.byValue) {
                 void* slot = dll.take(8);
-                if (!slot) return fail(*this, 37, v);
+                if (!slot) return fail(*this, errStack, v);
                 if (writeScalarValue(*this, d, v, slot) != 0) return errorCode;
                 w.pass(*i, slot);
                 return 0;
             }
             void* address = nullptr;
             if (dllArgumentAddress(w, d, v, false, &address) != 0) return errorCode;
-            if (!w.passAddress(*i, address)) return fail(*this, 37, v);
+            if (!w.passAddress(*i, address)) return fail(*this, errStack, v);
             return 0;
         }
         case 9:
             // Only a complex scalar, whatever the descriptor's shape.
-            if (v->type == kTypeFunctionRef) return fail(*this, 25, v);
-            if (v->dimCount != 0) return fail(*this, 8, v);
-            if (v->type != kTypeComplex) return fail(*this, 25, v);
+            if (v->type == kTypeFunctionRef) return fail(*this, errType, v);
+            if (v->dimCount != 0) return fail(*this, errDimension, v);
+            if (v->type != kTypeComplex) return fail(*this, errType, v);
             if (w.func.typeCodes[*i] == 9) {
                 w.pass(*i, v->value->getStorage());
             } else if (!w.passAddress(*i, v->value->getStorage())) {
-                return fail(*this, 37, v);
+                return fail(*this, errStack, v);
             }
             return 0;
         case ctype::function: {
             void* address = dllargs::functionAddress(*this, v);
-            if (!address) return fail(*this, 25, v);
-            if (!w.passAddress(*i, address)) return fail(*this, 37, v);
+            if (!address) return fail(*this, errType, v);
+            if (!w.passAddress(*i, address)) return fail(*this, errStack, v);
             return 0;
         }
         default:
             // Nothing is prepared; an address passed for it is null.
-            if (!w.passAddress(*i, nullptr)) return fail(*this, 37, v);
+            if (!w.passAddress(*i, nullptr)) return fail(*this, errStack, v);
             return 0;
     }
 }
@@ -237,9 +185,9 @@ int qExecutor::prepareDllArgument(qDllCallWork& w, int* i) {
 
 void qExecutor::finishDllArguments(qDllCallWork& w, bool called) {
     const int count = w.func.codeCount;
-    if (called && errorCode <= 4) {
+    if (called && !isHardError(errorCode)) {
         int depth = w.consumed - 1;
-        for (int i = 1; i < count && depth >= 0 && errorCode <= 4; ++i) {
+        for (int i = 1; i < count && depth >= 0 && !isHardError(errorCode); ++i) {
             const qDllParamDesc& d = w.descs[i];
             if (d.cType == ctype::structure || d.structMember) {
                 unpackDllStructure(w, &i, &depth);
@@ -282,11 +230,11 @@ qVar* resultVariable(qExecutor& ex, qExFunction& p) {
     return r->value ? r : nullptr;
 }
 
-void storeResult(qVar* r, int code, const void* area) {
+void storeResult(qVar* r, int cType, const void* area) {
     if (!r || !r->value) return;
-    if (code >= 1 && code <= 8) {
-        r->value->setReal(dllargs::getC(area, code));
-    } else if (code == 9) {
+    if (cType >= 1 && cType <= 8) {
+        r->value->setReal(dllargs::getC(area, cType));
+    } else if (cType == 9) {
         double parts[2];
         std::memcpy(parts, area, sizeof parts);
         r->value->setReal(parts[0]);
@@ -299,13 +247,13 @@ void storeResult(qVar* r, int code, const void* area) {
 void qExecutor::readDllVariable(qExFunction& p) {
     qVar* r = resultVariable(*this, p);
     const qDllFunc& func = p.dllFunc;
-    const int code = func.typeCodes[0];
-    if (code >= 1 && code <= 9) {
-        storeResult(r, code, func.entry);
-    } else if (code == ctype::pointer) {
+    const int cType = func.typeCodes[0];
+    if (cType >= 1 && cType <= 9) {
+        storeResult(r, cType, func.entry);
+    } else if (cType == ctype::pointer) {
         if (r && r->value) r->value->setReal(static_cast<double>(reinterpret_cast<std::uintptr_t>(func.entry)));
-    } else if (errorCode <= 4) {
-        errorCode = 25;
+    } else if (!isHardError(errorCode)) {
+        errorCode = errType;
         errorName = nullptr;
     }
 }
@@ -313,21 +261,21 @@ void qExecutor::readDllVariable(qExFunction& p) {
 void qExecutor::writeDllVariable(qExFunction& p) {
     const qDllFunc& func = p.dllFunc;
     if (func.codeCount < 2 || stack->empty()) {
-        errorCode = 37;
+        errorCode = errStack;
         errorName = nullptr;
         return;
     }
     qVar* v = stack->top();
-    const int code = func.typeCodes[1];
+    const int cType = func.typeCodes[1];
     if (!v || !v->value) {
-        fail(*this, 26, v);
-    } else if (code >= 1 && code <= 8) {
-        dllargs::putC(func.entry, code, dllargs::realValue(v));
-    } else if (code == 9) {
+        fail(*this, errUndefinedVariable, v);
+    } else if (cType >= 1 && cType <= 8) {
+        dllargs::putC(func.entry, cType, dllargs::realValue(v));
+    } else if (cType == 9) {
         const double parts[2] = {static_cast<double>(v->value->getReal()), static_cast<double>(v->value->getImag())};
         std::memcpy(func.entry, parts, sizeof parts);
     } else {
-        errorCode = 25;
+        errorCode = errType;
         errorName = nullptr;
     }
     stack->pop();
@@ -356,13 +304,13 @@ void qExecutor::callDll(qExFunction* p) {
         return;
     }
     if (func.fault || !p->dllParams || func.codeCount < 1) {
-        errorCode = 35;
+        errorCode = errInternal;
         errorName = procName;
         return;
     }
     const qDllActiveCall* around = dllcalls::innermost();
     if (func.callerPops >= 0 && around && around->depth >= dllcalls::maxDepth) {
-        errorCode = 37;
+        errorCode = errStack;
         errorName = procName;
         return;
     }
@@ -378,7 +326,7 @@ void qExecutor::callDll(qExFunction* p) {
 
     bool prepared = resultArea && args;
     if (!prepared) {
-        errorCode = 37;
+        errorCode = errStack;
         errorName = w.callerName;
     }
     if (func.callerPops >= 0)
@@ -387,7 +335,7 @@ void qExecutor::callDll(qExFunction* p) {
     // Every argument the call passes has its place by now.
     if (prepared && func.callerPops >= 0 && w.nextArg != 0) {
         prepared = false;
-        errorCode = 35;
+        errorCode = errInternal;
         errorName = procName;
     }
 
@@ -436,7 +384,7 @@ void qExecutor::callDll(qExFunction* p) {
             }
         }
         if (dllcalls::takeForeignThreadReport()) {
-            errorCode = 35;
+            errorCode = errInternal;
             errorName = procName;
         }
     }
@@ -463,7 +411,7 @@ void qExecutor::callDll(qExFunction* p) {
         delete t;
         t = new qVar;
         if (!t) {
-            errorCode = 36;
+            errorCode = errMemory;
             return;
         }
         t->copyFrom(r, &errorCode);
@@ -476,26 +424,26 @@ void qExecutor::callDll(qExFunction* p) {
 void qExecutor::builtinUnloadDll(int k) {
     if (k == 0) {
         if (mainModule && !mainModule->unloadDll(nullptr)) {
-            errorCode = 35;
+            errorCode = errInternal;
             errorName = nullptr;
         }
         return;
     }
     if (stack->empty()) {
-        errorCode = 37;
+        errorCode = errStack;
         errorName = nullptr;
         return;
     }
     qVar* top = stack->top();
-    if (errorCode <= 4) {
+    if (!isHardError(errorCode)) {
         errorName = nullptr;
-        const int code = !top ? 37 : !top->value ? 26 : top->type != kTypeString ? 25 : top->dimCount != 0 ? 8 : 0;
+        const int code = !top ? errStack : !top->value ? errUndefinedVariable : top->type != kTypeString ? errType : top->dimCount != 0 ? errDimension : 0;
         if (code) {
             fail(*this, code, top);
         } else if (mainModule && !mainModule->unloadDll(top->value->getString().c_str())) {
             // A library cannot go while one of its calls is in progress.
             dll.refusedName = top->value->getString();
-            errorCode = 35;
+            errorCode = errInternal;
             errorName = dll.refusedName.c_str();
         }
     }

@@ -6,8 +6,9 @@
 // receives their address; after it the members are read back.
 #include <cstring>
 
+#include "core/runtime/errors.h"
 #include "dllargs.h"
-#include "dllparams.h"
+#include "interp/module/dllparams.h"
 #include "interp/run/executor.h"
 #include "values/data/qdata.h"
 #include "values/typecodes.h"
@@ -43,17 +44,17 @@ qString fieldText(const unsigned char* field, std::uint32_t size) {
 // The shape check of an inline array member: 0, or the error code.
 int inlineShape(const qDllParamDesc& m, const qVar* v) {
     if (v->type == kTypeString) {
-        if (m.dims == 1) return v->dimCount != 0 ? 8 : 0;
-        if (v->dimCount != 1) return 8;
-        return v->dims && v->dims[0] == m.size1 ? 0 : 18;
+        if (m.dims == 1) return v->dimCount != 0 ? errDimension : 0;
+        if (v->dimCount != 1) return errDimension;
+        return v->dims && v->dims[0] == m.size1 ? 0 : errLengthMismatch;
     }
     if (m.dims == 1) {
-        if (v->dimCount > 1) return 8;
+        if (v->dimCount > 1) return errDimension;
         const std::uint32_t length = v->dimCount == 0 ? 1 : v->dims ? v->dims[0] : 0;
-        return length == m.size1 ? 0 : 18;
+        return length == m.size1 ? 0 : errLengthMismatch;
     }
-    if (v->dimCount != 2 || !v->dims) return 8;
-    return v->dims[0] == m.size1 && v->dims[1] == (m.size2 ? m.size2 : 1) ? 0 : 18;
+    if (v->dimCount != 2 || !v->dims) return errDimension;
+    return v->dims[0] == m.size1 && v->dims[1] == (m.size2 ? m.size2 : 1) ? 0 : errLengthMismatch;
 }
 
 // The elements of a numeric inline array member (reals as C values,
@@ -90,7 +91,7 @@ int copyElements(qExecutor& ex, const qDllParamDesc& m, qVar* v, unsigned char* 
     const std::uint32_t columns = m.size2 ? m.size2 : 1;
     std::uint32_t rows = 0;
     void** table = dllargs::rowTable(v, &rows);
-    if (!table || rows < m.size1) return fail(ex, 35, intoStructure ? v : nullptr);
+    if (!table || rows < m.size1) return fail(ex, errInternal, intoStructure ? v : nullptr);
     for (std::uint32_t r = 0; r < m.size1; ++r) copyRow(table[r], columns, place + std::size_t{r} * columns * w);
     return 0;
 }
@@ -100,9 +101,9 @@ int writeInline(qExecutor& ex, const qDllParamDesc& m, qVar* v, unsigned char* p
     const int t = m.cType;
     const bool text = v->type == kTypeString && t <= 2;
     const bool boolean = v->type == kTypeBool && t <= 2;
-    if (!text && !boolean && v->type != kTypeReal) return fail(ex, 25, v);
+    if (!text && !boolean && v->type != kTypeReal) return fail(ex, errType, v);
     if (const int code = inlineShape(m, v)) return fail(ex, code, v);
-    if (v->conversionMark != 0) return fail(ex, 25, v);
+    if (v->conversionMark != 0) return fail(ex, errType, v);
     if (!text) return copyElements(ex, m, v, place, true);
     if (m.dims == 1) {
         putText(place, m.size1, v->value->getString());
@@ -135,12 +136,12 @@ int qExecutor::packDllStructure(qDllCallWork& w, int* i) {
     const int last = *i;
     const std::uint32_t size = w.descs[last].size1;
     if (w.consumed > stack->topIndex()) {
-        errorCode = 37;
+        errorCode = errStack;
         errorName = w.callerName;
-        return 37;
+        return errStack;
     }
     qVar* s = stack->below(w.consumed++);
-    if (!s || s->type != kTypeBoolVector) return fail(*this, 25, s);
+    if (!s || s->type != kTypeBoolVector) return fail(*this, errType, s);
     // The variable holds exactly the structure's bytes, whatever it held.
     if (!s->value || s->dimCount != 1 || !s->dims || s->dims[0] != size) {
         s->releaseValue();
@@ -149,13 +150,13 @@ int qExecutor::packDllStructure(qDllCallWork& w, int* i) {
         s->allocateDimensions(&err);
         if (s->dims) s->dims[0] = size;
         s->createValue(&err);
-        if (err || !s->value) return fail(*this, err ? err : 36, s);
+        if (err || !s->value) return fail(*this, err ? err : errMemory, s);
     }
     auto* base = static_cast<unsigned char*>(s->value->getStorage());
     if (!w.passAddress(last, base)) {
-        errorCode = 37;
+        errorCode = errStack;
         errorName = w.callerName;
-        return 37;
+        return errStack;
     }
 
     // The members from the last to the first, each below the one after it.
@@ -164,29 +165,29 @@ int qExecutor::packDllStructure(qDllCallWork& w, int* i) {
     for (; j >= 1 && w.descs[j].structMember && w.descs[j].cType != ctype::structure; --j) {
         const qDllParamDesc& m = w.descs[j];
         const std::uint64_t bytes = dllMemberBytes(m);
-        if (bytes > end) return fail(*this, 35, nullptr);
+        if (bytes > end) return fail(*this, errInternal, nullptr);
         end -= bytes;
         unsigned char* place = base + end;
         if (w.consumed > stack->topIndex()) {
-            errorCode = 37;
+            errorCode = errStack;
             errorName = w.callerName;
-            return 37;
+            return errStack;
         }
         qVar* v = stack->below(w.consumed++);
-        if (!v) return fail(*this, 26, nullptr);
+        if (!v) return fail(*this, errUndefinedVariable, nullptr);
         const int t = m.cType;
         if (t == 0 || t == ctype::pointer || t > ctype::structure) continue;  // nothing to write
         if (t == ctype::function) {
             void* address = dllargs::functionAddress(*this, v);
-            if (!address) return fail(*this, 25, v);
+            if (!address) return fail(*this, errType, v);
             std::memcpy(place, &address, sizeof address);
             continue;
         }
-        if (v->type == kTypeFunctionRef) return fail(*this, 25, v);
-        if (!v->value) return fail(*this, 26, v);
+        if (v->type == kTypeFunctionRef) return fail(*this, errType, v);
+        if (!v->value) return fail(*this, errUndefinedVariable, v);
         if (t == 9) {
-            if (v->dimCount != 0) return fail(*this, 8, v);
-            if (v->type != kTypeComplex) return fail(*this, 25, v);
+            if (v->dimCount != 0) return fail(*this, errDimension, v);
+            if (v->type != kTypeComplex) return fail(*this, errType, v);
             if (bytes == 16) {
                 const double parts[2] = {static_cast<double>(v->value->getReal()),
                                          static_cast<double>(v->value->getImag())};
@@ -198,13 +199,13 @@ int qExecutor::packDllStructure(qDllCallWork& w, int* i) {
             continue;
         }
         if (m.dims == 0 && m.byValue) {
-            if (v->dimCount != 0) return fail(*this, 8, v);
+            if (v->dimCount != 0) return fail(*this, errDimension, v);
             if (v->type == kTypeReal) {
                 dllargs::putC(place, t, dllargs::realValue(v));
             } else if (v->type == kTypeBool && t <= 2) {
                 *place = static_cast<unsigned char>(v->value->getBool());
             } else {
-                return fail(*this, 25, v);
+                return fail(*this, errType, v);
             }
         } else if (isPointerMember(m)) {
             void* address = nullptr;
@@ -263,7 +264,7 @@ void qExecutor::unpackDllStructure(qDllCallWork& w, int* i, int* depth) {
                 void* stored = nullptr;
                 std::memcpy(&stored, place, sizeof stored);
                 if (stored != v->value->getStorage()) {
-                    fail(*this, 35, nullptr);
+                    fail(*this, errInternal, nullptr);
                     return;
                 }
             } else if (v->type == kTypeBool) {
@@ -287,7 +288,7 @@ void qExecutor::unpackDllStructure(qDllCallWork& w, int* i, int* depth) {
                 expected = dllargs::rowTable(v, &rows);
             }
             if (check && stored != expected) {
-                fail(*this, 35, nullptr);
+                fail(*this, errInternal, nullptr);
                 return;
             }
             if (v->conversionMark != 0 || v->type == kTypeString) dllargs::restoreDllArgument(v);

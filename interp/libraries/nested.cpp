@@ -7,11 +7,12 @@
 #include <cstdint>
 #include <string>
 
+#include "core/runtime/errors.h"
 #include "dllcall.h"
+#include "interp/module/function.h"
 #include "interp/module/module.h"
 #include "interp/module/optable.h"
 #include "interp/run/executor.h"
-#include "interp/run/function.h"
 #include "kit/dialogs/message.h"
 #include "kit/system/application.h"
 #include "kit/system/clock.h"
@@ -36,7 +37,7 @@ struct Surroundings {
           vars(ex.vars),
           varsCount(ex.varsCount),
           advance(ex.advance),
-          softError(ex.errorCode > 0 && ex.errorCode <= 4 ? ex.errorCode : 0),
+          softError(isSoftError(ex.errorCode) ? ex.errorCode : 0),
           softName(ex.errorName),
           latchedCode(ex.latchedCode),
           latchedLine(ex.latchedLine),
@@ -152,9 +153,9 @@ int qExecutor::nestedLoop(Done done) {
             goOn = nestedYield();
         }
         if (!goOn) {
-            errorCode = 32;
+            errorCode = errUserBreak;
             errorName = nullptr;
-            return 32;
+            return errUserBreak;
         }
         if (done()) return 0;
     }
@@ -168,8 +169,8 @@ int qExecutor::runCallback(qExModule* m, int k) {
         p = k < m->procCount ? m->procs[k] : nullptr;
     }
     if (!p) {
-        errorCode = 35;
-        return 35;
+        errorCode = errInternal;
+        return errInternal;
     }
     Surroundings around(*this);
     if (p->isDll()) {
@@ -211,7 +212,7 @@ void qExecutor::evalUserFunction(double* x, std::uint32_t m, int* error) {
     qFrame* start = frame;
     qVar* points = start ? start->frameValue : nullptr;
     if (!points || !points->dims || !points->value) {
-        *error = 35;
+        *error = errInternal;
         return;
     }
     if (m == 0) return;
@@ -238,15 +239,15 @@ void qExecutor::evalUserFunction(double* x, std::uint32_t m, int* error) {
         code = nestedLoop([&] { return op == static_cast<int>(qOp::END_RUN) && frame == start; });
         // An error the expression ended with (a soft one waits for the
         // statement's boundary).
-        if (code == 0 && (errorCode > 4 || errorCode < 0)) code = errorCode;
+        if (code == 0 && (isHardError(errorCode) || errorCode < 0)) code = errorCode;
         if (code == 0) {
             // Ready for the next evaluation.
             opList->rewind();
             const qVar* r = stack->topIndex() > depth ? stack->top() : nullptr;
             if (!r) {
-                code = 37;
+                code = errStack;
             } else if (!r->value) {
-                code = 26;
+                code = errUndefinedVariable;
                 errorName = r->reportName();
             } else if (r->dimCount == 1 && r->dims && r->dims[0] >= m) {
                 for (std::uint32_t i = 0; i < m; ++i) x[i] = static_cast<double>(r->value->getRealAt(i));

@@ -7,10 +7,9 @@
 
 #include "core/runtime/heap.h"
 #include "core/streams/stream.h"
-#include "interp/libraries/callbacks.h"
-#include "interp/libraries/dllcall.h"
-#include "interp/run/fastcode.h"
-#include "interp/run/function.h"
+#include "interp/module/activecalls.h"
+#include "interp/module/fastcode.h"
+#include "interp/module/function.h"
 #include "moduletree.h"
 #include "values/var/var.h"
 
@@ -33,7 +32,6 @@ void collectModuleTree(qExModule* m, std::vector<qExModule*>& order) {
 }
 
 qExModule::DllBinder qExModule::dllBinder = nullptr;
-qExModule::DllBinder qExModule::functionValueLinker = &callbacks::linkFunctionValues;
 
 bool sharedTypesCompatible(int a, int b) { return a <= 0 || b <= 0 || a == b || (a < 8 && b < 8); }
 

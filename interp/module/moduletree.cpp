@@ -5,7 +5,7 @@
 
 #include "core/streams/filename.h"
 #include "core/streams/stream.h"
-#include "interp/libraries/dllcall.h"
+#include "interp/module/activecalls.h"
 #include "module.h"
 #include "verifier.h"
 

@@ -4,7 +4,7 @@
 
 #include "core/runtime/heap.h"
 #include "core/streams/stream.h"
-#include "interp/run/fastcode.h"
+#include "interp/module/fastcode.h"
 #include "optable.h"
 
 namespace {

@@ -17,7 +17,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "interp/run/fastcode.h"
+#include "interp/module/fastcode.h"
 
 class qFileStream;
 

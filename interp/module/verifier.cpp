@@ -7,7 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "interp/run/function.h"
+#include "interp/module/function.h"
 #include "module.h"
 #include "optable.h"
 

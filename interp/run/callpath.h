@@ -6,9 +6,10 @@
 
 #include <cstring>
 
+#include "core/runtime/errors.h"
 #include "executor.h"
-#include "fastcode.h"
-#include "function.h"
+#include "interp/module/fastcode.h"
+#include "interp/module/function.h"
 #include "interp/module/module.h"
 #include "interp/module/oplist.h"
 #include "interp/module/optable.h"
@@ -47,7 +48,7 @@ inline qVar* pooledCopy(qExStack& stack, const qVar* v) {
         if (pushed) {
             v = pushed[i - 1];
         } else if (!from || from->empty()) {
-            errorCode = 37;
+            errorCode = errStack;
             ex.errorName = f->proc->hasName ? f->proc->name.c_str() : nullptr;
             return;
         } else {

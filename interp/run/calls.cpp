@@ -3,9 +3,10 @@
 #include <cstring>
 
 #include "callpath.h"
+#include "core/runtime/errors.h"
 #include "core/runtime/matherr.h"
 #include "executor.h"
-#include "function.h"
+#include "interp/module/function.h"
 #include "interp/module/module.h"
 #include "interp/module/oplist.h"
 #include "interp/module/optable.h"
@@ -40,7 +41,7 @@ int qExecutor::statementBoundary(int* status, bool yieldPoint) {
         frame->line = operand;
         *status = frame->lineReportFlag;
     }
-    if (latchedCode != 0 && (stopOnError == 1 || latchedCode == 32)) {
+    if (latchedCode != 0 && (stopOnError == 1 || latchedCode == errUserBreak)) {
         const int code = latchedCode;
         clearErrorWords(*this);
         return -code;
@@ -94,7 +95,7 @@ qFrame* qExecutor::enterProcedure(int k) {
     advance = 1;
     qExModule* m = module;
     if (!m || k < 0 || k >= m->procCount || !m->procs[k]) {
-        errorCode = 35;
+        errorCode = errInternal;
         return nullptr;
     }
     qExFunction* p = m->procs[k];
@@ -102,7 +103,7 @@ qFrame* qExecutor::enterProcedure(int k) {
         m = p->boundModule;
         k = p->boundIndex;
         if (k >= m->procCount || !m->procs[k]) {
-            errorCode = 35;
+            errorCode = errInternal;
             return nullptr;
         }
         p = m->procs[k];
@@ -123,11 +124,11 @@ qFrame* qExecutor::enterProcedure(int k) {
 qFrame* qExecutor::activate(qExModule* m, int k, qExFunction* p) {
     qFrame* t = p->isProcedure() ? frames_.find(m, k) : nullptr;
     if (!t) {
-        errorCode = 35;  // an unlinked reference or a stub
+        errorCode = errInternal;  // an unlinked reference or a stub
         return nullptr;
     }
     if (!t->ok) {
-        errorCode = 36;
+        errorCode = errMemory;
         return nullptr;
     }
     if (t->active <= 0) {
@@ -137,7 +138,7 @@ qFrame* qExecutor::activate(qExModule* m, int k, qExFunction* p) {
     qFrame* f = qFrame::copyOf(*t);
     if (!f || !f->ok) {
         delete f;
-        errorCode = 36;
+        errorCode = errMemory;
         return nullptr;
     }
     return f;
@@ -151,15 +152,15 @@ int qExecutor::returnFromFunction(int* status, bool* leaveRun) {
     if (f->argCount() >= 0) {
         r = new qVar;
         if (!r) {
-            errorCode = 36;
+            errorCode = errMemory;
         } else {
             qVar* v0 = f->vars[0];
             if (v0 && v0->value) {
                 r->takeResult(v0);
             } else {
                 r->displayName = v0 ? v0->name : nullptr;
-                if (v0 && v0->type > 0 && errorCode <= 4) {
-                    errorCode = 27;
+                if (v0 && v0->type > 0 && !isHardError(errorCode)) {
+                    errorCode = errNoReturnValue;
                     errorName = v0->name;
                 }
             }
@@ -182,7 +183,7 @@ int qExecutor::endBody(int* status, bool* leaveRun) {
         // The program cannot end inside an op: here the op does nothing,
         // unless the code has run off its end, which would fetch this op
         // for ever.
-        if (opList->exhausted()) errorCode = 35;
+        if (opList->exhausted()) errorCode = errInternal;
         return 0;
     }
     *status = statusEnd;

@@ -5,7 +5,7 @@
 #include "core/runtime/errors.h"
 #include "core/runtime/fpstatus.h"
 #include "core/runtime/matherr.h"
-#include "function.h"
+#include "interp/module/function.h"
 #include "interp/module/module.h"
 #include "values/data/qdata.h"
 
@@ -84,7 +84,7 @@ bool qExecutor::init(qExModule* main, const qString& workingDirectory) {
     if (body) body->active = 1;
     selectFrame(body);
     workDir = workingDirectory;
-    if (!body) errorCode = 36;
+    if (!body) errorCode = errMemory;
     fpu::clearStatus();
     return true;
 }
@@ -112,14 +112,14 @@ void qExecutor::unwindFrames() {
 }
 
 const char* qExecutor::errorText(int code, const char* dllText) {
-    if (code >= 1 && code <= 37) return ::errorText(code);
-    if (code > 38) return dllText ? dllText : "Unknown error";
+    if (code > errNone && code <= lastRunError) return ::errorText(code);
+    if (code > lastRunError + 1) return dllText ? dllText : "Unknown error";
     return "";
 }
 
 std::string qExecutor::errorMessage(int code) const {
     // Every message ends in three blanks, as the program window shows it.
-    if (code == 32) return std::string(errorText(32)) + "   ";
+    if (code == errUserBreak) return std::string(errorText(errUserBreak)) + "   ";
     std::string text = isDllError(code) ? "DLL Error at line " : isFatalError(code) ? "Fatal Error at line " : "Error at line ";
     text += std::to_string(latchedLine + 1);
     text += ": ";
@@ -140,10 +140,10 @@ int qExecutor::errorExit(int* status) {
     latchedLine = frame ? frame->line : -1;
     latchedName = errorName;
     unwindFrames();
-    if (errorCode >= 38) errorCode = -1;
+    if (errorCode > lastRunError) errorCode = -1;
     int result;
     if (errorCode < 0) {
-        result = errorCode - 9999;
+        result = errorCode - dllErrorBase;
         dllErrorText = dll.errorText[0] ? dll.errorText : "Unknown error";
     } else {
         result = -errorCode;
@@ -159,7 +159,7 @@ int qExecutor::errorExit(int* status) {
 
 qVar* qExecutor::newTemp(int type) {
     auto* v = new qVar(type);
-    if (!v) errorCode = 36;
+    if (!v) errorCode = errMemory;
     return v;
 }
 

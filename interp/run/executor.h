@@ -6,9 +6,10 @@
 
 #include <cstdint>
 
+#include "core/runtime/errors.h"
 #include "core/runtime/fpstatus.h"
 #include "frames.h"
-#include "interp/libraries/dllcall.h"
+#include "interp/run/dllstate.h"
 #include "kit/system/clock.h"
 #include "values/runsettings.h"
 #include "values/var/var.h"
@@ -54,6 +55,9 @@ public:
     };
     // Results of run() besides 0 and minus an error code.
     enum : int { resultSuspended = 1, resultDialogOpen = 2, resultDialogDone = 3 };
+    // A library's error (a negative code in the error word) comes back from
+    // run() as its code minus this, so that minus the result lies above it.
+    static constexpr int dllErrorBase = 9999;
 
     // Length of a time slice: 62.5 ms, of which the deadline keeps whole
     // milliseconds.
@@ -82,8 +86,8 @@ public:
     void unwindTo(qFrame* stop);
     static const char* errorText(int code, const char* dllText = nullptr);
     const char* errorTextOf(int code) const { return errorText(code, dllErrorText); }
-    static bool isFatalError(int code) { return code >= 33; }
-    static bool isDllError(int code) { return code > 9999; }
+    static bool isFatalError(int code) { return ::isFatalError(code); }
+    static bool isDllError(int code) { return code > dllErrorBase; }
     // Reads the floating-point status after an operation and turns a raised
     // overflow, division by zero or invalid flag into its code (stored when
     // the error word is empty) and clears the status; answers the code
@@ -174,7 +178,7 @@ public:
     // same). Read as a run starts.
     bool fastPaths = true;
     // Straight runs of real-scalar statements go by the bodies' internal
-    // code (interp/run/fastcode.h) while the fast paths are on; tests turn it
+    // code (interp/module/fastcode.h) while the fast paths are on; tests turn it
     // off to compare it with the op-by-op fast paths and the general path,
     // and a build configured with PELMOR_INTERNAL_CODE=OFF starts with it
     // off, so that whole runs can be compared.
@@ -326,8 +330,8 @@ public:
     void readDllVariable(qExFunction& p);
     void writeDllVariable(qExFunction& p);
 
-    // The operator helpers: checks of the operands and where the result goes
-    // (null: in place on the first operand).
+    // The operator helpers (interp/loop/operands.cpp): checks of the operands
+    // and where the result goes (null: in place on the first operand).
     qVar* prepareArithmetic(qVar* a, qVar* b);
     qVar* prepareArithmeticStore(qVar* target, qVar* b, bool strings);
     qVar* resultTemp(qVar* x, int wanted);
@@ -354,7 +358,7 @@ private:
     // statement boundaries read the clock only once it is near.
     kit::Deadline sliceEnd_;
     // The floating-point status holds no flag that stands for a code, as
-    // far as the run loop knows (see interp/run/fastpaths.inc).
+    // far as the run loop knows (see interp/loop/fastpaths.inc).
     bool fpStatusClean_ = false;
 
     // The loop of a nested run: runs slices until `done` answers true, an

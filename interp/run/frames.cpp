@@ -1,7 +1,8 @@
 #include "frames.h"
 
-#include "fastcode.h"
-#include "function.h"
+#include "core/runtime/errors.h"
+#include "interp/module/fastcode.h"
+#include "interp/module/function.h"
 #include "interp/module/module.h"
 #include "interp/module/optable.h"
 #include "values/typecodes.h"
@@ -17,14 +18,14 @@ qIndexStack::qIndexStack(int capacity) {
 
 int qIndexStack::pushFrame(qExStack& stack, int k, int* err) {
     if (k - 1 > stack.topIndex()) {
-        *err = 37;
+        *err = errStack;
         return 0;
     }
     if (k <= 0) return 0;
     // A frame has room for the value engine's eight dimensions; more
     // subscripts are an index error rather than a write past the frame.
     if (top_ + 1 >= static_cast<int>(frames_.size()) || k > qIndexFrame::kMaxSubscripts) {
-        *err = 34;
+        *err = errIndex;
         return -1;
     }
     qIndexFrame& f = frames_[static_cast<std::size_t>(++top_)];

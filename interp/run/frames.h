@@ -11,7 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "fastcode.h"
+#include "interp/module/fastcode.h"
 #include "interp/module/oplist.h"
 #include "values/exstack.h"
 #include "values/typecodes.h"

@@ -29,7 +29,7 @@
 #include "interp/module/module.h"
 #include "interp/module/moduletree.h"
 #include "interp/run/executor.h"
-#include "interp/run/function.h"
+#include "interp/module/function.h"
 #include "kit/dialogs/message.h"
 #include "kit/system/application.h"
 #include "kit/system/clock.h"

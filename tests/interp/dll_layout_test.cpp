@@ -11,7 +11,7 @@
 #include "interp/libraries/dllargs.h"
 #include "interp/module/module.h"
 #include "interp/module/verifier.h"
-#include "interp/run/function.h"
+#include "interp/module/function.h"
 #include "module_bytes.h"
 
 namespace {

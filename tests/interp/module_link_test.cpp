@@ -4,7 +4,7 @@
 
 #include "interp/module/module.h"
 #include "interp/module/moduletree.h"
-#include "interp/run/function.h"
+#include "interp/module/function.h"
 #include "module_bytes.h"
 #include "values/file/datafile.h"
 #include "values/var/var.h"

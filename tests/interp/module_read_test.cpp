@@ -5,7 +5,7 @@
 #include "core/runtime/heap.h"
 #include "interp/module/module.h"
 #include "interp/module/verifier.h"
-#include "interp/run/function.h"
+#include "interp/module/function.h"
 #include "module_bytes.h"
 #include "values/var/var.h"
 

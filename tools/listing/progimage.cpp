@@ -11,7 +11,7 @@
 
 #include "app/files/progfileheader.h"
 #include "core/streams/stream.h"
-#include "interp/run/function.h"
+#include "interp/module/function.h"
 #include "interp/module/module.h"
 #include "interp/module/moduletree.h"
 #include "interp/module/optable.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "interp/libraries/dllparams.h"
+#include "interp/module/dllparams.h"
 #include "oplist_writer.h"
 
 class qExModule;

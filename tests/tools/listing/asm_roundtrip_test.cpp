@@ -6,7 +6,7 @@
 #include "tests/tools/asm_support.h"
 #include "interp/module/module.h"
 #include "interp/module/optable.h"
-#include "interp/run/function.h"
+#include "interp/module/function.h"
 #include "values/var/var.h"
 
 namespace {

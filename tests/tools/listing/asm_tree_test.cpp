@@ -4,7 +4,7 @@
 
 #include "tests/tools/asm_support.h"
 #include "interp/module/module.h"
-#include "interp/run/function.h"
+#include "interp/module/function.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "core/streams/stream.h"
 #include "interp/module/oplist.h"
 #include "interp/module/optable.h"
-#include "interp/run/fastcode.h"
+#include "interp/module/fastcode.h"
 #include "tools/listing/oplist_writer.h"
 
 namespace {

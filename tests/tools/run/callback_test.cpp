@@ -10,7 +10,7 @@
 
 #include "interp/libraries/callbacks.h"
 #include "interp/libraries/dllcall.h"
-#include "interp/libraries/dllparams.h"
+#include "interp/module/dllparams.h"
 #include "kit/dialogs/message.h"
 #include "kit/system/application.h"
 #include "kit/system/clock.h"

@@ -12,7 +12,7 @@
 
 #include "core/runtime/heap.h"
 #include "interp/libraries/dllcall.h"
-#include "interp/libraries/dllparams.h"
+#include "interp/module/dllparams.h"
 #include "tests/tools/run/dll_support.h"
 #include "values/typecodes.h"
 

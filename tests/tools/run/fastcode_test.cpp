@@ -12,7 +12,7 @@
 
 #include "interp/module/oplist.h"
 #include "interp/module/optable.h"
-#include "interp/run/fastcode.h"
+#include "interp/module/fastcode.h"
 #include "tests/tools/run_support.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "document/doc_bytes.h"
 #include "interp/module/module.h"
 #include "interp/module_bytes.h"
-#include "interp/run/function.h"
+#include "interp/module/function.h"
 #include "objects/plot/data/graphtrace.h"
 #include "objects/plot/data/imagetrace.h"
 #include "values/var/var_support.h"

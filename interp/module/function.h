@@ -23,7 +23,7 @@
 #include <cstdint>
 
 #include "core/text/qstring.h"
-#include "interp/libraries/dllparams.h"
+#include "interp/module/dllparams.h"
 #include "interp/module/oplist.h"
 
 class qFileStream;

@@ -1,4 +1,4 @@
-// Builds and links a body's internal code (interp/run/fastcode.h) from the
+// Builds and links a body's internal code (interp/module/fastcode.h) from the
 // shapes its op list formed when it was read: each block is walked from its
 // first op, a step made for each op that heads a shape and the walk moved
 // past its span, a leaving step put wherever a span is followed by an op

@@ -1,19 +1,20 @@
 // Operand checks of the operator ops and the choice of where their result
 // goes: into the first operand when it is a temporary that can hold it,
-// else into a pooled scalar temporary or a new record.
+// else into a pooled scalar temporary or a new record. The matrix power and
+// the operands of the transforms and the parity built-ins, which share those
+// checks, are here too.
 #include <cmath>
 
+#include "core/runtime/errors.h"
 #include "core/runtime/matherr.h"
-#include "executor.h"
 #include "interp/builtins/builtins.h"
+#include "interp/run/executor.h"
 #include "values/data/qdata.h"
+#include "values/typecodes.h"
 
 namespace {
 
-constexpr int kString = 2;
-constexpr int kBool = 3;
-
-bool numeric(const qVar* v) { return v->type >= 4; }
+bool numeric(const qVar* v) { return v->type > kTypeBool; }
 
 }  // namespace
 
@@ -21,11 +22,11 @@ bool numeric(const qVar* v) { return v->type >= 4; }
 static qVar* shapedLike(int* err, const qVar* source, int type) {
     auto* r = new qVar;
     if (!r) {
-        *err = 36;
+        *err = errMemory;
         return nullptr;
     }
     r->makeShapedLike(source, type, err);
-    if (*err > 4) {
+    if (isHardError(*err)) {
         delete r;
         return nullptr;
     }
@@ -35,11 +36,11 @@ static qVar* shapedLike(int* err, const qVar* source, int type) {
 static qVar* shapedAsMax(int* err, const qVar* source, int type, const std::uint32_t* otherDims) {
     auto* r = new qVar;
     if (!r) {
-        *err = 36;
+        *err = errMemory;
         return nullptr;
     }
     r->makeShapedAsMax(source, type, otherDims, err);
-    if (*err > 4) {
+    if (isHardError(*err)) {
         delete r;
         return nullptr;
     }
@@ -50,7 +51,7 @@ static qVar* shapedAsMax(int* err, const qVar* source, int type, const std::uint
 // error means in place on a.
 static qVar* shapeResult(qExecutor& ex, qVar* a, qVar* b, int type, bool promote) {
     if (a->dimCount != 0 && b->dimCount != 0 && a->dimCount != b->dimCount) {
-        ex.errorCode = 8;
+        ex.errorCode = errDimension;
         return nullptr;
     }
     if (a->dimCount == 0 && b->dimCount != 0) return shapedLike(&ex.errorCode, b, type);
@@ -67,12 +68,12 @@ static qVar* shapeResult(qExecutor& ex, qVar* a, qVar* b, int type, bool promote
 static bool present(qExecutor& ex, qVar* a, qVar* b) {
     ex.errorName = nullptr;
     if (!a || !b) {
-        ex.errorCode = 37;
+        ex.errorCode = errStack;
         return false;
     }
     qVar* undefined = !a->value ? a : !b->value ? b : nullptr;
     if (undefined) {
-        ex.errorCode = 26;
+        ex.errorCode = errUndefinedVariable;
         ex.errorName = undefined->reportName();
         return false;
     }
@@ -80,9 +81,9 @@ static bool present(qExecutor& ex, qVar* a, qVar* b) {
 }
 
 qVar* qExecutor::prepareArithmetic(qVar* a, qVar* b) {
-    if (errorCode > 4 || !present(*this, a, b)) return nullptr;
+    if (isHardError(errorCode) || !present(*this, a, b)) return nullptr;
     if (!numeric(a) || !numeric(b)) {
-        errorCode = 25;
+        errorCode = errType;
         errorName = (!numeric(a) ? a : b)->reportName();
         return nullptr;
     }
@@ -95,22 +96,22 @@ qVar* qExecutor::prepareArithmetic(qVar* a, qVar* b) {
 }
 
 qVar* qExecutor::prepareArithmeticStore(qVar* target, qVar* b, bool strings) {
-    if (errorCode > 4) return nullptr;
+    if (isHardError(errorCode)) return nullptr;
     errorName = nullptr;
     if (!b) {
-        errorCode = 37;
+        errorCode = errStack;
         return nullptr;
     }
     if (!present(*this, target, b)) return nullptr;
-    const bool fits = strings ? target->type == kString && b->type == kString : numeric(target) && numeric(b);
+    const bool fits = strings ? target->type == kTypeString && b->type == kTypeString : numeric(target) && numeric(b);
     if (!fits) {
-        errorCode = 25;
-        errorName = (strings ? (target->type != kString ? target : b) : (!numeric(target) ? target : b))->reportName();
+        errorCode = errType;
+        errorName = (strings ? (target->type != kTypeString ? target : b) : (!numeric(target) ? target : b))->reportName();
         return nullptr;
     }
     const int t = target->type > b->type ? target->type : b->type;
     if (target->dimCount != 0 && b->dimCount != 0 && target->dimCount != b->dimCount) {
-        errorCode = 8;
+        errorCode = errDimension;
         return nullptr;
     }
     if (target->dimCount == 0 && b->dimCount != 0) return shapedLike(&errorCode, b, t);
@@ -121,19 +122,19 @@ qVar* qExecutor::prepareArithmeticStore(qVar* target, qVar* b, bool strings) {
 }
 
 qVar* qExecutor::resultTemp(qVar* x, int wanted) {
-    if (errorCode > 4) return nullptr;
+    if (isHardError(errorCode)) return nullptr;
     errorName = nullptr;
     if (!x) {
-        errorCode = 37;
+        errorCode = errStack;
         return nullptr;
     }
     if (!x->value) {
-        errorCode = 26;
+        errorCode = errUndefinedVariable;
         errorName = x->reportName();
         return nullptr;
     }
     if (!numeric(x)) {
-        errorCode = 25;
+        errorCode = errType;
         errorName = x->reportName();
         return nullptr;
     }
@@ -145,107 +146,107 @@ qVar* qExecutor::resultTemp(qVar* x, int wanted) {
 }
 
 qVar* qExecutor::prepareConcat(qVar* a, qVar* b) {
-    if (errorCode > 4 || !present(*this, a, b)) return nullptr;
-    if (a->type != kString || b->type != kString) {
-        errorCode = 25;
-        errorName = (a->type != kString ? a : b)->reportName();
+    if (isHardError(errorCode) || !present(*this, a, b)) return nullptr;
+    if (a->type != kTypeString || b->type != kTypeString) {
+        errorCode = errType;
+        errorName = (a->type != kTypeString ? a : b)->reportName();
         return nullptr;
     }
-    return shapeResult(*this, a, b, kString, false);
+    return shapeResult(*this, a, b, kTypeString, false);
 }
 
 qVar* qExecutor::prepareComparison(qVar* a, qVar* b, bool ordered) {
-    if (errorCode > 4 || !present(*this, a, b)) return nullptr;
+    if (isHardError(errorCode) || !present(*this, a, b)) return nullptr;
     if (!(numeric(a) && numeric(b)) && a->type != b->type) {
-        errorCode = 25;
+        errorCode = errType;
         return nullptr;
     }
     if (a->dimCount != 0 && b->dimCount != 0 && a->dimCount != b->dimCount) {
-        errorCode = 8;
+        errorCode = errDimension;
         return nullptr;
     }
-    if (ordered && (a->type == 7 || b->type == 7)) {
+    if (ordered && (a->type == kTypeComplex || b->type == kTypeComplex)) {
         auto sortOf = [](const qVar* v) {
-            if (v->type != 7 || v->value->isReal(v->dims)) return 1;
+            if (v->type != kTypeComplex || v->value->isReal(v->dims)) return 1;
             if (v->value->isImaginary(v->dims)) return 2;
             return 0;
         };
         const int sa = sortOf(a), sb = sortOf(b);
         if (sa == 0 || sb == 0) {
-            errorCode = 6;
+            errorCode = errComplexIllegal;
             errorName = (sa == 0 ? a : b)->reportName();
             return nullptr;
         }
         if (sa != sb) {
-            errorCode = 6;
+            errorCode = errComplexIllegal;
             return nullptr;
         }
     }
     if (a->dimCount == 0 && b->dimCount == 0) {
-        if (qVar* pooled = stack->takePooled(kBool)) return pooled;
-        return shapedLike(&errorCode, a, kBool);
+        if (qVar* pooled = stack->takePooled(kTypeBool)) return pooled;
+        return shapedLike(&errorCode, a, kTypeBool);
     }
-    if (a->dimCount == 0) return shapedLike(&errorCode, b, kBool);
-    if (b->dimCount == 0) return shapedLike(&errorCode, a, kBool);
-    return shapedAsMax(&errorCode, a, kBool, b->dims);
+    if (a->dimCount == 0) return shapedLike(&errorCode, b, kTypeBool);
+    if (b->dimCount == 0) return shapedLike(&errorCode, a, kTypeBool);
+    return shapedAsMax(&errorCode, a, kTypeBool, b->dims);
 }
 
 qVar* qExecutor::prepareContains(qVar* a, qVar* b) {
-    if (errorCode > 4 || !present(*this, a, b)) return nullptr;
+    if (isHardError(errorCode) || !present(*this, a, b)) return nullptr;
     if (!(numeric(a) && numeric(b)) && a->type != b->type) {
-        errorCode = 25;
+        errorCode = errType;
         return nullptr;
     }
     if (a->dimCount != 0) {
-        errorCode = 8;
+        errorCode = errDimension;
         return nullptr;
     }
-    if (qVar* pooled = stack->takePooled(kBool)) return pooled;
-    return shapedLike(&errorCode, a, kBool);
+    if (qVar* pooled = stack->takePooled(kTypeBool)) return pooled;
+    return shapedLike(&errorCode, a, kTypeBool);
 }
 
 qVar* qExecutor::prepareLogical(qVar* a, qVar* b) {
-    if (errorCode > 4 || !present(*this, a, b)) return nullptr;
-    if (a->type != kBool || b->type != kBool) {
-        errorCode = 25;
-        errorName = (a->type != kBool ? a : b)->reportName();
+    if (isHardError(errorCode) || !present(*this, a, b)) return nullptr;
+    if (a->type != kTypeBool || b->type != kTypeBool) {
+        errorCode = errType;
+        errorName = (a->type != kTypeBool ? a : b)->reportName();
         return nullptr;
     }
     if (a->dimCount == 0 && b->dimCount == 0) {
         if (a->isTemporary()) return nullptr;
-        if (qVar* pooled = stack->takePooled(kBool)) return pooled;
+        if (qVar* pooled = stack->takePooled(kTypeBool)) return pooled;
     }
-    return shapeResult(*this, a, b, kBool, false);
+    return shapeResult(*this, a, b, kTypeBool, false);
 }
 
 qVar* qExecutor::prepareNot(qVar* x) {
-    if (errorCode > 4) return nullptr;
+    if (isHardError(errorCode)) return nullptr;
     errorName = nullptr;
     if (!x) {
-        errorCode = 37;
+        errorCode = errStack;
         return nullptr;
     }
     if (!x->value) {
-        errorCode = 26;
+        errorCode = errUndefinedVariable;
         errorName = x->reportName();
         return nullptr;
     }
-    if (x->type != kBool) {
-        errorCode = 25;
+    if (x->type != kTypeBool) {
+        errorCode = errType;
         errorName = x->reportName();
         return nullptr;
     }
     if (x->isTemporary()) return nullptr;
-    return shapedLike(&errorCode, x, kBool);
+    return shapedLike(&errorCode, x, kTypeBool);
 }
 
 qVar* qExecutor::prepareMatrixProduct(qVar* a, qVar* b) {
-    if (errorCode > 4 || !present(*this, a, b)) return nullptr;
+    if (isHardError(errorCode) || !present(*this, a, b)) return nullptr;
     // The kind alone does not promise a vector or matrix: a scalar or a
     // deeper array marked as one has no product to compute.
     for (qVar* v : {a, b}) {
         if (v->dimCount < 1 || v->dimCount > 2) {
-            errorCode = 8;
+            errorCode = errDimension;
             errorName = v->reportName();
             return nullptr;
         }
@@ -275,16 +276,16 @@ qVar* qExecutor::prepareMatrixProduct(qVar* a, qVar* b) {
         dims[1] = db[1];
     }
     if (!fits) {
-        errorCode = 18;
+        errorCode = errLengthMismatch;
         return nullptr;
     }
     auto* r = new qVar;
     if (!r) {
-        errorCode = 36;
+        errorCode = errMemory;
         return nullptr;
     }
     r->makeWithShape(kind, t, count, count ? dims : nullptr, &errorCode);
-    if (errorCode > 4) {
+    if (isHardError(errorCode)) {
         delete r;
         return nullptr;
     }
@@ -292,31 +293,31 @@ qVar* qExecutor::prepareMatrixProduct(qVar* a, qVar* b) {
 }
 
 bool qExecutor::prepareCompoundAssign(qVar* element, qVar* b, bool strings) {
-    if (errorCode > 4) return false;
+    if (isHardError(errorCode)) return false;
     errorName = nullptr;
     if (!b) {
-        errorCode = 37;
+        errorCode = errStack;
         return false;
     }
     if (!present(*this, element, b)) return false;
-    const bool fits = strings ? element->type == kString && b->type == kString : numeric(element) && numeric(b);
+    const bool fits = strings ? element->type == kTypeString && b->type == kTypeString : numeric(element) && numeric(b);
     if (!fits) {
-        errorCode = 25;
-        errorName = (strings ? (element->type != kString ? element : b) : (!numeric(element) ? element : b))->reportName();
+        errorCode = errType;
+        errorName = (strings ? (element->type != kTypeString ? element : b) : (!numeric(element) ? element : b))->reportName();
         return false;
     }
     if (b->dimCount != 0) {
         if (b->dimCount != element->dimCount) {
-            errorCode = 8;
+            errorCode = errDimension;
             return false;
         }
         if (qVar::shapeDiffers(element, b)) {
-            errorCode = 18;
+            errorCode = errLengthMismatch;
             return false;
         }
     }
     if (!strings && element->type < b->type) element->promoteToComplex(&errorCode);
-    return errorCode <= 4;
+    return !isHardError(errorCode);
 }
 
 void qExecutor::compoundAssignElement(char op) {
@@ -324,17 +325,17 @@ void qExecutor::compoundAssignElement(char op) {
     qIndexFrame* f = indexStack->top();
     const bool strings = op == '&';
     if (!f) {
-        if (errorCode <= 4) errorCode = 34;
-    } else if (errorCode <= 4) {
+        if (!isHardError(errorCode)) errorCode = errIndex;
+    } else if (!isHardError(errorCode)) {
         auto* t = new qVar;
         if (!t) {
-            errorCode = 36;
+            errorCode = errMemory;
         } else {
             qVar::extractSubArray(t, target, f, indexBase, &errorCode, &errorName);
             qVar* b = stack->top();
             if (prepareCompoundAssign(t, b, strings)) {
                 if (!strings && target->type < b->type) target->promoteToComplex(&errorCode);
-                if (errorCode <= 4) {
+                if (!isHardError(errorCode)) {
                     switch (op) {
                         case '+':
                         case '&': t->value->addInPlace(b->value, t->dims); break;
@@ -343,7 +344,7 @@ void qExecutor::compoundAssignElement(char op) {
                         default: t->value->divideInPlace(b->value, t->dims); break;
                     }
                 }
-                if (errorCode <= 4) qVar::storeSubArray(target, t, f, indexBase, &errorCode, &errorName);
+                if (!isHardError(errorCode)) qVar::storeSubArray(target, t, f, indexBase, &errorCode, &errorName);
             }
             delete t;
         }
@@ -354,14 +355,14 @@ void qExecutor::compoundAssignElement(char op) {
 }
 
 qVar* qExecutor::prepareOuter(qVar* a, qVar* b) {
-    if (errorCode > 4 || !present(*this, a, b)) return nullptr;
+    if (isHardError(errorCode) || !present(*this, a, b)) return nullptr;
     if (!numeric(a) || !numeric(b)) {
-        errorCode = 25;
+        errorCode = errType;
         errorName = (!numeric(a) ? a : b)->reportName();
         return nullptr;
     }
     if (a->dimCount > 1 || b->dimCount > 1) {
-        errorCode = 8;
+        errorCode = errDimension;
         errorName = (a->dimCount > 1 ? a : b)->reportName();
         return nullptr;
     }
@@ -376,11 +377,11 @@ qVar* qExecutor::prepareOuter(qVar* a, qVar* b) {
     }
     auto* r = new qVar;
     if (!r) {
-        errorCode = 36;
+        errorCode = errMemory;
         return nullptr;
     }
     r->makeWithShape(a->kind ? a->kind : qVar::KIND_PLAIN, t, count, count ? dims : nullptr, &errorCode);
-    if (errorCode > 4) {
+    if (isHardError(errorCode)) {
         delete r;
         return nullptr;
     }
@@ -390,16 +391,16 @@ qVar* qExecutor::prepareOuter(qVar* a, qVar* b) {
 // Checks of the matrix power; the result record is a square matrix of a's
 // size, real for the exponent 0 (the identity) and of a's type otherwise.
 static qVar* prepareMatrixPower(qExecutor& ex, qVar* a, qVar* b) {
-    if (ex.errorCode > 4 || !present(ex, a, b)) return nullptr;
+    if (isHardError(ex.errorCode) || !present(ex, a, b)) return nullptr;
     auto fail = [&ex](int code, const char* name) {
         ex.errorCode = code;
         ex.errorName = name;
         return nullptr;
     };
-    if (a->dimCount != 2 || a->dims[0] != a->dims[1]) return fail(19, a->reportName());
-    if (!numeric(a)) return fail(25, a->reportName());
-    if (b->dimCount != 0) return fail(8, b->reportName());
-    if (!numeric(b)) return fail(25, b->reportName());
+    if (a->dimCount != 2 || a->dims[0] != a->dims[1]) return fail(errNotSquare, a->reportName());
+    if (!numeric(a)) return fail(errType, a->reportName());
+    if (b->dimCount != 0) return fail(errDimension, b->reportName());
+    if (!numeric(b)) return fail(errType, b->reportName());
     const long double p = b->value->getReal();
     // A literal exponent has no name of its own.
     const char* exponentName = b->reportName() ? b->reportName() : "power";
@@ -407,13 +408,13 @@ static qVar* prepareMatrixPower(qExecutor& ex, qVar* a, qVar* b) {
     // (1e300) is no power that can be computed, and is refused like a
     // fraction. NaN fails the test of the fraction, which raises no status
     // flag of its own.
-    if ((b->type == 7 && !b->value->isReal(b->dims)) || std::floor(p) != p ||
+    if ((b->type == kTypeComplex && !b->value->isReal(b->dims)) || std::floor(p) != p ||
         !(p >= -2147483648.0L && p <= 2147483647.0L))
-        return fail(31, exponentName);
+        return fail(errNotInteger, exponentName);
     auto* r = new qVar;
-    if (!r) return fail(36, nullptr);
-    r->makeWithShape(qVar::KIND_MATRIX, p == 0 ? 5 : a->type, 2, a->dims, &ex.errorCode);
-    if (ex.errorCode > 4) {
+    if (!r) return fail(errMemory, nullptr);
+    r->makeWithShape(qVar::KIND_MATRIX, p == 0 ? static_cast<int>(kTypeReal) : a->type, 2, a->dims, &ex.errorCode);
+    if (isHardError(ex.errorCode)) {
         delete r;
         return nullptr;
     }
@@ -428,7 +429,7 @@ void builtins::matrixPower(qExecutor& ex) {
     if (r) {
         r->value->matrixPowerFrom(a->value, b->value, a->dims, a->type, &ex.errorCode);
         // A singular matrix has no negative power: a stays as it was.
-        if (ex.errorCode > 4)
+        if (isHardError(ex.errorCode))
             delete r;
         else
             ex.replaceBelowTop(r);
@@ -455,21 +456,21 @@ static qVar* complexWorkingCopy(qExecutor& ex, qVar* x, bool noCopy) {
     if (!x->isTemporary() && !noCopy) {
         qVar* c = x->clone(&ex.errorCode);
         if (!c) return nullptr;
-        if (ex.errorCode <= 4 && c->type < 7) c->promoteToComplex(&ex.errorCode);
-        if (ex.errorCode > 4) {
+        if (!isHardError(ex.errorCode) && c->type < kTypeComplex) c->promoteToComplex(&ex.errorCode);
+        if (isHardError(ex.errorCode)) {
             delete c;
             return nullptr;
         }
         return c;
     }
-    if (x->type < 7) x->promoteToComplex(&ex.errorCode);
+    if (x->type < kTypeComplex) x->promoteToComplex(&ex.errorCode);
     return nullptr;
 }
 
 qVar* builtins::prepareComplexFft(qExecutor& ex, qVar* x, bool noCopy) {
-    if (ex.errorCode > 4) return nullptr;
+    if (isHardError(ex.errorCode)) return nullptr;
     ex.errorName = nullptr;
-    int code = !x ? 37 : !x->value ? 26 : !numeric(x) ? 25 : x->dimCount == 0 ? 8 : !isPowerOfTwoShape(0, x) ? 17 : 0;
+    int code = !x ? errStack : !x->value ? errUndefinedVariable : !numeric(x) ? errType : x->dimCount == 0 ? errDimension : !isPowerOfTwoShape(0, x) ? errNotPowerOfTwo : 0;
     if (code) {
         ex.errorCode = code;
         if (x) ex.errorName = x->reportName();
@@ -479,50 +480,50 @@ qVar* builtins::prepareComplexFft(qExecutor& ex, qVar* x, bool noCopy) {
 }
 
 qVar* builtins::prepareComplexFftAlong(qExecutor& ex, qVar* x, qVar* dimArg, int* d, bool noCopy) {
-    if (ex.errorCode > 4) return nullptr;
+    if (isHardError(ex.errorCode)) return nullptr;
     ex.errorName = nullptr;
     auto fail = [&ex](int code, const qVar* v) {
         ex.errorCode = code;
         ex.errorName = v ? v->reportName() : nullptr;
         return nullptr;
     };
-    if (!x || !dimArg) return fail(37, nullptr);
-    if (!x->value) return fail(26, x);
-    if (!dimArg->value) return fail(26, dimArg);
-    if (!numeric(x)) return fail(25, x);
-    if (dimArg->type != 5) return fail(25, dimArg);
-    if (x->dimCount == 0) return fail(8, x);
-    if (dimArg->dimCount != 0) return fail(8, dimArg);
+    if (!x || !dimArg) return fail(errStack, nullptr);
+    if (!x->value) return fail(errUndefinedVariable, x);
+    if (!dimArg->value) return fail(errUndefinedVariable, dimArg);
+    if (!numeric(x)) return fail(errType, x);
+    if (dimArg->type != kTypeReal) return fail(errType, dimArg);
+    if (x->dimCount == 0) return fail(errDimension, x);
+    if (dimArg->dimCount != 0) return fail(errDimension, dimArg);
     const long double v = dimArg->value->getReal();
     // NaN fails the first test, which raises no status flag of its own.
-    if (std::floor(v) != v || !(v >= 1 && v <= x->dimCount)) return fail(8, dimArg);
+    if (std::floor(v) != v || !(v >= 1 && v <= x->dimCount)) return fail(errDimension, dimArg);
     *d = static_cast<int>(v);
-    if (!isPowerOfTwoShape(*d, x)) return fail(17, x);
+    if (!isPowerOfTwoShape(*d, x)) return fail(errNotPowerOfTwo, x);
     return complexWorkingCopy(ex, x, noCopy);
 }
 
 qVar* builtins::prepareOddEven(qExecutor& ex, qVar* x) {
-    if (ex.errorCode > 4) return nullptr;
+    if (isHardError(ex.errorCode)) return nullptr;
     ex.errorName = nullptr;
     if (!x) {
-        ex.errorCode = 37;
+        ex.errorCode = errStack;
         return nullptr;
     }
     if (!x->value) {
-        ex.errorCode = 26;
+        ex.errorCode = errUndefinedVariable;
         ex.errorName = x->reportName();
         return nullptr;
     }
     if (!numeric(x)) {
-        ex.errorCode = 25;
+        ex.errorCode = errType;
         return nullptr;
     }
-    if (x->type == 7 && !x->value->isReal(x->dims)) {
-        ex.errorCode = 6;
+    if (x->type == kTypeComplex && !x->value->isReal(x->dims)) {
+        ex.errorCode = errComplexIllegal;
         ex.errorName = x->reportName();
         return nullptr;
     }
     if (x->dimCount == 0)
-        if (qVar* pooled = ex.stack->takePooled(kBool)) return pooled;
-    return shapedLike(&ex.errorCode, x, kBool);
+        if (qVar* pooled = ex.stack->takePooled(kTypeBool)) return pooled;
+    return shapedLike(&ex.errorCode, x, kTypeBool);
 }

@@ -10,19 +10,20 @@
 #include <string>
 #include <typeinfo>
 
-#include "callpath.h"
+#include "core/runtime/errors.h"
 #include "core/runtime/fpstatus.h"
 #include "core/runtime/matherr.h"
-#include "executor.h"
-#include "fastcode.h"
-#include "function.h"
 #include "interp/builtins/builtins.h"
 #include "interp/builtins/builtins_numeric.h"
 #include "interp/builtins/builtins_system.h"
 #include "interp/io/output.h"
 #include "interp/io/programinput.h"
+#include "interp/module/fastcode.h"
+#include "interp/module/function.h"
 #include "interp/module/module.h"
 #include "interp/module/optable.h"
+#include "interp/run/callpath.h"
+#include "interp/run/executor.h"
 #include "kit/dialogs/message.h"
 #include "values/bool/qbool.h"
 #include "values/data/qdata.h"
@@ -51,7 +52,7 @@ struct qDispatch {
     // rebound program from reading outside the table).
     bool variableInTable(int k) {
         if (ex.vars && k >= 0 && k < ex.varsCount) return true;
-        ex.errorCode = 35;
+        ex.errorCode = errInternal;
         ++ex.variableRangeFaults;
         return false;
     }
@@ -61,7 +62,7 @@ struct qDispatch {
     bool variablePresent() {
         if (!variableInTable(ex.operand)) return false;
         if (!ex.vars[ex.operand]) {
-            if (ex.errorCode <= 4) ex.errorCode = 26;
+            if (!isHardError(ex.errorCode)) ex.errorCode = errUndefinedVariable;
             return false;
         }
         return true;
@@ -73,7 +74,7 @@ struct qDispatch {
     void binary(qVar* r, InPlace inPlace, From from) {
         qVar* a = ex.stack->below(1);
         qVar* b = ex.stack->top();
-        if (ex.errorCode > 4) {
+        if (isHardError(ex.errorCode)) {
             delete r;
         } else if (!r) {
             inPlace(a->value, b->value, a->dims);
@@ -89,7 +90,7 @@ struct qDispatch {
         qVar* t = var();
         qVar* b = ex.stack->top();
         qVar* r = ex.prepareArithmeticStore(t, b, strings);
-        if (ex.errorCode <= 4 && t && b) {
+        if (!isHardError(ex.errorCode) && t && b) {
             if (!r) {
                 inPlace(t->value, b->value, t->dims);
             } else {
@@ -107,7 +108,7 @@ struct qDispatch {
         qVar* a = ex.stack->below(1);
         qVar* b = ex.stack->top();
         qVar* r = ex.prepareComparison(a, b, ordered);
-        if (ex.errorCode > 4) {
+        if (isHardError(ex.errorCode)) {
             delete r;
             if (!caseTest) ex.stack->pop();
             return;
@@ -125,7 +126,7 @@ struct qDispatch {
     void unary(InPlace inPlace, From from) {
         qVar* x = ex.stack->top();
         qVar* r = ex.resultTemp(x, 0);
-        if (ex.errorCode > 4) {
+        if (isHardError(ex.errorCode)) {
             delete r;
         } else if (!r) {
             inPlace(x->value, x->dims);
@@ -152,21 +153,21 @@ struct qDispatch {
     }
     void jumpIf(bool when) {
         qVar* b = ex.stack->top();
-        if (ex.errorCode > 4) {
+        if (isHardError(ex.errorCode)) {
             ex.stack->pop();
             return;
         }
         if (ex.stack->empty()) {
-            ex.errorCode = 37;
+            ex.errorCode = errStack;
             return;
         }
         ex.errorName = nullptr;
-        int code = !b || !b->value ? 26 : b->type != 3 ? 25 : b->dimCount != 0 ? 8 : 0;
+        int code = !b || !b->value ? errUndefinedVariable : b->type != kTypeBool ? errType : b->dimCount != 0 ? errDimension : 0;
         if (code) {
             ex.errorCode = code;
             ex.errorName = b ? b->reportName() : nullptr;
         } else if ((b->value->getBool() != 0) == when) {
-            if (!ex.opList->jump(ex.operand)) ex.errorCode = 35;
+            if (!ex.opList->jump(ex.operand)) ex.errorCode = errInternal;
         }
         ex.stack->pop();
     }
@@ -181,7 +182,7 @@ namespace {
 template <int Code>
 struct Act {
     static constexpr bool implemented = false;
-    static void run(qDispatch& d) { d.ex.errorCode = 35; }
+    static void run(qDispatch& d) { d.ex.errorCode = errInternal; }
 };
 
 #define ACT(NAME) \
@@ -230,7 +231,7 @@ ACT(BEEP) { kit::beep(); }
 ACT(PUSH_GLOBAL) {
     qExModule* m = d.ex.module;
     if (d.ex.operand < 0 || d.ex.operand >= m->globalCount) {
-        d.ex.errorCode = 35;
+        d.ex.errorCode = errInternal;
         return;
     }
     d.ex.push(m->globals[d.ex.operand]);
@@ -244,7 +245,7 @@ ACT(PUSH_INDEXED) {
     qIndexFrame* f = ex.indexStack->top();
     qVar* v = d.var();
     if (!f) {
-        ex.errorCode = 34;
+        ex.errorCode = errIndex;
         return;
     }
     qVar* t = nullptr;
@@ -266,7 +267,7 @@ ACT(PUSH_VAR_COPY) {
     qExecutor& ex = d.ex;
     qVar* v = d.var();
     if (!v || !v->value) {
-        ex.errorCode = 26;
+        ex.errorCode = errUndefinedVariable;
         ex.errorName = v ? v->reportName() : nullptr;
         return;
     }
@@ -356,7 +357,7 @@ ACT(MARK_MATRIX) { qVar::markMatrixKind(d.var(), &d.ex.errorCode, 2); }
 ACT(PUSH_INDEX_FRAME) { d.ex.indexStack->pushFrame(*d.ex.stack, d.ex.operand, &d.ex.errorCode); }
 ACT(SET_LIST_COUNT) { d.ex.listCount = d.ex.operand; }
 ACT(JUMP) {
-    if (!d.ex.opList->jump(d.ex.operand)) d.ex.errorCode = 35;
+    if (!d.ex.opList->jump(d.ex.operand)) d.ex.errorCode = errInternal;
 }
 ACT(JUMP_IF_FALSE) { d.jumpIf(false); }
 ACT(JUMP_IF_TRUE) { d.jumpIf(true); }
@@ -364,7 +365,7 @@ ACT(SELECT_CALLEE) {
     qExecutor& ex = d.ex;
     const int k = ex.operand;
     if (k < 0 || k >= ex.module->procCount || !ex.module->procs[k]) {
-        ex.errorCode = 35;
+        ex.errorCode = errInternal;
         return;
     }
     qExFunction* p = ex.module->procs[k];
@@ -376,7 +377,7 @@ ACT(BIND_CALLEE) {
     qExecutor& ex = d.ex;
     const int k = ex.operand;
     if (k < 0 || k >= ex.module->procCount || !ex.module->procs[k]) {
-        ex.errorCode = 35;
+        ex.errorCode = errInternal;
         return;
     }
     qExFunction* p = ex.module->procs[k];
@@ -424,7 +425,7 @@ ACT(MUL) {
         qVar* a = ex.stack->below(1);
         qVar* b = ex.stack->top();
         qVar* r = ex.prepareMatrixProduct(a, b);
-        if (ex.errorCode <= 4 && r) {
+        if (!isHardError(ex.errorCode) && r) {
             r->value->matrixMultiplyFrom(a->value, b->value, a->dims, b->dims, a->dimCount);
             ex.replaceBelowTop(r);
         } else {
@@ -443,8 +444,8 @@ ACT(MOD) {
     qVar* a = ex.stack->below(1);
     qVar* b = ex.stack->top();
     qVar* r = ex.prepareArithmetic(a, b);
-    if (ex.errorCode <= 4 && b->type == 7 && !b->value->isReal(b->dims)) {
-        ex.errorCode = 6;
+    if (!isHardError(ex.errorCode) && b->type == kTypeComplex && !b->value->isReal(b->dims)) {
+        ex.errorCode = errComplexIllegal;
         ex.errorName = nullptr;
     }
     d.binary(r, [](D* x, const D* y, U32 dx) { x->modInPlace(y, dx); },
@@ -459,13 +460,13 @@ ACT(POW) {
         return;
     }
     qVar* r = ex.prepareArithmetic(a, b);
-    if (ex.errorCode <= 4) {
+    if (!isHardError(ex.errorCode)) {
         // A negative base with a fractional or array exponent gives a
         // complex result rather than NaN.
         qVar* receiver = r ? r : a;
         const bool fractional =
             b->dimCount != 0 || std::floor(static_cast<double>(b->value->getReal())) != static_cast<double>(b->value->getReal());
-        if (receiver->type == 5 && fractional && a->value->anyNegative(a->dims)) receiver->promoteToComplex(&ex.errorCode);
+        if (receiver->type == kTypeReal && fractional && a->value->anyNegative(a->dims)) receiver->promoteToComplex(&ex.errorCode);
     }
     d.binary(r, [](D* x, const D* y, U32 dx) { x->powerInPlace(y, dx); },
              [](D* t, const D* x, const D* y, U32 dx, U32 dy) { t->powerFrom(x, y, dx, dy); });
@@ -491,7 +492,7 @@ void outer(qDispatch& d, Plain plain, Rows rows) {
     qVar* a = ex.stack->below(1);
     qVar* b = ex.stack->top();
     qVar* r = ex.prepareOuter(a, b);
-    if (ex.errorCode <= 4 && r) {
+    if (!isHardError(ex.errorCode) && r) {
         if (r->dimCount < 2)
             plain(r->value, a->value, b->value, a->dims, b->dims);
         else
@@ -527,7 +528,7 @@ ACT(MUL_STORE) {
     qVar* b = ex.stack->top();
     if (t && b && t->kind == qVar::KIND_MATRIX && b->kind == qVar::KIND_MATRIX) {
         qVar* r = ex.prepareMatrixProduct(t, b);
-        if (ex.errorCode <= 4 && r) {
+        if (!isHardError(ex.errorCode) && r) {
             r->value->matrixMultiplyFrom(t->value, b->value, t->dims, b->dims, t->dimCount);
             t->moveFrom(r);
         }
@@ -562,7 +563,7 @@ ACT(CONTAINS) {
     qVar* a = ex.stack->below(1);
     qVar* b = ex.stack->top();
     qVar* r = ex.prepareContains(a, b);
-    if (ex.errorCode <= 4 && r) {
+    if (!isHardError(ex.errorCode) && r) {
         const char v = b->value->containsValue(a->value, b->dims) ? 1 : 0;
         r->value->setBool(&v);
         ex.replaceBelowTop(r);
@@ -585,7 +586,7 @@ ACT(NOT) {
     qExecutor& ex = d.ex;
     qVar* x = ex.stack->top();
     qVar* r = ex.prepareNot(x);
-    if (ex.errorCode > 4) {
+    if (isHardError(ex.errorCode)) {
         delete r;
     } else if (!r) {
         x->value->notInPlace(x->dims);
@@ -600,15 +601,15 @@ template <class InPlace, class From>
 void realUnary(qDispatch& d, InPlace inPlace, From from) {
     qExecutor& ex = d.ex;
     qVar* x = ex.stack->top();
-    qVar* r = ex.resultTemp(x, 5);
-    if (ex.errorCode <= 4 && !r && x->type != 5) {
+    qVar* r = ex.resultTemp(x, kTypeReal);
+    if (!isHardError(ex.errorCode) && !r && x->type != kTypeReal) {
         r = new qVar;
         if (!r)
-            ex.errorCode = 36;
+            ex.errorCode = errMemory;
         else
             r->makeShapedLike(x, 5, &ex.errorCode);
     }
-    if (ex.errorCode > 4) {
+    if (isHardError(ex.errorCode)) {
         delete r;
     } else if (!r) {
         inPlace(x->value, x->dims);
@@ -628,9 +629,9 @@ REAL_UNARY(ARG, argInPlace, argFrom)
 ACT(REAL_PART) {
     qExecutor& ex = d.ex;
     qVar* x = ex.stack->top();
-    if (!x || x->type != 7) return;  // nothing to take
-    qVar* r = ex.resultTemp(x, 5);
-    if (ex.errorCode > 4) {
+    if (!x || x->type != kTypeComplex) return;  // nothing to take
+    qVar* r = ex.resultTemp(x, kTypeReal);
+    if (isHardError(ex.errorCode)) {
         delete r;
     } else if (!r) {
         x->takeRealPart(&ex.errorCode);
@@ -642,12 +643,12 @@ ACT(REAL_PART) {
 ACT(IMAG_PART) {
     qExecutor& ex = d.ex;
     qVar* x = ex.stack->top();
-    qVar* r = ex.resultTemp(x, 5);
-    if (ex.errorCode > 4) {
+    qVar* r = ex.resultTemp(x, kTypeReal);
+    if (isHardError(ex.errorCode)) {
         delete r;
         return;
     }
-    if (x->type == 7) {
+    if (x->type == kTypeComplex) {
         if (!r) {
             x->takeImagPart(&ex.errorCode);
         } else {
@@ -674,21 +675,21 @@ double popDecimalScale(qExecutor& ex) {
     if (ex.operand == 0) return 1.0;
     qVar* v = ex.stack->top();
     if (ex.stack->empty()) {
-        ex.errorCode = 37;
+        ex.errorCode = errStack;
         return 1.0;
     }
-    int code = !v || !v->value ? 26 : v->type != 5 ? 25 : v->dimCount != 0 ? 8 : 0;
+    int code = !v || !v->value ? errUndefinedVariable : v->type != kTypeReal ? errType : v->dimCount != 0 ? errDimension : 0;
     double scale = 1.0;
     if (code == 0) {
         const double digits = static_cast<double>(v->value->getReal());
         if (std::floor(digits) != digits || std::fabs(digits) > 400) {
-            code = 22;
+            code = errNonIntegerOrder;
         } else {
             const std::string text = "1e" + std::to_string(static_cast<int>(digits));
             scale = std::strtod(text.c_str(), nullptr);
         }
     }
-    if (code != 0 && ex.errorCode <= 4) {
+    if (code != 0 && !isHardError(ex.errorCode)) {
         ex.errorCode = code;
         ex.errorName = v ? v->reportName() : nullptr;
     }
@@ -698,7 +699,7 @@ double popDecimalScale(qExecutor& ex) {
 #define ROUNDING(NAME, IN, FROM) \
     ACT(NAME) { \
         const double step = popDecimalScale(d.ex); \
-        if (d.ex.errorCode > 4) return; \
+        if (isHardError(d.ex.errorCode)) return; \
         d.unary([step](D* x, U32 dx) { x->IN(dx, step); }, \
                 [step](D* t, const D* x, U32 dx) { t->FROM(x, dx, step); }); \
     }
@@ -796,8 +797,8 @@ void pushFileAnswer(qDispatch& d, int type, Ask ask) {
     qVar* t = ex.newTemp(0);
     if (!t) return;
     t->makeWithShape(qVar::KIND_PLAIN, type, 0, nullptr, &ex.errorCode);
-    if (ex.errorCode > 4 || !t->value) {
-        if (ex.errorCode <= 4) ex.errorCode = 36;
+    if (isHardError(ex.errorCode) || !t->value) {
+        if (!isHardError(ex.errorCode)) ex.errorCode = errMemory;
         delete t;
         return;
     }
@@ -957,7 +958,7 @@ PELMOR_KEEP_DISPATCH_TAILS int qExecutor::run(int lineReportMode, int* status) {
     // the event loop of a nested run): the flags it left are no program's.
     fpu::clearStatus();
     if (!opList) {
-        errorCode = 35;
+        errorCode = errInternal;
         return errorExit(status);
     }
     qDispatch d{*this, status};
@@ -993,9 +994,9 @@ PELMOR_KEEP_DISPATCH_TAILS int qExecutor::run(int lineReportMode, int* status) {
     const void* const* const actions = fastPaths ? fastActions : generalActions;
 top:
     if (const int c = errorCode; c != 0) {
-        if (c >= 33 || c < 0) {
+        if (c > lastTrappableError || c < 0) {
             // A nested run unwinds its own frames and reports the code.
-            if (nestedRuns > 0) return c > 0 ? -c : c - 9999;
+            if (nestedRuns > 0) return c > 0 ? -c : c - dllErrorBase;
             return errorExit(status);
         }
         latchPending();
@@ -1009,7 +1010,7 @@ top:
     if (static_cast<std::uint16_t>(op) >= actionCount) goto gap;
     goto* (errorCode == 0 ? actions : generalActions)[static_cast<std::uint16_t>(op)];
 gap:
-    errorCode = 35;
+    errorCode = errInternal;
     goto top;
 #define PELMOR_CASE(code_, name_, operand_, patterns_, marks_) \
 fast_##code_:                                                  \

@@ -3,11 +3,13 @@
 #include <cstring>
 #include <new>
 
+#include "core/runtime/errors.h"
 #include "core/runtime/heap.h"
 #include "core/streams/stream.h"
 #include "fastcode.h"
 #include "values/data/qdata.h"
 #include "values/file/datafile.h"
+#include "values/typecodes.h"
 #include "values/var/var.h"
 
 namespace {
@@ -64,8 +66,8 @@ qVar* newFrameValue() {
     if (!v) return nullptr;
     int err = 0;
     const std::uint32_t one = 1;
-    v->makeWithShape(qVar::KIND_CONSTANT, 5, 1, &one, &err);
-    if (err > 4 || !v->value) {
+    v->makeWithShape(qVar::KIND_CONSTANT, kTypeReal, 1, &one, &err);
+    if (isHardError(err) || !v->value) {
         delete v;
         return nullptr;
     }
@@ -275,7 +277,7 @@ void qExFunction::closeDataFiles() {
     if (kind != kindProcedure || stub || !vars) return;
     for (int i = 0; i < varCount; ++i) {
         qVar* v = vars[i];
-        if (!v || (i >= 1 && i <= argCount) || v->type != 1 || !v->value) continue;
+        if (!v || (i >= 1 && i <= argCount) || v->type != kTypeDataFile || !v->value) continue;
         if (auto* file = dynamic_cast<qDataFile*>(v->value)) file->close();
     }
 }
