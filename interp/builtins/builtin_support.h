@@ -9,7 +9,7 @@
 
 #include "interp/run/executor.h"
 #include "interp/run/frames.h"
-#include "values/data/qdata.h"
+#include "values/value/qdata.h"
 #include "values/var/var.h"
 
 namespace builtins {

@@ -5,7 +5,7 @@
 #include <sstream>
 
 #include "interp/run/executor.h"
-#include "values/data/qdata.h"
+#include "values/value/qdata.h"
 #include "values/file/streamnumber.h"
 
 int qExecutor::outputOp(int* result) {

@@ -16,7 +16,7 @@
 #include "dllparams.h"
 #include "interp/run/executor.h"
 #include "interp/run/function.h"
-#include "values/data/qdata.h"
+#include "values/value/qdata.h"
 #include "values/typecodes.h"
 #include "values/var/var.h"
 

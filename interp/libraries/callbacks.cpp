@@ -14,7 +14,7 @@
 #include "interp/run/executor.h"
 #include "interp/run/function.h"
 #include "kit/foreign/foreigncallback.h"
-#include "values/data/qdata.h"
+#include "values/value/qdata.h"
 #include "values/typecodes.h"
 #include "values/var/var.h"
 

@@ -9,7 +9,7 @@
 #include "interp/run/executor.h"
 #include "interp/run/function.h"
 #include "values/data/dataarray.h"
-#include "values/data/qdata.h"
+#include "values/value/qdata.h"
 #include "values/string/strarray.h"
 #include "values/typecodes.h"
 #include "values/var/var.h"

@@ -9,7 +9,7 @@
 #include "dllargs.h"
 #include "dllparams.h"
 #include "interp/run/executor.h"
-#include "values/data/qdata.h"
+#include "values/value/qdata.h"
 #include "values/typecodes.h"
 #include "values/var/var.h"
 

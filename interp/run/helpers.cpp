@@ -6,7 +6,7 @@
 #include "core/runtime/matherr.h"
 #include "executor.h"
 #include "interp/builtins/builtins.h"
-#include "values/data/qdata.h"
+#include "values/value/qdata.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "boolarray.h"
 #include "core/runtime/heap.h"
 #include "core/streams/stream.h"
-#include "mask.h"
+#include "values/value/mask.h"
 #include "values/arraystore.h"
 #include "values/file/datafile.h"
 #include "values/file/inputreader.h"

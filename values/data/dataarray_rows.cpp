@@ -11,7 +11,7 @@
 #include "core/streams/stream.h"
 #include "dataarray.h"
 #include "dataarray_loop.h"
-#include "values/data/finiterange.h"
+#include "values/value/finiterange.h"
 #include "values/file/datafile.h"
 #include "values/numlib/spline.h"
 

@@ -10,7 +10,7 @@
 #include "realarray_loops.h"
 #include "realfunctions.h"
 #include "values/arraystore.h"
-#include "values/data/finiterange.h"
+#include "values/value/finiterange.h"
 #include "values/signword.h"
 
 using arraystore::countOf;

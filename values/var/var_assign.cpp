@@ -5,7 +5,7 @@
 
 #include "core/runtime/errors.h"
 #include "core/runtime/heap.h"
-#include "values/data/qdata.h"
+#include "values/value/qdata.h"
 #include "values/errorword.h"
 #include "values/typecodes.h"
 #include "var.h"

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "core/runtime/errors.h"
-#include "values/data/qdata.h"
+#include "values/value/qdata.h"
 #include "values/file/datafile.h"
 #include "values/file/streamnumber.h"
 #include "values/typecodes.h"

@@ -13,7 +13,7 @@
 
 #include "core/runtime/heap.h"
 #include "core/streams/stream.h"
-#include "values/data/qdata.h"
+#include "values/value/qdata.h"
 #include "values/typecodes.h"
 #include "var.h"
 

@@ -8,7 +8,7 @@
 #include <cmath>
 
 #include "core/runtime/heap.h"
-#include "values/data/qdata.h"
+#include "values/value/qdata.h"
 #include "values/typecodes.h"
 #include "var.h"
 #include "varfail.h"

@@ -1,4 +1,4 @@
-#include "values/exstack.h"
+#include "values/var/exstack.h"
 
 #include "core/runtime/heap.h"
 #include "values/errorword.h"

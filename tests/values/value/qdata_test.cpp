@@ -6,7 +6,7 @@
 #include <sstream>
 
 #include "core/runtime/heap.h"
-#include "values/data/qdata.h"
+#include "values/value/qdata.h"
 #include "values/support/test_vector.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <array>
 #include <memory>
 
-#include "values/bool/mask.h"
+#include "values/value/mask.h"
 #include "values/support/test_vector.h"
 
 namespace {
