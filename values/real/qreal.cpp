@@ -57,7 +57,7 @@ void qReal::imagPartFrom(const qData* src, const std::uint32_t*) { value = store
 void qReal::assignFromElement(const qData* src, std::uint32_t j) { value = stored(src->getRealAt(j)); }
 
 void qReal::clearByMask(const std::uint32_t*, const qData* mask, int zeroWhereFalse) {
-    // Without a mask nothing says what to clear (values/bool/mask.h).
+    // Without a mask nothing says what to clear (values/value/mask.h).
     if (mask != nullptr && senseSelects(mask->getBool(), zeroWhereFalse)) value = 0.0;
 }
 
