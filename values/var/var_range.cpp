@@ -26,7 +26,7 @@ bool checkOperands(qExStack& stack, int count, int* err, const char** name) {
             code = errUndefinedVariable;
         else if (operand->dimCount != 0)
             code = errDimension;
-        else if (operand->type < 4)
+        else if (!isNumericType(operand->type))
             code = errType;
         if (code) {
             varfail::report(err, name, code, operand);
