@@ -8,11 +8,11 @@
 #include "core/runtime/heap.h"
 #include "core/runtime/matherr.h"
 #include "realfunctions.h"
-#include "values/value/mask.h"
-#include "values/value/finiterange.h"
 #include "values/errorword.h"
 #include "values/numlib/linalg.h"
 #include "values/signword.h"
+#include "values/value/finiterange.h"
+#include "values/value/mask.h"
 
 namespace {
 
