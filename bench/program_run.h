@@ -18,7 +18,7 @@
 #include "kit/dialogs/message.h"
 #include "tools/listing/listing.h"
 #include "app/files/progfile.h"
-#include "values/data/qdata.h"
+#include "values/value/qdata.h"
 
 namespace benchprogram {
 

@@ -16,7 +16,7 @@
 #include "core/streams/filename.h"
 #include "core/streams/workpath.h"
 #include "tools/inputview.h"
-#include "values/data/qdata.h"
+#include "values/value/qdata.h"
 #include "values/file/streamnumber.h"
 
 namespace tools {

@@ -26,11 +26,9 @@ enum : int {
     kMemoryAllocationFailed = errMemory,
 };
 
-inline constexpr int kLastSoftCode = errNumeric;
-
 // True when the word holds a code that stops a multi-step operation.
-inline bool stops(int word) { return word > kLastSoftCode; }
-inline bool stops(const int* err) { return *err > kLastSoftCode; }
+inline bool stops(int word) { return isHardError(word); }
+inline bool stops(const int* err) { return isHardError(*err); }
 
 // Stores a code; a zero code leaves the word as it is, so nothing clears it.
 inline void store(int* err, int code) {

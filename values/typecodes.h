@@ -17,3 +17,8 @@ enum qTypeCode : int {
     // A one-dimensional boolean array; also a structure passed to a user library.
     kTypeBoolVector = 17,
 };
+
+// Whether a code counts as numeric for the type rules and the matrix kind:
+// every code above the boolean's, so real and complex and the codes after
+// them; data files, strings and booleans do not.
+inline constexpr bool isNumericType(int code) { return code > kTypeBool; }

@@ -26,7 +26,7 @@
 #include "objects/plot/settings/layout.h"
 #include "objects/plot/draw/plotview.h"
 #include "objects/plot/settings/tracestyle.h"
-#include "values/data/qdata.h"
+#include "values/value/qdata.h"
 #include "values/typecodes.h"
 #include "values/var/var.h"
 

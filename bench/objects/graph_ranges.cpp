@@ -11,7 +11,7 @@
 
 #include "objects/plot/data/graphtrace.h"
 #include "objects/plot/settings/scale.h"
-#include "values/data/qdata.h"
+#include "values/value/qdata.h"
 #include "values/var/var.h"
 
 namespace {

@@ -43,7 +43,7 @@
 #include "objects/graph/graphview.h"
 #include "objects/graph/tracedraw.h"
 #include "tools/listing/listing.h"
-#include "values/data/qdata.h"
+#include "values/value/qdata.h"
 #include "values/typecodes.h"
 #include "values/var/var.h"
 

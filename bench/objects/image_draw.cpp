@@ -23,7 +23,7 @@
 #include "kit/draw/bitmap.h"
 #include "kit/draw/raster_display.h"
 #include "objects/image/image.h"
-#include "values/data/qdata.h"
+#include "values/value/qdata.h"
 #include "values/typecodes.h"
 #include "values/var/var.h"
 

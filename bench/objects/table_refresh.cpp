@@ -22,7 +22,7 @@
 #include "objects/table/cellformat.h"
 #include "objects/table/table.h"
 #include "objects/value/valuetext.h"
-#include "values/data/qdata.h"
+#include "values/value/qdata.h"
 #include "values/typecodes.h"
 #include "values/var/var.h"
 

@@ -6,7 +6,7 @@
 #include "core/streams/stream.h"
 #include "document/embed/keptobject.h"
 #include "document/info/docinfo.h"
-#include "values/data/qdata.h"
+#include "values/value/qdata.h"
 #include "values/typecodes.h"
 #include "values/var/var.h"
 

@@ -10,7 +10,7 @@
 #include "core/runtime/errors.h"
 #include "interp/run/executor.h"
 #include "interp/run/frames.h"
-#include "values/data/qdata.h"
+#include "values/value/qdata.h"
 #include "values/typecodes.h"
 #include "values/var/var.h"
 

@@ -15,7 +15,7 @@
 #include "interp/run/executor.h"
 #include "interp/run/frames.h"
 #include "kit/system/clock.h"
-#include "values/data/qdata.h"
+#include "values/value/qdata.h"
 
 namespace builtins {
 namespace {

@@ -14,7 +14,7 @@
 #include "kit/system/application.h"
 #include "kit/system/clock.h"
 #include "kit/system/command.h"
-#include "values/data/qdata.h"
+#include "values/value/qdata.h"
 #include "values/file/datafilebuf.h"
 #include "values/typecodes.h"
 

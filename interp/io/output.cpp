@@ -6,7 +6,7 @@
 
 #include "core/runtime/errors.h"
 #include "interp/run/executor.h"
-#include "values/data/qdata.h"
+#include "values/value/qdata.h"
 #include "values/file/streamnumber.h"
 
 int qExecutor::outputOp(int* result) {

@@ -11,7 +11,7 @@
 #include "interp/builtins/builtin_support.h"
 #include "interp/run/executor.h"
 #include "output.h"
-#include "values/data/qdata.h"
+#include "values/value/qdata.h"
 #include "values/file/inputreader.h"
 #include "values/file/inputtext.h"
 #include "values/file/scanners.h"

@@ -17,7 +17,7 @@
 #include "interp/module/dllparams.h"
 #include "interp/module/function.h"
 #include "interp/run/executor.h"
-#include "values/data/qdata.h"
+#include "values/value/qdata.h"
 #include "values/typecodes.h"
 #include "values/var/var.h"
 

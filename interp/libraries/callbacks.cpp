@@ -15,7 +15,7 @@
 #include "interp/module/module.h"
 #include "interp/run/executor.h"
 #include "kit/foreign/foreigncallback.h"
-#include "values/data/qdata.h"
+#include "values/value/qdata.h"
 #include "values/typecodes.h"
 #include "values/var/var.h"
 

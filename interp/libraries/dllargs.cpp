@@ -10,7 +10,7 @@
 #include "interp/module/module.h"
 #include "interp/run/executor.h"
 #include "values/data/dataarray.h"
-#include "values/data/qdata.h"
+#include "values/value/qdata.h"
 #include "values/string/strarray.h"
 #include "values/typecodes.h"
 #include "values/var/var.h"

@@ -12,7 +12,7 @@
 #include "interp/module/function.h"
 #include "interp/module/module.h"
 #include "interp/run/executor.h"
-#include "values/data/qdata.h"
+#include "values/value/qdata.h"
 #include "values/typecodes.h"
 #include "values/var/var.h"
 

@@ -10,7 +10,7 @@
 #include "dllargs.h"
 #include "interp/module/dllparams.h"
 #include "interp/run/executor.h"
-#include "values/data/qdata.h"
+#include "values/value/qdata.h"
 #include "values/typecodes.h"
 #include "values/var/var.h"
 

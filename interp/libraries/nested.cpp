@@ -16,7 +16,7 @@
 #include "kit/dialogs/message.h"
 #include "kit/system/application.h"
 #include "kit/system/clock.h"
-#include "values/data/qdata.h"
+#include "values/value/qdata.h"
 #include "values/var/var.h"
 
 namespace {

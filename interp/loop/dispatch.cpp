@@ -26,7 +26,7 @@
 #include "interp/run/executor.h"
 #include "kit/dialogs/message.h"
 #include "values/bool/qbool.h"
-#include "values/data/qdata.h"
+#include "values/value/qdata.h"
 #include "values/real/qreal.h"
 #include "values/real/realarray.h"
 #include "values/string/str.h"

@@ -9,7 +9,7 @@
 #include "core/runtime/matherr.h"
 #include "interp/builtins/builtins.h"
 #include "interp/run/executor.h"
-#include "values/data/qdata.h"
+#include "values/value/qdata.h"
 #include "values/typecodes.h"
 
 namespace {

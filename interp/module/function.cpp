@@ -7,7 +7,7 @@
 #include "core/runtime/heap.h"
 #include "core/streams/stream.h"
 #include "fastcode.h"
-#include "values/data/qdata.h"
+#include "values/value/qdata.h"
 #include "values/file/datafile.h"
 #include "values/typecodes.h"
 #include "values/var/var.h"

@@ -13,7 +13,7 @@
 #include "interp/module/module.h"
 #include "interp/module/oplist.h"
 #include "interp/module/optable.h"
-#include "values/data/qdata.h"
+#include "values/value/qdata.h"
 #include "values/typecodes.h"
 
 namespace callpath {

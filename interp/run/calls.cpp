@@ -11,7 +11,7 @@
 #include "interp/module/oplist.h"
 #include "interp/module/optable.h"
 #include "kit/system/clock.h"
-#include "values/data/qdata.h"
+#include "values/value/qdata.h"
 #include "values/typecodes.h"
 
 static void clearErrorWords(qExecutor& ex) {

@@ -7,7 +7,7 @@
 #include "core/runtime/matherr.h"
 #include "interp/module/function.h"
 #include "interp/module/module.h"
-#include "values/data/qdata.h"
+#include "values/value/qdata.h"
 
 qExecutor::qExecutor(qOutputTarget* draftTarget, qOutputTarget* reportTarget, qInputText** inputView) {
     resetSettings();

@@ -13,7 +13,7 @@
 
 #include "interp/module/fastcode.h"
 #include "interp/module/oplist.h"
-#include "values/exstack.h"
+#include "values/var/exstack.h"
 #include "values/typecodes.h"
 #include "values/var/var.h"
 

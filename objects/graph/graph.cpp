@@ -17,7 +17,7 @@
 #include "document/format/streamio.h"
 #include "kit/draw/display.h"
 #include "objects/plot/draw/plotunits.h"
-#include "values/data/qdata.h"
+#include "values/value/qdata.h"
 #include "values/var/var.h"
 
 namespace {

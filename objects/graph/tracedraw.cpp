@@ -21,7 +21,7 @@
 #include "objects/plot/settings/layout.h"
 #include "objects/plot/draw/plotunits.h"
 #include "objects/plot/settings/tracestyle.h"
-#include "values/data/qdata.h"
+#include "values/value/qdata.h"
 #include "values/var/var.h"
 
 namespace graphdraw {

@@ -8,7 +8,7 @@
 #include "core/runtime/saturate.h"
 #include "objects/image/matrix.h"
 #include "objects/plot/data/boundvars.h"
-#include "values/data/qdata.h"
+#include "values/value/qdata.h"
 #include "values/var/var.h"
 
 namespace {

@@ -2,7 +2,7 @@
 #include "objects/image/matrix.h"
 
 #include "objects/plot/data/boundvars.h"
-#include "values/data/qdata.h"
+#include "values/value/qdata.h"
 #include "values/var/var.h"
 
 const double* qImageMatrix::row(std::uint32_t r) const {

@@ -20,7 +20,7 @@
 #include "objects/plot/draw/plotunits.h"
 #include "objects/table/cellformat.h"
 #include "objects/table/tablegeometry.h"
-#include "values/data/qdata.h"
+#include "values/value/qdata.h"
 #include "values/typecodes.h"
 
 using namespace tablegeometry;

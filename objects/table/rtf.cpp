@@ -13,7 +13,7 @@
 #include "objects/label/markup.h"
 #include "objects/label/number.h"
 #include "objects/table/cellformat.h"
-#include "values/data/qdata.h"
+#include "values/value/qdata.h"
 #include "values/typecodes.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "document/format/streamio.h"
 #include "objects/records/io.h"
 #include "objects/plot/settings/tablemarks.h"
-#include "values/data/qdata.h"
+#include "values/value/qdata.h"
 #include "values/var/var.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "objects/plot/data/boundvars.h"
 #include "objects/records/io.h"
 #include "interp/module/module.h"
-#include "values/data/qdata.h"
+#include "values/value/qdata.h"
 #include "values/var/var.h"
 
 std::uint8_t fontStyleOfDocumentStyle(std::uint8_t s) {

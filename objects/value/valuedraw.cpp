@@ -11,7 +11,7 @@
 #include "objects/label/number.h"
 #include "objects/table/cellformat.h"
 #include "objects/value/valuetext.h"
-#include "values/data/qdata.h"
+#include "values/value/qdata.h"
 #include "values/typecodes.h"
 #include "values/var/var.h"
 

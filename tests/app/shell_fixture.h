@@ -38,7 +38,7 @@
 #include "kit/window/clipboard.h"
 #include "tests/kit/window_fixture.h"
 #include "tools/listing/listing.h"
-#include "values/data/qdata.h"
+#include "values/value/qdata.h"
 
 namespace shelltest {
 

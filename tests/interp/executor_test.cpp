@@ -5,7 +5,7 @@
 #include "interp/module/optable.h"
 #include "interp/run/executor.h"
 #include "interp/run/frames.h"
-#include "values/data/qdata.h"
+#include "values/value/qdata.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "values/data/qdata.h"
+#include "values/value/qdata.h"
 #include "values/typecodes.h"
 #include "values/var/var.h"
 

@@ -23,7 +23,7 @@
 #include "tools/listing/listing.h"
 #include "tools/runner.h"
 #include "app/files/progfile.h"
-#include "values/data/qdata.h"
+#include "values/value/qdata.h"
 
 namespace runtest {
 

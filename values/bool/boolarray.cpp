@@ -7,13 +7,13 @@
 #include "boolarray.h"
 #include "core/runtime/heap.h"
 #include "core/streams/stream.h"
-#include "mask.h"
 #include "values/arraystore.h"
 #include "values/file/datafile.h"
 #include "values/file/inputreader.h"
 #include "values/file/scanners.h"
 #include "values/file/streamnumber.h"
 #include "values/formatscratch.h"
+#include "values/value/mask.h"
 
 using arraystore::countOf;
 

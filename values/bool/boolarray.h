@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "values/data/qdata.h"
+#include "values/value/qdata.h"
 
 class qBoolArray : public qData {
 public:

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "mask.h"
+#include "values/value/mask.h"
 
 namespace {
 

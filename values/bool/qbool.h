@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "values/data/qdata.h"
+#include "values/value/qdata.h"
 
 class qBool : public qData {
 public:

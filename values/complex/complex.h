@@ -24,7 +24,7 @@
 #include <cstdint>
 
 #include "complexkernels.h"
-#include "values/data/qdata.h"
+#include "values/value/qdata.h"
 
 class qComplex : public qData {
 public:

@@ -5,11 +5,11 @@
 #include "complex.h"
 #include "core/runtime/crandom.h"
 #include "core/runtime/matherr.h"
-#include "values/bool/mask.h"
-#include "values/data/finiterange.h"
 #include "values/errorword.h"
 #include "values/numlib/special.h"
 #include "values/signword.h"
+#include "values/value/finiterange.h"
+#include "values/value/mask.h"
 
 using namespace signword;
 

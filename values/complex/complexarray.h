@@ -31,7 +31,7 @@
 #include <cstdint>
 
 #include "complexkernels.h"
-#include "values/data/qdata.h"
+#include "values/value/qdata.h"
 
 class qComplexArray : public qData {
 public:

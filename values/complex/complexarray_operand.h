@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "complexkernels.h"
-#include "values/data/qdata.h"
+#include "values/value/qdata.h"
 
 namespace complexarray {
 

@@ -9,10 +9,10 @@
 #include "core/runtime/heap.h"
 #include "core/streams/stream.h"
 #include "values/arraystore.h"
-#include "values/bool/mask.h"
-#include "values/data/finiterange.h"
 #include "values/errorword.h"
 #include "values/signword.h"
+#include "values/value/finiterange.h"
+#include "values/value/mask.h"
 
 using arraystore::countOf;
 using complexarray::Operand;

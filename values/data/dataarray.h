@@ -28,7 +28,7 @@
 
 #include <cstdint>
 
-#include "qdata.h"
+#include "values/value/qdata.h"
 
 // The element-wise operations that only hand the call down to the rows, by
 // shape of argument list. Each X-list is expanded once into declarations and

@@ -11,9 +11,9 @@
 #include "core/streams/stream.h"
 #include "dataarray.h"
 #include "dataarray_loop.h"
-#include "values/data/finiterange.h"
 #include "values/file/datafile.h"
 #include "values/numlib/spline.h"
+#include "values/value/finiterange.h"
 
 namespace {
 

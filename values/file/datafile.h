@@ -23,7 +23,7 @@
 
 #include "core/text/qstring.h"
 #include "datafilebuf.h"
-#include "values/data/qdata.h"
+#include "values/value/qdata.h"
 
 class qDataFile : public qData {
 public:

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <utility>
 
+#include "core/runtime/errors.h"
 #include "core/runtime/heap.h"
 
 namespace {
@@ -126,12 +127,12 @@ bool fftRadix2(std::uint32_t m, double* re, double* im, int direction) {
 void fftRowsAlong(std::uint32_t rowCount, std::uint32_t e, std::uint32_t l, std::uint32_t nprev,
                   double* const* reRows, double* const* imRows, int direction, int* err) {
     if (!isPowerOfTwo(e)) {
-        *err = 17;
+        *err = errNotPowerOfTwo;
         return;
     }
     const std::uint64_t ip2 = std::uint64_t(e) * nprev;
     if (ip2 == 0 || rowCount % ip2 != 0) {
-        *err = 18;
+        *err = errLengthMismatch;
         return;
     }
     if (e == 1 || l == 0) return;
@@ -139,7 +140,7 @@ void fftRowsAlong(std::uint32_t rowCount, std::uint32_t e, std::uint32_t l, std:
 
     double* buffer = heap::allocArray<double>(l, false);
     if (!buffer) {
-        *err = 36;
+        *err = errMemory;
         return;
     }
     // Bit reversal over the index of the dimension, in steps of nprev rows.
@@ -187,7 +188,7 @@ void fftAlongDimension(std::uint32_t k, std::uint32_t rowCount, std::uint32_t di
                        const std::uint32_t* extents, double* const* reRows,
                        double* const* imRows, int direction, int* err) {
     if (k < 1 || k > dimCount) {
-        *err = 8;
+        *err = errDimension;
         return;
     }
     // The row count must be the product of the outer extents, or the passes
@@ -195,14 +196,14 @@ void fftAlongDimension(std::uint32_t k, std::uint32_t rowCount, std::uint32_t di
     std::uint64_t rows = 1;
     for (std::uint32_t d = 0; d + 1 < dimCount && rows <= rowCount; ++d) rows *= extents[d];
     if (rows != rowCount) {
-        *err = 18;
+        *err = errLengthMismatch;
         return;
     }
     if (rowCount == 0) return;
     const std::uint32_t l = extents[dimCount - 1];
     if (k == dimCount) {
         if (!isPowerOfTwo(l)) {
-            *err = 17;
+            *err = errNotPowerOfTwo;
             return;
         }
         for (std::uint32_t r = 0; r < rowCount; ++r) fftRadix2(l, reRows[r], imRows[r], direction);
@@ -220,13 +221,13 @@ void fftAllDimensions(std::uint32_t rowCount, std::uint32_t dimCount, const std:
     // never leaves the data half transformed.
     for (std::uint32_t d = 0; d < dimCount; ++d) {
         if (!isPowerOfTwo(extents[d])) {
-            *err = 17;
+            *err = errNotPowerOfTwo;
             return;
         }
     }
     for (std::uint32_t k = 1; k <= dimCount; ++k) {
         fftAlongDimension(k, rowCount, dimCount, extents, reRows, imRows, direction, err);
         // Codes 1 to 4 (a word set before the call) let the transform go on.
-        if (*err > 4) return;
+        if (isHardError(*err)) return;
     }
 }

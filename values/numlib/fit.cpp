@@ -120,7 +120,7 @@ void fitChebyshev(bool toPower, const double* xs, const double* ys, const double
     for (std::uint32_t k = 0; k < coefCount; ++k) work[k] = coefficients[k];
     solveWeighted(rows, coefCount, ys, sigmas, count, work, err);
     bool keep = true;
-    if (toPower && *err <= 4) {
+    if (toPower && !isHardError(*err)) {
         chebyshevToPower(work, coefCount, err, scale, mid);
         keep = *err != kNoMemory;
     }

@@ -262,7 +262,7 @@ void integrateSplineRunning(const double* ys, const double* xs, double* out, std
         return;
     }
     SplineTables s(ys, xs, count, err);
-    if (*err >= 5 || !s.built()) return;
+    if (isHardError(*err) || !s.built()) return;
     out[0] = 0;
     for (std::uint32_t i = 1; i < count; ++i)
         out[i] = out[i - 1] + s.segmentIntegral(ys, i - 1, xs[i] - xs[i - 1]);
@@ -271,7 +271,7 @@ void integrateSplineRunning(const double* ys, const double* xs, double* out, std
 double integrateSplineTotal(const double* ys, const double* xs, std::uint32_t count, int* err) {
     if (count < 2) return 0;
     SplineTables s(ys, xs, count, err);
-    if (*err >= 5 || !s.built()) return 0;
+    if (isHardError(*err) || !s.built()) return 0;
     double total = 0;
     for (std::uint32_t i = 0; i + 1 < count; ++i)
         total += s.segmentIntegral(ys, i, xs[i + 1] - xs[i]);
@@ -282,7 +282,7 @@ double integrateSplineBetween(const double* ys, const double* xs, std::uint32_t 
                               double lower, double upper, int* err) {
     if (lower == upper || count < 2) return 0;
     SplineTables s(ys, xs, count, err);
-    if (*err >= 5 || !s.built()) return 0;
+    if (isHardError(*err) || !s.built()) return 0;
 
     const bool increasing = isIncreasing(xs);
     double sign = 1;
@@ -321,7 +321,7 @@ void differentiateSplineAtSamples(const double* ys, const double* xs, double* ou
         return;
     }
     SplineTables s(ys, xs, count, err);
-    if (*err >= 5 || !s.built()) return;
+    if (isHardError(*err) || !s.built()) return;
     const std::uint32_t last = count - 2;
     for (std::uint32_t i = 0; i <= last; ++i) out[i] = s.b[i];
     const double h = xs[count - 1] - xs[count - 2];

@@ -8,11 +8,11 @@
 #include "core/runtime/heap.h"
 #include "core/runtime/matherr.h"
 #include "realfunctions.h"
-#include "values/bool/mask.h"
-#include "values/data/finiterange.h"
 #include "values/errorword.h"
 #include "values/numlib/linalg.h"
 #include "values/signword.h"
+#include "values/value/finiterange.h"
+#include "values/value/mask.h"
 
 namespace {
 
@@ -57,7 +57,7 @@ void qReal::imagPartFrom(const qData* src, const std::uint32_t*) { value = store
 void qReal::assignFromElement(const qData* src, std::uint32_t j) { value = stored(src->getRealAt(j)); }
 
 void qReal::clearByMask(const std::uint32_t*, const qData* mask, int zeroWhereFalse) {
-    // Without a mask nothing says what to clear (values/bool/mask.h).
+    // Without a mask nothing says what to clear (values/value/mask.h).
     if (mask != nullptr && senseSelects(mask->getBool(), zeroWhereFalse)) value = 0.0;
 }
 

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "values/data/qdata.h"
+#include "values/value/qdata.h"
 
 // The element functions of a real value, each an InPlace/From pair over a
 // kernel of values/real/realfunctions.h: the declarations and the definitions

@@ -17,7 +17,7 @@
 #include <cstdint>
 
 #include "qreal.h"
-#include "values/data/qdata.h"
+#include "values/value/qdata.h"
 
 class qRealArray : public qData {
 public:

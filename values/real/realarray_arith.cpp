@@ -10,8 +10,8 @@
 #include "realarray_loops.h"
 #include "realfunctions.h"
 #include "values/arraystore.h"
-#include "values/data/finiterange.h"
 #include "values/signword.h"
+#include "values/value/finiterange.h"
 
 using arraystore::countOf;
 using realloop::stored;

@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "values/data/qdata.h"
+#include "values/value/qdata.h"
 
 namespace realloop {
 

@@ -7,9 +7,9 @@
 #include "realarray.h"
 #include "realarray_loops.h"
 #include "values/arraystore.h"
-#include "values/bool/mask.h"
 #include "values/file/scanners.h"
 #include "values/formatscratch.h"
+#include "values/value/mask.h"
 
 using arraystore::countOf;
 

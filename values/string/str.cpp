@@ -2,9 +2,9 @@
 
 #include "core/streams/stream.h"
 #include "strtext.h"
-#include "values/bool/mask.h"
 #include "values/file/datafile.h"
 #include "values/file/inputreader.h"
+#include "values/value/mask.h"
 
 namespace {
 

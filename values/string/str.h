@@ -7,7 +7,7 @@
 #pragma once
 
 #include "core/text/qstring.h"
-#include "values/data/qdata.h"
+#include "values/value/qdata.h"
 
 class qStr : public qData {
 public:

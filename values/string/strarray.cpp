@@ -8,7 +8,7 @@
 #include "core/streams/stream.h"
 #include "core/text/numtext.h"
 #include "strtext.h"
-#include "values/bool/mask.h"
+#include "values/value/mask.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include <cstdint>
 
 #include "core/text/qstring.h"
-#include "values/data/qdata.h"
+#include "values/value/qdata.h"
 
 class qStrArray : public qData {
 public:

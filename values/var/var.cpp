@@ -101,7 +101,7 @@ qVar* qVar::makeShapedLike(const qVar* source, int typeCode, int* err) {
         type = kTypeReal;
         return this;
     }
-    kind = (typeCode >= 4 && source->kind == KIND_MATRIX) ? KIND_MATRIX : KIND_PLAIN;
+    kind = (isNumericType(typeCode) && source->kind == KIND_MATRIX) ? KIND_MATRIX : KIND_PLAIN;
     type = static_cast<std::uint8_t>(typeCode);
     dimCount = source->dimCount;
     if (dimCount > 0) {
@@ -122,7 +122,7 @@ qVar* qVar::makeShapedAsMax(const qVar* source, int typeCode, const std::uint32_
         type = kTypeReal;
         return this;
     }
-    kind = (source->type >= 4 && source->kind == KIND_MATRIX) ? KIND_MATRIX : KIND_PLAIN;
+    kind = (isNumericType(source->type) && source->kind == KIND_MATRIX) ? KIND_MATRIX : KIND_PLAIN;
     type = static_cast<std::uint8_t>(typeCode);
     dimCount = source->dimCount;
     if (dimCount > 0) {

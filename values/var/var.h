@@ -34,7 +34,7 @@
 #include <iosfwd>
 
 #include "core/text/qstring.h"
-#include "values/exstack.h"
+#include "values/var/exstack.h"
 
 class qData;
 class qFileStream;

@@ -1,6 +1,7 @@
 // Conversions of a record's value between real and complex in place. The
 // vector forms hand the existing buffer over to the new value instead of
 // copying it; only a new imaginary buffer is ever allocated.
+#include "core/runtime/errors.h"
 #include "core/runtime/heap.h"
 #include "values/complex/complex.h"
 #include "values/complex/complexarray.h"
@@ -45,7 +46,7 @@ void qVar::promoteToComplex(int* err) {
     } else {
         value = old;
         value->leavesToComplex(dims, static_cast<std::uint32_t>(dimCount), err);
-        if (value->isValid() && *err < 5)
+        if (value->isValid() && !isHardError(*err))
             value->rebuildLeafTables(dims, static_cast<std::uint32_t>(dimCount), kTypeComplexImagOnly, err);
     }
 }
@@ -72,7 +73,7 @@ void qVar::takeRealPart(int* err) {
     } else {
         value = old;
         value->leavesToRealPart(dims, static_cast<std::uint32_t>(dimCount), err);
-        if (*err < 5) value->dropImagTable();
+        if (!isHardError(*err)) value->dropImagTable();
     }
     checkScalarClass();
 }
@@ -106,7 +107,7 @@ void qVar::takeImagPart(int* err) {
     } else {
         value = old;
         value->leavesToImagPart(dims, static_cast<std::uint32_t>(dimCount), err);
-        if (*err < 5) value->imagTableToReal();
+        if (!isHardError(*err)) value->imagTableToReal();
     }
     checkScalarClass();
 }

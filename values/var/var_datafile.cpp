@@ -12,10 +12,10 @@
 #include <string>
 
 #include "core/runtime/errors.h"
-#include "values/data/qdata.h"
 #include "values/file/datafile.h"
 #include "values/file/streamnumber.h"
 #include "values/typecodes.h"
+#include "values/value/qdata.h"
 #include "var.h"
 #include "varfail.h"
 

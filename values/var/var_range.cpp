@@ -5,8 +5,8 @@
 #include <cmath>
 
 #include "core/runtime/heap.h"
-#include "values/data/qdata.h"
 #include "values/typecodes.h"
+#include "values/value/qdata.h"
 #include "var.h"
 #include "varfail.h"
 
@@ -26,7 +26,7 @@ bool checkOperands(qExStack& stack, int count, int* err, const char** name) {
             code = errUndefinedVariable;
         else if (operand->dimCount != 0)
             code = errDimension;
-        else if (operand->type < 4)
+        else if (!isNumericType(operand->type))
             code = errType;
         if (code) {
             varfail::report(err, name, code, operand);

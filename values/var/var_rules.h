@@ -17,8 +17,8 @@ namespace varrules {
 // conversion between booleans and numbers. An untyped variable takes anything.
 inline bool accepts(int targetType, int sourceType) {
     if (targetType == 0) return true;
-    if (targetType < 4) return sourceType == targetType;
-    return sourceType >= 4;
+    if (!isNumericType(targetType)) return sourceType == targetType;
+    return isNumericType(sourceType);
 }
 
 // Leaves v without value and without dimension list, whatever it held

@@ -13,8 +13,8 @@
 
 #include "core/runtime/heap.h"
 #include "core/streams/stream.h"
-#include "values/data/qdata.h"
 #include "values/typecodes.h"
+#include "values/value/qdata.h"
 #include "var.h"
 
 namespace {

@@ -6,9 +6,9 @@
 
 #include "core/runtime/errors.h"
 #include "core/runtime/heap.h"
-#include "values/data/qdata.h"
 #include "values/errorword.h"
 #include "values/typecodes.h"
+#include "values/value/qdata.h"
 #include "var.h"
 #include "var_rules.h"
 #include "varfail.h"

@@ -8,8 +8,8 @@
 #include <cmath>
 
 #include "core/runtime/heap.h"
-#include "values/data/qdata.h"
 #include "values/typecodes.h"
+#include "values/value/qdata.h"
 #include "var.h"
 #include "varfail.h"
 

@@ -7,7 +7,7 @@
 #include "document/format/streamio.h"
 #include "interp/module/module.h"
 #include "objects/records/io.h"
-#include "values/data/qdata.h"
+#include "values/value/qdata.h"
 #include "values/typecodes.h"
 #include "values/var/var.h"
 

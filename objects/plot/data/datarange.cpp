@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "values/data/qdata.h"
+#include "values/value/qdata.h"
 
 namespace datarange {
 

@@ -3,7 +3,7 @@
 #include "core/runtime/saturate.h"
 #include "core/streams/stream.h"
 #include "objects/plot/data/datarange.h"
-#include "values/data/qdata.h"
+#include "values/value/qdata.h"
 #include "values/var/var.h"
 
 using boundvars::usable;

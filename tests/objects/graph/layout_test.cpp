@@ -11,7 +11,7 @@
 
 #include "objects/draw_fixture.h"
 #include "objects/graph/graph.h"
-#include "values/data/qdata.h"
+#include "values/value/qdata.h"
 #include "values/var/var.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "core/text/qstring.h"
-#include "values/data/qdata.h"
+#include "values/value/qdata.h"
 
 namespace complextest {
 

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "core/runtime/heap.h"
-#include "values/bool/mask.h"
+#include "values/value/mask.h"
 
 qTestVector::qTestVector(std::uint32_t n) : buffer_(heap::allocArray<double>(n)), count_(n) {}
 

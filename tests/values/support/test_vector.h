@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "values/data/qdata.h"
+#include "values/value/qdata.h"
 
 class qTestVector : public qData {
 public:

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/runtime/heap.h"
-#include "values/exstack.h"
+#include "values/var/exstack.h"
 #include "var_support.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "values/exstack.h"
+#include "values/var/exstack.h"
 #include "values/var/var.h"
 #include "var_support.h"
 

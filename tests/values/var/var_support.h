@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "values/data/qdata.h"
-#include "values/exstack.h"
 #include "values/typecodes.h"
+#include "values/value/qdata.h"
+#include "values/var/exstack.h"
 #include "values/var/var.h"
 
 namespace vartest {

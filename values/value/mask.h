@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "values/data/qdata.h"
+#include "values/value/qdata.h"
 
 // Sense 0 acts where the mask element is true, a non-zero sense where it is
 // false.

@@ -11,6 +11,8 @@
 
 #include <cstdint>
 
+#include "values/typecodes.h"
+
 class qVar;
 
 class qExStack {
@@ -38,7 +40,7 @@ public:
     // more than k entries.
     [[gnu::always_inline]] qVar* at(int k) const { return entries_[top_ - k]; }
 
-    // Puts v on top; a full stack stores 37 and leaves v with the caller.
+    // Puts v on top; a full stack stores errStack and leaves v with the caller.
     [[gnu::always_inline]] bool push(qVar* v, int* err) {
         if (top_ + 1 >= capacity_) return refuse(err);
         entries_[++top_] = v;
@@ -50,8 +52,8 @@ public:
     // capacity than the present one changes nothing.
     bool grow(int capacity);
 
-    // Removes the top entry: a temporary that is a defined scalar of type 3,
-    // 5 or 7 goes into that type's pool while it has room (without the
+    // Removes the top entry: a temporary that is a defined boolean, real or
+    // complex scalar goes into that type's pool while it has room (without the
     // display name it may carry), any other temporary is destroyed (so is
     // one still marked as converted for a library call); a table record is
     // only removed. An empty stack stays as it is. (Defined inline at the
@@ -76,10 +78,10 @@ public:
         return v;
     }
 
-    // A recycled defined scalar temporary of the type (3, 5 or 7), taken out
-    // of its pool; null when the pool is empty or the type has none. The
-    // record is plain (kind 2) and unnamed and keeps the old value, which
-    // the caller overwrites.
+    // A recycled defined scalar temporary of the type (kTypeBool, kTypeReal
+    // or kTypeComplex), taken out of its pool; null when the pool is empty or
+    // the type has none. The record is plain (kind 2) and unnamed and keeps
+    // the old value, which the caller overwrites.
     [[gnu::always_inline]] qVar* takePooled(int type) {
         const int index = poolIndex(type);
         if (index < 0 || pools_[index].count == 0) return nullptr;
@@ -95,7 +97,7 @@ public:
         const Pool& pool = pools_[poolIndex(type)];
         return pool.count > 0 ? pool.items[pool.count - 1] : nullptr;
     }
-    // Whether the next k records that takePooled(5) would answer are there
+    // Whether the next k records that takePooled(kTypeReal) would answer are there
     // (pooled records are plain, unnamed and unconverted): a result made in
     // one of them carries nothing but its value, so that the steps of an
     // expression may keep their temporaries in registers and leave the pool
@@ -107,7 +109,7 @@ public:
     // when it cannot be pooled or the pool is full. (Defined inline at the
     // end of values/var/var.h.)
     inline void recycle(qVar* v);
-    // The pool of reals as `copies` + 1 takePooled(5), then recycle() of
+    // The pool of reals as `copies` + 1 takePooled(kTypeReal), then recycle() of
     // the first `copies` taken in the reverse order and of the last one
     // leave it: the top copies + 1 records turn round by one place (the
     // deepest to the top), plain and unnamed as pooled records are. The answer is
@@ -122,8 +124,10 @@ private:
         qVar** items = nullptr;
         int count = 0;
     };
-    // Types 3, 5 and 7 (boolean, real, complex) have pools 0, 1 and 2.
-    [[gnu::always_inline]] static int poolIndex(int type) { return type == 3 ? 0 : type == 5 ? 1 : type == 7 ? 2 : -1; }
+    // The boolean, real and complex types have pools 0, 1 and 2.
+    [[gnu::always_inline]] static int poolIndex(int type) {
+        return type == kTypeBool ? 0 : type == kTypeReal ? 1 : type == kTypeComplex ? 2 : -1;
+    }
     static bool refuse(int* err);
     static void destroy(qVar* v);
 

@@ -1,8 +1,7 @@
-#include "values/exstack.h"
+#include "values/var/exstack.h"
 
 #include "core/runtime/heap.h"
 #include "values/errorword.h"
-#include "values/typecodes.h"
 #include "values/var/var.h"
 
 qExStack::qExStack(int capacity, int poolCapacity) {
@@ -36,8 +35,6 @@ qExStack::~qExStack() {
         heap::free(pool.items);
     }
 }
-
-static_assert(kTypeBool == 3 && kTypeReal == 5 && kTypeComplex == 7, "the pool numbers of qExStack::poolIndex");
 
 bool qExStack::refuse(int* err) {
     valueerror::store(err, errStack);

@@ -3,8 +3,8 @@
 #include <array>
 #include <memory>
 
-#include "values/bool/mask.h"
 #include "values/support/test_vector.h"
+#include "values/value/mask.h"
 
 namespace {
 

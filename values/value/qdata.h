@@ -20,7 +20,7 @@
 // - Masks are a boolean value (scalar or array of the same length) or null,
 //   with a sense: null acts everywhere; otherwise element i is acted on where
 //   the mask's element i is true (sense 0) or false (sense non-zero). See
-//   values/bool/mask.h.
+//   values/value/mask.h.
 // - Errors go to `err` (values/errorword.h): stored, never cleared.
 // - Accessors are const and hand out the value's storage (texts and buffers),
 //   which the caller may write through; const only says that the call itself

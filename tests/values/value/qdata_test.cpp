@@ -6,8 +6,8 @@
 #include <sstream>
 
 #include "core/runtime/heap.h"
-#include "values/data/qdata.h"
 #include "values/support/test_vector.h"
+#include "values/value/qdata.h"
 
 namespace {
 
