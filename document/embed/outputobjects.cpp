@@ -18,7 +18,7 @@ constexpr int kGraphStyles = 32;
 constexpr int kMaxRows = 999;
 
 // A usable graph variable: a valid value of a numeric type.
-bool usableForGraph(const qVar* v) { return v && v->value && v->value->isValid() && v->type > kTypeBool; }
+bool usableForGraph(const qVar* v) { return v && v->value && v->value->isValid() && isNumericType(v->type); }
 
 // A column value with elements: a valid value of a string or a later type
 // with at most two dimensions.

@@ -16,7 +16,7 @@
 
 namespace builtins {
 
-inline bool isNumeric(const qVar* v) { return v->type > kTypeBool; }
+inline bool isNumeric(const qVar* v) { return isNumericType(v->type); }
 
 // A routine computes only while the error word holds at most a soft code
 // (1 to 4); it then starts with no offending name.
@@ -58,7 +58,7 @@ inline bool allDefined(qExecutor& ex, std::initializer_list<const qVar*> vs) {
 // of the numerical routines are real.
 inline bool allReal(qExecutor& ex, std::initializer_list<const qVar*> vs) {
     for (const qVar* v : vs)
-        if (v && (v->type <= kTypeBool || v->type == kTypeComplex)) return passes(ex, v->type <= kTypeBool ? errType : errComplexIllegal, v);
+        if (v && (!isNumericType(v->type) || v->type == kTypeComplex)) return passes(ex, !isNumericType(v->type) ? errType : errComplexIllegal, v);
     return true;
 }
 // 8 for an operand that is not a vector.

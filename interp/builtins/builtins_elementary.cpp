@@ -76,7 +76,7 @@ void oneOperand(qExecutor& ex, InPlace in, From from, Domain domain, bool math =
 int checkOrder(const qVar* order, int* k) {
     if (!order) return errStack;
     if (!order->value) return errUndefinedVariable;
-    if (order->type <= kTypeBool) return errType;
+    if (!isNumericType(order->type)) return errType;
     if (order->type == kTypeComplex) return errComplexIllegal;
     if (order->dimCount != 0) return errDimension;
     const long double v = order->value->getReal();
@@ -104,7 +104,7 @@ void bessel(qExecutor& ex, bool secondKind) {
         if (x->type == kTypeComplex) {
             fail(ex, errComplexIllegal, x);
             ok = false;
-        } else if (secondKind && x->value && x->type > kTypeBool && x->value->anyNegative(x->dims)) {
+        } else if (secondKind && x->value && isNumericType(x->type) && x->value->anyNegative(x->dims)) {
             fail(ex, errNegativeValue, x);
             ok = false;
         }

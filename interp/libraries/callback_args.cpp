@@ -28,7 +28,7 @@ namespace {
 using Entry = qBackFunc::Entry;
 
 bool isMarker(const Entry& e) { return e.cType == ctype::structure; }
-bool scalarByValue(const Entry& e) { return e.dims == 0 && e.byValue != 0 && e.cType >= 1 && e.cType <= 9; }
+bool scalarByValue(const Entry& e) { return e.dims == 0 && e.byValue != 0 && ctype::isScalar(e.cType); }
 std::uint32_t memberBytes(const Entry& e) {
     return static_cast<std::uint32_t>(scalarByValue(e) ? ctype::width(e.cType) : ctype::pointerWidth);
 }
@@ -72,8 +72,8 @@ struct Shape {
 Shape shapeOf(const Entry& e) {
     Shape s;
     const int dims = e.dims > 2 ? 2 : e.dims;
-    s.dimCount = e.cType == 1 && dims > 0 ? dims - 1 : dims;
-    s.type = e.cType == 1 && dims > 0 ? kTypeString : e.cType == 9 && dims == 0 ? kTypeComplex : kTypeReal;
+    s.dimCount = e.cType == ctype::int8 && dims > 0 ? dims - 1 : dims;
+    s.type = e.cType == ctype::int8 && dims > 0 ? kTypeString : e.cType == ctype::complex128 && dims == 0 ? kTypeComplex : kTypeReal;
     return s;
 }
 

@@ -151,7 +151,7 @@ bool linkVariable(qExModule& root, qExModule& m, qVar& v) {
     qBackFunc* desc = receiver->dllParams[position].cType == ctype::function ? receiver->dllParams[position].callback
                                                                                : nullptr;
     if (!desc || !desc->entries || desc->entryCount < 1) return false;
-    if (desc->paramCount != target->argCount || desc->entries[0].cType > 9) return false;
+    if (desc->paramCount != target->argCount || desc->entries[0].cType > ctype::complex128) return false;
     desc->globals = rm->mainBody();
     int err = 0;
     if (!desc->places && !args::prepare(*desc, &err)) return false;
@@ -175,9 +175,9 @@ void takeResult(qExecutor& ex, int type, int depth, kit::ForeignResult& r, qDllA
         // Nothing to hand back.
     } else if (!v || !v->value) {
         if (call.resultCode == 0) call.resultCode = v ? errUndefinedVariable : errStack;
-    } else if (type >= 1 && type <= 6) {
+    } else if (ctype::isInteger(type)) {
         r.integer = dllargs::truncated(dllargs::realValue(v));
-    } else if (type >= 7) {
+    } else if (type >= ctype::float32) {
         r.real = static_cast<double>(v->value->getReal());
         if (v->type == kTypeComplex) r.imag = static_cast<double>(v->value->getImag());
     }

@@ -24,58 +24,52 @@ std::int64_t truncated(double x) {
     return static_cast<std::int64_t>(x);
 }
 
-int cWidth(int t) {
-    switch (t) {
-        case 1: case 2: return 1;
-        case 3: case 4: return 2;
-        case 5: case 6: case 7: return 4;
-        case 8: return 8;
-        default: return 0;
-    }
-}
+int cWidth(int t) { return ctype::isRealForm(t) ? ctype::width(static_cast<std::uint8_t>(t)) : 0; }
 
 void putC(void* p, int t, double x) {
     switch (t) {
-        case 1: case 2: {
+        case ctype::int8: case ctype::uint8: {
             const auto b = static_cast<std::uint8_t>(truncated(x));
             std::memcpy(p, &b, 1);
             break;
         }
-        case 3: case 4: {
+        case ctype::int16: case ctype::uint16: {
             const auto h = static_cast<std::uint16_t>(truncated(x));
             std::memcpy(p, &h, 2);
             break;
         }
-        case 5: case 6: {
+        case ctype::int32: case ctype::uint32: {
             const auto w = static_cast<std::uint32_t>(truncated(x));
             std::memcpy(p, &w, 4);
             break;
         }
-        case 7: {
+        case ctype::float32: {
             const auto f = static_cast<float>(x);
             std::memcpy(p, &f, 4);
             break;
         }
-        case 8: std::memcpy(p, &x, 8); break;
+        case ctype::float64: std::memcpy(p, &x, 8); break;
         default: break;
     }
 }
 
 double getC(const void* p, int t) {
     switch (t) {
-        case 1: { std::int8_t v; std::memcpy(&v, p, 1); return v; }
-        case 2: { std::uint8_t v; std::memcpy(&v, p, 1); return v; }
-        case 3: { std::int16_t v; std::memcpy(&v, p, 2); return v; }
-        case 4: { std::uint16_t v; std::memcpy(&v, p, 2); return v; }
-        case 5: { std::int32_t v; std::memcpy(&v, p, 4); return v; }
-        case 6: { std::uint32_t v; std::memcpy(&v, p, 4); return v; }
-        case 7: { float v; std::memcpy(&v, p, 4); return v; }
-        case 8: { double v; std::memcpy(&v, p, 8); return v; }
+        case ctype::int8: { std::int8_t v; std::memcpy(&v, p, 1); return v; }
+        case ctype::uint8: { std::uint8_t v; std::memcpy(&v, p, 1); return v; }
+        case ctype::int16: { std::int16_t v; std::memcpy(&v, p, 2); return v; }
+        case ctype::uint16: { std::uint16_t v; std::memcpy(&v, p, 2); return v; }
+        case ctype::int32: { std::int32_t v; std::memcpy(&v, p, 4); return v; }
+        case ctype::uint32: { std::uint32_t v; std::memcpy(&v, p, 4); return v; }
+        case ctype::float32: { float v; std::memcpy(&v, p, 4); return v; }
+        case ctype::float64: { double v; std::memcpy(&v, p, 8); return v; }
         default: return 0.0;
     }
 }
 
-bool sameFamily(int a, int b) { return a == b || (a < 7 && b < 7 && (a + 1) / 2 == (b + 1) / 2); }
+bool sameFamily(int a, int b) {
+    return a == b || (a < ctype::float32 && b < ctype::float32 && (a + 1) / 2 == (b + 1) / 2);
+}
 
 double realValue(const qVar* v) {
     if (!v || !v->value) return 0.0;
@@ -215,12 +209,12 @@ void* functionAddress(qExecutor& ex, const qVar* ref) {
 
 void qDllCallWork::pass(int i, void* place) {
     const int cType = func.typeCodes[i];
-    if (cType >= 1 && cType <= ctype::pointer && nextArg > 0) args[--nextArg] = place;
+    if (cType >= ctype::int8 && cType <= ctype::pointer && nextArg > 0) args[--nextArg] = place;
 }
 
 bool qDllCallWork::passAddress(int i, void* address) {
     const int cType = func.typeCodes[i];
-    if (cType < 1 || cType > ctype::pointer) return true;
+    if (cType < ctype::int8 || cType > ctype::pointer) return true;
     void* slot = ex.dll.take(ctype::pointerWidth);
     if (!slot) return false;
     std::memcpy(slot, &address, sizeof address);

@@ -52,7 +52,7 @@ int writeScalarValue(qExecutor& ex, const qDllParamDesc& d, const qVar* v, void*
     if (v->dimCount != 0) return fail(ex, errDimension, v);
     if (v->type == kTypeReal) {
         dllargs::putC(place, d.cType, dllargs::realValue(v));
-    } else if (v->type == kTypeBool && d.cType <= 2) {
+    } else if (v->type == kTypeBool && d.cType <= ctype::uint8) {
         const std::uint8_t b = static_cast<std::uint8_t>(v->value->getBool());
         std::memcpy(place, &b, 1);
     } else {
@@ -79,7 +79,7 @@ int qExecutor::dllArgumentAddress(qDllCallWork& w, const qDllParamDesc& d, qVar*
         // A scalar by address: its storage (converted in place).
         if (v->dimCount != 0) return fail(*this, errDimension, v);
         const bool real = v->type == kTypeReal;
-        if ((!real && !(v->type == kTypeBool && t <= 2)) || isConstant(v)) return fail(*this, errType, v);
+        if ((!real && !(v->type == kTypeBool && t <= ctype::uint8)) || isConstant(v)) return fail(*this, errType, v);
         if (real && convertFor(*this, v, t, false) != 0) return errorCode;
         *address = v->value->getStorage();
         return 0;
@@ -110,7 +110,7 @@ int qExecutor::dllArgumentAddress(qDllCallWork& w, const qDllParamDesc& d, qVar*
         return *address ? 0 : fail(*this, err ? err : errInternal, v);
     }
     const bool real = v->type == kTypeReal;
-    if (!real && !(v->type == kTypeBool && t <= 2)) return fail(*this, errType, v);
+    if (!real && !(v->type == kTypeBool && t <= ctype::uint8)) return fail(*this, errType, v);
     // A real array converts in place, except at the top level when it is
     // passed as it holds (by value).
     const bool asItIs = !real || (d.byValue && !inStructure);
@@ -142,7 +142,8 @@ int qExecutor::prepareDllArgument(qDllCallWork& w, int* i) {
     if (!v) return fail(*this, errUndefinedVariable, nullptr);
     if (!v->value && v->type != kTypeFunctionRef && v->type != kTypeBoolVector) return fail(*this, errUndefinedVariable, v);
     switch (d.cType) {
-        case 1: case 2: case 3: case 4: case 5: case 6: case 7: case 8: {
+        case ctype::int8: case ctype::uint8: case ctype::int16: case ctype::uint16:
+        case ctype::int32: case ctype::uint32: case ctype::float32: case ctype::float64: {
             // A function's address is wider than any of these types.
             if (v->type == kTypeFunctionRef) return fail(*this, errType, v);
             if (d.dims == 0 && d.byValue) {
@@ -157,12 +158,12 @@ int qExecutor::prepareDllArgument(qDllCallWork& w, int* i) {
             if (!w.passAddress(*i, address)) return fail(*this, errStack, v);
             return 0;
         }
-        case 9:
+        case ctype::complex128:
             // Only a complex scalar, whatever the descriptor's shape.
             if (v->type == kTypeFunctionRef) return fail(*this, errType, v);
             if (v->dimCount != 0) return fail(*this, errDimension, v);
             if (v->type != kTypeComplex) return fail(*this, errType, v);
-            if (w.func.typeCodes[*i] == 9) {
+            if (w.func.typeCodes[*i] == ctype::complex128) {
                 w.pass(*i, v->value->getStorage());
             } else if (!w.passAddress(*i, v->value->getStorage())) {
                 return fail(*this, errStack, v);
@@ -220,7 +221,7 @@ namespace {
 qVar* resultVariable(qExecutor& ex, qExFunction& p) {
     qVar* r = p.vars ? p.vars[0] : nullptr;
     if (!r) return nullptr;
-    const int type = p.dllParams[0].cType == 9 ? kTypeComplex : kTypeReal;
+    const int type = p.dllParams[0].cType == ctype::complex128 ? kTypeComplex : kTypeReal;
     if (r->value && r->type == type && r->dimCount == 0) return r;
     r->releaseValue();
     r->type = static_cast<std::uint8_t>(type);
@@ -232,9 +233,9 @@ qVar* resultVariable(qExecutor& ex, qExFunction& p) {
 
 void storeResult(qVar* r, int cType, const void* area) {
     if (!r || !r->value) return;
-    if (cType >= 1 && cType <= 8) {
+    if (ctype::isRealForm(cType)) {
         r->value->setReal(dllargs::getC(area, cType));
-    } else if (cType == 9) {
+    } else if (cType == ctype::complex128) {
         double parts[2];
         std::memcpy(parts, area, sizeof parts);
         r->value->setReal(parts[0]);
@@ -248,7 +249,7 @@ void qExecutor::readDllVariable(qExFunction& p) {
     qVar* r = resultVariable(*this, p);
     const qDllFunc& func = p.dllFunc;
     const int cType = func.typeCodes[0];
-    if (cType >= 1 && cType <= 9) {
+    if (ctype::isScalar(cType)) {
         storeResult(r, cType, func.entry);
     } else if (cType == ctype::pointer) {
         if (r && r->value) r->value->setReal(static_cast<double>(reinterpret_cast<std::uintptr_t>(func.entry)));
@@ -269,9 +270,9 @@ void qExecutor::writeDllVariable(qExFunction& p) {
     const int cType = func.typeCodes[1];
     if (!v || !v->value) {
         fail(*this, errUndefinedVariable, v);
-    } else if (cType >= 1 && cType <= 8) {
+    } else if (ctype::isRealForm(cType)) {
         dllargs::putC(func.entry, cType, dllargs::realValue(v));
-    } else if (cType == 9) {
+    } else if (cType == ctype::complex128) {
         const double parts[2] = {static_cast<double>(v->value->getReal()), static_cast<double>(v->value->getImag())};
         std::memcpy(func.entry, parts, sizeof parts);
     } else {
@@ -282,7 +283,7 @@ void qExecutor::writeDllVariable(qExFunction& p) {
 }
 
 void qExecutor::setDllError(const char* text) {
-    errorCode = -1;
+    errorCode = dllTextError;
     errorName = nullptr;
     std::size_t n = text ? std::strlen(text) : 0;
     if (n > qDllActiveCall::maxTextLength) n = qDllActiveCall::maxTextLength;

@@ -99,8 +99,8 @@ int copyElements(qExecutor& ex, const qDllParamDesc& m, qVar* v, unsigned char* 
 // An inline array member (size1 > 0) written into its bytes.
 int writeInline(qExecutor& ex, const qDllParamDesc& m, qVar* v, unsigned char* place) {
     const int t = m.cType;
-    const bool text = v->type == kTypeString && t <= 2;
-    const bool boolean = v->type == kTypeBool && t <= 2;
+    const bool text = v->type == kTypeString && t <= ctype::uint8;
+    const bool boolean = v->type == kTypeBool && t <= ctype::uint8;
     if (!text && !boolean && v->type != kTypeReal) return fail(ex, errType, v);
     if (const int code = inlineShape(m, v)) return fail(ex, code, v);
     if (v->conversionMark != 0) return fail(ex, errType, v);
@@ -202,7 +202,7 @@ int qExecutor::packDllStructure(qDllCallWork& w, int* i) {
             if (v->dimCount != 0) return fail(*this, errDimension, v);
             if (v->type == kTypeReal) {
                 dllargs::putC(place, t, dllargs::realValue(v));
-            } else if (v->type == kTypeBool && t <= 2) {
+            } else if (v->type == kTypeBool && t <= ctype::uint8) {
                 *place = static_cast<unsigned char>(v->value->getBool());
             } else {
                 return fail(*this, errType, v);
@@ -255,7 +255,7 @@ void qExecutor::unpackDllStructure(qDllCallWork& w, int* i, int* depth) {
         }
         if (!place || !v->value) continue;
         if (t == 9 || (m.dims == 0 && m.byValue)) {
-            if (t == 9 && v->type == kTypeComplex && bytes == 16) {
+            if (t == ctype::complex128 && v->type == kTypeComplex && bytes == 16) {
                 double parts[2];
                 std::memcpy(parts, place, sizeof parts);
                 v->value->setReal(parts[0]);

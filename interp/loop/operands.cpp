@@ -14,7 +14,7 @@
 
 namespace {
 
-bool numeric(const qVar* v) { return v->type > kTypeBool; }
+bool numeric(const qVar* v) { return isNumericType(v->type); }
 
 }  // namespace
 

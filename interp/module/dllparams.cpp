@@ -8,11 +8,11 @@
 
 int ctype::width(std::uint8_t type) {
     switch (type) {
-        case 1: case 2: return 1;
-        case 3: case 4: return 2;
-        case 5: case 6: case 7: return 4;
-        case 8: return 8;
-        case 9: return 16;
+        case int8: case uint8: return 1;
+        case int16: case uint16: return 2;
+        case int32: case uint32: case float32: return 4;
+        case float64: return 8;
+        case complex128: return 16;
         default: return 0;
     }
 }
@@ -95,7 +95,7 @@ std::uint64_t dllMemberBytes(const qDllParamDesc& d) {
     if (d.dims == 0) return d.byValue ? static_cast<std::uint64_t>(ctype::width(d.cType)) : ctype::pointerWidth;
     if (d.size1 == 0) return ctype::pointerWidth;
     // Complex elements have no array width: only scalars of type 9 travel.
-    const std::uint64_t w = d.cType == 9 ? 0 : static_cast<std::uint64_t>(ctype::width(d.cType));
+    const std::uint64_t w = d.cType == ctype::complex128 ? 0 : static_cast<std::uint64_t>(ctype::width(d.cType));
     const std::uint64_t elements = std::uint64_t{d.size1} * (d.size2 ? d.size2 : 1);
     // Anything beyond the largest structure counts as just beyond it, so
     // that sums of members cannot wrap.

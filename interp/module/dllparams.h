@@ -23,6 +23,22 @@ class qVar;
 
 namespace ctype {
 inline constexpr std::uint8_t none = 0;
+// The scalars, by value or in an array: 8, 16 and 32-bit integers, signed
+// and unsigned; single and double floats; a complex as two doubles.
+inline constexpr std::uint8_t int8 = 1;
+inline constexpr std::uint8_t uint8 = 2;
+inline constexpr std::uint8_t int16 = 3;
+inline constexpr std::uint8_t uint16 = 4;
+inline constexpr std::uint8_t int32 = 5;
+inline constexpr std::uint8_t uint32 = 6;
+inline constexpr std::uint8_t float32 = 7;
+inline constexpr std::uint8_t float64 = 8;
+inline constexpr std::uint8_t complex128 = 9;
+// Every scalar type; the integers; the ones a real converts to (all but
+// the complex).
+constexpr bool isScalar(int t) { return t >= int8 && t <= complex128; }
+constexpr bool isInteger(int t) { return t >= int8 && t <= uint32; }
+constexpr bool isRealForm(int t) { return t >= int8 && t <= float64; }
 inline constexpr std::uint8_t pointer = 10;
 inline constexpr std::uint8_t function = 11;
 inline constexpr std::uint8_t structure = 12;

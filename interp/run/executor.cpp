@@ -140,7 +140,7 @@ int qExecutor::errorExit(int* status) {
     latchedLine = frame ? frame->line : -1;
     latchedName = errorName;
     unwindFrames();
-    if (errorCode > lastRunError) errorCode = -1;
+    if (errorCode > lastRunError) errorCode = dllTextError;
     int result;
     if (errorCode < 0) {
         result = errorCode - dllErrorBase;

@@ -58,6 +58,9 @@ public:
     // A library's error (a negative code in the error word) comes back from
     // run() as its code minus this, so that minus the result lies above it.
     static constexpr int dllErrorBase = 9999;
+    // The error word of a library error whose text the library gave (or of
+    // a code outside the table): run() answers -(dllErrorBase + 1).
+    static constexpr int dllTextError = -1;
 
     // Length of a time slice: 62.5 ms, of which the deadline keeps whole
     // milliseconds.

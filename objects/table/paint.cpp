@@ -169,7 +169,7 @@ void qTable::paint(int L, int T, int R, int B, kit::Display& d) {
                     } else if (type == kTypeString) {
                         const qString& text = value->getStringAt(e);
                         d.textOut(x + mpx, y, text.data(), static_cast<int>(text.size()));
-                    } else if (type > kTypeBool) {
+                    } else if (isNumericType(type)) {
                         cellformat::formatCell(value->getRealAt(e), value->getImagAt(e), col.width, col.margin,
                                                col.format, col.digits, t);
                         int right = x + c - mpx - vlw;

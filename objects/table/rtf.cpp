@@ -120,12 +120,12 @@ int qTable::writeRtf(std::ostream& out) {
             if (!value || e >= col.elementCount()) {
                 if (!col.variable)
                     out << "\\intbl  ";
-                else if (type <= kTypeBool || type == kTypeBoolVector)
+                else if (!isNumericType(type) || type == kTypeBoolVector)
                     out << "\\ql\\intbl  ";
                 else
                     out << "\\qr\\intbl  ";
                 margins(out, col.margin);
-            } else if (type <= kTypeBool || type == kTypeBoolVector) {
+            } else if (!isNumericType(type) || type == kTypeBoolVector) {
                 const auto at = static_cast<std::uint32_t>(e);
                 out << "\\ql\\intbl ";
                 margins(out, col.margin);

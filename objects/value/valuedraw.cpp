@@ -37,7 +37,7 @@ void qText::buildValueText() {
         valueText = v.getBool() ? "True" : "False";
         return;
     }
-    if (type <= kTypeBool) return;
+    if (!isNumericType(type)) return;
     cellformat::NumberText t;
     cellformat::formatValue(v.getReal(), v.getImag(), width, format, digits, t);
     valueText = t.real;
@@ -120,7 +120,7 @@ void qText::draw(int x, int baseline, int w, int h, int shift, qDrawInfo& info, 
         }
         const int oldMode = d->setBackgroundMode(kit::bkmode::transparent);
         const qObjectFontSpec spec = runFont();
-        if (validScalar() && variable->type <= kTypeBool) {
+        if (validScalar() && !isNumericType(variable->type)) {
             d->textOut(x, textTop, valueText.data(), static_cast<int>(valueText.size()));
         } else if (validScalar() && variable->type == kTypeBoolVector) {
             d->textOut(x, textTop, valueText.data(), static_cast<int>(valueText.size()));
@@ -161,7 +161,7 @@ void qText::draw(int x, int baseline, int w, int h, int shift, qDrawInfo& info, 
 
 void qText::writePlainText(qTape& tape) {
     qString text;
-    if (validScalar() && variable->type > kTypeBool && variable->type != kTypeBoolVector) {
+    if (validScalar() && isNumericType(variable->type) && variable->type != kTypeBoolVector) {
         text = valueText;
         if (sign) {
             text += ' ';
@@ -179,7 +179,7 @@ void qText::writePlainText(qTape& tape) {
 }
 
 int qText::writeRtf(std::ostream& out) {
-    if (validScalar() && variable->type > kTypeBool && variable->type != kTypeBoolVector) {
+    if (validScalar() && isNumericType(variable->type) && variable->type != kTypeBoolVector) {
         int p = fieldWidth();
         if (!valueText.empty() && !imagText.empty())
             p = fieldWidth() - static_cast<int>(imagText.size()) - (sign ? 3 : 0) - 1;
