@@ -4,7 +4,7 @@
 
 #include "core/streams/stream.h"
 #include "interp/module/moduletree.h"
-#include "module_bytes.h"
+#include "interp/module_bytes.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "interp/module/module.h"
 #include "interp/module/verifier.h"
 #include "interp/module/function.h"
-#include "module_bytes.h"
+#include "interp/module_bytes.h"
 
 namespace {
 
