@@ -250,9 +250,9 @@ int convertEntry(qExecutor& ex, qBackFunc& d, int i, void** cArgs) {
         if (int code = fitOther(d, i, 1)) return code;
         qVar* v = d.argVars[i];
         const unsigned char* from = scalarByValue(e) ? at : static_cast<const unsigned char*>(addressAt(at));
-        if (t >= 1 && t <= 8) {
+        if (ctype::isRealForm(t)) {
             v->value->setReal(from ? dllargs::getC(from, t) : 0.0);
-        } else if (t == 9) {
+        } else if (t == ctype::complex128) {
             double parts[2] = {0.0, 0.0};
             if (from) std::memcpy(parts, from, sizeof parts);
             v->value->setReal(parts[0]);
@@ -266,7 +266,7 @@ int convertEntry(qExecutor& ex, qBackFunc& d, int i, void** cArgs) {
     if (int code = sizesOf(ex, d, i)) return code;
     const std::uint32_t n1 = d.curSize1[i], n2 = d.curSize2[i];
     const void* data = addressAt(at);
-    if (t == 1) {
+    if (t == ctype::int8) {
         // A text, or a vector of texts, read up to the first NUL (within the
         // length when the description gives one).
         if (e.dims == 1) {
@@ -280,7 +280,7 @@ int convertEntry(qExecutor& ex, qBackFunc& d, int i, void** cArgs) {
             d.argVars[i]->value->setStringAt(k, textAt(rows ? rows[k] : nullptr, n2));
         return 0;
     }
-    if (t < 2 || t > 8) {
+    if (t < ctype::uint8 || t > ctype::float64) {
         ex.errorName = nullptr;
         return errType;
     }
@@ -328,7 +328,7 @@ int writeEntry(qBackFunc& d, int i, void** cArgs, bool* stop) {
     if (e.dims == 0) {
         if (e.byValue && scalarByValue(e)) return 0;
         void* to = addressAt(placeOf(d, i, cArgs));
-        if (!to || t < 1 || t > 9) return 0;
+        if (!to || !ctype::isScalar(t)) return 0;
         if (!v || !v->value) {
             // Lost its value: a new scalar takes its place for later calls.
             replaceVariable(d, i, 1, 1);
@@ -338,7 +338,7 @@ int writeEntry(qBackFunc& d, int i, void** cArgs, bool* stop) {
             *stop = true;
             return errDimension;
         }
-        if (t == 9) {
+        if (t == ctype::complex128) {
             const double parts[2] = {static_cast<double>(v->value->getReal()),
                                      v->type == kTypeComplex ? static_cast<double>(v->value->getImag()) : 0.0};
             std::memcpy(to, parts, sizeof parts);
@@ -347,7 +347,7 @@ int writeEntry(qBackFunc& d, int i, void** cArgs, bool* stop) {
         }
         return 0;
     }
-    if (e.byValue || t < 1 || t > 8) return 0;
+    if (e.byValue || !ctype::isRealForm(t)) return 0;
     void* to = addressAt(placeOf(d, i, cArgs));
     const std::uint32_t n1 = d.curSize1[i], n2 = d.curSize2[i];
     // A variable that no longer fits is made anew for later calls, and the
@@ -357,16 +357,16 @@ int writeEntry(qBackFunc& d, int i, void** cArgs, bool* stop) {
         *stop = code != 0;
         return code;
     };
-    const int wanted = t == 1 ? e.dims - 1 : (e.dims > 2 ? 2 : e.dims);
-    if (!v || !v->value) return misfit(26);
-    if (t == 1 && e.dims == 1) {
-        if (v->dimCount != 0) return misfit(8);
+    const int wanted = t == ctype::int8 ? e.dims - 1 : (e.dims > 2 ? 2 : e.dims);
+    if (!v || !v->value) return misfit(errUndefinedVariable);
+    if (t == ctype::int8 && e.dims == 1) {
+        if (v->dimCount != 0) return misfit(errDimension);
         if (to) putText(static_cast<char*>(to), v->value->getString(), n1);
         return 0;
     }
-    if (t == 1) {
-        if (v->dimCount != 1 || !v->dims) return misfit(8);
-        if (v->dims[0] < n1) return misfit(18);
+    if (t == ctype::int8) {
+        if (v->dimCount != 1 || !v->dims) return misfit(errDimension);
+        if (v->dims[0] < n1) return misfit(errLengthMismatch);
         auto** rows = static_cast<char**>(to);
         for (std::uint32_t k = 0; k < n1 && rows; ++k)
             if (rows[k]) putText(rows[k], v->value->getStringAt(k), n2);
@@ -374,18 +374,18 @@ int writeEntry(qBackFunc& d, int i, void** cArgs, bool* stop) {
     }
     const int w = dllargs::cWidth(t);
     if (wanted == 1) {
-        if (v->dimCount == 0 || !v->dims) return misfit(8);
-        if (v->dims[0] < n1) return misfit(18);
+        if (v->dimCount == 0 || !v->dims) return misfit(errDimension);
+        if (v->dims[0] < n1) return misfit(errLengthMismatch);
         // Grown more dimensions, but long enough: made anew, no error.
         if (v->dimCount != 1) return misfit(0);
         auto* out = static_cast<unsigned char*>(to);
         for (std::uint32_t k = 0; k < n1 && out; ++k) dllargs::putC(out + static_cast<std::size_t>(w) * k, t, elementOf(v, k));
         return 0;
     }
-    if (v->dimCount < 2 || !v->dims) return misfit(8);
+    if (v->dimCount < 2 || !v->dims) return misfit(errDimension);
     std::uint32_t rows = 0;
     auto** in = reinterpret_cast<double**>(dllargs::rowTable(v, &rows));
-    if (!in || rows < n1 || v->dims[v->dimCount - 1] < n2) return misfit(18);
+    if (!in || rows < n1 || v->dims[v->dimCount - 1] < n2) return misfit(errLengthMismatch);
     auto** out = static_cast<unsigned char**>(to);
     for (std::uint32_t k = 0; k < n1 && out; ++k)
         for (std::uint32_t j = 0; j < n2 && out[k]; ++j) dllargs::putC(out[k] + static_cast<std::size_t>(w) * j, t, in[k][j]);

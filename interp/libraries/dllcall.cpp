@@ -65,7 +65,7 @@ int writeScalarValue(qExecutor& ex, const qDllParamDesc& d, const qVar* v, void*
 // unless `asItIs` (or for doubles); a variable held converted to another
 // family cannot be passed again.
 int convertFor(qExecutor& ex, qVar* v, int t, bool asItIs) {
-    if (t == 8 || asItIs) return v->conversionMark != 0 && !asItIs ? fail(ex, errType, v) : 0;
+    if (t == ctype::float64 || asItIs) return v->conversionMark != 0 && !asItIs ? fail(ex, errType, v) : 0;
     return convertInPlace(v, t) != 0 ? fail(ex, errType, v) : 0;
 }
 
@@ -85,7 +85,7 @@ int qExecutor::dllArgumentAddress(qDllCallWork& w, const qDllParamDesc& d, qVar*
         return 0;
     }
     if (v->type == kTypeString) {
-        if (t > 2) return fail(*this, errType, v);
+        if (t > ctype::uint8) return fail(*this, errType, v);
         if (d.dims == 1) {
             // A text: its characters.
             if (v->dimCount != 0) return fail(*this, errDimension, v);

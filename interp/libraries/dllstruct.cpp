@@ -185,7 +185,7 @@ int qExecutor::packDllStructure(qDllCallWork& w, int* i) {
         }
         if (v->type == kTypeFunctionRef) return fail(*this, errType, v);
         if (!v->value) return fail(*this, errUndefinedVariable, v);
-        if (t == 9) {
+        if (t == ctype::complex128) {
             if (v->dimCount != 0) return fail(*this, errDimension, v);
             if (v->type != kTypeComplex) return fail(*this, errType, v);
             if (bytes == 16) {
@@ -254,13 +254,13 @@ void qExecutor::unpackDllStructure(qDllCallWork& w, int* i, int* depth) {
             continue;
         }
         if (!place || !v->value) continue;
-        if (t == 9 || (m.dims == 0 && m.byValue)) {
+        if (t == ctype::complex128 || (m.dims == 0 && m.byValue)) {
             if (t == ctype::complex128 && v->type == kTypeComplex && bytes == 16) {
                 double parts[2];
                 std::memcpy(parts, place, sizeof parts);
                 v->value->setReal(parts[0]);
                 v->value->setImag(parts[1]);
-            } else if (t == 9) {
+            } else if (t == ctype::complex128) {
                 void* stored = nullptr;
                 std::memcpy(&stored, place, sizeof stored);
                 if (stored != v->value->getStorage()) {
