@@ -10,3 +10,24 @@ TEST(TestEnvironment, RunsHeadlessWithPrivateHome) {
     std::string config = std::getenv("XDG_CONFIG_HOME");
     EXPECT_EQ(config, home + "/.config");
 }
+
+#include "kit/testing.h"
+#include "kit/window/mdi.h"
+#include "window_fixture.h"
+
+// The watch sees the first paint of the whole frame, not its showing: a
+// hidden frame is never painted, a shown one is once the loop has turned.
+TEST(FirstPaintWatch, TurnsTrueWhenTheShownFrameIsPainted) {
+    kit::FrameWindow frame("Frame");
+    const kit::FirstPaintWatch watch(frame);
+    frame.move(20, 30, 320, 240);
+    kittest::settle();
+    EXPECT_FALSE(watch.painted());
+    frame.show(kit::showcmd::normal);
+    EXPECT_FALSE(watch.painted());
+    kittest::settle();
+    EXPECT_TRUE(watch.painted());
+    frame.hide();
+    kittest::settle();
+    EXPECT_TRUE(watch.painted());
+}
