@@ -63,7 +63,8 @@ private:
 // Tells when a top-level window has first been painted: painted() turns
 // true when the window's picture (its own and its children's) is being
 // drawn for the window system, and stays true. By the next pass of the
-// event loop that picture is done. Make it before the window shows.
+// event loop that picture is done. Make it before the event loop has run
+// with the window shown.
 class FirstPaintWatch {
 public:
     explicit FirstPaintWatch(Window& window);

@@ -3,6 +3,10 @@
 #include <cstdlib>
 #include <string>
 
+#include "kit/testing.h"
+#include "kit/window/mdi.h"
+#include "window_fixture.h"
+
 TEST(TestEnvironment, RunsHeadlessWithPrivateHome) {
     ASSERT_NE(std::getenv("QT_QPA_PLATFORM"), nullptr);
     std::string home = std::getenv("HOME");
@@ -10,10 +14,6 @@ TEST(TestEnvironment, RunsHeadlessWithPrivateHome) {
     std::string config = std::getenv("XDG_CONFIG_HOME");
     EXPECT_EQ(config, home + "/.config");
 }
-
-#include "kit/testing.h"
-#include "kit/window/mdi.h"
-#include "window_fixture.h"
 
 // The watch sees the first paint of the whole frame, not its showing: a
 // hidden frame is never painted, a shown one is once the loop has turned.

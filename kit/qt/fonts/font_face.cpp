@@ -63,7 +63,8 @@ void readAdvances(const FontFace& face, const unsigned char* bytes, int count) {
         }
     }
     readBytes(face, unread);
-    face.complete = std::all_of(face.read.begin(), face.read.end(), [](std::uint64_t w) { return w == ~std::uint64_t{0}; });
+    face.complete =
+        std::all_of(face.read.begin(), face.read.end(), [](std::uint64_t w) { return w == ~std::uint64_t{0}; });
 }
 
 const FontFace& realiseFace(const Font& font) {

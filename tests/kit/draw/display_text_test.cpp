@@ -214,8 +214,9 @@ TEST(DisplayText, AdvancesReadAsNeededEqualTheWholeTable) {
         ASSERT_NE(piecemeal, nullptr);
         screen->replaceFont(whole.get());
         const int sum = screen->textExtent(all).cx;
+        const auto byte = [&](int b) { return &all[static_cast<std::size_t>(b)]; };
         std::vector<int> expected(256);
-        for (int b = 0; b < 256; ++b) expected[static_cast<std::size_t>(b)] = screen->textExtent(&all[static_cast<std::size_t>(b)], 1).cx;
+        for (int b = 0; b < 256; ++b) expected[static_cast<std::size_t>(b)] = screen->textExtent(byte(b), 1).cx;
 
         kit::Bitmap bitmap(200, 40, kWhite);
         kit::RasterDisplay drawn(bitmap);
@@ -227,7 +228,7 @@ TEST(DisplayText, AdvancesReadAsNeededEqualTheWholeTable) {
             << face;
         for (int k = 0; k < 256; ++k) {
             const int b = (k * 97 + 11) % 256;  // every byte once, scattered
-            ASSERT_EQ(screen->textExtent(&all[static_cast<std::size_t>(b)], 1).cx, expected[static_cast<std::size_t>(b)])
+            ASSERT_EQ(screen->textExtent(byte(b), 1).cx, expected[static_cast<std::size_t>(b)])
                 << face << " byte " << b;
         }
         EXPECT_EQ(screen->textExtent(all).cx, sum) << face;
