@@ -60,6 +60,25 @@ private:
     std::unique_ptr<State> d_;
 };
 
+// Tells when a top-level window has first been painted: painted() turns
+// true when the window's picture (its own and its children's) is being
+// drawn for the window system, and stays true. By the next pass of the
+// event loop that picture is done. Make it before the event loop has run
+// with the window shown.
+class FirstPaintWatch {
+public:
+    explicit FirstPaintWatch(Window& window);
+    ~FirstPaintWatch();
+    FirstPaintWatch(const FirstPaintWatch&) = delete;
+    FirstPaintWatch& operator=(const FirstPaintWatch&) = delete;
+
+    bool painted() const;
+
+private:
+    struct State;
+    std::unique_ptr<State> d_;
+};
+
 // Writes a PNG of a shown top-level window as it is drawn now (its own
 // pixels and its children's, without the window system's frame). False
 // when the window has no picture or the file cannot be written.

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The start-up figure: the whole-process time of tools' pelstart (the frame
-# built as pelmor's main builds it, the example program opened, quit at the
-# first idle pass with the documents idle) beside a bare Qt MDI window
-# (tools' qtmdistart), the median of RUNS runs each, headless (offscreen).
+# built as pelmor's main builds it, the example program opened) beside a bare
+# Qt MDI window (tools' qtmdistart), the median of RUNS runs each, headless
+# (offscreen). Both stop at the same milestone: the main window shown and its
+# first paint done, then quit at the next idle pass (pelstart also waits for
+# its documents' layout).
 # The runs of the two take turns, so that a change of the machine's load
 # falls on both; the ratio of the medians and the load are printed. With
 # BEFORE naming a second Release folder, that build's pelstart takes its

@@ -300,5 +300,12 @@ void qPelInfo::releaseWrites() {
     if (rewriting_) commit();
 }
 
-// The settings are the user's own: a new settings file stays private.
-bool qPelInfo::commit() { return held_ || kit::replaceFile(iniPath, pending_, kit::NewFileAccess::ownerOnly); }
+// The settings are the user's own: a new settings file stays private. A
+// file that holds these bytes already is left as it is: replacing it would
+// cost a flush to the disk for nothing.
+bool qPelInfo::commit() {
+    if (held_) return true;
+    qString current;
+    if (readWhole(iniPath, current) && current == pending_ && kit::fileExists(iniPath)) return true;
+    return kit::replaceFile(iniPath, pending_, kit::NewFileAccess::ownerOnly);
+}

@@ -1,7 +1,11 @@
 #include "kit/testing.h"
 
+#include <QApplication>
 #include <QByteArray>
 #include <QDir>
+#include <QEvent>
+#include <QObject>
+#include <QPointer>
 #include <QPixmap>
 #include <QTemporaryDir>
 #include <QWidget>
@@ -67,6 +71,33 @@ PrivateConfigFolder::~PrivateConfigFolder() {
     else
         unsetenv("XDG_CONFIG_HOME");
 }
+
+// The first paint event of any widget in the window is the start of the
+// window's first paint; the others of that picture follow within it.
+struct FirstPaintWatch::State : QObject {
+    QPointer<QWidget> window;
+    bool painted = false;
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint && watched->isWidgetType() &&
+            static_cast<QWidget*>(watched)->window() == window) {
+            painted = true;
+            qApp->removeEventFilter(this);
+        }
+        return false;
+    }
+};
+
+FirstPaintWatch::FirstPaintWatch(Window& window) : d_(std::make_unique<State>()) {
+    QWidget* widget = qt::widgetOf(&window);
+    if (!widget) return;
+    d_->window = widget->window();
+    qApp->installEventFilter(d_.get());
+}
+
+FirstPaintWatch::~FirstPaintWatch() { qApp->removeEventFilter(d_.get()); }
+
+bool FirstPaintWatch::painted() const { return d_->painted; }
 
 bool saveWindowPicture(Window& window, const std::string& path) {
     QWidget* widget = qt::widgetOf(&window);

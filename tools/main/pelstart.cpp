@@ -3,8 +3,9 @@
 //   pelstart PROGRAM
 //
 // Builds the frame as pelmor's main does (with a private settings folder),
-// opening PROGRAM, and quits at the first idle pass that finds every
-// document idle. scripts/startup.sh times the whole process.
+// opening PROGRAM, and quits at the first idle pass that finds the frame
+// painted and every document idle: the window is up, the program's
+// documents laid out. scripts/startup.sh times the whole process.
 #include <cstdio>
 
 #include "app/base/views.h"
@@ -17,11 +18,13 @@ int main(int argc, char** argv) {
     kit::PrivateConfigFolder config;
     kit::Application app(argc, argv);
     qMain frame(commandLineOf(argc, argv));
+    const kit::FirstPaintWatch painted(frame);
     if (frame.initStatus() != 0 || frame.programCount() == 0) {
         std::fprintf(stderr, "pelstart: nothing opened\n");
         return 1;
     }
     app.addIdleTask([&] {
+        if (!painted.painted()) return 0;
         for (qProgram* p : frame.programs())
             for (qDocView* d : {p->report(), p->draft()})
                 if (d && d->isBusy()) return 0;

@@ -246,6 +246,7 @@ bool SurfaceDisplay::textOut(int x, int y, const char* text, int count) {
     if (count <= 0 || !surface_->hasDevice()) return true;
     const qt::FontFace& face = deviceFace();
     const auto* bytes = reinterpret_cast<const unsigned char*>(text);
+    qt::needAdvances(face, bytes, count);
     offsets_.resize(static_cast<std::size_t>(count));
     constexpr std::int64_t kLimit = std::int64_t{1} << 30;  // as far as device coordinates go
     std::int64_t along = 0;
@@ -310,7 +311,7 @@ Extent SurfaceDisplay::textExtent(const char* text, int count) const {
 }
 
 TextMetrics SurfaceDisplay::textMetrics() const {
-    const TextMetrics& m = qt::metricsFaceOf(deviceFont()).metrics;
+    const TextMetrics& m = qt::faceOf(deviceFont()).metrics;
     if (mapMode() == mapmode::text) return m;
     TextMetrics l;
     l.height = heightToLogical(m.height);

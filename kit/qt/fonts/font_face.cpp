@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "kit/fonts/text_codec.h"
 
@@ -22,23 +23,51 @@ bool isSymbolEncoded(const Font& font, const QRawFont& raw) {
 
 int roundedPixels(qreal v) { return static_cast<int>(std::lround(v)); }
 
-}  // namespace
+// A face that has measured this often reads the rest of its table at once:
+// a byte found unread is then a test per byte no longer.
+constexpr int kPartialReads = 64;
 
-const FontFace& measuredFaceOf(const Font& font) {
-    const Font::State& state = font.state();
-    if (state.measured) return *state.measured;
-    metricsFaceOf(font);
-    FontFace& face = *state.face;
-    if (face.raw.isValid() && face.glyphsRead) {
-        const QList<quint32> glyphs(face.glyphs.begin(), face.glyphs.end());
-        const QList<QPointF> advances = face.raw.advancesForGlyphIndexes(glyphs, QRawFont::UseDesignMetrics);
-        for (int b = 0; b < 256; ++b) face.advances[b] = b < advances.size() ? roundedPixels(advances[b].x()) : 0;
+bool isRead(const FontFace& face, unsigned char b) { return (face.read[b >> 6] >> (b & 63)) & 1; }
+
+// Reads the advances of `bytes` (each unread, none twice) by one batch call:
+// each is the same number whichever batch reads it.
+void readBytes(const FontFace& face, const std::vector<unsigned char>& bytes) {
+    if (bytes.empty()) return;
+    QList<quint32> glyphs;
+    glyphs.reserve(static_cast<qsizetype>(bytes.size()));
+    for (unsigned char b : bytes) glyphs.push_back(face.glyphs[b]);
+    const QList<QPointF> advances = face.raw.advancesForGlyphIndexes(glyphs, QRawFont::UseDesignMetrics);
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const unsigned char b = bytes[i];
+        face.advances[b] = static_cast<qsizetype>(i) < advances.size() ? roundedPixels(advances[i].x()) : 0;
+        face.read[b >> 6] |= std::uint64_t{1} << (b & 63);
     }
-    state.measured = &face;
-    return face;
 }
 
-const FontFace& metricsFaceOf(const Font& font) {
+}  // namespace
+
+void readAdvances(const FontFace& face, const unsigned char* bytes, int count) {
+    if (face.complete) return;
+    std::vector<unsigned char> unread;
+    if (++face.partialReads > kPartialReads) {
+        for (int b = 0; b < 256; ++b)
+            if (!isRead(face, static_cast<unsigned char>(b))) unread.push_back(static_cast<unsigned char>(b));
+    } else {
+        std::array<std::uint64_t, 4> wanted = face.read;
+        for (int i = 0; i < count; ++i) {
+            const unsigned char b = bytes[i];
+            const std::uint64_t bit = std::uint64_t{1} << (b & 63);
+            if (wanted[b >> 6] & bit) continue;
+            wanted[b >> 6] |= bit;
+            unread.push_back(b);
+        }
+    }
+    readBytes(face, unread);
+    face.complete =
+        std::all_of(face.read.begin(), face.read.end(), [](std::uint64_t w) { return w == ~std::uint64_t{0}; });
+}
+
+const FontFace& realiseFace(const Font& font) {
     const Font::State& state = font.state();
     if (state.face) return *state.face;
     auto face = std::make_unique<FontFace>();
@@ -52,10 +81,12 @@ const FontFace& metricsFaceOf(const Font& font) {
 
     qreal ascent = 0, descent = 0, leading = 0, average = 0;
     if (face->raw.isValid()) {
-        // The advances are read by faceOf; without glyphs they stay 0.
+        // The advances are read as texts need them; without glyphs they
+        // stay 0.
         const QList<quint32> glyphs = face->raw.glyphIndexesForString(chars);
         face->glyphsRead = glyphs.size() == 256;
         if (face->glyphsRead) std::copy(glyphs.begin(), glyphs.end(), face->glyphs.begin());
+        else face->complete = true;
         ascent = face->raw.ascent();
         descent = face->raw.descent();
         leading = face->raw.leading();
@@ -67,6 +98,7 @@ const FontFace& metricsFaceOf(const Font& font) {
         // measure, its text is not drawn.
         const QFontMetricsF metrics(state.font);
         for (int b = 0; b < 256; ++b) face->advances[b] = roundedPixels(metrics.horizontalAdvance(chars[b]));
+        face->complete = true;
         ascent = metrics.ascent();
         descent = metrics.descent();
         leading = metrics.leading();

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -282,6 +283,28 @@ TEST_F(Settings, HeldWritesReplaceTheFileOnceWithAllOfThem) {
     info.releaseWrites();
     EXPECT_EQ(readFile(), old);
     EXPECT_EQ(filesInFolder(), 1);
+}
+
+// An exit that would write the bytes the file holds leaves the file alone
+// (its time stays); one byte more replaces it.
+TEST_F(Settings, AnExitThatChangesNothingLeavesTheFileAsItIs) {
+    writeFile(kSaved);
+    const auto old = fs::last_write_time(path_) - std::chrono::hours(1);
+    fs::last_write_time(path_, old);
+    qPelInfo info = open();
+    info.holdWrites();
+    exitSave(info);
+    info.releaseWrites();
+    EXPECT_EQ(readFile(), kSaved);
+    EXPECT_EQ(fs::last_write_time(path_), old);
+
+    info.lastFiles.add("/new.cvp");
+    info.holdWrites();
+    exitSave(info);
+    info.releaseWrites();
+    EXPECT_NE(readFile(), kSaved);
+    EXPECT_NE(fs::last_write_time(path_), old);
+    EXPECT_EQ(recentFiles(open()).front(), "/new.cvp");
 }
 
 TEST_F(Settings, AppendingWithoutASaveKeepsTheFileAndCutsTheValueAtALineBreak) {

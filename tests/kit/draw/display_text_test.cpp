@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "kit/draw/bitmap.h"
 #include "kit/draw/raster_display.h"
@@ -197,6 +198,45 @@ TEST(DisplayText, OpaqueTextFillsExactlyItsCellAtTheTopLeftCorner) {
     }
     EXPECT_TRUE(found);
     EXPECT_EQ(inkBox(lined).right, 10 + u.cx);
+}
+
+// A face reads the advances of the bytes its texts need, the rest after it
+// has measured often: every byte measures as a face that read all 256 in
+// one go, whether it came first drawn, alone, in a text or in the rest.
+TEST(DisplayText, AdvancesReadAsNeededEqualTheWholeTable) {
+    auto screen = kit::RasterDisplay::screenInfo();
+    std::string all(256, '\0');
+    for (int b = 0; b < 256; ++b) all[static_cast<std::size_t>(b)] = static_cast<char>(b);
+    for (const auto& [face, height] : std::initializer_list<std::pair<const char*, int>>{
+             {"Times New Roman", -20}, {"Arial", -13}, {"Courier New", 17}, {"Symbol", -15}}) {
+        auto whole = makeFont(face, height), piecemeal = makeFont(face, height);
+        ASSERT_NE(whole, nullptr);
+        ASSERT_NE(piecemeal, nullptr);
+        screen->replaceFont(whole.get());
+        const int sum = screen->textExtent(all).cx;
+        const auto byte = [&](int b) { return &all[static_cast<std::size_t>(b)]; };
+        std::vector<int> expected(256);
+        for (int b = 0; b < 256; ++b) expected[static_cast<std::size_t>(b)] = screen->textExtent(byte(b), 1).cx;
+
+        kit::Bitmap bitmap(200, 40, kWhite);
+        kit::RasterDisplay drawn(bitmap);
+        drawn.pushFont(piecemeal.get());
+        drawn.textOut(2, 2, "AVA W\xE9");
+        screen->replaceFont(piecemeal.get());
+        EXPECT_EQ(screen->textExtent("WAVE \x93").cx,
+                  expected['W'] + expected['A'] + expected['V'] + expected['E'] + expected[' '] + expected[0x93])
+            << face;
+        for (int k = 0; k < 256; ++k) {
+            const int b = (k * 97 + 11) % 256;  // every byte once, scattered
+            ASSERT_EQ(screen->textExtent(byte(b), 1).cx, expected[static_cast<std::size_t>(b)])
+                << face << " byte " << b;
+        }
+        EXPECT_EQ(screen->textExtent(all).cx, sum) << face;
+    }
+    // Known: "A" and "V" in Liberation Serif at 20 pixels are 14 each.
+    auto serif = makeFont("Times New Roman", -20);
+    screen->replaceFont(serif.get());
+    EXPECT_EQ(screen->textExtent("VA").cx, 28);
 }
 
 TEST(DisplayText, TextDrawnInPiecesEqualsTheTextDrawnWhole) {
