@@ -131,6 +131,10 @@ struct qFrame {
     }
     // The spare copy takeSpare() would answer, not taken and not made ready.
     qFrame* nextSpare() const { return spareCount_ > 0 ? spares_[spareCount_ - 1] : nullptr; }
+    // How many spare copies are kept, and the template of a copy (a
+    // template is its own), for whoever compares the frames two runs leave.
+    int spareCount() const { return spareCount_; }
+    const qFrame* templateFrame() const { return origin_ ? origin_ : this; }
     // A spare copy of this template made ready, or null when there is none.
     [[gnu::always_inline]] qFrame* takeSpare() {
         if (spareCount_ == 0) return nullptr;
