@@ -78,19 +78,23 @@ std::string program(const std::string& vars, const std::string& body, const std:
            "  global three real const = 3\n"
            "  global seven real const = 7\n"
            "  global huge real const = 1e308\n"
+           "  global big real const = 1e100\n"
+           "  global inf real const data=000000000000f07f\n"
+           "  global nan real const data=000000000000f87f\n"
            "  global z complex const = (1,2)\n"
            "  proc MAIN main\n" +
            vars + body + "    END_BODY\n  endproc\n" + procs + "end\n";
 }
 
-// f(n) = leaf when n < 2, else f(n - 1) + f(n - 2), its first boundary at
-// `line` and its second at line + 1: with the leaf `PUSH_VAR n`, fib.
-std::string twice(const std::string& f, const std::string& leaf, int line) {
+// f(n) = leaf when n < 2, else f(n - 1) op f(n - 2), its first boundary at
+// `line` and its second at line + 1: with the leaf `PUSH_VAR n` and ADD,
+// fib.
+std::string twice(const std::string& f, const std::string& leaf, int line, const std::string& op = "ADD") {
     return "  proc " + f + " args=1 types=real,real\n    var " + f + " real\n    param n\n    BIND_ARGS 1\n"
            "    STATEMENT_LINE " + std::to_string(line) + "\n    PUSH_VAR n\n    PUSH_GLOBAL two\n    CMP_LT\n"
            "    JUMP_IF_FALSE " + f + "_rec\n" + leaf + "    RETURN_VALUE\n" + f + "_rec:\n    STATEMENT_LINE " +
            std::to_string(line + 1) + "\n    PUSH_VAR n\n    PUSH_GLOBAL one\n    SUB\n    CALL " + f +
-           "\n    PUSH_VAR n\n    PUSH_GLOBAL two\n    SUB\n    CALL " + f + "\n    ADD\n    RETURN_VALUE\n  endproc\n";
+           "\n    PUSH_VAR n\n    PUSH_GLOBAL two\n    SUB\n    CALL " + f + "\n    " + op + "\n    RETURN_VALUE\n  endproc\n";
 }
 
 const std::string fib = twice("fib", "    PUSH_VAR n\n", 30);
@@ -99,6 +103,21 @@ const std::string fib = twice("fib", "    PUSH_VAR n\n", 30);
 const std::string quotient = twice("fq", "    PUSH_VAR n\n    PUSH_GLOBAL zero\n    DIV\n", 40);
 const std::string product = twice("fp", "    PUSH_VAR n\n    PUSH_GLOBAL huge\n    MUL\n", 50);
 const std::string doubled = twice("fd", "    PUSH_VAR n\n    PUSH_GLOBAL two\n    MUL\n", 60);
+// Products of leaves that are globals: 3, so that g(n) = 3 to the power
+// fib(n + 1) (g(14) = 3^610 = 1.1065e291, g(15) overflows), NaN and an
+// infinity.
+const std::string powers = twice("gp", "    PUSH_GLOBAL three\n", 70, "MUL");
+// The same of two parameters, the leaf the second: h(n, c) = c to the
+// power fib(n + 1).
+const std::string powersOf =
+    "  proc h args=2 types=real,real,real\n    var h real\n    param n\n    param c\n    BIND_ARGS 2\n"
+    "    STATEMENT_LINE 100\n    PUSH_VAR n\n    PUSH_GLOBAL two\n    CMP_LT\n    JUMP_IF_FALSE h_rec\n"
+    "    PUSH_VAR c\n    RETURN_VALUE\nh_rec:\n    STATEMENT_LINE 101\n"
+    "    PUSH_VAR n\n    PUSH_GLOBAL one\n    SUB\n    PUSH_VAR c\n    PUSH_GLOBAL one\n    MUL\n    CALL h\n"
+    "    PUSH_VAR n\n    PUSH_GLOBAL two\n    SUB\n    PUSH_VAR c\n    PUSH_GLOBAL one\n    MUL\n    CALL h\n"
+    "    MUL\n    RETURN_VALUE\n  endproc\n";
+const std::string nans = twice("gn", "    PUSH_GLOBAL nan\n", 80, "MUL");
+const std::string infinities = twice("gi", "    PUSH_GLOBAL inf\n", 90, "MUL");
 
 const char* const vars = "    var k real\n    var u real\n    var v real\n    var r real\n    var s real\n";
 
@@ -121,6 +140,8 @@ struct Case {
     const char* what;
     std::string listing;
     std::string expected;  // the end: answer, status, message, text, variables
+    // Thousands of calls: one stepping clock and one line-report mode.
+    bool long_ = false;
 };
 
 // The end of a run: its last answer and status, the message of the error
@@ -177,7 +198,9 @@ std::vector<std::string> withoutPools(std::vector<std::string> states) {
 void expectTheSameStates(const std::vector<Case>& cases) {
     for (const Case& c : cases) {
         for (const int lineReports : {0, 1}) {
+            if (c.long_ && lineReports == 1) continue;
             for (const kit::Millis step : {1u, 2u, 3u, 5u, 13u}) {
+                if (c.long_ && step != 1u) continue;
                 std::array<std::vector<std::string>, ways> runs;
                 for (int way = 0; way < ways; ++way) {
                     runtest::SteppingClock clock(step);
@@ -222,6 +245,29 @@ TEST(RecursionState, SliceEndsInsideARecursionLeaveTheGeneralPathsState) {
     });
 }
 
+// fib(17) with a slice end at every 256th boundary (a quiet stepping clock
+// whose every reading is past the deadline), the first call `shift`
+// boundaries later each time, so that the slice ends fall at every kind of
+// place inside the recursion, at every depth: the two fast ways leave the
+// same state at each, the three the same end.
+TEST(RecursionState, SliceEndsAtEveryPlaceOfADeepRecursionLeaveTheFastPathsState) {
+    for (int shift = 0; shift < 6; ++shift) {
+        std::string before;
+        for (int i = 0; i < shift; ++i) before += "    STATEMENT_LINE 2\n";
+        const Case c{"fib(17)", program(vars, mainBody(before + callAt(1, "fib", "    PUSH_VAR k\n    PUSH_GLOBAL seven\n    PUSH_GLOBAL two\n    SUB\n    ADD\n")), fib),
+                     "result 0 status 3 |  | k = 12 | u = 0 | r = 1597 | s = undefined"};
+        std::array<std::vector<std::string>, ways> runs;
+        for (int way = 0; way < ways; ++way) {
+            runtest::QuietSteppingClock clock(100);
+            kit::ScopedClock useClock(clock);
+            runs[way] = slices(c, way, 0);
+        }
+        EXPECT_EQ(runs[0].back(), c.expected) << shift;
+        EXPECT_EQ(runs[2], runs[1]) << shift;
+        EXPECT_GE(runs[1].size(), 20u) << shift;
+    }
+}
+
 TEST(RecursionState, ArgumentsARecursionCannotTakeLeaveTheGeneralPathsState) {
     expectTheSameStates({
         {"a complex argument", program(vars, mainBody(callAt(1, "fib", "    PUSH_GLOBAL z\n")), fib),
@@ -245,6 +291,42 @@ TEST(RecursionState, ErrorsInsideARecursionLeaveTheGeneralPathsState) {
          program(vars, mainBody(callAt(1, "fp", pushK)), product),
          "result -1 | Error at line 52: Numeric overflow    |  | k = 12 | u = undefined | r = undefined | s = undefined"},
     };
+    // In the light form: NaN and infinite leaves (no flag is raised:
+    // NaN · NaN and inf · inf), and a product that overflows at the first,
+    // second and third level below the call from the main body, once the
+    // spare copies a recursion makes are there (r = g(14)).
+    cases.push_back({"NaN leaves", program(vars, mainBody(callAt(1, "gn", pushK)), nans),
+                     "result 0 status 3 |  | k = 12 | u = 0 | r = nan | s = undefined"});
+    cases.push_back({"infinite leaves", program(vars, mainBody(callAt(1, "gi", pushK)), infinities),
+                     "result 0 status 3 |  | k = 12 | u = 0 | r = inf | s = undefined"});
+    const std::string fourteen = "    PUSH_VAR k\n    PUSH_GLOBAL two\n    ADD\n";
+    for (const char* n : {"two", "three"}) {
+        const std::string deeper = fourteen + "    PUSH_GLOBAL " + n + "\n    ADD\n";
+        cases.push_back({"a product that overflows, the run going on",
+                         program(vars, mainBody(callAt(1, "gp", fourteen) + callAt(2, "gp", deeper, "s"), true), powers),
+                         "result -1 | Error at line 72: Numeric overflow    |  | k = 12 | u = 1 | r = 1.10653556986693e+291 | s = inf",
+                         true});
+        cases.push_back({"a product that overflows ends the run",
+                         program(vars, mainBody(callAt(1, "gp", fourteen) + callAt(2, "gp", deeper, "s")), powers),
+                         "result -1 | Error at line 72: Numeric overflow    |  | k = 12 | u = undefined | r = 1.10653556986693e+291"
+                         " | s = undefined",
+                         true});
+    }
+    // h(17, 1) = 1 makes spare copies 15 deep; h(n, 1e100) overflows in
+    // h(4, 1e100) = 1e100^5, at the level n - 4 below the first call.
+    const std::string seventeen = "    PUSH_VAR k\n    PUSH_GLOBAL seven\n    PUSH_GLOBAL two\n    SUB\n    ADD\n"
+                                  "    PUSH_GLOBAL one\n";
+    for (const char* n : {"    PUSH_GLOBAL seven\n    PUSH_GLOBAL two\n    SUB\n",
+                          "    PUSH_GLOBAL seven\n    PUSH_GLOBAL one\n    SUB\n", "    PUSH_GLOBAL seven\n    PUSH_GLOBAL zero\n    ADD\n"})
+        for (const bool trapped : {true, false})
+            cases.push_back(
+                {"a product that overflows inside a recursion in the light form",
+                 program(vars, mainBody(callAt(1, "h", seventeen) + callAt(2, "h", std::string(n) + "    PUSH_GLOBAL big\n", "s"),
+                                        trapped),
+                         powersOf),
+                 trapped ? "result -1 | Error at line 102: Numeric overflow    |  | k = 12 | u = 1 | r = 1 | s = inf"
+                         : "result -1 | Error at line 102: Numeric overflow    |  | k = 12 | u = undefined | r = 1 | s = undefined",
+                 true});
     // A leaf dividing by zero ends the run at the next boundary: fq(n)
     // reaches the first leaf n - 1 calls deep, and that boundary is the
     // next call's, one deeper; fq(1) is the leaf itself, and r takes its
