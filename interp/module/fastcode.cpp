@@ -207,6 +207,7 @@ bool formLightBody(const qExOpList& list, int params, int self, const qExOp& jum
         if (n == qLightBody::mostGroups) return false;
         Group& g = b.group[n++];
         g.first = p;
+        g.opsBefore = static_cast<std::uint8_t>(ops);
         if (isPush(*p) && p + 2 < end && isPush(p[1]) && arithmetic(p[2])) {
             // A result taken from the pool beside the results there.
             g.kind = Group::pushes;

@@ -118,6 +118,7 @@ struct qLightBody {
         // The pushes (a and b, or b alone): a parameter (1 ..) or a global.
         std::uint8_t global[2] = {};
         std::int16_t operand[2] = {};
+        std::uint8_t opsBefore = 0;    // the expression's ops before the group
         const qExOp* first = nullptr;  // the group's first op in `block`
     };
     static constexpr int mostGroups = 24;
