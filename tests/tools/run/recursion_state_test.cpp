@@ -179,6 +179,19 @@ std::vector<std::string> slices(const Case& c, int way, int lineReports) {
     return ends;
 }
 
+// The case run in slices each way under a clock of type Clock moving
+// `step` ms a reading.
+template <class Clock>
+std::array<std::vector<std::string>, ways> everyWay(const Case& c, kit::Millis step, int lineReports = 0) {
+    std::array<std::vector<std::string>, ways> runs;
+    for (int way = 0; way < ways; ++way) {
+        Clock clock(step);
+        kit::ScopedClock useClock(clock);
+        runs[way] = slices(c, way, lineReports);
+    }
+    return runs;
+}
+
 // The states without the counts of pooled records, which the general
 // path keeps as its own actions leave them (it deletes some temporaries
 // that the fast paths pool).
@@ -201,12 +214,7 @@ void expectTheSameStates(const std::vector<Case>& cases) {
             if (c.long_ && lineReports == 1) continue;
             for (const kit::Millis step : {1u, 2u, 3u, 5u, 13u}) {
                 if (c.long_ && step != 1u) continue;
-                std::array<std::vector<std::string>, ways> runs;
-                for (int way = 0; way < ways; ++way) {
-                    runtest::SteppingClock clock(step);
-                    kit::ScopedClock useClock(clock);
-                    runs[way] = slices(c, way, lineReports);
-                }
+                const auto runs = everyWay<runtest::SteppingClock>(c, step, lineReports);
                 EXPECT_EQ(runs[0].back(), c.expected) << c.what << ", stepping clock " << step;
                 EXPECT_EQ(withoutPools(runs[1]), withoutPools(runs[0]))
                     << c.what << ", fast paths, stepping clock " << step << " reports " << lineReports;
@@ -214,12 +222,7 @@ void expectTheSameStates(const std::vector<Case>& cases) {
                                             << lineReports;
             }
             for (const kit::Millis step : {1u, 20u}) {
-                std::array<std::vector<std::string>, ways> runs;
-                for (int way = 0; way < ways; ++way) {
-                    runtest::QuietSteppingClock clock(step);
-                    kit::ScopedClock useClock(clock);
-                    runs[way] = slices(c, way, lineReports);
-                }
+                const auto runs = everyWay<runtest::QuietSteppingClock>(c, step, lineReports);
                 EXPECT_EQ(runs[0].back(), c.expected) << c.what << ", quiet clock " << step;
                 EXPECT_EQ(runs[1].back(), c.expected) << c.what << ", fast paths, quiet clock " << step;
                 EXPECT_EQ(runs[2], runs[1]) << c.what << ", internal code, quiet clock " << step << " reports "
@@ -256,12 +259,7 @@ TEST(RecursionState, SliceEndsAtEveryPlaceOfADeepRecursionLeaveTheFastPathsState
         for (int i = 0; i < shift; ++i) before += "    STATEMENT_LINE 2\n";
         const Case c{"fib(17)", program(vars, mainBody(before + callAt(1, "fib", "    PUSH_VAR k\n    PUSH_GLOBAL seven\n    PUSH_GLOBAL two\n    SUB\n    ADD\n")), fib),
                      "result 0 status 3 |  | k = 12 | u = 0 | r = 1597 | s = undefined"};
-        std::array<std::vector<std::string>, ways> runs;
-        for (int way = 0; way < ways; ++way) {
-            runtest::QuietSteppingClock clock(100);
-            kit::ScopedClock useClock(clock);
-            runs[way] = slices(c, way, 0);
-        }
+        const auto runs = everyWay<runtest::QuietSteppingClock>(c, 100);
         EXPECT_EQ(runs[0].back(), c.expected) << shift;
         EXPECT_EQ(runs[2], runs[1]) << shift;
         EXPECT_GE(runs[1].size(), 20u) << shift;
