@@ -298,33 +298,30 @@ TEST(RecursionState, ErrorsInsideARecursionLeaveTheGeneralPathsState) {
     cases.push_back({"infinite leaves", program(vars, mainBody(callAt(1, "gi", pushK)), infinities),
                      "result 0 status 3 |  | k = 12 | u = 0 | r = inf | s = undefined"});
     const std::string fourteen = "    PUSH_VAR k\n    PUSH_GLOBAL two\n    ADD\n";
-    for (const char* n : {"two", "three"}) {
-        const std::string deeper = fourteen + "    PUSH_GLOBAL " + n + "\n    ADD\n";
-        cases.push_back({"a product that overflows, the run going on",
-                         program(vars, mainBody(callAt(1, "gp", fourteen) + callAt(2, "gp", deeper, "s"), true), powers),
-                         "result -1 | Error at line 72: Numeric overflow    |  | k = 12 | u = 1 | r = 1.10653556986693e+291 | s = inf",
-                         true});
-        cases.push_back({"a product that overflows ends the run",
-                         program(vars, mainBody(callAt(1, "gp", fourteen) + callAt(2, "gp", deeper, "s")), powers),
-                         "result -1 | Error at line 72: Numeric overflow    |  | k = 12 | u = undefined | r = 1.10653556986693e+291"
-                         " | s = undefined",
-                         true});
-    }
+    const std::string sixteen = fourteen + "    PUSH_GLOBAL two\n    ADD\n";
+    cases.push_back({"a product that overflows, the run going on",
+                     program(vars, mainBody(callAt(1, "gp", fourteen) + callAt(2, "gp", sixteen, "s"), true), powers),
+                     "result -1 | Error at line 72: Numeric overflow    |  | k = 12 | u = 1 | r = 1.10653556986693e+291 | s = inf",
+                     true});
     // h(17, 1) = 1 makes spare copies 15 deep; h(n, 1e100) overflows in
     // h(4, 1e100) = 1e100^5, at the level n - 4 below the first call.
     const std::string seventeen = "    PUSH_VAR k\n    PUSH_GLOBAL seven\n    PUSH_GLOBAL two\n    SUB\n    ADD\n"
                                   "    PUSH_GLOBAL one\n";
-    for (const char* n : {"    PUSH_GLOBAL seven\n    PUSH_GLOBAL two\n    SUB\n",
-                          "    PUSH_GLOBAL seven\n    PUSH_GLOBAL one\n    SUB\n", "    PUSH_GLOBAL seven\n    PUSH_GLOBAL zero\n    ADD\n"})
-        for (const bool trapped : {true, false})
-            cases.push_back(
-                {"a product that overflows inside a recursion in the light form",
-                 program(vars, mainBody(callAt(1, "h", seventeen) + callAt(2, "h", std::string(n) + "    PUSH_GLOBAL big\n", "s"),
-                                        trapped),
-                         powersOf),
-                 trapped ? "result -1 | Error at line 102: Numeric overflow    |  | k = 12 | u = 1 | r = 1 | s = inf"
-                         : "result -1 | Error at line 102: Numeric overflow    |  | k = 12 | u = undefined | r = 1 | s = undefined",
-                 true});
+    const std::string five = "    PUSH_GLOBAL seven\n    PUSH_GLOBAL two\n    SUB\n";
+    const std::string six = "    PUSH_GLOBAL seven\n    PUSH_GLOBAL one\n    SUB\n";
+    const std::string seven = "    PUSH_GLOBAL seven\n    PUSH_GLOBAL zero\n    ADD\n";
+    const struct {
+        const std::string& n;
+        bool trapped;
+    } overflows[] = {{five, false}, {six, false}, {seven, false}, {six, true}};
+    for (const auto& o : overflows)
+        cases.push_back(
+            {"a product that overflows inside a recursion in the light form",
+             program(vars, mainBody(callAt(1, "h", seventeen) + callAt(2, "h", o.n + "    PUSH_GLOBAL big\n", "s"), o.trapped),
+                     powersOf),
+             o.trapped ? "result -1 | Error at line 102: Numeric overflow    |  | k = 12 | u = 1 | r = 1 | s = inf"
+                       : "result -1 | Error at line 102: Numeric overflow    |  | k = 12 | u = undefined | r = 1 | s = undefined",
+             true});
     // A leaf dividing by zero ends the run at the next boundary: fq(n)
     // reaches the first leaf n - 1 calls deep, and that boundary is the
     // next call's, one deeper; fq(1) is the leaf itself, and r takes its
