@@ -176,6 +176,86 @@ bool formLeafExpression(const qExOp* ops, int count, int params, qLeafExpression
     return true;
 }
 
+bool formLightBody(const qExOpList& list, int params, int self, const qExOp& jump, qLightBody& b) {
+    using Group = qLightBody::Group;
+    const auto is = [](const qExOp& op, qOp code) { return op.code == static_cast<std::int16_t>(code); };
+    const auto isPush = [&](const qExOp& op) {
+        if (is(op, qOp::PUSH_GLOBAL)) return op.operand >= 0;
+        return is(op, qOp::PUSH_VAR) && op.operand >= 1 && op.operand <= params;
+    };
+    const auto arithmetic = [&](const qExOp& op) {
+        return op.code >= static_cast<std::int16_t>(qOp::ADD) && op.code <= static_cast<std::int16_t>(qOp::DIV);
+    };
+    if (jump.operand < 0 || jump.operand >= list.labelCount()) return false;
+    const qExLabel& l = list.label(jump.operand);
+    qExOpArray* block = l.block;
+    if (!block || l.index < 0 || l.index >= block->count()) return false;
+    const qExOp* o = block->at(l.index);
+    // No straight run starts at the boundary: the fast paths take it alone.
+    if (!is(o[0], qOp::STATEMENT_LINE) || block->entry(l.index) >= 0) return false;
+    const qExOp* end = block->at(0) + block->count();
+    const auto setPush = [&](Group& g, int j, const qExOp& op) {
+        g.global[j] = is(op, qOp::PUSH_GLOBAL) ? 1 : 0;
+        g.operand[j] = op.operand;
+    };
+    // The fast paths' tests of room: two pushes and an op need two places
+    // above the results, a push and an op one, a leaf test's pair two.
+    int results = 0, deepest = 0, pooled = 0, room = 2, calls = 0, ops = 0;
+    int n = 0;
+    const qExOp* p = o + 1;
+    while (p < end && !is(*p, qOp::RETURN_VALUE)) {
+        if (n == qLightBody::mostGroups) return false;
+        Group& g = b.group[n++];
+        g.first = p;
+        g.opsBefore = static_cast<std::uint8_t>(ops);
+        if (isPush(*p) && p + 2 < end && isPush(p[1]) && arithmetic(p[2])) {
+            // A result taken from the pool beside the results there.
+            g.kind = Group::pushes;
+            setPush(g, 0, p[0]);
+            setPush(g, 1, p[1]);
+            g.op = static_cast<std::uint8_t>(p[2].code - static_cast<std::int16_t>(qOp::ADD));
+            if (results + 2 > room) room = results + 2;
+            ++results;
+            if (results > pooled) pooled = results;
+            p += 3;
+        } else if (isPush(*p) && p + 1 < end && arithmetic(p[1]) && results >= 1) {
+            g.kind = Group::push;
+            setPush(g, 1, p[0]);
+            g.op = static_cast<std::uint8_t>(p[1].code - static_cast<std::int16_t>(qOp::ADD));
+            if (results + 1 > room) room = results + 1;
+            p += 2;
+        } else if (arithmetic(*p) && results >= 2) {
+            g.kind = Group::results;
+            g.op = static_cast<std::uint8_t>(p->code - static_cast<std::int16_t>(qOp::ADD));
+            --results;
+            p += 1;
+        } else if (is(*p, qOp::CALL) && p->operand == self && results >= params) {
+            // The callee's return takes the result from this frame's pool
+            // while the arguments are still bound.
+            g.kind = Group::call;
+            if (results + 1 > pooled) pooled = results + 1;
+            results -= params - 1;
+            ++calls;
+            p += 1;
+        } else {
+            return false;
+        }
+        ops += static_cast<int>(p - g.first);
+        if (results > deepest) deepest = results;
+        if (deepest > opShape::expressionDepth) return false;
+    }
+    if (p >= end || results != 1 || calls == 0) return false;
+    b.line = o[0].operand;
+    b.label = jump.operand;
+    b.block = block;
+    b.groups = static_cast<std::uint8_t>(n);
+    b.ops = static_cast<std::uint8_t>(ops);
+    b.depth = static_cast<std::uint8_t>(deepest);
+    b.pooled = static_cast<std::uint8_t>(pooled);
+    b.room = static_cast<std::uint8_t>(room);
+    return true;
+}
+
 qFastCode::~qFastCode() {
     heap::free(steps_);
     heap::free(items_);

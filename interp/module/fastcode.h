@@ -99,6 +99,45 @@ struct qLeafExpression {
 // ops), or false when the body is not one.
 bool formLeafExpression(const qExOp* ops, int count, int params, qLeafExpression& e);
 
+// A function of real scalars that calls itself, in the form the run loop
+// can call without making its frames (the light form): its body begins
+// with a leaf test (qFrame::LeafTest) whose jump lands on "STATEMENT_LINE;
+// an expression; RETURN_VALUE", fib's shape. The expression pushes
+// parameters and globals, and its ops are arithmetic and calls of the
+// function itself, as groups that the op-by-op fast paths take whole: two
+// pushes and an op, one push and an op on the result before it, an op on
+// the two results on top, or a call whose arguments are the results on
+// top. No push ever stands on the stack alone: the stack holds only
+// results, pooled reals of the frame's own. The groups are fixed when the
+// record of the function is made.
+struct qLightBody {
+    struct Group {
+        enum : std::uint8_t { pushes, push, results, call };
+        std::uint8_t kind = 0;
+        std::uint8_t op = 0;  // 0 .. 3: ADD .. DIV
+        // The pushes (a and b, or b alone): a parameter (1 ..) or a global.
+        std::uint8_t global[2] = {};
+        std::int16_t operand[2] = {};
+        std::uint8_t opsBefore = 0;    // the expression's ops before the group
+        const qExOp* first = nullptr;  // the group's first op in `block`
+    };
+    static constexpr int mostGroups = 24;
+    std::int16_t line = 0;         // the boundary the test's jump lands on
+    std::int16_t label = 0;        // the test's jump label
+    qExOpArray* block = nullptr;   // the block of the expression
+    std::uint8_t groups = 0;
+    std::uint8_t ops = 0;          // the expression's ops
+    std::uint8_t depth = 0;        // the most results the stack holds
+    std::uint8_t pooled = 0;       // pooled reals a frame gives out at once
+    std::uint8_t room = 0;         // the stack capacity the fast paths need
+    Group group[mostGroups];
+};
+
+// The light form of a body of `params` parameters, procedure `self` of its
+// module, whose leaf test has its jump at `jump` (block 0's sixth op);
+// false when the body is not of that form.
+bool formLightBody(const qExOpList& list, int params, int self, const qExOp& jump, qLightBody& b);
+
 struct qFastStep {
     // The handler of the step's kind, set by link().
     const void* handler = nullptr;

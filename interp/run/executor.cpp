@@ -22,6 +22,12 @@ qExecutor::qExecutor(qOutputTarget* draftTarget, qOutputTarget* reportTarget, qI
 }
 
 qExecutor::~qExecutor() {
+    // Activations still open (a run that stopped at an error is left as it
+    // stood) end first, as an error ends them: a template's parameter slots
+    // are its procedure's own variables, and a record of the caller's left
+    // bound there would be deleted with the procedure as well as with its
+    // own table. Every owner lets the executor go before the program.
+    unwindTo(nullptr);
     // The frames go with the table; the constants are members.
     frames_.clear();
 }

@@ -126,6 +126,14 @@ qFrame* qFrame::makeTemplate(qExFunction* proc, qExModule* module) {
     f->paramNames = f->paramNames_.data();
     f->ok = f->stack && f->stack->valid() && f->indexStack && f->indexStack->valid();
     f->leaf = leafTestOf(*proc);
+    if (f->leaf.valid) {
+        int self = 0;
+        while (self < module->procCount && module->procs[self] != proc) ++self;
+        std::unique_ptr<qLightBody> b(new (std::nothrow) qLightBody);
+        if (b && self < module->procCount &&
+            formLightBody(proc->opList, proc->argCount, self, *proc->opList.body()->at(5), *b))
+            f->light = std::move(b);
+    }
     if (const qExOpArray* body = proc->opList.body(); body && !f->leaf.valid) {
         std::unique_ptr<qLeafExpression> e(new (std::nothrow) qLeafExpression);
         if (e && formLeafExpression(body->at(0), body->count(), proc->argCount, *e)) f->leafExpression = std::move(e);

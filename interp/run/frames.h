@@ -105,6 +105,9 @@ struct qFrame {
     // A template's body that only returns an expression of its parameters
     // and globals (qLeafExpression); null otherwise.
     std::unique_ptr<const qLeafExpression> leafExpression;
+    // A template's body in the light form (qLightBody), with its leaf test;
+    // null otherwise.
+    std::unique_ptr<const qLightBody> light;
     // A template's parameter count when its body begins with BIND_ARGS of
     // that count and it has no leaf test, so that a call may bind the
     // records its pushes find straight away (see boundCallee); -1 otherwise.
@@ -131,6 +134,13 @@ struct qFrame {
     }
     // The spare copy takeSpare() would answer, not taken and not made ready.
     qFrame* nextSpare() const { return spareCount_ > 0 ? spares_[spareCount_ - 1] : nullptr; }
+    // How many spare copies are kept, and the template of a copy (a
+    // template is its own), for whoever compares the frames two runs leave.
+    int spareCount() const { return spareCount_; }
+    // The spare copy the j-th of as many calls in a row would take (j from
+    // 1; the first is nextSpare()), or null.
+    qFrame* spareFromTop(int j) const { return j <= spareCount_ ? spares_[spareCount_ - j] : nullptr; }
+    const qFrame* templateFrame() const { return origin_ ? origin_ : this; }
     // A spare copy of this template made ready, or null when there is none.
     [[gnu::always_inline]] qFrame* takeSpare() {
         if (spareCount_ == 0) return nullptr;
