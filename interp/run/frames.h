@@ -180,11 +180,13 @@ struct qFrame {
     // list rewound.
     inline void reset();
 
+    // The most spare copies a template keeps.
+    static constexpr int maxSpares = 256;
+
 private:
     // A spare copy made ready for a new activation: its result and locals
     // empty again, as in a new copy.
     inline void renew();
-    static constexpr int maxSpares = 256;
     // Room for the spares, made at the first one (false: no memory for it,
     // and the copy is deleted instead).
     bool keepSpares() { return spares_ || makeSpareRoom(); }
