@@ -293,7 +293,13 @@ private:
     Pool& pool = pools_[1];
     qVar** items = pool.items + (pool.count - 1 - copies);
     qVar* r = items[0];
-    for (int m = 0; m < copies; ++m) items[m] = items[m + 1];
+    for (int m = 0; m < copies; ++m) {
+        // A handful of records: the empty asm hides the index from the
+        // compiler, which would otherwise call memmove for the loop and pay
+        // more for the call than for the moves.
+        asm("" : "+r"(m));
+        items[m] = items[m + 1];
+    }
     items[copies] = r;
     return items;
 }
