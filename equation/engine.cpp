@@ -97,6 +97,14 @@ bool qEqEditor::glyphInk(qEqWriter& w, std::uint8_t glyph, qEqRect& r) {
         return true;
     }
     if (!w.ink->touchedRect(w, glyph, r)) return false;
+    if (!(w.fontStyle & fontstyle::notBold) && !(r == qEqRect{})) {
+        // A bold made up from a plain face (the symbol face has none) is
+        // thickened by a twenty-fourth of its size: the bitmaps keep its
+        // left edge, the printer's PDF spreads it over both sides of each
+        // stroke. Half of it is taken on every side.
+        const std::int32_t half = (w.fontSize + 47) / 48;
+        r = qEqRect{r.left - half, r.top - half, r.right + half, r.bottom + half};
+    }
     // The templates draw a few dozen glyphs; a document of many sizes
     // starts the table again rather than let it grow.
     if (glyphInk_.size() >= 4096) glyphInk_.clear();
