@@ -29,7 +29,9 @@ constexpr double kMmPerInch = 0.03937007874015748;
 
 std::int32_t floorOf(double v) { return truncateSaturated<std::int32_t>(std::floor(v)); }
 
-std::int32_t held(std::int64_t v) { return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX)); }
+std::int32_t held(std::int64_t v) {
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX));
+}
 
 }  // namespace
 

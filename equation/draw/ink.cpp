@@ -215,6 +215,7 @@ bool qEqPixelInk::touchedRect(qEqWriter& w, std::uint8_t c, qEqRect& r) {
     if (!s) return false;
     drawGlyph(w, *s->display, s->width, s->height, c, s->pad);
     r = qEqRect{};
-    if (scanRows(s->bitmap.paintedBits(), r)) r = qEqRect{r.left - s->pad, r.top - s->pad, r.right - s->pad, r.bottom - s->pad};
+    if (scanRows(s->bitmap.paintedBits(), r))
+        r = qEqRect{r.left - s->pad, r.top - s->pad, r.right - s->pad, r.bottom - s->pad};
     return true;
 }

@@ -77,7 +77,8 @@ inline std::vector<std::string> tallTemplates() {
     for (int v : {0x10, 0x01, 0x11, 0x22, 0x21, 0x12}) out.push_back("{\\T28:" + std::to_string(v) + " {Hx}}");
     // Arrows over and under a label, heads left, right and both.
     for (int code : {26, 27})
-        for (int heads : {172, 174, 0}) out.push_back("{\\T" + std::to_string(code) + ":" + std::to_string(heads) + " {abc}}");
+        for (int heads : {172, 174, 0})
+            out.push_back("{\\T" + std::to_string(code) + ":" + std::to_string(heads) + " {abc}}");
     // Fractions: stacked, slanted and in line.
     for (int v : {1, 2, 3}) out.push_back("{\\T4:" + std::to_string(v) + " {" + rows(2) + "}{x}}");
     return out;

@@ -5,7 +5,8 @@
 // and under, arrows, slashes), at the three size levels. Each is drawn with
 // a margin around its box on the 96-dpi screen, and its inline RTF picture
 // (drawn in twips) is played back by the kit's metafile player at one
-// pixel per twip into a bitmap with a margin.
+// pixel per twip into a bitmap with a margin. (The printer's bold pieces
+// are read back from a printed PDF in tests/tools/documents.)
 //
 // A pixel is ink when it is more than half covered (nearer to black than to
 // white), the rule by which the ink scanner's two-colour bitmaps tell ink
@@ -32,6 +33,7 @@ namespace {
 
 constexpr int kMargin = 40;
 
+// The ink of the bitmap past the box.
 eqtest::Spill spillOf(const kit::Bitmap& b, int left, int top, int right, int bottom) {
     eqtest::Spill s;
     // The bitmap's black-or-white rows (bit 0 black), a byte of 8 pixels at
