@@ -6,6 +6,8 @@
 // as it is stored.
 #include "equation/engine.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "core/runtime/saturate.h"
@@ -26,6 +28,10 @@ namespace {
 constexpr double kMmPerInch = 0.03937007874015748;
 
 std::int32_t floorOf(double v) { return truncateSaturated<std::int32_t>(std::floor(v)); }
+
+std::int32_t held(std::int64_t v) {
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX));
+}
 
 }  // namespace
 
@@ -49,6 +55,7 @@ qEqInk* qEqEditor::inkInUse() { return testInk_ ? testInk_ : pixelInk_.get(); }
 void qEqEditor::setFont() {
     screenFonts_.setDisplay(appFaceList());
     printerFonts_.setDisplay(appFaceList());
+    glyphInk_.clear();
 }
 
 kit::Font* qEqEditor::screenFontFor(int id, int size, std::uint8_t style) {
@@ -77,6 +84,34 @@ void qEqEditor::storeScreenSizes(const qEqWriter& w) {
 
 void qEqEditor::storePrinterSizes(const qEqWriter& w) {
     if (printerSizes_ && printerSizes_->key != w.sizeTables.key) *printerSizes_ = w.sizeTables;
+}
+
+bool qEqEditor::glyphInk(qEqWriter& w, std::uint8_t glyph, qEqRect& r) {
+    if (!w.ink || !w.measureDisplay) return false;
+    // Without a font of the layout selected there is nothing to key by.
+    const int face = w.fontIndex == 0xFFFF || !w.docInfo ? -1 : w.docInfo->faceIdOf(w.fontIndex);
+    if (face < 0 || w.fontSize == 0xFFFF) return w.ink->touchedRect(w, glyph, r);
+    const bool printer = w.measureDisplay->kind() == kit::displaykind::printer;
+    const std::uint64_t key = std::uint64_t(static_cast<std::uint32_t>(face)) << 33 | std::uint64_t{w.fontSize} << 17 |
+                              std::uint64_t{w.fontStyle} << 9 | std::uint64_t{printer} << 8 | glyph;
+    if (const auto found = glyphInk_.find(key); found != glyphInk_.end()) {
+        r = found->second;
+        return true;
+    }
+    if (!w.ink->touchedRect(w, glyph, r)) return false;
+    if (!(w.fontStyle & fontstyle::notBold) && !(r == qEqRect{})) {
+        // A bold made up from a plain face (the symbol face has none) is
+        // thickened by a twenty-fourth of its size: the bitmaps keep its
+        // left edge, the printer's PDF spreads it over both sides of each
+        // stroke. Half of it is taken on every side.
+        const std::int32_t half = (w.fontSize + 47) / 48;
+        r = qEqRect{r.left - half, r.top - half, r.right + half, r.bottom + half};
+    }
+    // The templates draw a few dozen glyphs; a document of many sizes
+    // starts the table again rather than let it grow.
+    if (glyphInk_.size() >= 4096) glyphInk_.clear();
+    glyphInk_.emplace(key, r);
+    return true;
 }
 
 qEqWriter* qEqEditor::makeWriter(qTape& tape, qDocInfo* doc) {
@@ -155,17 +190,17 @@ void qEqEditor::computeExtent(qTape& tape, qDocInfo* doc, qEqExtents& out) {
         qEqExtents e;
         kit::Display* own = w->ownDisplay.get();
         bool ok = layoutOn(*w, doc, own, own, Pass::screen, 0, 0);
-        const qEqGroup* root = w->groups->root;
-        e.screenWidth = root->bounds.right + w->marginX;
-        e.screenHeight = root->bounds.bottom + w->marginY;
-        e.screenBaseline = root->baseline;
+        const qEqGroupList& groups = *w->groups;
+        e.screenWidth = groups.extent.right + w->marginX;
+        e.screenHeight = groups.extent.bottom + w->marginY;
+        e.screenBaseline = groups.root->baseline;
         release(*w, own, own);
         kit::Display* printer = doc->printer();
         if (ok && printer) {
             ok = layoutOn(*w, doc, printer, printer, Pass::printer, 0, 0);
-            e.printerWidth = root->bounds.right + w->marginX;
-            e.printerHeight = root->bounds.bottom + w->marginY;
-            e.printerBaseline = root->baseline;
+            e.printerWidth = groups.extent.right + w->marginX;
+            e.printerHeight = groups.extent.bottom + w->marginY;
+            e.printerBaseline = groups.root->baseline;
             release(*w, printer, printer);
         }
         if (ok && printer) {
@@ -185,10 +220,10 @@ int qEqEditor::measure(qTape& tape, qDocInfo* doc, std::int32_t& width, std::int
         kit::Display* own = w->ownDisplay.get();
         kit::Display* target = doc->target();
         if (layoutOn(*w, doc, own, target, Pass::drawn, 0, 0)) {
-            const qEqGroup* root = w->groups->root;
-            width = root->bounds.right - root->bounds.left;
-            height = root->bounds.bottom - root->bounds.top;
-            baseline = root->baseline;
+            const qEqGroupList& groups = *w->groups;
+            width = groups.extent.right - groups.extent.left;
+            height = groups.extent.bottom - groups.extent.top;
+            baseline = groups.root->baseline;
             result = 1;
         }
         release(*w, own, target);
@@ -204,16 +239,16 @@ void qEqEditor::draw(qTape& tape, qDocInfo* doc, std::int32_t marginX, std::int3
     if (w->isValid() && w->ownDisplay && target) {
         kit::Display* own = w->ownDisplay.get();
         if (layoutOn(*w, doc, own, target, Pass::drawn, marginX, marginY)) {
-            qEqGroup* root = w->groups->root;
+            qEqGroupList& groups = *w->groups;
+            const qEqRect& extent = groups.extent;
             const kit::Extent size = target->size();
-            const std::int64_t gw = std::int64_t{root->bounds.right} - root->bounds.left;
-            const std::int64_t gh = std::int64_t{root->bounds.bottom} - root->bounds.top;
-            std::int32_t x = static_cast<std::int32_t>((size.cx - gw) / 2);
-            std::int32_t y = static_cast<std::int32_t>((size.cy - gh) / 2);
-            root->alignAt(x, y, 0);
+            const std::int64_t gw = std::int64_t{extent.right} - extent.left;
+            const std::int64_t gh = std::int64_t{extent.bottom} - extent.top;
+            const std::int64_t x = (size.cx - gw) / 2, y = (size.cy - gh) / 2;
+            groups.moveBy(held(x - extent.left), held(y - extent.top));
             const int mode = target->setBackgroundMode(kit::bkmode::transparent);
             w->clearFontKey();
-            root->draw(*w);
+            groups.root->draw(*w);
             if (mode) target->setBackgroundMode(mode);
         }
         release(*w, own, target);

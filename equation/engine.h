@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 
 #include "core/draw/fontserver.h"
@@ -67,6 +68,10 @@ public:
     int loadPrinterSizes(qEqWriter& w) const;
     void storeScreenSizes(const qEqWriter& w);
     void storePrinterSizes(const qEqWriter& w);
+    // The pixels a glyph touches in the writer's current font (relative to
+    // its cell's top-left, right and bottom inclusive), scanned once per
+    // font and glyph for the screen's fonts and the printer's.
+    bool glyphInk(qEqWriter& w, std::uint8_t glyph, qEqRect& r);
 
     qEqTemplates* templates() const { return templates_; }
     const qEqSizeTables* screenSizes() const { return screenSizes_; }
@@ -76,7 +81,10 @@ public:
 
     // Tests replace the ink (not owned; null returns to the pixel scans)
     // and read how many characters the last operation's writer read.
-    void setInkForTesting(qEqInk* ink) { testInk_ = ink; }
+    void setInkForTesting(qEqInk* ink) {
+        testInk_ = ink;
+        glyphInk_.clear();
+    }
     std::uint64_t lastCharsRead() const { return lastCharsRead_; }
     int lastLength() const { return lastLength_; }
 
@@ -98,6 +106,7 @@ private:
     qFontServer printerFonts_;
     std::unique_ptr<qEqInk> pixelInk_;
     qEqInk* testInk_ = nullptr;
+    std::map<std::uint64_t, qEqRect> glyphInk_;
     std::uint64_t lastCharsRead_ = 0;
     int lastLength_ = 0;
 };

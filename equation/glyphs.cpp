@@ -42,6 +42,11 @@ bool qEqWriter::inkRect(std::uint8_t glyph, qEqRect& r, int divisor) {
     return ink && measureDisplay && ink->inkRect(*this, glyph, r, divisor);
 }
 
+bool qEqWriter::glyphInk(std::uint8_t glyph, qEqRect& r) {
+    if (engine) return engine->glyphInk(*this, glyph, r);
+    return ink && measureDisplay && ink->touchedRect(*this, glyph, r);
+}
+
 void qEqWriter::prepareSizeTables() {
     remeasure = 1;
     sizeTables.key = static_cast<std::uint32_t>(sizeInDevice());

@@ -116,4 +116,6 @@ public:
         cellBox(w.measureDisplay->textMetrics(), c, r);
         return true;
     }
+    // The boxes have no blended edges: what a glyph touches is its ink.
+    bool touchedRect(qEqWriter& w, std::uint8_t c, qEqRect& r) override { return inkRect(w, c, r, 1); }
 };

@@ -3,16 +3,21 @@
 // draws of symbols, accented and special characters with their nudges.
 // On the screen an empty group other than the current one shows as a
 // filled placeholder, so a reader sees where a slot was left empty.
+// Gathering the ink replays only the templates' drawing, which then adds
+// to the writer's ink box instead of reaching the display.
 #include <algorithm>
 
 #include "equation/layout/walk.h"
 #include "equation/store/group.h"
 #include "equation/store/writer.h"
+#include "equation/templates/table.h"
 #include "kit/draw/display.h"
 
 void qEqGroup::draw(qEqWriter& w) {
     kit::Display* d = w.drawDisplay;
-    if (!d) return;
+    // While ink is gathered the operands of a template are visited by
+    // gatherInk itself.
+    if (!d || w.inkBox) return;
     if (endPos == textPos + 1) {
         const qEqGroupList* list = w.groups;
         if (d->kind() == kit::displaykind::window && (!list || list->current != this)) {
@@ -32,6 +37,22 @@ void qEqGroup::draw(qEqWriter& w) {
     lastTop = savedTop;
     lastBottom = savedBottom;
     lastSlanted = savedSlant;
+}
+
+void qEqGroup::gatherInk(qEqWriter& w) {
+    qEqInkBox* ink = w.inkBox;
+    if (!ink) return;
+    // A template may place an operand past its own extent (a limit tucked
+    // under the left of an integral sign).
+    ink->add(bounds.left, bounds.top, bounds.right, bounds.bottom);
+    if (templatePos >= 0 && w.templates) {
+        // The variant as the measure left it (an array that failed marks
+        // itself there).
+        const int code = w.classAt(templatePos) - eqclass::firstTemplate;
+        const int variant = static_cast<std::int8_t>(w.byteAt(templatePos));
+        w.templates->draw(code, variant, this, w, level(), baseline);
+    }
+    for (qEqGroup* c = firstChild; c; c = c->next) c->gatherInk(w);
 }
 
 namespace {

@@ -3,7 +3,9 @@
 // then scanned. Ordinary characters are sampled at a twentieth of their
 // extent through pixel reads; reference glyphs and composed signs are
 // scanned whole from the bitmap's bits, word by word (bit 1 is white, so
-// each word is inverted and its padding masked before the bit search).
+// each word is inverted and its padding masked before the bit search). The
+// glyphs of templates are drawn in colour instead, for every pixel they
+// touch.
 #include "equation/draw/ink.h"
 
 #include <algorithm>
@@ -34,7 +36,11 @@ struct qEqPixelInk::Scratch {
 
 namespace {
 
-std::unique_ptr<qEqPixelInk::Scratch> makeScratch(qEqWriter& w, int width, int height, int pad = 0);
+// A bitmap display of the measuring display's kind in its current font:
+// two-colour (the glyphs' edges going to the nearer of black and white)
+// unless `blended` asks for colour.
+std::unique_ptr<qEqPixelInk::Scratch> makeScratch(qEqWriter& w, int width, int height, int pad = 0,
+                                                  bool blended = false);
 
 bool isInk(const kit::Display& d, int x, int y) {
     kit::Color c = 0xFFFFFF;
@@ -55,13 +61,13 @@ void drawGlyph(qEqWriter& w, kit::Display& d, int width, int height, std::uint8_
 
 
 namespace {
-std::unique_ptr<qEqPixelInk::Scratch> makeScratch(qEqWriter& w, int width, int height, int pad) {
+std::unique_ptr<qEqPixelInk::Scratch> makeScratch(qEqWriter& w, int width, int height, int pad, bool blended) {
     width += 2 * pad;
     height += 2 * pad;
     if (!w.ownDisplay || !w.measureDisplay || !qEqInk::bitmapAllowed(width, height)) return nullptr;
     auto s = std::make_unique<qEqPixelInk::Scratch>();
     s->pad = pad;
-    s->bitmap = kit::Bitmap::monochrome(width, height);
+    s->bitmap = blended ? kit::Bitmap(width, height, 0xFFFFFF) : kit::Bitmap::monochrome(width, height);
     if (s->bitmap.isEmpty()) return nullptr;
     s->display = w.measureDisplay->createBitmapDisplay(s->bitmap);
     if (!s->display) return nullptr;
@@ -198,5 +204,18 @@ bool qEqPixelInk::inkRect(qEqWriter& w, std::uint8_t c, qEqRect& r, int divisor)
             r.bottom = std::max(r.bottom, y);
         }
     if (any) r = qEqRect{r.left - s->pad, r.top - s->pad, r.right - s->pad, r.bottom - s->pad};
+    return true;
+}
+
+bool qEqPixelInk::touchedRect(qEqWriter& w, std::uint8_t c, qEqRect& r) {
+    if (!w.measureDisplay) return false;
+    const char byte = static_cast<char>(c);
+    const kit::Extent e = w.measureDisplay->textExtent(&byte, 1);
+    std::unique_ptr<Scratch> s = makeScratch(w, e.cx, e.cy, padFor(e.cx, e.cy), true);
+    if (!s) return false;
+    drawGlyph(w, *s->display, s->width, s->height, c, s->pad);
+    r = qEqRect{};
+    if (scanRows(s->bitmap.paintedBits(), r))
+        r = qEqRect{r.left - s->pad, r.top - s->pad, r.right - s->pad, r.bottom - s->pad};
     return true;
 }

@@ -47,6 +47,11 @@ public:
     // or, when those cannot be had, from pixels at steps of extent / divisor.
     // A glyph without ink gives an all-zero rectangle.
     virtual bool inkRect(qEqWriter& w, std::uint8_t c, qEqRect& r, int divisor) = 0;
+    // Every pixel the glyph's drawing touches, however lightly (right and
+    // bottom inclusive; all zero without any): pieces drawn over each
+    // other add their light edges up to ink, so the room a glyph takes is
+    // more than its ink alone.
+    virtual bool touchedRect(qEqWriter& w, std::uint8_t c, qEqRect& r) = 0;
 };
 
 // The index, from the most significant bit of the first byte, of the first
@@ -62,6 +67,7 @@ public:
     void closeBitmap() override;
     bool charInk(qEqWriter& w, std::uint8_t c, int& inkTop, int& inkCentre) override;
     bool inkRect(qEqWriter& w, std::uint8_t c, qEqRect& r, int divisor) override;
+    bool touchedRect(qEqWriter& w, std::uint8_t c, qEqRect& r) override;
 
     // The ink rectangle of monochrome rows (bit 1 white), from their words:
     // false when no bit is ink.

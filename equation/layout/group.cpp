@@ -1,7 +1,8 @@
 // The group tree: built in one pass over the characters with a stack of
 // open groups, refused whole when the text is not well formed; the moves
 // that place a group with its subtree; and the layout of the whole tree
-// (measure, place at the margins, apply the nudges of groups).
+// (measure, place at the margins, apply the nudges of groups, take in the
+// ink the templates draw).
 #include "equation/store/group.h"
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include "equation/store/writer.h"
 #include "equation/templates/table.h"
 #include "equation/templates/template.h"
+#include "kit/draw/display.h"
 
 namespace {
 
@@ -32,6 +34,32 @@ struct OpenItem {
     int slotIndex;
     int slotCount;
     const std::uint8_t* steps;
+};
+
+// The fonts selected on the writer's displays, and its record of them, put
+// back at the end of a scope.
+class FontsKept {
+public:
+    explicit FontsKept(qEqWriter& w)
+        : w_(w), index_(w.fontIndex), size_(w.fontSize), style_(w.fontStyle),
+          measuring_(w.measureDisplay ? w.measureDisplay->currentFont() : nullptr),
+          drawing_(w.drawDisplay ? w.drawDisplay->currentFont() : nullptr) {}
+    ~FontsKept() {
+        if (measuring_ && w_.measureDisplay->currentFont() != measuring_) w_.measureDisplay->replaceFont(measuring_);
+        if (drawing_ && w_.drawDisplay->currentFont() != drawing_) w_.drawDisplay->replaceFont(drawing_);
+        w_.fontIndex = index_;
+        w_.fontSize = size_;
+        w_.fontStyle = style_;
+    }
+    FontsKept(const FontsKept&) = delete;
+    FontsKept& operator=(const FontsKept&) = delete;
+
+private:
+    qEqWriter& w_;
+    std::uint16_t index_, size_;
+    std::uint8_t style_;
+    const kit::Font* measuring_;
+    const kit::Font* drawing_;
 };
 
 }  // namespace
@@ -219,12 +247,35 @@ bool qEqGroupList::layout(qEqWriter& w, std::int32_t x, std::int32_t y) {
     root->measure(w);
     root->alignAt(x, y, 0);
     applyNudges(w, root, 0, 0);
+    // The templates' pieces may reach past the boxes they are placed by (a
+    // bracket's top piece above its cell, a stroke's half width past its
+    // line): the extent takes in what they draw.
+    qEqInkBox ink;
+    ink.box = root->bounds;
+    {
+        // The drawing finds the fonts as the measure left them.
+        const FontsKept kept(w);
+        w.inkBox = &ink;
+        root->gatherInk(w);
+        w.inkBox = nullptr;
+    }
+    extent = ink.box;
+    moveBy(add32(root->bounds.left, -std::int64_t{extent.left}), add32(root->bounds.top, -std::int64_t{extent.top}));
     w.position = saved;
     w.remeasure = 0;
     // Baselines and positions are kept in 16 bits where equations are
     // stored and exchanged: a box past that range is no equation to show.
     constexpr std::int32_t kLimit = 32767;
-    const qEqRect& b = root->bounds;
+    const qEqRect& b = extent;
     return b.left >= -kLimit && b.right <= kLimit && b.top >= -kLimit && b.bottom <= kLimit &&
            root->baseline >= -kLimit && root->baseline <= kLimit;
+}
+
+void qEqGroupList::moveBy(std::int32_t dx, std::int32_t dy) {
+    if (!root || (dx == 0 && dy == 0)) return;
+    root->moveBy(dx, dy);
+    extent.left = add32(extent.left, dx);
+    extent.right = add32(extent.right, dx);
+    extent.top = add32(extent.top, dy);
+    extent.bottom = add32(extent.bottom, dy);
 }

@@ -283,6 +283,7 @@ void qEqWalk::templateItem(qEqCharInfo& info) {
     const int code = info.cls - eqclass::firstTemplate;
     const int variant = static_cast<std::int8_t>(info.character);
     if (mode_ == Mode::measuring) {
+        g_.templatePos = info.position;
         qEqRect extent;
         if (w_.templates) w_.templates->measure(code, variant, &g_, w_, level_, extent);
         extent.left = sat(std::int64_t{extent.left} + x);
@@ -329,6 +330,7 @@ void qEqGroup::measure(qEqWriter& w) {
     originX = 0;
     lastTop = lastBottom = 0;
     lastSlanted = 0;
+    templatePos = -1;
     qEqWalk walk(w, *this, qEqWalk::Mode::measuring);
     walk.run(-1);
     walk.finishMeasure();

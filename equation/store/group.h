@@ -33,12 +33,18 @@ public:
     std::int16_t lastTop = 0, lastBottom = 0;
     std::uint8_t lastSlanted = 0;
     std::int8_t levelStep = 0;
+    // The template character the group is an instance of (the last its
+    // measure met), -1 for none.
+    std::int16_t templatePos = -1;
 
     // The sum of the level steps of this group and its ancestors.
     int level() const;
 
     void measure(qEqWriter& w);
     void draw(qEqWriter& w);
+    // Adds to the writer's ink box what the templates of the group and of
+    // its subtree draw, where they are laid out now.
+    void gatherInk(qEqWriter& w);
     // Puts the writer's position on the byte 31 that closes the group.
     void skipToEnd(qEqWriter& w) const;
 
@@ -72,11 +78,19 @@ public:
     qEqGroupList& operator=(const qEqGroupList&) = delete;
 
     void clear();
-    // Measures the root, puts its top-left on (x, y) and applies the
-    // nudges. False when the box left the range a stored baseline holds.
+    // Measures the root, puts its top-left on (x, y), applies the nudges
+    // and finds the extent; where the templates' ink reaches above or left
+    // of the root's box, the whole tree moves down and right by that much,
+    // so the extent's top-left is where the box's would have been. False
+    // when the extent left the range a stored baseline holds.
     bool layout(qEqWriter& w, std::int32_t x, std::int32_t y);
+    // Moves the tree and its extent.
+    void moveBy(std::int32_t dx, std::int32_t dy);
 
     qEqGroup* root = nullptr;
+    // The root's box united with all the ink the templates draw: what the
+    // equation measures and where a picture of it is cut.
+    qEqRect extent;
     qEqGroup* current = nullptr;
     bool complete = false;
 

@@ -1,9 +1,12 @@
 // The small value types the equation code passes around: rectangles in
 // device units (y down), the per-character view the layout reads, the
-// cached ink of reference glyphs, and the layout's spacing parameters with
-// their design values (percent of the equation's size).
+// cached ink of reference glyphs, the ink the templates draw, and the
+// layout's spacing parameters with their design values (percent of the
+// equation's size).
 #pragma once
 
+#include <algorithm>
+#include <climits>
 #include <cstdint>
 
 class qEqGroup;
@@ -51,6 +54,28 @@ struct qEqCharInfo {
     std::int16_t font = 0;
     std::int16_t position = 0;
     qEqGroup* group = nullptr;
+};
+
+// The ink the templates draw, gathered by running their drawing without a
+// display: the union of their glyphs' ink and their strokes' bands, with
+// the width of the pen selected now and the current point of the strokes.
+struct qEqInkBox {
+    static constexpr int kPens = 4;
+    qEqRect box;
+    std::int32_t pens[kPens] = {1, 1, 1, 1};
+    int depth = 0;  // pens[depth] is the pen selected now
+    std::int64_t x = 0, y = 0;
+    // Unites the box with [left, right) x [top, bottom), held to the i32
+    // range.
+    void add(std::int64_t left, std::int64_t top, std::int64_t right, std::int64_t bottom) {
+        const auto held = [](std::int64_t v) {
+            return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX));
+        };
+        box.left = std::min(box.left, held(left));
+        box.top = std::min(box.top, held(top));
+        box.right = std::max(box.right, held(right));
+        box.bottom = std::max(box.bottom, held(bottom));
+    }
 };
 
 // The reference glyphs: 7 entries x 3 levels of ink rectangles relative to

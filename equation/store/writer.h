@@ -107,6 +107,9 @@ public:
     // Ink of a glyph in the current font relative to its cell's top-left;
     // false when no bitmap could be made.
     bool inkRect(std::uint8_t glyph, qEqRect& r, int divisor);
+    // For the glyphs the templates draw: every pixel the glyph touches,
+    // kept by the engine per font and glyph; false when it cannot be found.
+    bool glyphInk(std::uint8_t glyph, qEqRect& r);
     void measureEmbellishments(int level, qEqCharInfo& info, qEqRect& r);
     void drawEmbellishments(int level, const qEqCharInfo& info, int x, int y);
     static std::uint8_t substituteOf(std::uint8_t special);
@@ -132,6 +135,9 @@ public:
     qDocInfo* docInfo = nullptr;
     qEqEditor* engine = nullptr;  // font caches and cached glyph measures
     qEqInk* ink = nullptr;        // where glyph ink is found
+    // Set while the layout gathers the ink of the templates: their drawing
+    // then adds to it instead of reaching a display.
+    qEqInkBox* inkBox = nullptr;
     kit::Display* measureDisplay = nullptr;
     kit::Display* drawDisplay = nullptr;
     std::unique_ptr<kit::Display> ownDisplay;

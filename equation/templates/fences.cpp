@@ -120,8 +120,7 @@ namespace {
 // a cleared band at the axis.
 void drawTall(qEqWriter& w, const Pieces& p, std::int64_t x, std::int64_t top, std::int64_t bottom, std::int64_t midY,
               std::int32_t tm, std::int32_t pieceWidth, std::int32_t topWidth) {
-    kit::Display* d = w.drawDisplay;
-    if (!d) return;
+    if (!w.drawDisplay) return;
     // A step of 0 would never advance.
     const std::int64_t e = std::max<std::int64_t>(1, 3 * std::int64_t{tm} / 4);
     const std::int64_t yEnd = bottom - e;
@@ -138,12 +137,10 @@ void drawTall(qEqWriter& w, const Pieces& p, std::int64_t x, std::int64_t top, s
         }
         lastWidth = pieceWidth;
     }
-    const auto clamp = [](std::int64_t v) { return static_cast<int>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX)); };
-    d->fillRect(kit::Rect{clamp(x), clamp(yEnd), clamp(x + lastWidth), clamp(y + tm - e)}, d->currentBrush());
+    qEqTemplate::clear(w, x, yEnd, x + lastWidth, y + tm - e);
     qEqTemplate::glyph(w, x, bottom - tm, p.bottom);
     if (brace) {
-        d->fillRect(kit::Rect{clamp(x), clamp(midY - tm / 3), clamp(x + pieceWidth), clamp(midY + tm / 3)},
-                    d->currentBrush());
+        qEqTemplate::clear(w, x, midY - tm / 3, x + pieceWidth, midY + tm / 3);
         qEqTemplate::glyph(w, x, midY - (tm >> 1), p.middle);
     }
 }
@@ -187,8 +184,7 @@ void qEqTemFence::measure(int variant, qEqGroup* group, qEqWriter& w, int level,
 }
 
 void qEqTemFence::drawSide(qEqWriter& w, int level, int kind, bool right, const qEqRect& b, std::int64_t baseline) {
-    kit::Display* d = w.drawDisplay;
-    if (!d) return;
+    if (!w.drawDisplay) return;
     const std::int64_t h = std::int64_t{b.bottom} - b.top;
     const std::int64_t midY = baseline + w.axisAt(level);
     const std::int64_t m = w.scaled(level, w.layout.delimiterPad) >> 1;

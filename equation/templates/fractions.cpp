@@ -81,9 +81,9 @@ void qEqTemFraction::draw(int variant, qEqGroup* group, qEqWriter& w, int level,
     case 1: {
         const std::int32_t pen = std::max(1, w.scaled(level, w.layout.ruleThickness));
         const std::int64_t inset = (pen >> 1) + std::int64_t{w.scaled(slotLevel, w.layout.fractionOverhang)};
-        w.drawDisplay->pushPen(kit::Pen::solid(w.drawDisplay->textColor(), pen));
+        pushPen(w, pen);
         line(w, b.left + inset, axisY, b.right - inset, axisY);
-        w.drawDisplay->popPen();
+        popPen(w);
         break;
     }
     case 2: {
@@ -168,13 +168,12 @@ void qEqTemSqrt::draw(int, qEqGroup* group, qEqWriter& w, int level, std::int32_
     const std::int64_t x2 = x1 + 5 * s / 16;
     const std::int32_t lw = std::max(1, w.scaled(level, 4));
     const std::int64_t h = lw >> 1;
-    kit::Display* d = w.drawDisplay;
-    d->pushPen(kit::Pen::solid(d->textColor(), lw));
+    pushPen(w, lw);
     line(w, x0, knee + 3 * s / 16, x1, knee - h);
     line(w, x2, bottom, x0 + s, t0);
-    d->lineTo(sat(std::int64_t{box.right} - h), sat(t0));
-    d->popPen();
-    d->pushPen(kit::Pen::solid(d->textColor(), std::max(1, 15 * lw / 8)));
+    lineTo(w, std::int64_t{box.right} - h, t0);
+    popPen(w);
+    pushPen(w, std::max(1, 15 * lw / 8));
     line(w, x2 - h, bottom, x1, knee);
-    d->popPen();
+    popPen(w);
 }

@@ -158,10 +158,7 @@ void qEqTemMultiInt::drawContour(int variant, qEqGroup* group, qEqWriter& w, int
     const std::int64_t d = c - strokeWidth(w, level);
     const std::int64_t yTop = std::int64_t{baseline} + w.axisAt(level) - (d >> 1);
     const std::int64_t left = group->bounds.left;
-    kit::Display* disp = w.drawDisplay;
     pushStrokePen(w, level);
-    disp->pushBrush(kit::Brush::null());
-    disp->ellipse(sat(left + c - d), sat(yTop), sat(left + e), sat(yTop + d));
-    disp->popBrush();
+    ring(w, left + c - d, yTop, left + e, yTop + d);
     popStrokePen(w);
 }

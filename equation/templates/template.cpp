@@ -87,12 +87,23 @@ std::int32_t qEqTemplate::strokeWidth(const qEqWriter& w, int level) {
     return std::max(1, w.scaled(level, w.layout.ruleThickness - 2));
 }
 
-void qEqTemplate::pushStrokePen(qEqWriter& w, int level) {
-    if (!w.drawDisplay) return;
-    w.drawDisplay->pushPen(kit::Pen::solid(w.drawDisplay->textColor(), strokeWidth(w, level)));
+void qEqTemplate::pushStrokePen(qEqWriter& w, int level) { pushPen(w, strokeWidth(w, level)); }
+
+void qEqTemplate::popStrokePen(qEqWriter& w) { popPen(w); }
+
+void qEqTemplate::pushPen(qEqWriter& w, std::int32_t width) {
+    if (qEqInkBox* ink = w.inkBox) {
+        if (ink->depth + 1 < qEqInkBox::kPens) ink->pens[++ink->depth] = std::max(1, width);
+        return;
+    }
+    if (w.drawDisplay) w.drawDisplay->pushPen(kit::Pen::solid(w.drawDisplay->textColor(), width));
 }
 
-void qEqTemplate::popStrokePen(qEqWriter& w) {
+void qEqTemplate::popPen(qEqWriter& w) {
+    if (qEqInkBox* ink = w.inkBox) {
+        if (ink->depth > 0) --ink->depth;
+        return;
+    }
     if (w.drawDisplay) w.drawDisplay->popPen();
 }
 
@@ -134,6 +145,16 @@ std::int32_t qEqTemplate::glyphWidth(const qEqWriter& w, std::uint8_t c) {
 }
 
 void qEqTemplate::text(qEqWriter& w, std::int64_t x, std::int64_t y, const char* s, int count) {
+    if (qEqInkBox* ink = w.inkBox) {
+        for (int i = 0; i < count; ++i) {
+            qEqRect g;
+            if (!w.glyphInk(static_cast<std::uint8_t>(s[i]), g) || g == qEqRect{}) continue;
+            // Each byte where the run's advances put it.
+            const std::int64_t at = x + (i > 0 ? textWidth(w, s, i) : 0);
+            ink->add(at + g.left, y + g.top, at + g.right + 1, y + g.bottom + 1);
+        }
+        return;
+    }
     if (w.drawDisplay) w.drawDisplay->textOut(sat(x), sat(y), s, count);
 }
 
@@ -143,9 +164,47 @@ void qEqTemplate::glyph(qEqWriter& w, std::int64_t x, std::int64_t y, std::uint8
 }
 
 void qEqTemplate::line(qEqWriter& w, std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1) {
-    if (!w.drawDisplay) return;
-    w.drawDisplay->moveTo(sat(x0), sat(y0));
-    w.drawDisplay->lineTo(sat(x1), sat(y1));
+    if (qEqInkBox* ink = w.inkBox) {
+        ink->x = x0;
+        ink->y = y0;
+    } else if (w.drawDisplay) {
+        w.drawDisplay->moveTo(sat(x0), sat(y0));
+    }
+    lineTo(w, x1, y1);
+}
+
+void qEqTemplate::lineTo(qEqWriter& w, std::int64_t x, std::int64_t y) {
+    if (qEqInkBox* ink = w.inkBox) {
+        // A band of p pixels has p / 2 of them before its path and the rest
+        // after, and round ends as far out; a thin line ends before its
+        // last pixel, taken in all the same.
+        const std::int64_t p = ink->pens[ink->depth];
+        ink->add(std::min(ink->x, x) - p / 2, std::min(ink->y, y) - p / 2, std::max(ink->x, x) + p - p / 2,
+                 std::max(ink->y, y) + p - p / 2);
+        ink->x = x;
+        ink->y = y;
+        return;
+    }
+    if (w.drawDisplay) w.drawDisplay->lineTo(sat(x), sat(y));
+}
+
+void qEqTemplate::ring(qEqWriter& w, std::int64_t left, std::int64_t top, std::int64_t right, std::int64_t bottom) {
+    if (qEqInkBox* ink = w.inkBox) {
+        const std::int64_t p = ink->pens[ink->depth];
+        ink->add(left - p / 2, top - p / 2, right + p - p / 2, bottom + p - p / 2);
+        return;
+    }
+    kit::Display* d = w.drawDisplay;
+    if (!d) return;
+    d->pushBrush(kit::Brush::null());
+    d->ellipse(sat(left), sat(top), sat(right), sat(bottom));
+    d->popBrush();
+}
+
+void qEqTemplate::clear(qEqWriter& w, std::int64_t left, std::int64_t top, std::int64_t right, std::int64_t bottom) {
+    kit::Display* d = w.drawDisplay;
+    if (w.inkBox || !d) return;
+    d->fillRect(kit::Rect{sat(left), sat(top), sat(right), sat(bottom)}, d->currentBrush());
 }
 
 bool qEqTemplate::printing(const qEqWriter& w) {

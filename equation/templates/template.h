@@ -73,10 +73,23 @@ public:
     static kit::TextMetrics metrics(const qEqWriter& w);
     static std::int32_t textWidth(const qEqWriter& w, const char* text, int count);
     static std::int32_t glyphWidth(const qEqWriter& w, std::uint8_t glyph);
-    // Text and lines on the drawing display (top-left text origin).
+    // Text, strokes and pens on the drawing display (top-left text origin);
+    // while the writer gathers ink, what they would draw goes to its ink box
+    // instead: a glyph's ink where it would stand, a stroke's band of the
+    // pen's width.
     static void text(qEqWriter& w, std::int64_t x, std::int64_t y, const char* s, int count);
     static void glyph(qEqWriter& w, std::int64_t x, std::int64_t y, std::uint8_t c);
     static void line(qEqWriter& w, std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1);
+    // From the end of the last stroke.
+    static void lineTo(qEqWriter& w, std::int64_t x, std::int64_t y);
+    // The outline of the ellipse in the box, with the pen, not filled.
+    static void ring(qEqWriter& w, std::int64_t left, std::int64_t top, std::int64_t right, std::int64_t bottom);
+    // A solid pen of the width in the display's text colour; popPen takes
+    // it off.
+    static void pushPen(qEqWriter& w, std::int32_t width);
+    static void popPen(qEqWriter& w);
+    // Fills with the display's current brush, the paper: no ink.
+    static void clear(qEqWriter& w, std::int64_t left, std::int64_t top, std::int64_t right, std::int64_t bottom);
     static bool printing(const qEqWriter& w);
 
     // The one value a measure hands to its draw: in the writer's unsaved

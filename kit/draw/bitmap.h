@@ -97,6 +97,9 @@ public:
     // The pixels as monochrome rows (white and black; the pixels of a
     // colour bitmap give the nearer of the two). Empty for an empty bitmap.
     MonoRows monochromeBits() const;
+    // The same with every pixel that is not white black, however light
+    // (the blended edge of a glyph): all that anything drawn touched.
+    MonoRows paintedBits() const;
 
     struct State;
     // Kit-internal: a bitmap sharing the pixels of a display or another

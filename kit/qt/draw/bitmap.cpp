@@ -187,8 +187,11 @@ bool Bitmap::pngBytes(std::vector<std::uint8_t>* out) const {
     return true;
 }
 
-MonoRows Bitmap::monochromeBits() const {
-    const QImage& image = d_->image;
+namespace {
+
+// The rows of the image with the pixels that `black` picks cleared.
+template <class Black>
+MonoRows rowsOf(const QImage& image, Black black) {
     MonoRows rows;
     if (image.isNull()) return rows;
     const int width = image.width(), height = image.height();
@@ -203,10 +206,19 @@ MonoRows Bitmap::monochromeBits() const {
         std::uint8_t* out = bits.data() + stride * static_cast<std::size_t>(y);
         // Opaque white, most of a scratch picture, is passed over at once.
         for (int x = 0; x < width; ++x)
-            if (row[x] != 0xFFFFFFFFu && qt::nearestMono(qt::overWhite(row[x])) == 0)
-                out[x >> 3] &= static_cast<std::uint8_t>(~(0x80u >> (x & 7)));
+            if (row[x] != 0xFFFFFFFFu && black(row[x])) out[x >> 3] &= static_cast<std::uint8_t>(~(0x80u >> (x & 7)));
     }
     return rows;
+}
+
+}  // namespace
+
+MonoRows Bitmap::monochromeBits() const {
+    return rowsOf(d_->image, [](QRgb c) { return qt::nearestMono(qt::overWhite(c)) == 0; });
+}
+
+MonoRows Bitmap::paintedBits() const {
+    return rowsOf(d_->image, [](QRgb c) { return qt::overWhite(c) != 0xFFFFFFu; });
 }
 
 }  // namespace kit

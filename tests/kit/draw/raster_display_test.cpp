@@ -343,6 +343,24 @@ TEST(RasterDisplay, MonochromeBitmapsKeepBlackAndWhiteAndExportTheirBits) {
     EXPECT_EQ(colour.widthBytes, 20);
 }
 
+// A colour bitmap's bits: the nearer of black and white, or every pixel
+// that is not white however light it is.
+TEST(RasterDisplay, ColourBitmapsGiveTheirDarkOrTheirPaintedPixelsAsBits) {
+    kit::Bitmap colour(10, 1, kWhite);
+    kit::RasterDisplay display(colour);
+    display.fillRect({1, 0, 2, 1}, kit::Brush::solid(0xFEFEFE));  // barely grey
+    display.fillRect({3, 0, 4, 1}, kit::Brush::solid(0x808080));  // just nearer to white
+    display.fillRect({5, 0, 6, 1}, kit::Brush::solid(0x7F7F7F));  // just nearer to black
+    display.fillRect({8, 0, 9, 1}, kit::Brush::solid(kBlack));
+    ASSERT_TRUE(colour.setPixel(9, 0, kBlack, 8));  // a trace of black over white
+    const kit::MonoRows dark = colour.monochromeBits(), painted = colour.paintedBits();
+    EXPECT_EQ(dark.width, 10);
+    EXPECT_EQ(painted.height, 1);
+    // Bit 1 is white; pixels from the most significant bit of the first byte.
+    EXPECT_EQ(dark.bits, (std::vector<std::uint8_t>{0xFB, 0x7F, 0xFF, 0xFF}));
+    EXPECT_EQ(painted.bits, (std::vector<std::uint8_t>{0xAB, 0x3F, 0xFF, 0xFF}));
+}
+
 TEST(RasterDisplay, PixelsAreReadInsideTheDeviceAndTheClipOnly) {
     kit::Bitmap bitmap(4, 4, kRed);
     kit::RasterDisplay display(bitmap);

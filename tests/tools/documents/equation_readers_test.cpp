@@ -2,9 +2,11 @@
 // equation's RTF picture (a fraction, a sum with limits, a root with its
 // index, and the number) through libwmf's wmf2svg; that picture and an
 // inline expression's in a small RTF document through LibreOffice to PDF;
-// and the Report's page printed on the reference printer to PDF. Poppler's
-// tools read the PDFs back. A missing reader fails the test (scripts/deps.sh
-// installs them all).
+// the Report's page printed on the reference printer to PDF; and the tall
+// constructions printed (their delimiter pieces bold) with their ink inside
+// the printer extents the engine measured. Poppler's tools read the PDFs
+// back. A missing reader fails the test (scripts/deps.sh installs them
+// all).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -23,7 +25,10 @@
 #include "kit/metafile/wmf.h"
 #include "kit/print/print_job.h"
 #include "kit/print/printer.h"
+#include "tests/equation/fixture.h"
+#include "tests/equation/tall_templates.h"
 #include "tests/kit/metafile/wmf2svg_scene.h"
+#include "tests/kit/pixel_files.h"
 #include "tests/tools/process_support.h"
 #include "tools/listing/bodybuilder.h"
 #include "tools/listing/eqbuilder.h"
@@ -331,6 +336,96 @@ TEST_F(EquationReaders, ThePrintedPageThroughPoppler) {
     EXPECT_NEAR(number[0].x1, right, 1.5);
     // The sum's byte 0xE5 read back through the face's own encoding.
     EXPECT_EQ(all(words, "\xC3\xA5").size(), 1u) << run("pdftotext -bbox " + quoted(pdf) + " -");
+}
+
+// The tall constructions at the three size levels, printed side by side
+// with 200 dots between their boxes and read back at the printer's 600 dpi:
+// no ink lies past the printer extent the engine measured for each.
+class PrintedInk : public eqtest::InstalledFacesTest {
+protected:
+    struct Placed {
+        std::string notation;
+        qEqExtents e;
+        int x = 0, y = 0;
+    };
+    class Sheet : public kit::Printable {
+    public:
+        Sheet(qEqEditor& engine, qDocInfo& doc, const std::vector<Placed>& placed)
+            : engine_(engine), doc_(doc), placed_(placed) {}
+        bool printSetup(kit::Display&) override { return true; }
+        bool printPage(kit::Display& printer) override {
+            for (const Placed& p : placed_) {
+                const Bytes bytes = tools::equationBytes(p.notation);
+                qTape tape(0);
+                tape.writeBytes(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+                engine_.drawScaled(tape, &doc_, &printer, p.x, p.y);
+            }
+            return true;
+        }
+        bool nextPage() override { return false; }
+
+    private:
+        qEqEditor& engine_;
+        qDocInfo& doc_;
+        const std::vector<Placed>& placed_;
+    };
+};
+
+TEST_F(PrintedInk, StaysInsideTheMeasuredBoxes) {
+    ASSERT_TRUE(have("pdftoppm")) << "pdftoppm is missing";
+    kit::PrinterDisplay printer{kit::PrinterSetup{}};
+    ASSERT_TRUE(printer.isReferencePrinter());
+    doc->printerDisplay = &printer;
+    const fs::path dir = fs::path(::testing::TempDir()) / "pelmor_printed_ink";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    constexpr int kGap = 200, kLook = 150;
+    // Rows of boxes across the page, as many sheets as they fill.
+    std::vector<std::vector<Placed>> sheets(1);
+    int x = kGap, y = kGap, rowHeight = 0;
+    for (const std::string& c : eqtest::tallTemplates())
+        for (int level = 0; level <= 2; ++level) {
+            Placed p{eqtest::atLevel(c, level), {}, 0, 0};
+            const Bytes bytes = tools::equationBytes(p.notation);
+            qTape tape(0);
+            tape.writeBytes(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+            engine->computeExtent(tape, doc.get(), p.e);
+            ASSERT_GT(p.e.printerHeight, 0) << p.notation;
+            if (x + p.e.printerWidth + kGap > printer.size().cx) {
+                x = kGap;
+                y += rowHeight + kGap;
+                rowHeight = 0;
+            }
+            if (y + p.e.printerHeight + kGap > printer.size().cy) {
+                sheets.emplace_back();
+                x = y = kGap;
+                rowHeight = 0;
+            }
+            p.x = x;
+            p.y = y;
+            x += p.e.printerWidth + kGap;
+            rowHeight = std::max(rowHeight, p.e.printerHeight);
+            sheets.back().push_back(p);
+        }
+    for (std::size_t k = 0; k < sheets.size(); ++k) {
+        Sheet sheet(*engine, *doc, sheets[k]);
+        kit::PrintJob job(printer, sheet);
+        const std::string pdf = (dir / ("sheet" + std::to_string(k) + ".pdf")).string();
+        job.setOutputFile(pdf);
+        ASSERT_TRUE(job.run()) << job.error();
+        const std::string ppm = (dir / ("sheet" + std::to_string(k))).string();
+        run("pdftoppm -r 600 -singlefile " + quoted(pdf) + " " + quoted(ppm));
+        const pixelfiles::Pixels page = pixelfiles::readPpm(ppm + ".ppm");
+        ASSERT_GT(page.width, 0);
+        for (const Placed& p : sheets[k]) {
+            eqtest::Spill s;
+            const int right = p.x + p.e.printerWidth, bottom = p.y + p.e.printerHeight;
+            for (int py = std::max(0, p.y - kLook); py < std::min(page.height, bottom + kLook); ++py)
+                for (int px = std::max(0, p.x - kLook); px < std::min(page.width, right + kLook); ++px)
+                    if ((page.at(px, py) >> 16 & 0xFF) < 128) s.take(px, py, p.x, p.y, right, bottom);
+            EXPECT_FALSE(s.any()) << p.notation << ": " << eqtest::describe(s);
+        }
+    }
 }
 
 }  // namespace

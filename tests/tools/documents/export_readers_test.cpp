@@ -1,6 +1,7 @@
 // The Reports of the examples exported as RTF, read by LibreOffice and
 // compared with the same Reports printed by the runner: both PDFs are
-// rasterised at 100 dpi and cut into blocks of inked rows (the lines of
+// rasterised at 100 dpi (the equations at 150, where the corners of their
+// tall brackets show) and cut into blocks of inked rows (the lines of
 // text, the objects); block by block the ink agrees (intersection over
 // union of the dilated ink masks, at the best shift of a few pixels), the
 // image's saturated colours are there, and a table, whose rows the reader
@@ -229,6 +230,7 @@ protected:
 TEST_F(ExportReaders, LibreOfficeShowsTheExamplesAsTheyPrint) {
     const std::string examples = std::string(PELMOR_TEST_DATA) + "/../../examples";
     const char* names[] = {"graph", "image", "table", "equations", "pictures"};
+    auto dpi = [](const std::string& name) { return name == "equations" ? 150 : 100; };
     std::string rtfs;
     for (const char* name : names) {
         const fs::path program = dir / (std::string(name) + ".cvx");
@@ -271,11 +273,13 @@ TEST_F(ExportReaders, LibreOfficeShowsTheExamplesAsTheyPrint) {
         const fs::path printedPdf = dir / (std::string(name) + "-print.pdf"), readPdf = read / (std::string(name) + ".pdf");
         ASSERT_TRUE(fs::exists(readPdf)) << converted;
         for (const fs::path& pdf : {printedPdf, readPdf})
-            run("pdftoppm -r 100 -f 1 -l 1 -singlefile " + quoted(pdf.string()) + " " + quoted((pdf.parent_path() / pdf.stem()).string()));
+            run("pdftoppm -r " + std::to_string(dpi(name)) + " -f 1 -l 1 -singlefile " + quoted(pdf.string()) + " " +
+                quoted((pdf.parent_path() / pdf.stem()).string()));
         const Page printed(dir / (std::string(name) + "-print.ppm"));
         const Page shown(read / (std::string(name) + ".ppm"));
         ASSERT_GT(printed.width, 0);
-        ASSERT_EQ(shown.width, printed.width);
+        // The two A4 pages may round to pixels a column apart.
+        ASSERT_NEAR(shown.width, printed.width, 1);
         const std::vector<Block> mine = blocks(printed), theirs = blocks(shown);
         for (std::size_t i = 0; i < mine.size(); ++i) {
             const Block& block = mine[i];
