@@ -6,7 +6,9 @@
 // the document lays out or a program runs, and the input file's Print.
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <regex>
 #include <sstream>
 
@@ -303,6 +305,36 @@ TEST_F(Printing, AFailedEndNamesTheFileAndKeepsTheOlderOne) {
     EXPECT_EQ(readFile(path("older.pdf")), "older");
 }
 
+// A PDF that cannot be written is told as a failed save tells it: a stop
+// box, the system's reason on its second line.
+TEST_F(Printing, APdfThatCannotBeWrittenGivesTheSystemsReason) {
+    startFrame();
+    struct Case {
+        const char* why;
+        std::string file;
+        bool testMade;
+        int error;
+    } cases[] = {
+        {"a missing folder", path("gone") + "/x.pdf", false, ENOENT},
+        {"a file for a folder", path("plain.txt") + "/x.pdf", false, ENOTDIR},
+        {"a failed write", path("written.pdf"), true, EIO},
+    };
+    writeFile(path("plain.txt"), "plain");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        Pages view(2);
+        kit::ScriptedAnswerer boxes;
+        if (c.testMade) kit::failNextReplaceForTesting();
+        EXPECT_FALSE(thePrintManager->runPrintJob(frame.get(), view, "Document: demo", 0, c.file));
+        ASSERT_EQ(boxes.shown().size(), 1u);
+        EXPECT_EQ(boxes.shown()[0].text,
+                  "Cannot write the printed document to " + c.file + "   \n" + std::strerror(c.error));
+        EXPECT_EQ(boxes.shown()[0].caption, "Print");
+        EXPECT_EQ(boxes.shown()[0].style, kit::mb::ok | kit::mb::iconHand);
+        EXPECT_FALSE(std::filesystem::exists(c.file));
+    }
+}
+
 // --- the Print command and the PDF ------------------------------------------------------------------
 
 // A printed PDF is made as any new file: the user's umask says who reads it.
@@ -440,6 +472,34 @@ TEST_F(Printing, AfterPrinterSetupToLetterAPaperFromPrinterDocumentPrintsOnLette
     EXPECT_TRUE(std::regex_search(info, std::regex("Page size:\\s+612 x 792 pts \\(letter\\)"))) << info;
     EXPECT_TRUE(std::regex_search(info, std::regex("Pages:\\s+" + std::to_string(report.pageCount()) + "\\n")))
         << info;
+}
+
+// Setup in the Print dialog changes the page of the documents on the screen
+// as the Printer Setup command does, so that the screen shows what prints.
+TEST_F(Printing, SetupFromThePrintDialogTurnsTheDocumentsPages) {
+    startFrame();
+    qProgram* p = openLongDocument();
+    ASSERT_NE(p, nullptr);
+    qAppDocument& report = document(p->report());
+    ASSERT_GT(report.docInfo.paperHeight, report.docInfo.paperWidth);
+    for (int variant : {1, 0}) {
+        SCOPED_TRACE(variant);
+        const bool landscape = variant == 1;
+        {
+            kit::ScriptedDialogs dialogs;
+            // Setup, then Cancel in the Print dialog; Landscape (or
+            // Portrait again) and OK in Print Setup.
+            dialogs.push({kit::DialogStep{{}, {}, printdlg::setup}, kit::DialogStep{{}, {}, 2}});
+            dialogs.push(kit::DialogStep{
+                {}, {{landscape ? kit::printsetup::landscape : kit::printsetup::portrait, 1}}, 1});
+            thePrintManager->print(frame.get(), variant, "Print");
+            ASSERT_EQ(dialogs.shown().size(), 2u);
+            EXPECT_EQ(dialogs.shown()[1].caption, "Print Setup");
+        }
+        passes(2);
+        settleDocuments(*p);
+        EXPECT_EQ(report.docInfo.paperWidth > report.docInfo.paperHeight, landscape);
+    }
 }
 
 // --- a print waiting for the document -----------------------------------------------------------------
