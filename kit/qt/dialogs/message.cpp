@@ -106,9 +106,12 @@ protected:
         place();
     }
 
+    // The frame is known once the window manager has framed the box, which
+    // no event of its own tells: the first paint comes after it.
     bool event(QEvent* e) override {
-        const bool moved = e->type() == QEvent::Move || e->type() == QEvent::Resize;
-        if (moved && !placedWithFrame_ && isVisible() && qt::frameKnown(this)) {
+        const QEvent::Type t = e->type();
+        const bool placing = t == QEvent::Move || t == QEvent::Resize || t == QEvent::Paint;
+        if (placing && !placedWithFrame_ && isVisible() && qt::frameKnown(this)) {
             placedWithFrame_ = true;
             qt::noteDialogFrame(this);
             place();

@@ -33,6 +33,12 @@ public:
                 if (onWidget) placeByKnownFrame(s);
                 if (onWidget) WindowDispatch::moved(*owner_);
                 break;
+            case QEvent::Paint:
+                // A window manager that frames a dialog without moving or
+                // sizing it tells its frame by no event: the first paint
+                // comes after it.
+                if (onWidget && s.widget->windowType() == Qt::Dialog) placeByKnownFrame(s);
+                break;
             case QEvent::FocusIn:
             case QEvent::FocusOut:
                 if (onWidget || onClient) WindowDispatch::focusChanged(*owner_, e->type() == QEvent::FocusIn);
