@@ -474,31 +474,36 @@ TEST_F(Printing, AfterPrinterSetupToLetterAPaperFromPrinterDocumentPrintsOnLette
         << info;
 }
 
-// Setup in the Print dialog changes the page of the documents on the screen
-// as the Printer Setup command does, so that the screen shows what prints.
-TEST_F(Printing, SetupFromThePrintDialogTurnsTheDocumentsPages) {
+// Setup in the Print dialog of the Print command changes the page of the
+// documents on the screen, in every program window, as the Printer Setup
+// command does, so that the screen shows what prints; Cancel in the Print
+// dialog keeps the new page.
+TEST_F(Printing, SetupFromThePrintDialogTurnsEveryWindowsPages) {
     startFrame();
+    qProgram* other = openLongDocument();
     qProgram* p = openLongDocument();
-    ASSERT_NE(p, nullptr);
-    qAppDocument& report = document(p->report());
-    ASSERT_GT(report.docInfo.paperHeight, report.docInfo.paperWidth);
-    for (int variant : {1, 0}) {
-        SCOPED_TRACE(variant);
-        const bool landscape = variant == 1;
+    ASSERT_TRUE(other && p && other != p);
+    for (bool landscape : {true, false}) {
+        SCOPED_TRACE(landscape);
         {
+            p->report()->window().setFocus();
+            kittest::settle();
             kit::ScriptedDialogs dialogs;
             // Setup, then Cancel in the Print dialog; Landscape (or
             // Portrait again) and OK in Print Setup.
             dialogs.push({kit::DialogStep{{}, {}, printdlg::setup}, kit::DialogStep{{}, {}, 2}});
             dialogs.push(kit::DialogStep{
                 {}, {{landscape ? kit::printsetup::landscape : kit::printsetup::portrait, 1}}, 1});
-            thePrintManager->print(frame.get(), variant, "Print");
+            send(cmd::print);
             ASSERT_EQ(dialogs.shown().size(), 2u);
             EXPECT_EQ(dialogs.shown()[1].caption, "Print Setup");
         }
         passes(2);
-        settleDocuments(*p);
-        EXPECT_EQ(report.docInfo.paperWidth > report.docInfo.paperHeight, landscape);
+        for (qProgram* q : {p, other}) {
+            settleDocuments(*q);
+            const qAppDocument& report = document(q->report());
+            EXPECT_EQ(report.docInfo.paperWidth > report.docInfo.paperHeight, landscape) << (q == p ? "its own" : "another");
+        }
     }
 }
 
