@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QWidget>
@@ -409,6 +410,48 @@ TEST_F(Dialogs, AShownDialogKeepsItsSizeAndComesBackWhenMinimised) {
     EXPECT_EQ(w->minimumSize(), QSize(0, 0));
     w->resize(shown.width() + 10, shown.height());
     EXPECT_EQ(w->width(), shown.width() + 10);
+}
+
+// A long prompt wraps, and the dialog grows until its label shows all of
+// it; a prompt taller than the work area leaves room has the dialog as tall
+// as the work area, and no taller.
+TEST_F(Dialogs, TheInputDialogGrowsWithItsPromptUpToTheWorkArea) {
+    std::string sentence = "Please enter the initial temperature of the sample in degrees Celsius. ";
+    std::string tall;
+    for (int i = 0; i < 40; ++i) tall += sentence;
+    const kit::Size screen = kit::screenSize();
+    struct Case {
+        const char* prompt;
+        std::string text;
+        kit::Rect area;
+        bool whole;
+    } cases[] = {
+        {"one line", "Value of x", {0, 0, screen.width, screen.height}, true},
+        {"three lines", sentence + sentence + sentence, {0, 0, screen.width, screen.height}, true},
+        {"lines as given", "First\nSecond\nThird\nFourth\nFifth", {0, 0, screen.width, screen.height}, true},
+        {"taller than the work area", tall, {0, 0, screen.width, 300}, false},
+    };
+    int oneLine = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.prompt);
+        kit::setWorkAreaForTesting(c.area);
+        kit::InputDialog d(frame.get(), c.text, "");
+        const QWidget* dialog = d.state().widget;
+        const auto* label = dialog->findChild<const QLabel*>();
+        ASSERT_NE(label, nullptr);
+        const int needed = label->heightForWidth(label->width());
+        EXPECT_EQ(needed <= label->height(), c.whole) << needed << " > " << label->height();
+        const kit::Rect r = d.outerRect();
+        EXPECT_TRUE(r.top >= c.area.top && r.bottom <= c.area.bottom) << r.top << ".." << r.bottom;
+        if (oneLine == 0) oneLine = r.height();
+        if (!c.whole) {
+            // As tall as the work area, but for less than a line.
+            EXPECT_GT(r.height(), c.area.height() - label->fontMetrics().height());
+        } else if (c.text.size() > 20) {
+            EXPECT_GT(r.height(), oneLine);
+        }
+    }
+    kit::setWorkAreaForTesting(kit::Rect{});
 }
 
 TEST_F(Dialogs, TheInputDialogShowsItsPromptAndSelectedTextAndReturnsWhatWasTyped) {
