@@ -399,6 +399,10 @@ key alt+f
 sleep 0.2
 key f
 window_named "Open Input File" > /dev/null || fail "File > Open Input File opened no dialog"
+# A moment for the folder's listing: its size and date columns as wide as
+# their texts, for a person to look at.
+sleep 1
+shot open-columns
 key ctrl+a
 type_text "$out/alpha.txt"
 key Return
