@@ -67,6 +67,7 @@ void qMain::startUp() {
         return;
     }
     help_.setPath(theSettings->progDir);
+    thePrintManager->setPrinterChangeHandler([this] { notePrinterChanged(); });
     theMenuBar->routeRange(cmd::firstRecentFile, cmd::lastRecentFile, [this](int id) { openRecentFile(id); });
     theMenuBar->setOpeningHook([this](kit::Menu& menu) { menuOpening(menu); });
     requestUIUpdate();
@@ -380,6 +381,10 @@ void qMain::setupPrinter() {
         return;
     }
     thePrintManager->setupPrinter(this);
+    notePrinterChanged();
+}
+
+void qMain::notePrinterChanged() {
     // The program windows read the printer's page geometry again on the
     // next idle pass.
     printerChanged_ = true;

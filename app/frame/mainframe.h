@@ -67,6 +67,9 @@ public:
     void openRecentFile(int id);
     void menuOpening(kit::Menu& menu);
     void setupPrinter();
+    // The printer's page changed: the program windows take it on the next
+    // idle pass.
+    void notePrinterChanged();
 
     qHelpFile& helpFile() { return help_; }
     const qString& openFolder() const { return openFolder_; }

@@ -10,7 +10,8 @@ qPrintDlg::qPrintDlg(kit::Window* parent, qPrintManager& manager, int variant, c
     : qFormDialog(parent, 186, variant == 1 ? 112 : 96), manager_(manager) {
     addStaticText(-1, {6, 8, 30, 8}, "Printer:");
     addStaticText(printdlg::printerName, {38, 8, 142, 8}, "");
-    addPushButton(printdlg::setup, {130, 20, 50, 14}, "&Setup...");
+    // The editor's range Selection takes S: its Setup goes by T.
+    addPushButton(printdlg::setup, {130, 20, 50, 14}, variant == 1 ? "&Setup..." : "Se&tup...");
     if (manager_.hasPrinter()) {
         showPrinterName();
         choice = printdlg::all;
@@ -68,7 +69,9 @@ void qPrintDlg::onPageFieldFocus() {
 
 void qPrintDlg::onSetup() {
     if (!manager_.hasPrinter()) return;
-    manager_.setupPrinter(this);
+    // A new page reaches the documents on the screen as it reaches the
+    // printed ones.
+    if (manager_.setupPrinter(this)) manager_.printerChanged();
     showPrinterName();
 }
 

@@ -83,6 +83,10 @@ bool qPrintManager::setupPrinter(kit::Window* parent) {
     return kit::runPrinterSetup(parent, *display_);
 }
 
+void qPrintManager::printerChanged() {
+    if (onPrinterChanged_) onPrinterChanged_();
+}
+
 bool qPrintManager::askOutputFile(kit::Window* parent, const qString& proposal, qString& file) {
     kit::FileDialogRequest request;
     request.title = "Print to File";
@@ -123,7 +127,11 @@ bool qPrintManager::runPrintJob(kit::Window* parent, kit::Printable& view, const
     if (!file.empty()) job.setOutputFile(file);
     if (status.run(job)) return true;
     if (status.wasCancelled()) return false;
-    if (!file.empty()) {
+    if (!job.fileError().empty()) {
+        // As a failed save says it: a stop box, the system's reason below.
+        const qString text = "Cannot write the printed document to " + file + "   \n" + job.fileError();
+        kit::showMessage(text.c_str(), "Print", kit::mb::ok | kit::mb::iconHand);
+    } else if (!file.empty()) {
         const qString text = "Cannot write the printed document to\n" + file + "   ";
         kit::showMessage(text.c_str(), "Print", information);
     } else {

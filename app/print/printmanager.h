@@ -12,7 +12,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <utility>
 
 #include "core/text/qstring.h"
 
@@ -49,6 +51,11 @@ public:
 
     // The printer set-up dialog; true when it was confirmed.
     bool setupPrinter(kit::Window* parent);
+    // The printer's set-up changed outside the Printer Setup command (the
+    // Print dialog's Setup): whoever keeps the windows' pages in step with
+    // the printer hears it.
+    void printerChanged();
+    void setPrinterChangeHandler(std::function<void()> handler) { onPrinterChanged_ = std::move(handler); }
 
     // For the PDF printer: the file to print to, proposed as `proposal`
     // (a file name), with the question before an existing file is
@@ -72,6 +79,7 @@ public:
 
 private:
     std::unique_ptr<qPrinterDisplay> display_;
+    std::function<void()> onPrinterChanged_;
 };
 
 extern qPrintManager* thePrintManager;

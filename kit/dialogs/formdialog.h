@@ -128,14 +128,20 @@ public:
     // --- placing ---
     // Each placing first fits the dialog's height to its controls: the
     // lowest shown one and a margin below it (a dialog without controls
-    // keeps its size).
+    // keeps its size). A placing measures the dialog with the frame the
+    // window manager draws round it, and keeps it inside the work area.
     void fitToControls();
     static constexpr int bottomMargin = 6;  // dialog units
     void centerOnScreen();
     // Centred over the owner's window, as a dialog opens over the window it
     // belongs to; on the screen when the owner is not shown.
     void centerOverOwner();
+    // Centred across the main frame, the dialog's bottom 4 pixels above
+    // the frame's (both with their frames).
     void placeAtFrameBottom();
+    // The dialog's rectangle with its frame, as it stands or, before it
+    // shows, as it will: its frame taken as the dialogs' before it.
+    Rect outerRect() const;
     // Pixels of a box in dialog units.
     Rect toPixels(const DialogBox& box) const;
 
@@ -155,6 +161,8 @@ private:
     friend struct FormDispatch;
     // What the destructor does to the platform dialog.
     void closeForm();
+    // Places the dialog by its last placing; false when it has none.
+    bool place();
     struct FormRelease {
         void operator()(Form* form) const;
     };
@@ -166,7 +174,8 @@ private:
 // The dialog asking for one line of text (the run-time input dialog): the
 // prompt as its caption and as a label above an edit line of at most 256
 // characters holding the initial text, selected, and OK and Cancel; centred
-// over its owner.
+// over its owner. A long prompt wraps, and the dialog grows to show all of
+// it, up to the height of the work area.
 class InputDialog : public FormDialog {
 public:
     static constexpr int promptId = 100;
@@ -178,7 +187,7 @@ public:
 
 private:
     // The dialog units the prompt's label takes, with its gap.
-    static int promptHeight(std::string_view prompt);
+    int promptHeight(std::string_view prompt) const;
 
     std::string text_;
 };
@@ -196,7 +205,7 @@ struct DialogStep {
 // A dialog as the test double saw it when it ran: its caption, the text of
 // every control (edit lines with their values, labels of buttons), the
 // selected characters of each edit line (from, to; from = to: none) and
-// where it was placed on the screen.
+// where it was placed on the screen, with its frame.
 struct ShownDialog {
     std::string caption;
     std::map<int, std::string> texts;

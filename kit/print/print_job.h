@@ -75,6 +75,10 @@ public:
     int pageNumber() const;
     bool isPrinting() const;
     const std::string& error() const;
+    // The system's reason why the job's file could not be written
+    // ("Permission denied"); empty when it was, or when the job failed
+    // before.
+    const std::string& fileError() const;
 
     struct State;
 

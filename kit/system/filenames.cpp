@@ -111,6 +111,8 @@ bool noted(bool succeeded) {
 
 std::string lastFileError() { return lastFailure != 0 ? std::strerror(lastFailure) : ""; }
 
+void noteFileError(int errorNumber) { lastFailure = errorNumber != 0 ? errorNumber : EIO; }
+
 std::FILE* openFile(std::string_view name, const char* mode) {
     if (!mode) return nullptr;
     errno = 0;

@@ -49,9 +49,12 @@ bool flushFile(std::FILE* file);
 bool closeFile(std::FILE* file);
 
 // The system's reason why the last failed openFile, writeFile, flushFile,
-// closeFile or renameFile failed ("Permission denied", "No space left on
-// device"); a failure a test made is an input/output error.
+// closeFile, renameFile or replaceFile failed ("Permission denied", "No
+// space left on device"); a failure a test made is an input/output error.
 std::string lastFileError();
+// Notes the error number of a failed file operation of the kit's own
+// (an input/output error for none), for lastFileError.
+void noteFileError(int errorNumber);
 
 // The operations a test can make fail.
 enum class FileOperation { rename, write, flush, close };

@@ -42,7 +42,10 @@ unsigned newFileMode() {
 
 bool replaceFile(const std::string& fileName, std::string_view contents, NewFileAccess access) {
     const std::string path = fileSystemName(fileName);
-    if (path.empty() || path.back() == '/') return false;
+    if (path.empty() || path.back() == '/') {
+        noteFileError(path.empty() ? ENOENT : EISDIR);
+        return false;
+    }
     const std::size_t slash = path.rfind('/');
     const std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
     const std::string leaf = slash == std::string::npos ? path : path.substr(slash + 1);
@@ -51,7 +54,10 @@ bool replaceFile(const std::string& fileName, std::string_view contents, NewFile
     name.push_back('\0');
 
     const int fd = ::mkstemp(name.data());
-    if (fd < 0) return false;
+    if (fd < 0) {
+        noteFileError(errno);
+        return false;
+    }
     bool ok = writeAll(fd, contents);
     // The temporary is the user's alone (mkstemp): a replaced file keeps
     // its mode, a new one gets what any new file would.
@@ -62,11 +68,25 @@ bool replaceFile(const std::string& fileName, std::string_view contents, NewFile
         ok = ::fchmod(fd, static_cast<mode_t>(newFileMode())) == 0;
     }
     if (ok) ok = ::fsync(fd) == 0;
-    if (::close(fd) != 0) ok = false;
-    if (ok && failNext) ok = false;
+    // The first failure's reason is the one told.
+    int failure = ok ? 0 : errno;
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        failure = errno;
+    }
+    if (ok && failNext) {
+        ok = false;
+        failure = EIO;
+    }
     failNext = false;
-    if (ok) ok = ::rename(name.data(), path.c_str()) == 0;
-    if (!ok) ::unlink(name.data());
+    if (ok && ::rename(name.data(), path.c_str()) != 0) {
+        ok = false;
+        failure = errno;
+    }
+    if (!ok) {
+        ::unlink(name.data());
+        noteFileError(failure);
+    }
     return ok;
 }
 

@@ -17,8 +17,8 @@ enum class NewFileAccess {
 // Writes `contents` as the whole file `name` (Windows-1252, as every file
 // name of the system; bytes exactly as given). False,
 // with the old file untouched and no temporary file left, when any step
-// fails. A new file gets the permissions `access` says; a replaced one
-// keeps its own.
+// fails; lastFileError (kit/system/filenames.h) then tells why. A new file
+// gets the permissions `access` says; a replaced one keeps its own.
 bool replaceFile(const std::string& name, std::string_view contents,
                  NewFileAccess access = NewFileAccess::asUmask);
 

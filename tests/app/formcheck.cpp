@@ -12,6 +12,8 @@
 #include <QWidget>
 #include <QtTest/QTest>
 
+#include <map>
+
 #include "kit/dialogs/formdialog.h"
 #include "kit/qt/window/windows.h"
 
@@ -64,6 +66,34 @@ void checkLayout(const QWidget* dialog, const std::vector<QWidget*>& shown, std:
         for (std::size_t j = i + 1; j < controls.size(); ++j)
             if (controls[i]->geometry().intersects(controls[j]->geometry()))
                 faults.push_back(nameOf(controls[i]) + " covers " + nameOf(controls[j]));
+}
+
+// A label whose text needs a line more at its width than its height shows
+// (a pixel or two short of a line leaves the line readable).
+void checkLabels(const std::vector<QWidget*>& shown, std::vector<std::string>& faults) {
+    for (const QWidget* w : shown) {
+        const auto* label = qobject_cast<const QLabel*>(w);
+        if (!label || label->text().isEmpty() || !label->wordWrap()) continue;
+        const int needed = label->heightForWidth(label->width());
+        if (needed > label->height() + label->fontMetrics().height() / 2)
+            faults.push_back(nameOf(w) + " is cut: its text needs " + std::to_string(needed) + " pixels down");
+    }
+}
+
+// One key, one control: a key shared makes Alt and the key move between
+// them and never press a button.
+void checkKeysUnique(const std::vector<QWidget*>& shown, std::vector<std::string>& faults) {
+    std::map<QChar, const QWidget*> owner;
+    for (const QWidget* w : shown) {
+        const auto* label = qobject_cast<const QLabel*>(w);
+        const auto* button = qobject_cast<const QAbstractButton*>(w);
+        const QChar key = accessKey(label ? label->text() : button ? button->text() : QString());
+        if (key.isNull()) continue;
+        const auto [at, first] = owner.emplace(key, w);
+        if (!first)
+            faults.push_back("Alt+" + QString(key).toStdString() + " is the key of " + nameOf(at->second) + " and of " +
+                             nameOf(w));
+    }
 }
 
 void checkCombo(QComboBox* combo, std::vector<std::string>& faults) {
@@ -121,6 +151,8 @@ std::vector<std::string> formDialogFaults(kit::FormDialog& form) {
     for (QWidget* w : dialog->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
         if (w->isVisibleTo(dialog) && !w->isWindow() && !w->geometry().isEmpty()) shown.push_back(w);
     checkLayout(dialog, shown, faults);
+    checkLabels(shown, faults);
+    checkKeysUnique(shown, faults);
 
     const bool wasVisible = dialog->isVisible();
     dialog->show();

@@ -1,8 +1,9 @@
 // What a user would find wrong in a form dialog's face, for the tests that
 // go over every dialog: controls that stick out of the dialog or out of
-// their group box, controls that cover each other, a combo box drawn taller
-// than its field or whose list does not open, and access keys ("&x") that
-// are shown as a literal "&" or lead nowhere.
+// their group box, controls that cover each other, labels too small for
+// their text, a combo box drawn taller than its field or whose list does not
+// open, and access keys ("&x") that are shown as a literal "&", lead
+// nowhere, or are shared by two controls.
 #pragma once
 
 #include <string>

@@ -140,7 +140,12 @@ int qEditor::handleFocus(bool gained) {
     if (gained) {
         showEditorButtons(true);
         host.setActive(*this);
-        if (verifying) clearSelection();
+        // The user went from the confirmation to the text: the match shown
+        // is no longer the one asked about. The focus that comes back to
+        // the view as the Replace dialog goes, before the confirmation was
+        // ever active, is none of the user's and leaves the match shown.
+        if (verifying && confirmDialog && (confirmDialog->active || confirmDialog->wasDeactivated))
+            clearSelection();
         updateBarButtons();
     }
     return qProgEditor::handleFocus(gained);
@@ -251,7 +256,7 @@ void qEditor::confirmedReplace() {
     const qSearchState& s = searchState();
     if (s.replaceWhat.empty()) return;
     confirmDialog = std::make_unique<qRepMsgDlg>(host.dialogOwner());
-    const kit::Rect avoid = confirmDialog->windowRect();
+    const kit::Rect avoid = confirmDialog->outerRect();
     const int up = s.replaceDirection == searchdir::up ? 1 : 0;
     if (qTextEditor::find(s.replaceWhat.c_str(), s.replaceWholeWord, s.replaceMatchCase, up, &avoid)) {
         confirmDialog->showModeless();
@@ -272,7 +277,7 @@ void qEditor::confirmNext() {
     const qSearchState& s = searchState();
     confirmDialog->clearFlags();
     confirmDialog->justActivated = 0;
-    const kit::Rect avoid = confirmDialog->windowRect();
+    const kit::Rect avoid = confirmDialog->outerRect();
     const int up = s.replaceDirection == searchdir::up ? 1 : 0;
     if (!qTextEditor::find(s.replaceWhat.c_str(), s.replaceWholeWord, s.replaceMatchCase, up, &avoid)) {
         clearSelection();

@@ -56,10 +56,10 @@ qRepDlg::qRepDlg(kit::Window* owner, std::string_view findText, const char* repl
     if (replaceText) s.replaceWith = replaceText;
     s.replaceAll = 0;
     setTitle("Replace");
-    addStaticText(-1, {6, 8, 48, 8}, "Replace What:");
-    addEditLine(106, {56, 6, 142, 12}, &s.replaceWhat, textLimit);
-    addStaticText(-3, {6, 26, 48, 8}, "Replace With:");
-    addEditLine(107, {56, 24, 142, 12}, &s.replaceWith, textLimit);
+    addStaticText(-1, {6, 8, 54, 8}, "Replace What:");
+    addEditLine(106, {62, 6, 136, 12}, &s.replaceWhat, textLimit);
+    addStaticText(-3, {6, 26, 54, 8}, "Replace With:");
+    addEditLine(107, {62, 24, 136, 12}, &s.replaceWith, textLimit);
     addCheckBox(108, {6, 44, 100, 10}, "&Verify Before Replace", &s.verifyBeforeReplace);
     addOptions(*this, 62, &s.replaceWholeWord, &s.replaceMatchCase, &s.replaceDirection);
     addPushButton(1, {206, 6, 50, 14}, "&Replace", true);

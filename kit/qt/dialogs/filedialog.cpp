@@ -3,7 +3,10 @@
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QGuiApplication>
+#include <QHeaderView>
+#include <QPointer>
 #include <QScreen>
+#include <QTreeView>
 
 #include <algorithm>
 #include <stdexcept>
@@ -92,6 +95,15 @@ FileChoice run(bool save, const FileDialogRequest& request) {
             model->setNameFilters(matching[i].split(QLatin1Char(' '), Qt::SkipEmptyParts));
     };
     QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, applyMatching);
+    // The columns after the name (size, type, date) take the width their
+    // texts need, each time a folder's listing is in.
+    if (auto* model = dialog.findChild<QFileSystemModel*>()) {
+        QPointer<QTreeView> details = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+        QObject::connect(model, &QFileSystemModel::directoryLoaded, &dialog, [details] {
+            if (!details) return;
+            for (int column = 1; column < details->header()->count(); ++column) details->resizeColumnToContents(column);
+        });
+    }
     QString extension = qt::toQString(request.defaultExtension);
     if (extension.startsWith(QLatin1Char('.'))) extension.remove(0, 1);
     dialog.setDefaultSuffix(extension);

@@ -79,6 +79,10 @@ struct FormDialog::Form {
     int baseY = 0;
     std::map<int, Control> controls;
     std::vector<RadioGroup> groups;
+    // How the dialog was last placed: it is placed so again once the
+    // window manager has told its frame.
+    enum class Placing { none, screen, owner, frameBottom };
+    Placing placing = Placing::none;
     int defaultId = 0;
     int nextAnonymous = -1;
     // A label whose "&" marks an access key waits here for the control
@@ -246,6 +250,7 @@ FormDialog::FormDialog(Window* owner, int widthDu, int heightDu, Frame frame, in
     f.dialog->setFont(f.font);
     f.dialog->setModal(false);
     qt::attach(*this, f.dialog, f.dialog, nullptr);
+    state().placeAgain = [this] { return place(); };
     const Rect size = toPixels(DialogBox{0, 0, widthDu, heightDu});
     f.dialog->resize(size.width(), size.height());
 }
@@ -665,39 +670,83 @@ void FormDialog::fitToControls() {
 }
 
 void FormDialog::centerOnScreen() {
+    form_->placing = Form::Placing::screen;
     fitToControls();
-    const Rect r = windowRect();
-    const Size screen = screenSize();
-    move((screen.width - r.width()) / 2, (screen.height - r.height()) / 2, r.width(), r.height());
+    place();
 }
 
 void FormDialog::centerOverOwner() {
+    form_->placing = Form::Placing::owner;
     fitToControls();
-    QWidget* owner = form_->dialog ? form_->dialog->parentWidget() : nullptr;
-    Window* ownerWindow = owner ? qt::windowOf(owner->window()) : nullptr;
-    if (!ownerWindow || !owner->window()->isVisible()) {
-        centerOnScreen();
-        return;
-    }
-    const Rect o = ownerWindow->windowRect();
-    const Rect r = windowRect();
-    move(o.left + (o.width() - r.width()) / 2, o.top + (o.height() - r.height()) / 2, r.width(), r.height());
+    place();
 }
 
 void FormDialog::placeAtFrameBottom() {
     Application* app = Application::instance();
     Window* frame = app ? app->mainFrame() : nullptr;
     if (!frame || !frame->exists()) return;
+    form_->placing = Form::Placing::frameBottom;
     fitToControls();
-    const Rect f = frame->windowRect();
-    const Rect r = windowRect();
-    move(f.left + (f.width() - r.width()) / 2, f.bottom - r.height() - 4, r.width(), r.height());
+    place();
+}
+
+Rect FormDialog::outerRect() const {
+    const Form& f = *form_;
+    if (!f.dialog) return Rect{};
+    const QRect outer = f.dialog->geometry().marginsAdded(qt::frameMargins(f.dialog));
+    // A dialog is placed by its frame: before the frame is known, its
+    // top-left corner stands where the frame's will.
+    const QPoint at = f.dialog->isVisible() && qt::frameKnown(f.dialog) ? outer.topLeft() : f.dialog->pos();
+    return Rect{at.x(), at.y(), at.x() + outer.width(), at.y() + outer.height()};
+}
+
+// The dialog goes where its placing puts it with its frame, which the
+// window manager tells only once the dialog shows: until then the frame is
+// taken to be that of the dialogs before it, and once it is known the
+// dialog is placed again. Wherever it goes, it stays inside the work area.
+bool FormDialog::place() {
+    Form& f = *form_;
+    if (!f.dialog || f.placing == Form::Placing::none) return false;
+    const Rect r = outerRect();
+    const int w = r.width(), h = r.height();
+    Rect around;
+    switch (f.placing) {
+        case Form::Placing::owner: {
+            const QWidget* owner = f.dialog->parentWidget() ? f.dialog->parentWidget()->window() : nullptr;
+            if (owner && owner->isVisible() && qt::windowOf(owner)) {
+                around = qt::outerRectOf(owner);
+                break;
+            }
+            [[fallthrough]];
+        }
+        case Form::Placing::screen: {
+            const Size screen = screenSize();
+            around = Rect{0, 0, screen.width, screen.height};
+            break;
+        }
+        case Form::Placing::frameBottom: {
+            Application* app = Application::instance();
+            QWidget* frame = qt::widgetOf(app ? app->mainFrame() : nullptr);
+            if (!frame) return false;
+            const Rect fr = qt::outerRectOf(frame->window());
+            // Centred across, its bottom 4 pixels above the frame's.
+            around = Rect{fr.left, fr.bottom - 4 - h, fr.right, fr.bottom - 4};
+            break;
+        }
+        case Form::Placing::none: return false;
+    }
+    const int left = around.left + (around.width() - w) / 2;
+    const int top = around.top + (around.height() - h) / 2;
+    const Rect placed = keptInside(Rect{left, top, left + w, top + h}, workArea());
+    const Rect now = windowRect();
+    move(placed.left, placed.top, now.width(), now.height());
+    return true;
 }
 
 // --- the input dialog --------------------------------------------------------------------
 
 InputDialog::InputDialog(Window* owner, std::string_view prompt, std::string_view initialText)
-    : FormDialog(owner, 216, 48 + promptHeight(prompt)), text_(initialText) {
+    : FormDialog(owner, 216, 60), text_(initialText) {
     // The prompt is the caption, and a label too: a caption may be cut
     // short, or not shown at all.
     setTitle(prompt);
@@ -711,12 +760,21 @@ InputDialog::InputDialog(Window* owner, std::string_view prompt, std::string_vie
     centerOverOwner();
 }
 
-int InputDialog::promptHeight(std::string_view prompt) {
-    // A line of 8 dialog units and a small gap, up to four lines.
-    int lines = 1;
-    for (char c : prompt)
-        if (c == '\n') ++lines;
-    return std::min(lines, 4) * 8 + 4;
+int InputDialog::promptHeight(std::string_view prompt) const {
+    // The lines of the prompt as its label breaks them, and a small gap.
+    QLabel probe;
+    probe.setFont(form().font);
+    probe.setTextFormat(Qt::PlainText);
+    probe.setWordWrap(true);
+    probe.setText(qt::toQString(prompt));
+    const int lineHeight = form().baseY;
+    const int pixels = std::max(probe.heightForWidth(toPixels(DialogBox{0, 0, 200, 0}).width()), lineHeight);
+    const int lines = (pixels + lineHeight - 1) / lineHeight;
+    // No taller than the work area leaves room for: below the label come
+    // the edit line, the buttons and the margin (46 units in all).
+    const QMargins frame = qt::frameMargins(form().dialog);
+    const int room = (workArea().height() - frame.top() - frame.bottom()) * 8 / lineHeight - 46;
+    return std::max(std::min(lines * 8 + 4, room), 12);
 }
 
 bool InputDialog::run() { return runModal() == 1; }
@@ -729,7 +787,7 @@ int ScriptedDialogs::run(FormDialog& dialog) {
     const std::string caption = dialog.title();
     if (!answer_ && next_ >= scripts_.size())
         throw std::logic_error("modal dialog \"" + caption + "\" beyond its scripts");
-    ShownDialog shown{caption, {}, {}, dialog.windowRect()};
+    ShownDialog shown{caption, {}, {}, dialog.outerRect()};
     for (const auto& [id, c] : dialog.form().controls) {
         if (id <= 0 || c.kind == Kind::bitmap || c.kind == Kind::line) continue;
         shown.texts[id] = dialog.controlText(id);

@@ -1,13 +1,17 @@
 #include "kit/dialogs/message.h"
 
 #include <QApplication>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSpacerItem>
 
 #include <cstdio>
 #include <stdexcept>
 #include <string>
 
+#include "kit/draw/screen.h"
 #include "kit/qt/fonts/text.h"
 #include "kit/qt/window/windows.h"
 #include "kit/system/application.h"
@@ -68,6 +72,69 @@ int answerOf(QMessageBox::StandardButton button, int closeAnswer) {
     return closeAnswer;
 }
 
+// The width a title bar needs for a caption: the caption in a bold face a
+// little larger than the application's (window managers draw titles so),
+// and room for the icon and the three buttons beside it.
+int captionWidth(const QString& caption) {
+    QFont font = QApplication::font();
+    font.setBold(true);
+    const QFontMetrics metrics(font);
+    return metrics.horizontalAdvance(caption) * 11 / 10 + 8 * metrics.height();
+}
+
+// A box centred on its owner as the window manager frames both (a
+// maximised owner as it will stand once maximised), inside the work area,
+// and at least as wide as its caption needs. Qt places a box before the
+// window manager has told either frame: it is placed again once its own
+// frame is known.
+class PlacedBox : public QMessageBox {
+public:
+    using QMessageBox::QMessageBox;
+
+    // After the buttons and the text: the layout then holds them all.
+    void widenForCaption() {
+        auto* grid = qobject_cast<QGridLayout*>(layout());
+        if (!grid) return;
+        grid->addItem(new QSpacerItem(captionWidth(windowTitle()), 0, QSizePolicy::Fixed, QSizePolicy::Minimum),
+                      grid->rowCount(), 0, 1, grid->columnCount());
+    }
+
+protected:
+    void showEvent(QShowEvent* e) override {
+        QMessageBox::showEvent(e);  // the box takes its size here
+        placedWithFrame_ = false;
+        place();
+    }
+
+    // The frame is known once the window manager has framed the box, which
+    // no event of its own tells: the first paint comes after it.
+    bool event(QEvent* e) override {
+        const QEvent::Type t = e->type();
+        const bool placing = t == QEvent::Move || t == QEvent::Resize || t == QEvent::Paint;
+        if (placing && !placedWithFrame_ && isVisible() && qt::frameKnown(this)) {
+            placedWithFrame_ = true;
+            qt::noteDialogFrame(this);
+            place();
+        }
+        return QMessageBox::event(e);
+    }
+
+private:
+    void place() {
+        const QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr;
+        Rect around;
+        if (owner && owner->isVisible()) {
+            around = qt::outerRectOf(owner);
+        } else {
+            const Size screen = screenSize();
+            around = Rect{0, 0, screen.width, screen.height};
+        }
+        move(qt::centredPosition(this, size(), around));
+    }
+
+    bool placedWithFrame_ = false;
+};
+
 }  // namespace
 
 int showMessage(const char* text, const char* caption, int style, Window* parent) {
@@ -88,7 +155,7 @@ int showMessage(const char* text, const char* caption, int style, Window* parent
         return set.closeAnswer;
     }
 
-    QMessageBox box(qt::ownerWidget(parent));
+    PlacedBox box(qt::ownerWidget(parent));
     // The box fixes its own size, so no window manager offers to maximise
     // it; minimised all the same, it comes back.
     qt::keepFromMinimised(&box);
@@ -107,6 +174,7 @@ int showMessage(const char* text, const char* caption, int style, Window* parent
     if (escape) box.setEscapeButton(escape);
     int defaultIndex = (style & mb::defaultButtonMask) >> 8;
     if (defaultIndex < 3 && shown[defaultIndex]) box.setDefaultButton(shown[defaultIndex]);
+    box.widenForCaption();
     {
         // The idle passes wait while the box is open: a program's time slice
         // must not run on under its own message.

@@ -9,6 +9,7 @@
 #include "kit/print/printer.h"
 #include "kit/qt/fonts/text.h"
 #include "kit/qt/print/printer_device.h"
+#include "kit/system/filenames.h"
 #include "kit/system/safe_save.h"
 
 namespace kit {
@@ -33,6 +34,7 @@ struct PrintJob::State {
     std::string title;
     std::string outputFile;
     std::string error;
+    std::string fileError;
     std::function<void(int)> pageHook;
     int page = 0;
     enum class Phase { ready, printing, ended } phase = Phase::ready;
@@ -153,8 +155,10 @@ bool PrintJob::end() {
     if (reference) bytes = s.buffer->data();
     s.close();
     if (!painted) return s.fail("the printer could not finish the document");
-    if (reference && !replaceFile(s.outputFile, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size()))))
+    if (reference && !replaceFile(s.outputFile, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())))) {
+        s.fileError = lastFileError();
         return s.fail("the printed document could not be written to its file");
+    }
     return true;
 }
 
@@ -174,5 +178,6 @@ bool PrintJob::run() {
 int PrintJob::pageNumber() const { return d_->page; }
 bool PrintJob::isPrinting() const { return d_->phase == State::Phase::printing; }
 const std::string& PrintJob::error() const { return d_->error; }
+const std::string& PrintJob::fileError() const { return d_->fileError; }
 
 }  // namespace kit

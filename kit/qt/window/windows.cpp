@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+#include "kit/draw/screen.h"
 #include "kit/system/application.h"
 
 namespace kit::qt {
@@ -31,6 +32,12 @@ public:
             case QEvent::Move:
                 if (onWidget) placeByKnownFrame(s);
                 if (onWidget) WindowDispatch::moved(*owner_);
+                break;
+            case QEvent::Paint:
+                // A window manager that frames a dialog without moving or
+                // sizing it tells its frame by no event: the first paint
+                // comes after it.
+                if (onWidget && s.widget->windowType() == Qt::Dialog) placeByKnownFrame(s);
                 break;
             case QEvent::FocusIn:
             case QEvent::FocusOut:
@@ -91,7 +98,9 @@ private:
         QWidget* w = s.widget;
         if (!s.framePending || s.placePending || !w->isVisible() || !frameKnown(w)) return;
         s.framePending = false;
+        noteDialogFrame(w);
         if (w->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen)) return;
+        if (s.placeAgain && s.placeAgain()) return;
         if (s.pendingKeepsSize)
             w->move(s.pendingPlace.left, s.pendingPlace.top);
         else
@@ -174,6 +183,47 @@ void layoutChildren(Window& window) {
 bool frameKnown(const QWidget* w) {
     if (!w->isWindow() || (w->windowFlags() & Qt::FramelessWindowHint)) return true;
     return w->isVisible() && w->frameGeometry() != w->geometry();
+}
+
+namespace {
+
+// The frame last seen round a decorated dialog.
+QMargins lastDialogFrame;
+
+bool decorated(const QWidget* w) { return w->isWindow() && !(w->windowFlags() & Qt::FramelessWindowHint); }
+
+QMargins knownFrame(const QWidget* w) {
+    const QRect outer = w->frameGeometry(), inner = w->geometry();
+    return QMargins(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                    outer.bottom() - inner.bottom());
+}
+
+}  // namespace
+
+QMargins frameMargins(const QWidget* w) {
+    if (!decorated(w)) return QMargins();
+    if (w->isVisible() && frameKnown(w)) return knownFrame(w);
+    return lastDialogFrame;
+}
+
+void noteDialogFrame(const QWidget* w) {
+    if (decorated(w) && w->windowType() == Qt::Dialog && w->isVisible() && frameKnown(w))
+        lastDialogFrame = knownFrame(w);
+}
+
+Rect outerRectOf(const QWidget* window) {
+    if (window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) return workArea();
+    const QRect inner = window->geometry();
+    const QRect outer = inner.marginsAdded(frameMargins(window));
+    return Rect{outer.left(), outer.top(), outer.left() + outer.width(), outer.top() + outer.height()};
+}
+
+QPoint centredPosition(const QWidget* dialog, QSize size, const Rect& around) {
+    const QSize outer = size.grownBy(frameMargins(dialog));
+    const int left = around.left + (around.width() - outer.width()) / 2;
+    const int top = around.top + (around.height() - outer.height()) / 2;
+    const Rect placed = keptInside(Rect{left, top, left + outer.width(), top + outer.height()}, workArea());
+    return QPoint(placed.left, placed.top);
 }
 
 QWidget* widgetOf(Window* window) { return window ? window->state().widget.data() : nullptr; }

@@ -53,6 +53,10 @@ struct Window::State {
     bool sizing = false;
     bool sizeAgain = false;
     Rect pendingPlace;
+    // A window placed by a rule (a dialog centred on its owner, say) rather
+    // than at a rectangle: once its frame is known, the rule places it
+    // again with that frame. Answers false when it placed nothing.
+    std::function<bool()> placeAgain;
     QObject* bridge = nullptr;
 };
 
@@ -80,6 +84,24 @@ QWidget* widgetOf(Window* window);
 // has it only once the window manager has framed it (on a desktop without
 // one, never); other windows have none to wait for.
 bool frameKnown(const QWidget* w);
+
+// The frame a window manager draws round a top-level window: its own once
+// it is known, else the one last seen round a dialog (the same manager
+// frames every dialog alike), else none. A window without decoration has
+// none.
+QMargins frameMargins(const QWidget* w);
+// Notes the frame of a dialog whose frame is known, for those still to come.
+void noteDialogFrame(const QWidget* w);
+
+// The rectangle a top-level window takes with its frame, as it is or as it
+// is about to be: a maximised one the work area, before the window manager
+// has got round to it.
+Rect outerRectOf(const QWidget* window);
+
+// Where a dialog or box of the given size (its client area) goes so that,
+// with its frame, it is centred on `around` and inside the work area: the
+// position of its frame's top-left corner.
+QPoint centredPosition(const QWidget* dialog, QSize size, const Rect& around);
 
 // The window that owns a box or dialog: the top-level window of `owner`,
 // else of the main frame; null when neither has a window.

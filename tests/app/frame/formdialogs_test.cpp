@@ -1,7 +1,7 @@
 // Every form dialog of the program as a user meets it: laid out inside
-// itself and its group boxes without overlaps, its combo boxes one field
-// high with lists that open, and every "&" an access key that takes the
-// focus to its control.
+// itself and its group boxes without overlaps, its labels showing all their
+// text, its combo boxes one field high with lists that open, and every "&"
+// an access key of its own that takes the focus to its control.
 #include <functional>
 #include <memory>
 #include <string>
@@ -47,6 +47,14 @@ const DialogCase dialogCases[] = {
     {"Go to Line", [](kit::Window* f, auto&) { qGotoLineDlg d(f, "1"); }},
     {"Go to Page", [](kit::Window* f, auto&) { qGotoPageDlg d(f, "1"); }},
     {"Input", [](kit::Window* f, auto&) { kit::InputDialog(f, "Value of x:", "1").run(); }},
+    {"Input, a long prompt",
+     [](kit::Window* f, auto&) {
+         kit::InputDialog(f,
+                          "Please enter the initial temperature of the sample in degrees Celsius, as read on the "
+                          "thermometer at the start of the measurement, before the heating step begins",
+                          "20")
+             .run();
+     }},
     {"Font",
      [](kit::Window* f, auto&) {
          qFontDlg d(f, qFontChoice{1, 12, 0, 0, 0, 0});

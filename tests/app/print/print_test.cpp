@@ -6,7 +6,9 @@
 // the document lays out or a program runs, and the input file's Print.
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <regex>
 #include <sstream>
 
@@ -303,6 +305,36 @@ TEST_F(Printing, AFailedEndNamesTheFileAndKeepsTheOlderOne) {
     EXPECT_EQ(readFile(path("older.pdf")), "older");
 }
 
+// A PDF that cannot be written is told as a failed save tells it: a stop
+// box, the system's reason on its second line.
+TEST_F(Printing, APdfThatCannotBeWrittenGivesTheSystemsReason) {
+    startFrame();
+    struct Case {
+        const char* why;
+        std::string file;
+        bool testMade;
+        int error;
+    } cases[] = {
+        {"a missing folder", path("gone") + "/x.pdf", false, ENOENT},
+        {"a file for a folder", path("plain.txt") + "/x.pdf", false, ENOTDIR},
+        {"a failed write", path("written.pdf"), true, EIO},
+    };
+    writeFile(path("plain.txt"), "plain");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        Pages view(2);
+        kit::ScriptedAnswerer boxes;
+        if (c.testMade) kit::failNextReplaceForTesting();
+        EXPECT_FALSE(thePrintManager->runPrintJob(frame.get(), view, "Document: demo", 0, c.file));
+        ASSERT_EQ(boxes.shown().size(), 1u);
+        EXPECT_EQ(boxes.shown()[0].text,
+                  "Cannot write the printed document to " + c.file + "   \n" + std::strerror(c.error));
+        EXPECT_EQ(boxes.shown()[0].caption, "Print");
+        EXPECT_EQ(boxes.shown()[0].style, kit::mb::ok | kit::mb::iconHand);
+        EXPECT_FALSE(std::filesystem::exists(c.file));
+    }
+}
+
 // --- the Print command and the PDF ------------------------------------------------------------------
 
 // A printed PDF is made as any new file: the user's umask says who reads it.
@@ -440,6 +472,39 @@ TEST_F(Printing, AfterPrinterSetupToLetterAPaperFromPrinterDocumentPrintsOnLette
     EXPECT_TRUE(std::regex_search(info, std::regex("Page size:\\s+612 x 792 pts \\(letter\\)"))) << info;
     EXPECT_TRUE(std::regex_search(info, std::regex("Pages:\\s+" + std::to_string(report.pageCount()) + "\\n")))
         << info;
+}
+
+// Setup in the Print dialog of the Print command changes the page of the
+// documents on the screen, in every program window, as the Printer Setup
+// command does, so that the screen shows what prints; Cancel in the Print
+// dialog keeps the new page.
+TEST_F(Printing, SetupFromThePrintDialogTurnsEveryWindowsPages) {
+    startFrame();
+    qProgram* other = openLongDocument();
+    qProgram* p = openLongDocument();
+    ASSERT_TRUE(other && p && other != p);
+    for (bool landscape : {true, false}) {
+        SCOPED_TRACE(landscape);
+        {
+            p->report()->window().setFocus();
+            kittest::settle();
+            kit::ScriptedDialogs dialogs;
+            // Setup, then Cancel in the Print dialog; Landscape (or
+            // Portrait again) and OK in Print Setup.
+            dialogs.push({kit::DialogStep{{}, {}, printdlg::setup}, kit::DialogStep{{}, {}, 2}});
+            dialogs.push(kit::DialogStep{
+                {}, {{landscape ? kit::printsetup::landscape : kit::printsetup::portrait, 1}}, 1});
+            send(cmd::print);
+            ASSERT_EQ(dialogs.shown().size(), 2u);
+            EXPECT_EQ(dialogs.shown()[1].caption, "Print Setup");
+        }
+        passes(2);
+        for (qProgram* q : {p, other}) {
+            settleDocuments(*q);
+            const qAppDocument& report = document(q->report());
+            EXPECT_EQ(report.docInfo.paperWidth > report.docInfo.paperHeight, landscape) << (q == p ? "its own" : "another");
+        }
+    }
 }
 
 // --- a print waiting for the document -----------------------------------------------------------------

@@ -6,8 +6,11 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QHeaderView>
+#include <QTreeView>
 #include <QLineEdit>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -143,6 +146,45 @@ TEST_F(FileDialogs, TheOptionsReachTheDialogAndTheChoiceComesBack) {
     EXPECT_TRUE(chosen.chosen);
     EXPECT_EQ(chosen.path, folder1252 + "/prog.cvp");
     EXPECT_EQ(chosen.filter, 1);
+}
+
+// The detail view's columns after the name take the width their texts
+// need, in every folder the dialog lists.
+TEST_F(FileDialogs, TheSizeTypeAndDateColumnsShowTheirTextsWhole) {
+    kittest::RealModals real;
+    const std::string first = freshFolder("columns1");
+    const std::string second = freshFolder("columns2");
+    writeFile(kit::nameFromFileSystem(first) + "/a.cvx", "x");
+    writeFile(kit::nameFromFileSystem(second) + "/a long file name of the second folder.cvx",
+              std::string(25 * 1024 + 417, 'x').c_str());
+    std::vector<std::string> cut;
+    bool checked = false, asked = false;
+    kittest::Ticker user([&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        auto* model = dialog ? dialog->findChild<QFileSystemModel*>() : nullptr;
+        auto* details = dialog ? dialog->findChild<QTreeView*>(QStringLiteral("treeView")) : nullptr;
+        if (!model || !details || asked) return;
+        asked = true;
+        // The second folder is listed afresh: its listing comes in later,
+        // after the dialog has heard of it.
+        QObject::connect(model, &QFileSystemModel::directoryLoaded, dialog, [&, dialog, details](const QString& path) {
+            if (path != QString::fromStdString(second)) return;
+            for (int column = 1; column < details->header()->count(); ++column) {
+                const int need = std::max(static_cast<QAbstractItemView*>(details)->sizeHintForColumn(column),
+                                          details->header()->sectionSizeHint(column));
+                if (details->header()->sectionSize(column) < need)
+                    cut.push_back(details->model()->headerData(column, Qt::Horizontal).toString().toStdString() + ": " +
+                                  std::to_string(details->header()->sectionSize(column)) + " < " + std::to_string(need));
+            }
+            checked = true;
+            static_cast<QDialog*>(dialog)->reject();
+        });
+        dialog->setDirectory(QString::fromStdString(second));
+    });
+    kit::openFileDialog(kit::FileDialogRequest{"Open", frame.get(), kit::nameFromFileSystem(first) + "/*.cvx",
+                                               openFilters, 0, ".cvx"});
+    EXPECT_TRUE(checked);
+    EXPECT_TRUE(cut.empty()) << cut.front();
 }
 
 TEST(FileDialogPatterns, StarDotStarIsEveryFileAndLettersMatchInEitherCase) {

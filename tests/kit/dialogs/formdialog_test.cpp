@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QWidget>
@@ -249,23 +250,31 @@ TEST_F(Dialogs, AWindowOutlivingItsDialogHearsNothingForIt) {
     EXPECT_TRUE(delivered);
 }
 
-TEST_F(Dialogs, CentredOnTheScreenEvenBeyondItsEdgesOrAtTheFramesBottom) {
+TEST_F(Dialogs, CentredOnTheScreenOrAtTheFramesBottomAndALargerOneFromTheWorkAreasCorner) {
     const kit::Size screen = kit::screenSize();
+    const kit::Rect area = kit::workArea();
     kit::FormDialog big(nullptr, 2000, 1000);
     const kit::Rect size = big.windowRect();
     ASSERT_GT(size.width(), screen.width);
     big.centerOnScreen();
+    // Its title bar and close box stay within reach.
     const kit::Rect r = big.windowRect();
-    EXPECT_EQ(r.left, (screen.width - size.width()) / 2);
-    EXPECT_LT(r.left, 0);
-    EXPECT_EQ(r.top, (screen.height - size.height()) / 2);
+    EXPECT_EQ(r.left, area.left);
+    EXPECT_EQ(r.top, area.top);
     EXPECT_EQ(r.width(), size.width());
 
+    // Measured with their frames.
+    kit::FormDialog centred(nullptr, 100, 40);
+    const kit::Rect c = centred.outerRect();
+    centred.centerOnScreen();
+    EXPECT_EQ(centred.outerRect().left, (screen.width - c.width()) / 2);
+    EXPECT_EQ(centred.outerRect().top, (screen.height - c.height()) / 2);
+
     kit::FormDialog small(nullptr, 100, 40);
-    const kit::Rect s = small.windowRect();
+    const kit::Rect s = small.outerRect();
     small.placeAtFrameBottom();
     const kit::Rect f = frame->windowRect();
-    EXPECT_EQ(small.windowRect(),
+    EXPECT_EQ(small.outerRect(),
               (kit::Rect{f.left + (f.width() - s.width()) / 2, f.bottom - s.height() - 4,
                          f.left + (f.width() - s.width()) / 2 + s.width(), f.bottom - 4}));
 
@@ -275,6 +284,56 @@ TEST_F(Dialogs, CentredOnTheScreenEvenBeyondItsEdgesOrAtTheFramesBottom) {
     EXPECT_EQ(units.left, units.width());
     EXPECT_EQ(units.top, units.height());
     EXPECT_EQ(small.toPixels(kit::DialogBox{0, 0, 400, 800}).width(), 100 * units.width());
+}
+
+TEST(WorkArea, ARectangleIsKeptInsideAsFarAsItFits) {
+    const kit::Rect area{0, 20, 800, 580};
+    struct Case {
+        kit::Rect r;
+        kit::Rect kept;
+    } cases[] = {
+        {{100, 100, 300, 200}, {100, 100, 300, 200}},    // inside: as it is
+        {{700, 550, 900, 650}, {600, 480, 800, 580}},    // past the right and the bottom
+        {{-50, 0, 150, 100}, {0, 20, 200, 120}},         // past the left and the top
+        {{-100, 500, 900, 700}, {0, 380, 1000, 580}},    // wider than the area: from its left
+        {{300, -300, 400, 1000}, {300, 20, 400, 1320}},  // taller: from its top
+    };
+    for (const Case& c : cases) EXPECT_EQ(kit::keptInside(c.r, area), c.kept) << c.r.left << "," << c.r.top;
+}
+
+// However it is placed, a dialog stays inside the work area (the screen
+// less the desktop's panels): over a frame that reaches past it, at the
+// bottom of such a frame, centred on a screen whose middle the panels
+// push it from.
+TEST_F(Dialogs, EachPlacingKeepsTheDialogInsideTheWorkArea) {
+    const kit::Size screen = kit::screenSize();
+    const kit::Rect area{0, 0, screen.width, screen.height / 2};
+    kit::setWorkAreaForTesting(area);
+    frame->move(screen.width - 300, screen.height - 250, 500, 400);
+    settle();
+    struct Case {
+        const char* placing;
+        std::function<void(kit::FormDialog&)> place;
+    } cases[] = {
+        {"over the owner", [](kit::FormDialog& d) { d.centerOverOwner(); }},
+        {"on the screen", [](kit::FormDialog& d) { d.centerOnScreen(); }},
+        {"at the frame's bottom", [](kit::FormDialog& d) { d.placeAtFrameBottom(); }},
+    };
+    for (const Case& c : cases) {
+        kit::FormDialog d(frame.get(), 166, 36);
+        d.addPushButton(1, {6, 17, 48, 14}, "OK", true);
+        c.place(d);
+        // With its frame as the dialogs before it had it, and as it stands
+        // once shown.
+        auto inside = [&area](const kit::Rect& r) {
+            return r.left >= area.left && r.top >= area.top && r.right <= area.right && r.bottom <= area.bottom;
+        };
+        EXPECT_TRUE(inside(d.outerRect())) << c.placing;
+        d.showModeless();
+        settle();
+        EXPECT_TRUE(inside(d.windowRect())) << c.placing;
+    }
+    kit::setWorkAreaForTesting(kit::Rect{});
 }
 
 TEST_F(Dialogs, PlacingFitsTheHeightToTheLowestShownControl) {
@@ -316,7 +375,7 @@ TEST_F(Dialogs, CentredOverTheOwnerOrOnTheScreenWithoutAShownOneAndFramedAsADial
         settle();
         kit::FormDialog d(owner, 100, 40);
         d.centerOverOwner();
-        const kit::Rect r = d.windowRect();
+        const kit::Rect r = d.outerRect();
         const kit::Rect around = c.shown ? frame->windowRect() : kit::Rect{0, 0, screen.width, screen.height};
         EXPECT_EQ(r.left, around.left + (around.width() - r.width()) / 2) << c.owner;
         EXPECT_EQ(r.top, around.top + (around.height() - r.height()) / 2) << c.owner;
@@ -351,6 +410,48 @@ TEST_F(Dialogs, AShownDialogKeepsItsSizeAndComesBackWhenMinimised) {
     EXPECT_EQ(w->minimumSize(), QSize(0, 0));
     w->resize(shown.width() + 10, shown.height());
     EXPECT_EQ(w->width(), shown.width() + 10);
+}
+
+// A long prompt wraps, and the dialog grows until its label shows all of
+// it; a prompt taller than the work area leaves room has the dialog as tall
+// as the work area, and no taller.
+TEST_F(Dialogs, TheInputDialogGrowsWithItsPromptUpToTheWorkArea) {
+    std::string sentence = "Please enter the initial temperature of the sample in degrees Celsius. ";
+    std::string tall;
+    for (int i = 0; i < 40; ++i) tall += sentence;
+    const kit::Size screen = kit::screenSize();
+    struct Case {
+        const char* prompt;
+        std::string text;
+        kit::Rect area;
+        bool whole;
+    } cases[] = {
+        {"one line", "Value of x", {0, 0, screen.width, screen.height}, true},
+        {"three lines", sentence + sentence + sentence, {0, 0, screen.width, screen.height}, true},
+        {"lines as given", "First\nSecond\nThird\nFourth\nFifth", {0, 0, screen.width, screen.height}, true},
+        {"taller than the work area", tall, {0, 0, screen.width, 300}, false},
+    };
+    int oneLine = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.prompt);
+        kit::setWorkAreaForTesting(c.area);
+        kit::InputDialog d(frame.get(), c.text, "");
+        const QWidget* dialog = d.state().widget;
+        const auto* label = dialog->findChild<const QLabel*>();
+        ASSERT_NE(label, nullptr);
+        const int needed = label->heightForWidth(label->width());
+        EXPECT_EQ(needed <= label->height(), c.whole) << needed << " > " << label->height();
+        const kit::Rect r = d.outerRect();
+        EXPECT_TRUE(r.top >= c.area.top && r.bottom <= c.area.bottom) << r.top << ".." << r.bottom;
+        if (oneLine == 0) oneLine = r.height();
+        if (!c.whole) {
+            // As tall as the work area, but for less than a line.
+            EXPECT_GT(r.height(), c.area.height() - label->fontMetrics().height());
+        } else if (c.text.size() > 20) {
+            EXPECT_GT(r.height(), oneLine);
+        }
+    }
+    kit::setWorkAreaForTesting(kit::Rect{});
 }
 
 TEST_F(Dialogs, TheInputDialogShowsItsPromptAndSelectedTextAndReturnsWhatWasTyped) {
@@ -393,8 +494,8 @@ TEST_F(Dialogs, TheInputDialogShowsItsPromptAndSelectedTextAndReturnsWhatWasType
     kit::Application& app = *kit::Application::instance();
     RealDialogs real;
     kit::InputDialog dialog(nullptr, "Value of z", "12.25");
-    // Over the main frame, its owner.
-    const kit::Rect r = dialog.windowRect(), f = frame->windowRect();
+    // Over the main frame, its owner, both with their frames.
+    const kit::Rect r = dialog.outerRect(), f = frame->windowRect();
     EXPECT_EQ(r.left, f.left + (f.width() - r.width()) / 2);
     EXPECT_EQ(r.top, f.top + (f.height() - r.height()) / 2);
     app.postKeyForTesting('7');

@@ -1,10 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QFontMetrics>
+#include <QMessageBox>
+
 #include <memory>
 #include <stdexcept>
 #include <vector>
 
 #include "kit/dialogs/message.h"
+#include "kit/draw/screen.h"
+#include "kit/loop_driver.h"
+#include "kit/window_fixture.h"
 
 namespace {
 
@@ -59,6 +66,68 @@ TEST(ScriptedAnswerer, AnAnswererEndedOutOfOrderLeavesTheChainWhole) {
     // The answerer under the one that ended first takes over again.
     EXPECT_EQ(kit::showMessage("a", "b", kit::mb::abortRetryIgnore), kit::answer::ignore);
     EXPECT_EQ(base.shown().size(), 1u);
+}
+
+using Boxes = kittest::FrameTest;
+
+// A real box, as it stands once shown: its rectangle with its frame.
+QRect shownBox(const char* text, const char* caption) {
+    kittest::RealModals real;
+    QRect shown;
+    kittest::Ticker user([&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible()) return;
+        shown = box->frameGeometry();
+        box->done(0);
+    });
+    kit::showMessage(text, caption, kit::mb::ok | kit::mb::iconInformation);
+    return shown;
+}
+
+// A box stands centred on the frame (a maximised one as it stands once
+// maximised: the work area), inside the work area, and wide enough for the
+// title bar to show its caption beside the window manager's icon and
+// buttons.
+TEST_F(Boxes, ABoxIsCentredOnTheFrameInsideTheWorkAreaAndAsWideAsItsCaption) {
+    const kit::Size screen = kit::screenSize();
+    struct Case {
+        const char* frame;
+        kit::Rect place;
+        bool maximised;
+        kit::Rect area;
+    } cases[] = {
+        {"in the middle", {100, 80, 500, 380}, false, {0, 0, screen.width, screen.height}},
+        {"reaching past the work area", {screen.width - 200, 40, screen.width + 300, 440}, false,
+         {0, 0, screen.width, screen.height}},
+        {"maximised", {20, 30, 320, 230}, true, {40, 50, screen.width - 60, screen.height - 100}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.frame);
+        kit::setWorkAreaForTesting(c.area);
+        frame->show(kit::showcmd::normal);
+        frame->move(c.place.left, c.place.top, c.place.width(), c.place.height());
+        if (c.maximised) frame->show(kit::showcmd::maximised);
+        kittest::settle();
+        const QRect box = shownBox("Done.", "Pelmor");
+        ASSERT_FALSE(box.isEmpty());
+        const kit::Rect around = c.maximised ? c.area : frame->windowRect();
+        const int left = around.left + (around.width() - box.width()) / 2;
+        const int top = around.top + (around.height() - box.height()) / 2;
+        const kit::Rect centred =
+            kit::keptInside(kit::Rect{left, top, left + box.width(), top + box.height()}, c.area);
+        EXPECT_EQ(box.left(), centred.left);
+        EXPECT_EQ(box.top(), centred.top);
+        EXPECT_TRUE(box.left() >= c.area.left && box.right() < c.area.right && box.bottom() < c.area.bottom);
+    }
+    kit::setWorkAreaForTesting(kit::Rect{});
+    frame->show(kit::showcmd::normal);
+    // The caption in a bold face, with room for an icon and three buttons
+    // as high as the title.
+    const char* caption = "Replace this occurrence in every file?";
+    QFont bold = QApplication::font();
+    bold.setBold(true);
+    const QFontMetrics title(bold);
+    EXPECT_GE(shownBox("No.", caption).width(), title.horizontalAdvance(caption) + 4 * (title.height() + 4));
 }
 
 TEST(ScriptedAnswerer, WithoutOneATestProgramGetsAnErrorInsteadOfAModalBox) {

@@ -342,6 +342,78 @@ TEST_F(ViewTest, AConfirmedReplaceAllShowsEachMatch) {
     EXPECT_EQ(editor->verifying, 0);
 }
 
+// The confirmation's answers in turn, started from the Replace dialog's
+// Replace or Replace All or from Replace Again: each match asked about is
+// shown selected, Yes replaces it, No leaves it, Stop ends; one answer ends
+// a single replacement and Replace Again asks about the next match. From
+// the dialog, the focus comes back to the view as the dialog goes, before
+// the confirmation is first active, as a desktop delivers it.
+TEST_F(ViewTest, TheConfirmationAnswersTheSameFromTheDialogAndFromReplaceAgain) {
+    enum class Start { replace, replaceAll, again, againAll };
+    struct Case {
+        Start start;
+        // y Yes, n No, s Stop, a Replace Again
+        const char* answers;
+        Lines after;
+    } cases[] = {
+        {Start::replace, "y", {"OMEGA 1", "alpha 2", "alpha 3", "alpha 4"}},
+        {Start::replace, "n", {"alpha 1", "alpha 2", "alpha 3", "alpha 4"}},
+        {Start::replace, "s", {"alpha 1", "alpha 2", "alpha 3", "alpha 4"}},
+        {Start::replace, "yanay", {"OMEGA 1", "alpha 2", "OMEGA 3", "alpha 4"}},
+        {Start::replaceAll, "yyny", {"OMEGA 1", "OMEGA 2", "alpha 3", "OMEGA 4"}},
+        {Start::replaceAll, "nys", {"alpha 1", "OMEGA 2", "alpha 3", "alpha 4"}},
+        {Start::again, "y", {"OMEGA 1", "alpha 2", "alpha 3", "alpha 4"}},
+        {Start::again, "nay", {"alpha 1", "OMEGA 2", "alpha 3", "alpha 4"}},
+        {Start::againAll, "ynys", {"OMEGA 1", "alpha 2", "OMEGA 3", "alpha 4"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answers);
+        setText(*editor, {"alpha 1", "alpha 2", "alpha 3", "alpha 4"});
+        editor->goToTop();
+        searchState() = qSearchState{};
+        kit::ScriptedDialogs dialogs;
+        if (c.start == Start::replace || c.start == Start::replaceAll) {
+            dialogs.push(kit::DialogStep{{{106, "alpha"}, {107, "OMEGA"}}, {{108, 1}},
+                                         c.start == Start::replace ? 1 : 109});
+            // The focus comes back to the view before the window system
+            // has made the confirmation active.
+            editor->handleCommand(cmd::replace);
+            ASSERT_TRUE(editor->confirmDialog);
+            editor->handleFocus(true);
+            edtest::settle();
+        } else {
+            searchState().replaceWhat = "alpha";
+            searchState().replaceWith = "OMEGA";
+            searchState().replaceAll = c.start == Start::againAll ? 1 : 0;
+            command(cmd::replaceAgain);
+        }
+        for (const char* a = c.answers; *a; ++a) {
+            if (*a == 'a') {
+                ASSERT_FALSE(editor->confirmDialog);
+                command(cmd::replaceAgain);
+                continue;
+            }
+            ASSERT_TRUE(editor->confirmDialog) << "answer " << (a - c.answers);
+            if (!editor->confirmDialog->active) editor->confirmDialog->activationChanged(true);
+            // The match asked about stands selected.
+            const Sel shown = selectionOf(*editor);
+            ASSERT_EQ(shown.endLine, shown.startLine);
+            EXPECT_EQ(textOf(*editor)[static_cast<std::size_t>(shown.startLine)].substr(
+                          static_cast<std::size_t>(shown.startCol),
+                          static_cast<std::size_t>(shown.endCol - shown.startCol)),
+                      "alpha");
+            editor->confirmDialog->pressButton(*a == 'y'   ? qRepMsgDlg::yesButton
+                                               : *a == 'n' ? qRepMsgDlg::noButton
+                                                           : qRepMsgDlg::stopButton);
+            app.runIdlePasses(2);
+        }
+        EXPECT_FALSE(editor->confirmDialog);
+        EXPECT_EQ(editor->verifying, 0);
+        EXPECT_EQ(textOf(*editor), c.after);
+        EXPECT_TRUE(boxes.shown().empty());
+    }
+}
+
 TEST_F(ViewTest, EachMatchIsKeptOutFromUnderTheConfirmation) {
     // The view reaches down behind the dialog at the frame's bottom.
     child->move(10, 120, 440, 360);
