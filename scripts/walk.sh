@@ -74,7 +74,8 @@ until_true() {
   local i
   for ((i = 0; i < $2 * 10; i++)); do
     if eval "$1"; then return 0; fi
-    kill -0 "$pid" 2> /dev/null || fail "Pelmor ended while waiting for: $1"
+    # Pelmor may end between the two (when its end is what is waited for).
+    kill -0 "$pid" 2> /dev/null || eval "$1" || fail "Pelmor ended while waiting for: $1"
     sleep 0.1
   done
   return 1
@@ -299,7 +300,9 @@ stop_pelmor
 #      unpainted); Ctrl+F4, then File > Close, each leave the next window
 #      maximised (the frame's title names the maximised window);
 #   b. after Minimize All a window picked from the Window menu comes back
-#      from its icon, and maximised when picked beside a maximised one;
+#      from its icon, and maximised when picked beside a maximised one; in
+#      a frame wider than the page, the window maximised beside icons
+#      covers them whole (its pane paints what its scroll bar left);
 #   c. a frame shrunk below its windows shows scroll bars to reach them;
 #      Cascade fits them in again and a new window opens inside;
 #   d. with remembered programs and a missing file on the command line, the
@@ -315,7 +318,7 @@ stop_pelmor
 pw="$out/windows"
 mkdir -p "$pw"
 for name in a b c; do cp "$build/Samples/hello.cvx" "$pw/$name.cvx"; done
-sed -e 's/rows real const = 12/rows real const = 320/' -e 's/pause real const = 0.25/pause real const = 0.03/' \
+sed -e 's/rows real const = 12/rows real const = 1000/' -e 's/pause real const = 0.25/pause real const = 0.03/' \
   "$root/examples/hello.lst" > "$pw/pages.lst"
 "$build/cvasm" "$pw/pages.lst" "$pw/pages.cvx" || fail "cvasm could not assemble the pages program"
 # Starts Pelmor with the programs remembered at a last exit (the first
@@ -406,7 +409,14 @@ until_true '[[ "$(frame_title)" == *"[a.cvx"* ]]' 10 || fail "after File > Close
 shot windows-file-close
 
 # b. Minimize All, then the Window menu's first entry; then the second
-# beside the first maximised.
+# beside the first maximised. The frame is as large as the screen allows:
+# the maximised window then loses its horizontal scroll bar.
+for try in 1 2; do
+  xdotool windowmove --sync "$frame" 0 0
+  xdotool windowsize --sync "$frame" 1016 736
+  sleep 0.5
+  [ "$(client_geometry | awk '{print $3}')" -gt 1000 ] && break
+done
 key ctrl+o
 window_named "Open" > /dev/null || fail "Ctrl+O opened no Open dialog"
 key ctrl+a
@@ -434,6 +444,13 @@ sleep 0.5
 shot windows-picked
 maximise_active
 until_true '[[ "$(frame_title)" == *"[a.cvx"* ]]' 10 || fail "a double click did not maximise a.cvx again"
+sleep 0.5
+shot windows-maximised-over-icons
+# Where b.cvx's icon lies, just above the status bar, the page's white
+# (and its dark edge): nothing of the icon.
+read -r fx fy fw fh <<< "$(client_geometry)"
+icon=$(pixels $((fx + 4)) $((fy + fh - 36)) 296 14 | awk '!($3 == 255 && $4 == 255 && $5 == 255) && $3 + $4 + $5 >= 100' | wc -l)
+[ "$icon" -eq 0 ] || fail "the maximised window leaves $icon pixels of the icons below it showing"
 key alt+w
 sleep 0.2
 key 2
