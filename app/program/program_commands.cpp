@@ -206,8 +206,11 @@ int qProgram::updateMenus() {
         if (inputIsCommandView()) {
             // The editor offers what it would do: Paste only with text on
             // the clipboard, nothing that changes the text while a program
-            // reads it.
+            // reads it. Replace waits until nothing runs, is paused or is
+            // asked for, as the bar's buttons do.
             input_->updateMenuItems();
+            if (!isRunIdle())
+                for (int id : {cmd::replace, cmd::replaceAgain}) menu.enableItem(id, false);
             disableMenuRange(menu, 8508, 8514);
         } else if (documentIsCommandView()) {
             current_->updateMenus();
