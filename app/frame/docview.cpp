@@ -74,6 +74,8 @@ void Host::showPage(int page, int count) {
 
 int Host::insertMode() { return ::insertMode ? 1 : 0; }
 
+bool Host::isInFront(const kit::Window& pane) { return owner_.isActive() && owner_.activeView() == &pane; }
+
 void Host::setInsertMode(int on) { ::setInsertMode(&owner_, on != 0); }
 
 }  // namespace docview

@@ -47,6 +47,7 @@ public:
     void showPage(int page, int count) override;
     int insertMode() override;
     void setInsertMode(int on) override;
+    bool isInFront(const kit::Window& pane) override;
 
     qMDIChildFrame& owner() { return owner_; }
 

@@ -167,7 +167,7 @@ bool qMain::openProgram(const qString& name, bool minimised, bool quiet) {
         kit::beep();
         return true;
     }
-    const kit::Rect client = mdiClientRect();
+    const kit::Rect client = mdiWorkspaceRect();
     if (cascadeX_ > 60) cascadeX_ = cascadeY_ = 0;
     const kit::Rect place{cascadeX_, cascadeY_, client.width() + cascadeX_ - 60, client.height() + cascadeY_ - 60};
     const qString path = kit::absoluteFileName(name);
@@ -192,6 +192,9 @@ bool qMain::openProgram(const qString& name, bool minimised, bool quiet) {
     } else {
         program->hide();
         program->minimize();
+        // A new child is the MDI client's active one until another comes:
+        // when nothing opens after it, the bar and the menus are its own.
+        program->activate();
     }
     return true;
 }
@@ -436,7 +439,7 @@ void qMain::sizeChanged(int, int) {
 }
 
 void qMain::placeStartWindows() {
-    const kit::Rect client = mdiClientRect();
+    const kit::Rect client = mdiWorkspaceRect();
     for (auto s = startPlaces_.begin(); s != startPlaces_.end();) {
         // One the user moved, sized, maximised or minimised stays as it is.
         if (s->program->placedRect() != s->place || s->program->isMaximised() || s->program->isMinimised()) {

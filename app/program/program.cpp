@@ -223,9 +223,16 @@ kit::Window* qProgram::currentWindow() const { return current_ ? &current_->wind
 
 bool qProgram::inputIsActiveView() const { return input_ && activeView_ == inputWindow(); }
 
-bool qProgram::inputHasFocus() const { return input_ && input_->window().hasFocus(); }
+kit::Window* qProgram::commandView() const {
+    if (input_ && input_->window().hasFocus()) return inputWindow();
+    if (current_ && current_->window().hasFocus()) return currentWindow();
+    if (!isActive() || !activeView_) return nullptr;
+    return activeView_ == inputWindow() || activeView_ == currentWindow() ? activeView_ : nullptr;
+}
 
-bool qProgram::documentHasFocus() const { return current_ && current_->window().hasFocus(); }
+bool qProgram::inputIsCommandView() const { return input_ && commandView() == inputWindow(); }
+
+bool qProgram::documentIsCommandView() const { return current_ && commandView() == currentWindow(); }
 
 void qProgram::resendActivation() {
     // An active window is told again; another one is made active.
@@ -297,6 +304,7 @@ void qProgram::setActiveView(kit::Window* view) {
     updateViewButtons(view);
     clearInputStatus();
     if (!isActive()) activate();
+    refreshCommandStates();
 }
 
 void qProgram::clearInputStatus() {
@@ -353,7 +361,10 @@ void qProgram::mdiActivate(bool active) {
         if (input_ && view == inputWindow()) input_->handleActivation(active);
         else if (current_ && view == currentWindow()) current_->handleActivation(active);
     }
-    if (active) frame_.setActiveChild(this);
+    if (active) {
+        frame_.setActiveChild(this);
+        refreshCommandStates();
+    }
 }
 
 void qProgram::focusChanged(bool gained) {

@@ -76,8 +76,12 @@ public:
     bool command(int id, int notification) override;
     // The close check; true when the window may close.
     bool closeCheck(const char* caption);
-    // Menu states when a menu opens; 1.
+    // Menu states when a menu opens; 1. The program bar's buttons follow
+    // the menu items of their commands.
     int updateMenus();
+    // The same whenever the view in front or the run state changes, while
+    // this is the active window (the menu and the bar are its then).
+    void refreshCommandStates();
     // Another program window became active.
     void deactivateViews();
     // Minimised without activation.
@@ -179,8 +183,12 @@ private:
     bool inputIsActiveView() const;
     kit::Window* inputWindow() const;
     kit::Window* currentWindow() const;
-    bool inputHasFocus() const;
-    bool documentHasFocus() const;
+    // The view the Edit, Search, View and Print commands go to: the one
+    // with the keyboard focus, else the one in front of the active window
+    // (the focus may be on the tab strip, the frame or nowhere of ours).
+    kit::Window* commandView() const;
+    bool inputIsCommandView() const;
+    bool documentIsCommandView() const;
     // Run control.
     bool busy();
     void recordRequest(bool& request);

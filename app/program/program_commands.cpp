@@ -119,8 +119,8 @@ bool qProgram::command(int id, int notification) {
 }
 
 bool qProgram::documentCommand(int id) {
-    if (inputHasFocus()) return input_->handleCommand(id);
-    if (documentHasFocus()) return current_->onCommand(id);
+    if (inputIsCommandView()) return input_->handleCommand(id);
+    if (documentIsCommandView()) return current_->onCommand(id);
     return false;
 }
 
@@ -137,9 +137,9 @@ void qProgram::printCommand() {
     }
     if (documentOnly_) {
         report_->print(reportName_.name + reportName_.ext);
-    } else if (inputHasFocus()) {
+    } else if (inputIsCommandView()) {
         input_->printText(title().c_str());
-    } else if (documentHasFocus()) {
+    } else if (documentIsCommandView()) {
         current_->print(programName_.name + programName_.ext);
     }
     refreshPageGeometry();
@@ -203,19 +203,42 @@ int qProgram::updateMenus() {
         menu.enableItem(cmd::saveInputFileAs, input_ != nullptr);
         menu.enableItem(cmd::run, !(run_.executing || run_.runRequested));
         menu.enableItem(cmd::pause, !(run_.paused || run_.runRequested));
-        if (inputHasFocus()) {
+        if (inputIsCommandView()) {
+            // The editor offers what it would do: Paste only with text on
+            // the clipboard, nothing that changes the text while a program
+            // reads it. Replace waits until nothing runs, is paused or is
+            // asked for, as the bar's buttons do.
             input_->updateMenuItems();
-            for (int id : {cmd::undo, cmd::redo, cmd::cut, cmd::paste, cmd::deleteText, cmd::deleteLine})
-                menu.enableItem(id, true);
+            if (!isRunIdle())
+                for (int id : {cmd::replace, cmd::replaceAgain}) menu.enableItem(id, false);
             disableMenuRange(menu, 8508, 8514);
-        } else if (documentHasFocus()) {
+        } else if (documentIsCommandView()) {
             current_->updateMenus();
             for (int id : {cmd::undo, cmd::redo, cmd::cut, cmd::paste, cmd::deleteText, cmd::deleteLine, cmd::replace,
                            cmd::replaceAgain})
                 menu.enableItem(id, false);
-            enableMenuRange(menu, 8508, 8514, true);
+            // The view switches wait while the program prints, as the bar's
+            // buttons do.
+            enableMenuRange(menu, 8508, 8514, !run_.publishedExecuting);
+        } else {
+            // No view takes the view commands: none of them is offered.
+            for (int id = 8201; id <= 8213; ++id)
+                if (id != cmd::clearDraft && menu.hasItem(id)) menu.enableItem(id, false);
+            for (int id = 8301; id <= 8311; ++id)
+                if (menu.hasItem(id)) menu.enableItem(id, false);
+            disableMenuRange(menu, 8508, 8514);
         }
     }
     if (!documentOnly_) menu.enableItem(cmd::printerSetup, !run_.publishedExecuting);
+    // The bar offers what the menu offers.
+    if (theProgBar)
+        for (int b = 0; b < bar::count; ++b) {
+            const int id = theProgBar->commandOf(b);
+            if (menu.hasItem(id)) theProgBar->enableButton(b, menu.isItemEnabled(id));
+        }
     return 1;
+}
+
+void qProgram::refreshCommandStates() {
+    if (isActive() && frame_.activeChild() == this) updateMenus();
 }

@@ -388,6 +388,8 @@ void qProgram::updateRunUi() {
     }
     run_.publishedExecuting = run_.executing;
     run_.publishedPaused = run_.paused;
+    // The menu and the bar offer what the new run state allows.
+    refreshCommandStates();
 }
 
 void qProgram::updateViewButtons(kit::Window* view) {

@@ -195,6 +195,24 @@ void qDocEditor::setRulerShown(bool on) {
     updateCaret();
 }
 
+void qDocEditor::requestWholePageRefit() {
+    if (!docInfo.wholePageView || !exists()) return;
+    double x = 0, y = 0;
+    wholePageScales(x, y);
+    if (x == docInfo.pxPerMmX && y == docInfo.pxPerMmY) return;
+    if (isReady() && !isBusy())
+        refitWholePage();
+    else if (!opQueue.containsOp(docop::wholePage))
+        postOp(docop::wholePage, 1, docop::refitArg);
+}
+
+void qDocEditor::refitWholePage() {
+    if (!docInfo.wholePageView || !exists()) return;
+    double x = 0, y = 0;
+    wholePageScales(x, y);
+    if (x != docInfo.pxPerMmX || y != docInfo.pxPerMmY) rescaleView(true);
+}
+
 void qDocEditor::applyWholePageView(bool on) {
     if (on)
         postOp(docop::wholePage, 1, 0);
@@ -257,8 +275,7 @@ void qDocEditor::setNormalView() {
     updateScrollOffsets(false);
 }
 
-void qDocEditor::fitWholePage() {
-    docInfo.wholePageView = 1;
+void qDocEditor::wholePageScales(double& x, double& y) const {
     const kit::Rect r = exists() ? clientRect() : kit::Rect{};
     const double ratio = static_cast<double>(dpiX_) / dpiY_;
     double y1 = std::max(1.0, (r.bottom - r.top - docInfo.scrollUnitY) / docInfo.pageHeight);
@@ -273,8 +290,14 @@ void qDocEditor::fitWholePage() {
         x2 /= y2;
         y2 = 1.0;
     }
-    const double x = std::min(x1, x2);
-    const double y = x1 <= x2 ? y1 : y2;
+    x = std::min(x1, x2);
+    y = x1 <= x2 ? y1 : y2;
+}
+
+void qDocEditor::fitWholePage() {
+    docInfo.wholePageView = 1;
+    double x = 0, y = 0;
+    wholePageScales(x, y);
     if (x == docInfo.pxPerMmX && y == docInfo.pxPerMmY) return;
     docInfo.pxPerMmX = x;
     docInfo.pxPerMmY = y;

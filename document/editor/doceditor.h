@@ -146,6 +146,9 @@ constexpr int repaintParagraph = 17, key = 18, relocateCaret = 20, caretIntoView
 constexpr int indicators = 22, rulerAndWindow = 23, besideObject = 27, copyReset = 28;
 constexpr int endBusy = 30, focus = 31;
 constexpr int last = 33;
+// Op 2's second argument when the pane's size changed under the whole-page
+// view: the page is fitted to the new size.
+constexpr int refitArg = 2;
 }  // namespace docop
 
 // The selection as the line drawer highlights it.
@@ -207,6 +210,12 @@ public:
     void applyPageGeometry() override;
     void setNormalView();
     void fitWholePage();
+    // The scales at which one page fits the pane as it is now.
+    void wholePageScales(double& x, double& y) const;
+    // The pane's size changed: the whole-page view fits its page again, now
+    // or (while the editor is busy or not interactive) as a queued op 2.
+    void requestWholePageRefit();
+    void refitWholePage();
     int readPrinterGeometry() override;
     void refreshPageGeometry();
     void applyWholePageView(bool on) override;
@@ -248,6 +257,8 @@ public:
     virtual void applySpecialChars(bool on);
     virtual void applyWholePage(bool on);
     virtual void applyMarginsView(bool on);
+    // The view drawn anew at the whole-page or the normal scale.
+    void rescaleView(bool wholePage);
     // Op 28: the copy bookkeeping back to its start (the clipboard copy's).
     virtual void resetCopyState() {}
 

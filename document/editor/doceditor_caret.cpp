@@ -188,7 +188,7 @@ kit::Bitmap qDocEditor::slantedCaret(int h, bool dotted) {
 }
 
 void qDocEditor::updateCaret() {
-    if (hasFocus) updateStatusText();
+    updateStatusText();
     computeCaretBox();
     const kit::Rect paper = clipRectToPaper();
     const bool inside = caretBoxX >= paper.left && caretBoxX < paper.right && caretBoxTop + caretFullHeight > paper.top &&

@@ -134,7 +134,12 @@ void qDocEditor::executeFrontOp() {
     switch (op) {
         case docop::printerView: refreshPrinterView(); break;
         case docop::specialChars: applySpecialChars(a != 0); break;
-        case docop::wholePage: applyWholePage(a != 0); break;
+        case docop::wholePage:
+            if (b == docop::refitArg)
+                refitWholePage();
+            else
+                applyWholePage(a != 0);
+            break;
         case docop::marginsView: applyMarginsView(a != 0); break;
         case docop::startRun: startLayoutRun(); break;
         case docop::restartParagraph: restartAtParagraph(a, b); break;

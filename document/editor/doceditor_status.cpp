@@ -8,7 +8,7 @@
 #include "kit/window/cursor.h"
 
 void qDocEditor::updateStatusText() {
-    if (!statusSink || !hasFocus) return;
+    if (!statusSink || !(hasFocus || statusSink->isInFront(*this))) return;
     std::string text = isDocumentOnly ? "Document" : isDraft ? "Draft" : "Report";
     if (caret.inHeader)
         text += " (Header)";

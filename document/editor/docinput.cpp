@@ -38,6 +38,7 @@ int qDocEditor::handleSize(const SizeEvent* event) {
     ScreenWhilePrinting screen(*this);
     qPane::handleSize(event);
     if (ruler && event) ruler->width = event->width;
+    requestWholePageRefit();
     updateCaret();
     return 0;
 }

@@ -132,6 +132,10 @@ void qDocEditor::paint(kit::Display& display) {
     c.selEndOffset = selRange.endParagraph >= 0 ? &selRange.endOffset : nullptr;
     c.selPrevEndParagraph = c.selEndParagraph;
     c.selPrevEndOffset = c.selEndOffset;
+    c.nowStartParagraph = selRange.startParagraph;
+    c.nowStartOffset = selRange.startOffset;
+    c.nowEndParagraph = selRange.endParagraph;
+    c.nowEndOffset = selRange.endOffset;
     if (selectionRepaint != 0) {
         // Only the change is inverted: the stretch between the active end
         // before the change and the one after it, whichever side of the
@@ -445,11 +449,15 @@ void qDocEditor::applySpecialChars(bool on) {
 
 void qDocEditor::applyWholePage(bool on) {
     if ((docInfo.wholePageView != 0) == on) return;
+    rescaleView(on);
+}
+
+void qDocEditor::rescaleView(bool wholePage) {
     removeCaret();
     // Only the ruler while the scale changes.
     paintDocArea = 0;
     repaintAll();
-    if (on)
+    if (wholePage)
         fitWholePage();
     else
         setNormalView();
@@ -462,7 +470,7 @@ void qDocEditor::applyWholePage(bool on) {
     paintPages = 1;
     objects.updateFromData();
     relayoutAll(true);
-    docInfo.wholePageView = on ? 1 : 0;
+    docInfo.wholePageView = wholePage ? 1 : 0;
 }
 
 void qDocEditor::applyMarginsView(bool on) {
@@ -483,4 +491,6 @@ void qDocEditor::applyMarginsView(bool on) {
     repaintAll();
     paintLines = 1;
     relayoutMainText();
+    // The page's height changed: the whole-page view fits it anew.
+    requestWholePageRefit();
 }

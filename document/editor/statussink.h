@@ -4,6 +4,10 @@
 // implements it; an editor without a sink reports nothing.
 #pragma once
 
+namespace kit {
+class Window;
+}
+
 class qDocStatusSink {
 public:
     virtual ~qDocStatusSink() = default;
@@ -15,4 +19,8 @@ public:
     // Insert key toggles; the sink shows it.
     virtual int insertMode() = 0;
     virtual void setInsertMode(int on) = 0;
+    // Whether the editor's pane is the view in front of the active window:
+    // it then reports without the keyboard focus (the focus went to a bar
+    // or the frame while a program prints into it).
+    virtual bool isInFront(const kit::Window& pane) { return false; }
 };

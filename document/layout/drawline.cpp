@@ -110,6 +110,8 @@ private:
     void hardSpaceMark(const LineWalker& w, std::int64_t x);
     void lineBreakMark(std::int64_t x);
     void dots();
+    void drawMark(LineWalker& walker);
+    void clearMark();
     void selection(const EdgeTracker& start, const EdgeTracker& end, const EdgeTracker& previous);
     kit::Region selectionArea(const EdgeTracker& a, const EdgeTracker& b) const;
     void reselectClip() {
@@ -434,15 +436,35 @@ void LineDrawer::draw() {
         finishEdge(start);
         finishEdge(end);
         finishEdge(previous);
-        if (start.offset >= 0 && end.offset >= 0) selection(start, end, previous.offset >= 0 ? previous : start);
-        if (info_.selectionRepaint != 0 && markX_ >= 0 && (info_.selEnd > length_) != (info_.selPrevEnd > length_)) {
-            display_->setTextColor(info_.defaultTextColor);
-            walker.selectPlainFont();
-            textAt(markX_, reinterpret_cast<const char*>(&kParagraphMark), 1);
-            walker.selectCurrentFont();
-            haveColor_ = false;
+        if (start.offset >= 0 && end.offset >= 0) {
+            // A repaint of a changed selection draws no text: where the
+            // selection's end passes the paragraph mark while the marks are
+            // off, the mark is drawn for the inversion to show it selected,
+            // or its cell is cleared after the inversion (with the marks on,
+            // the mark of the full paint inverts with its cell).
+            const bool markChanges = info_.selectionRepaint != 0 && markX_ >= 0 && !special_ &&
+                                     (info_.selEnd > length_) != (info_.selPrevEnd > length_);
+            if (markChanges && info_.markSelected) drawMark(walker);
+            selection(start, end, previous.offset >= 0 ? previous : start);
+            if (markChanges && !info_.markSelected) clearMark();
         }
     }
+}
+
+void LineDrawer::drawMark(LineWalker& walker) {
+    display_->setTextColor(attrColor(walker));
+    walker.selectPlainFont();
+    textAt(markX_, reinterpret_cast<const char*>(&kParagraphMark), 1);
+    walker.selectCurrentFont();
+    haveColor_ = false;
+}
+
+// The mark's cell and its glyph's overhang lie outside the selection: the
+// background, as a full paint leaves it.
+void LineDrawer::clearMark() {
+    const kit::Rect cell{coord(markX_), info_.lineClip.top, coord(markX_ + markWidth_ + markWidth_ / 2),
+                         info_.lineClip.bottom};
+    display_->fillRect(cell, display_->backgroundBrush());
 }
 
 }  // namespace
@@ -505,10 +527,12 @@ void drawParagraph(qEditLine* paragraph, qPaintContext* context) {
         info.selEnd = offsetIn(c.selEndParagraph, c.selEndOffset);
         info.selPrevEnd = offsetIn(c.selPrevEndParagraph, c.selPrevEndOffset);
     }
+    info.markSelected = c.nowStartParagraph >= 0 &&
+                        (c.nowStartParagraph < p || (c.nowStartParagraph == p && c.nowStartOffset <= length)) &&
+                        (c.nowEndParagraph > p || (c.nowEndParagraph == p && c.nowEndOffset > length));
 
     kit::Display* display = doc.screen();
     const bool window = display->kind() == kit::displaykind::window;
-    info.defaultTextColor = display->textColor();
     const kit::Rect clipBox = display->clipBox();
     std::optional<kit::Region> original;
     if (window && display->clipRegion()) original = *display->clipRegion();

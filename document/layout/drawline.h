@@ -52,6 +52,13 @@ struct qPaintContext : qPaintInfo {
     double firstLineY = 0;
     double bandTop = 0;
     double bandBottom = 0;
+    // The selection as it stands (paragraph -1: none). A selection repaint
+    // inverts a change between two ends and cannot tell from them whether a
+    // paragraph's mark is selected after it; this can.
+    std::int32_t nowStartParagraph = -1;
+    std::int32_t nowStartOffset = 0;
+    std::int32_t nowEndParagraph = -1;
+    std::int32_t nowEndOffset = 0;
 };
 
 // What drawLine needs of its paragraph and line.
@@ -65,12 +72,12 @@ struct qLineDrawInfo : qPaintInfo {
     std::int32_t selStart = 0;
     std::int32_t selEnd = 0;
     std::int32_t selPrevEnd = 0;
+    // The selection as it stands takes the paragraph's mark.
+    bool markSelected = false;
     // The line's band on the device, clipped to the paint's clip box, and the
     // clip region selected for it (on a window).
     kit::Rect lineClip{};
     const kit::Region* lineRegion = nullptr;
-    // The display's text colour when the paint began.
-    kit::Color defaultTextColor = 0;
 };
 
 namespace doclayout {

@@ -122,14 +122,17 @@ void qDocument::goToPage() {
 
 // --- bar states --------------------------------------------------------------------------------------
 
+// Copy is offered as the menu offers it: a selection to copy, while the
+// document takes the user's commands.
 void qDocument::selectionChanged() {
-    if (qDocBar* bar = host_ ? host_->bar() : nullptr) bar->enableButton(bar::copy, hasCopyableSelection());
+    if (qDocBar* bar = host_ ? host_->bar() : nullptr)
+        bar->enableButton(bar::copy, windowInteractive && hasCopyableSelection());
 }
 
 void qDocument::refreshBarStates() {
     qDocBar* bar = host_ ? host_->bar() : nullptr;
     if (!bar) return;
-    bar->enableButton(bar::copy, hasCopyableSelection());
+    bar->enableButton(bar::copy, windowInteractive && hasCopyableSelection());
     bar->pressButton(bar::specialCharacters, docInfo.showSpecialChars != 0);
     bar->pressButton(bar::wholePage, docInfo.wholePageView != 0);
 }

@@ -55,6 +55,11 @@ public:
 
     // The MDI client: the area between the bars, in client coordinates.
     Rect mdiClientRect() const;
+    // The part of the MDI client that shows children (less its scroll bars,
+    // which it shows while a child lies beyond its edges), in the
+    // coordinates that a child's move() takes: a child placed inside it is
+    // seen whole.
+    Rect mdiWorkspaceRect() const;
     ChildWindow* activeChild() const;
     // The children with a window, in the order they were made.
     std::vector<ChildWindow*> children() const;

@@ -113,13 +113,19 @@ struct FrameWindow::Mdi {
     }
 
     // Runs a change of the MDI client that must not move the activation.
+    // The client activates a child that it shows or minimises, and would
+    // maximise it beside a maximised one (undoing the minimising): not
+    // while the change is made.
     template <typename Change>
     void withoutActivation(QMdiSubWindow* sub, Change change) {
         ++quiet;
+        const bool maximising = !area->testOption(QMdiArea::DontMaximizeSubWindowOnActivation);
+        area->setOption(QMdiArea::DontMaximizeSubWindowOnActivation, true);
         QMdiSubWindow* previous = area->currentSubWindow();
         change();
         if (previous != sub && area->currentSubWindow() != previous) area->setActiveSubWindow(previous);
         if (!previous && area->currentSubWindow()) area->setActiveSubWindow(nullptr);
+        area->setOption(QMdiArea::DontMaximizeSubWindowOnActivation, !maximising);
         --quiet;
     }
 
@@ -148,7 +154,13 @@ struct FrameWindow::Mdi {
         const ChildWindow* now = current();
         for (std::size_t i = 0; i < list.size() && i < 9; ++i) {
             const int id = firstId + static_cast<int>(i);
-            windowMenu->appendItem(id, "&" + std::to_string(i + 1) + " " + list[i]->title());
+            // Built by appending: g++ 12 warns wrongly (-Wrestrict) about
+            // the chain of operator+ on a literal.
+            std::string label = "&";
+            label += std::to_string(i + 1);
+            label += ' ';
+            label += list[i]->title();
+            windowMenu->appendItem(id, label);
             // Only the active one carries a mark.
             if (list[i] == now) windowMenu->checkItem(id, true);
             listItems.emplace_back(menu->actions().back());
@@ -160,12 +172,40 @@ struct FrameWindow::Mdi {
             const std::vector<ChildWindow*> list = living();
             const std::size_t index = static_cast<std::size_t>(id - firstId);
             if (index < list.size()) {
-                list[index]->activate();
+                pick(*list[index]);
                 return true;
             }
         }
         ChildWindow* child = current();
         return child && child->sendCommand(id, notification);
+    }
+
+    // A child picked from the Window menu comes to the front as a person
+    // wants to see it: a minimised one is restored, maximised when the
+    // active child is (the MDI client maximises a restored one that way).
+    void pick(ChildWindow& child) {
+        auto* sub = static_cast<QMdiSubWindow*>(child.state().widget.data());
+        QMdiSubWindow* before = area->currentSubWindow();
+        if (sub->isMinimized()) {
+            if (before && before != sub && before->isMaximized())
+                sub->showMaximized();
+            else
+                sub->showNormal();
+        }
+        child.activate();
+    }
+
+    // The child's window leaves the MDI client, whoever destroys it: the
+    // child active before it becomes active, as when a child window is
+    // destroyed. A maximised child hands its maximised state on (the MDI
+    // client would restore the next one).
+    void leave(QMdiSubWindow* sub) {
+        if (!sub || dying) return;
+        const bool maximised = sub->isMaximized() && sub->isVisible();
+        sub->hide();
+        area->removeSubWindow(sub);
+        QMdiSubWindow* next = area->currentSubWindow();
+        if (maximised && next && !next->isMinimized() && !next->isMaximized()) next->showMaximized();
     }
 
     Size iconSize() const {
@@ -213,6 +253,9 @@ FrameWindow::FrameWindow(std::string_view title) : mdi_(new Mdi) {
     m.area = new QMdiArea(central);
     // Closing the active child activates the one active before it.
     m.area->setActivationOrder(QMdiArea::ActivationHistoryOrder);
+    // Children that lie beyond the client's edges stay within reach.
+    m.area->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m.area->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m.client = std::make_unique<MdiClient>(*this, m.area);
     QObject::connect(m.area, &QMdiArea::subWindowActivated, m.area, [&m](QMdiSubWindow* sub) { m.activated(sub); });
     QObject::connect(qGuiApp, &QGuiApplication::fontDatabaseChanged, m.area,
@@ -285,6 +328,8 @@ void FrameWindow::setWindowMenu(Menu* menu, int firstId) {
 
 Rect FrameWindow::mdiClientRect() const { return mdi_->client->placedRect(); }
 
+Rect FrameWindow::mdiWorkspaceRect() const { return mdi_->client->clientRect(); }
+
 ChildWindow* FrameWindow::activeChild() const { return mdi_->current(); }
 
 std::vector<ChildWindow*> FrameWindow::children() const { return mdi_->living(); }
@@ -354,6 +399,11 @@ ChildWindow::ChildWindow(FrameWindow& frame) : frame_(&frame) {
     // An accepted close destroys the child's window; the object stays the
     // caller's.
     state().closed = [this] { dropWindow(); };
+    // A derived window that destroys its window in its destructor (or
+    // deletes itself on close) leaves the MDI client the same way.
+    state().leaving = [this, sub] {
+        if (frame_) frame_->mdi().leave(sub);
+    };
 }
 
 void ChildWindow::releaseChild() {
@@ -366,18 +416,6 @@ void ChildWindow::releaseChild() {
 }
 
 void ChildWindow::dropWindow() {
-    auto* sub = static_cast<QMdiSubWindow*>(state().widget.data());
-    if (sub && frame_ && !frame_->mdi().dying) {
-        // Out of the MDI client first: the child active before this one
-        // becomes active, as when a child window is destroyed. A maximised
-        // child hands its maximised state on (the MDI client would restore
-        // the next one).
-        const bool maximised = sub->isMaximized() && sub->isVisible();
-        sub->hide();
-        frame_->mdi().area->removeSubWindow(sub);
-        QMdiSubWindow* next = frame_->mdi().area->currentSubWindow();
-        if (maximised && next && !next->isMinimized() && !next->isMaximized()) next->showMaximized();
-    }
     destroyWindow();
     if (frame_) frame_->mdi().refreshList();
 }

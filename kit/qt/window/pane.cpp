@@ -83,7 +83,7 @@ public:
 protected:
     bool focusNextPrevChild(bool) override { return false; }
 
-    void paintEvent(QPaintEvent*) override {
+    void paintEvent(QPaintEvent* e) override {
         QPainter painter(viewport());
         if (!owner_) {
             painter.fillRect(viewport()->rect(), palette().base());
@@ -98,6 +98,12 @@ protected:
         s.presenting = false;
         painter.drawImage(0, 0, s.pixels->image);
         qt::presentCaret(s, painter);
+        // The painter reaches only this paint's area: what the draw handler
+        // changed beyond it (a strip the pane uncovered as its scroll bar
+        // went) waits for the next.
+        const QRegion later = s.unshown.subtracted(e->region());
+        s.unshown = QRegion();
+        if (!later.isEmpty()) viewport()->update(later);
     }
 
     void focusInEvent(QFocusEvent* e) override {
@@ -410,7 +416,11 @@ Caret* Pane::caret() const { return pane_->caret; }
 namespace qt {
 
 void presentPane(Pane::PaneState& pane, const QRect& rect) {
-    if (pane.presenting || !pane.widget || rect.isEmpty()) return;
+    if (!pane.widget || rect.isEmpty()) return;
+    if (pane.presenting) {
+        pane.unshown += rect;
+        return;
+    }
     pane.widget->viewport()->update(rect);
 }
 

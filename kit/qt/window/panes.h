@@ -37,6 +37,9 @@ struct Pane::PaneState {
     QRegion erase;
     bool painting = false;    // the draw handler runs
     bool presenting = false;  // the picture is being put on the screen
+    // What changed in the picture while it was being put on the screen: the
+    // part outside that paint's area is shown by a paint of its own.
+    QRegion unshown;
     Caret* caret = nullptr;
 };
 

@@ -59,6 +59,11 @@ void Window::StateRelease::operator()(State* state) const { delete state; }
 
 void Window::destroyWindow() {
     State& s = *d_;
+    if (s.leaving && s.widget) {
+        const std::function<void()> leave = std::move(s.leaving);
+        s.leaving = nullptr;
+        leave();
+    }
     *s.alive = false;
     QWidget* widget = s.widget.data();
     Window* parent = s.parent;

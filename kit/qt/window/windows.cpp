@@ -82,9 +82,19 @@ private:
         s.sizing = true;
         for (int round = 0; round < 4; ++round) {
             s.sizeAgain = false;
+            const QSize heard = s.client->size();
             layoutChildren(*owner_);
-            WindowDispatch::sizeChanged(*owner_, s.client->width(), s.client->height());
+            WindowDispatch::sizeChanged(*owner_, heard.width(), heard.height());
             if (!*alive) return;
+            if (!s.client) break;
+            // A size that the handler's own changes gave the window (a
+            // scroll area showing its bars) may come without its event: it
+            // is told now, to every listener of the window's events.
+            if (!s.sizeAgain && s.client->size() != heard) {
+                QResizeEvent told(s.client->size(), heard);
+                QCoreApplication::sendEvent(s.client, &told);
+                if (!*alive) return;
+            }
             if (!s.sizeAgain || !s.client) break;
         }
         s.sizing = false;

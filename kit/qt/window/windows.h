@@ -35,6 +35,9 @@ struct Window::State {
     // What an accepted close does beyond the default (an MDI child drops
     // its platform window).
     std::function<void()> closed;
+    // What goes first whenever the platform window is destroyed, whoever
+    // destroys it (an MDI child leaves its MDI client).
+    std::function<void()> leaving;
     // What a command does that the window's handler did not take (the
     // frame passes it to its active MDI child).
     std::function<bool(int, int)> defaultCommand;

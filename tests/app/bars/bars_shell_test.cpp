@@ -20,6 +20,7 @@
 #include "kit/dialogs/formdialog.h"
 #include "kit/draw/raster_display.h"
 #include "kit/draw/syscolors.h"
+#include "kit/window/clipboard.h"
 #include "kit/window/strip.h"
 #include "tests/app/shell_fixture.h"
 #include "text/editor/blockdisp.h"
@@ -118,55 +119,58 @@ struct BarRow {
 // Run enabled unless executing or a run is requested; Pause unless paused
 // or a run is requested; Stop always. Run down while executing or
 // requested, Pause down while paused or a pause is requested. The input
-// view: Undo, Redo, Cut, Paste, Find, Find again on, Replace and Replace
-// again only while nothing runs, is paused or requested, Special characters
-// and Whole page off. A document: the editing buttons and Replace off, Find
+// view: Undo, Redo, Cut and Paste as its editor offers them (here nothing
+// to undo, no selection and an empty clipboard: off), Find, Find again on,
+// Replace and Replace again only while nothing runs, is paused or
+// requested, Special characters and Whole page off. A document: the editing buttons and Replace off, Find
 // on, Special characters and Whole page unless the program executes. Open
 // and Help stay on.
 const BarRow barRows[] = {
     {"idle", false, false, false, false, false, View::input,
-     "open undo redo cut paste find again replace replaceAgain run pause stop help", "", ""},
+     "open find again replace replaceAgain run pause stop help", "", ""},
     {"idle", false, false, false, false, false, View::document,
      "open find again run pause stop special whole help", "", ""},
     {"executing", true, false, false, false, false, View::input,
-     "open undo redo cut paste find again pause stop help", "run", "Running"},
+     "open find again pause stop help", "run", "Running"},
     {"executing", true, false, false, false, false, View::document, "open find again pause stop help", "run",
      "Running"},
     {"executing, pause requested", true, false, false, true, false, View::input,
-     "open undo redo cut paste find again pause stop help", "run", "Pausing"},
+     "open find again pause stop help", "run", "Pausing"},
     {"executing, pause requested", true, false, false, true, false, View::document,
      "open find again pause stop help", "run", "Pausing"},
     {"executing, stop requested", true, false, false, false, true, View::input,
-     "open undo redo cut paste find again pause stop help", "run", "Stopping"},
+     "open find again pause stop help", "run", "Stopping"},
     {"executing, stop requested", true, false, false, false, true, View::document,
      "open find again pause stop help", "run", "Stopping"},
-    {"paused", false, true, false, false, false, View::input, "open undo redo cut paste find again run stop help",
+    {"paused", false, true, false, false, false, View::input, "open find again run stop help",
      "pause", "Pause"},
     {"paused", false, true, false, false, false, View::document,
      "open find again run stop special whole help", "pause", "Pause"},
     {"paused, stop requested", false, true, false, false, true, View::input,
-     "open undo redo cut paste find again run stop help", "pause", "Pause"},
+     "open find again run stop help", "pause", "Pause"},
     {"paused, stop requested", false, true, false, false, true, View::document,
      "open find again run stop special whole help", "pause", "Pause"},
     {"starting (paused, run requested)", false, true, true, false, false, View::input,
-     "open undo redo cut paste find again stop help", "run", "Running"},
+     "open find again stop help", "run", "Running"},
     {"starting (paused, run requested)", false, true, true, false, false, View::document,
      "open find again stop special whole help", "run", "Running"},
     {"idle, run requested", false, false, true, false, false, View::input,
-     "open undo redo cut paste find again stop help", "run", "Running"},
+     "open find again stop help", "run", "Running"},
     {"idle, run requested", false, false, true, false, false, View::document,
      "open find again stop special whole help", "run", "Running"},
     {"idle, pause requested", false, false, false, true, false, View::input,
-     "open undo redo cut paste find again run pause stop help", "pause", "Pausing"},
+     "open find again run pause stop help", "pause", "Pausing"},
     {"idle, pause requested", false, false, false, true, false, View::document,
      "open find again run pause stop special whole help", "pause", "Pausing"},
     {"idle, stop requested", false, false, false, false, true, View::input,
-     "open undo redo cut paste find again run pause stop help", "", "Stopping"},
+     "open find again run pause stop help", "", "Stopping"},
     {"idle, stop requested", false, false, false, false, true, View::document,
      "open find again run pause stop special whole help", "", "Stopping"},
 };
 
 TEST_F(BarsInShell, TheBarFollowsTheRunStateAndTheViewHiddenOrShown) {
+    kit::MemoryClipboard clip;
+    kit::ScopedClipboard use(clip);
     qProgram* p = open(program);
     ASSERT_NE(p, nullptr);
     const kit::Rect withBar = frame->mdiClientRect();

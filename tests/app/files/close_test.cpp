@@ -171,6 +171,37 @@ TEST_F(Closing, AfterTheLastWindowOnlyOpenExitAndTheRecentFilesAreEnabled) {
     EXPECT_EQ(theSearchMenu->itemId(theSearchMenu->itemCount() - 1), cmd::goToLine);
 }
 
+TEST_F(Closing, TheNextWindowStaysMaximisedWhenAMaximisedOneCloses) {
+    // Ctrl+F4, File > Close and the window's close box: each time the
+    // window active before it comes up maximised in its place.
+    std::vector<qProgram*> windows;
+    for (int i = 0; i < 4; ++i) {
+        windows.push_back(open(assemble("m" + std::to_string(i) + ".cvx", shelltest::sumProgram(5, false))));
+        ASSERT_NE(windows.back(), nullptr);
+    }
+    windows.back()->show(kit::showcmd::maximised);
+    kittest::settle();
+    enum class Way { key, menu, closeBox };
+    for (Way way : {Way::key, Way::menu, Way::closeBox}) {
+        SCOPED_TRACE(static_cast<int>(way));
+        qProgram* closing = frame->activeProgram();
+        ASSERT_NE(closing, nullptr);
+        ASSERT_TRUE(closing->isMaximised());
+        switch (way) {
+            case Way::key: app().postKeyForTesting(kit::vk::f1 + 3, kit::mod::ctrl); break;
+            case Way::menu: send(cmd::close); break;
+            case Way::closeBox: closing->close(); break;
+        }
+        kittest::settle();
+        windows.pop_back();
+        ASSERT_EQ(frame->programs(), windows);
+        qProgram* next = frame->activeProgram();
+        EXPECT_EQ(next, windows.back());
+        EXPECT_TRUE(next->isMaximised());
+        EXPECT_TRUE(next->isActive());
+    }
+}
+
 TEST_F(Closing, WindowsOpenAtCascadingOffsetsAndTheWindowCommandsArrangeThem) {
     std::vector<kit::Point> corners;
     for (int i = 0; i < 5; ++i) {

@@ -124,6 +124,36 @@ TEST_F(StartUp, AFailingCommandLineFileIsTriedQuietlyOnceMoreOnlyAfterRemembered
     }
 }
 
+TEST_F(StartUp, AMissingCommandLineFileLeavesTheLastActiveProgramInChargeOfBarAndMenus) {
+    const std::string a = program("a.cvx"), b = program("b.cvx");
+    startFrame();
+    open(b);
+    open(a);
+    exitFrame();
+    kit::ScriptedAnswerer boxes;
+    startFrame(path("missing.cvx"));
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    ASSERT_EQ(frame->programCount(), 2);
+    // The program active at the last exit, minimised, is the active one,
+    // and the bar offers its run commands as the Run menu does.
+    qProgram* active = frame->activeProgram();
+    ASSERT_NE(active, nullptr);
+    EXPECT_EQ(active->programFileName().full, a);
+    EXPECT_TRUE(active->isMinimised());
+    theMenuBar->menuOfItem(cmd::run)->announceOpening();
+    for (int b : {bar::run, bar::pause, bar::stop}) {
+        const int id = theProgBar->commandOf(b);
+        EXPECT_TRUE(theMenuBar->isItemEnabled(id)) << id;
+        EXPECT_EQ(theProgBar->isEnabled(b), theMenuBar->isItemEnabled(id)) << id;
+    }
+    // F9 runs it (the sum of 1 to 5).
+    app().postKeyForTesting(kit::vk::f1 + 8, 0);
+    kittest::settle();
+    runToRest(*active);
+    EXPECT_EQ(real(*active, "s"), 15.0);
+    EXPECT_TRUE(theProgBar->isEnabled(bar::run));
+}
+
 TEST_F(StartUp, TheSplashStaysASecondAboveTheReadyFrame) {
     const std::string file = program("demo.cvx");
     // A test clock that stands still: a start-up that waited on it would

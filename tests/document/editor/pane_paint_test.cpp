@@ -255,6 +255,30 @@ TEST_F(Paint, ASelectionIsInvertedAndItsChangesRepaintOnlyTheChange) {
     EXPECT_TRUE(plain == snapshot());
 }
 
+TEST_F(Paint, ParagraphMarksShowOnlyWhileTheSelectionTakesThemOrTheMarksAreOn) {
+    for (bool marks : {false, true}) {
+        SCOPED_TRACE(marks ? "special characters on" : "special characters off");
+        options.specialChars = marks;
+        makePane();
+        load({"n  n^2", "1  1", "2  4", "3  9"});
+        layOutAll();
+        showAt(0, 0);
+        const std::vector<kit::Color> plain = snapshot();
+        // Ctrl+A, then Ctrl+Home: each step shows what a whole repaint of
+        // it shows, and the end is the picture of the start.
+        editor->selectAll();
+        const std::vector<kit::Color> selected = snapshot();
+        EXPECT_FALSE(selected == plain);
+        repaint();
+        EXPECT_TRUE(selected == snapshot());
+        editor->keyDown(kit::vk::home, 4);
+        ASSERT_TRUE(editor->selectionEmpty());
+        EXPECT_TRUE(plain == snapshot());
+        repaint();
+        EXPECT_TRUE(plain == snapshot());
+    }
+}
+
 TEST_F(Paint, EmptyUpdateRectanglePaintsNothing) {
     options.rulerShown = true;
     twoPages();

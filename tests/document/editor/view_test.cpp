@@ -151,6 +151,49 @@ TEST_F(View, SwitchesWhileBusyAreQueuedAndDroppedDuringAMouseSelection) {
     EXPECT_NEAR(editor->docInfo.pxPerMmY, 96 / 25.4, 1e-12);
 }
 
+TEST_F(View, TheWholePageViewFitsItsPageAgainWhenThePaneOrThePageChanges) {
+    makeEditor();
+    load(pagesOf(44));
+    layOutAll();
+    editor->requestWholePageView(true);
+    idleUntilDone();
+    ASSERT_EQ(editor->docInfo.wholePageView, 1u);
+    // The scales a person gets by switching the view off and on again.
+    auto switchedAgain = [&] {
+        const double x = editor->docInfo.pxPerMmX, y = editor->docInfo.pxPerMmY;
+        editor->requestWholePageView(false);
+        idleUntilDone();
+        editor->requestWholePageView(true);
+        idleUntilDone();
+        const std::pair<double, double> fresh{editor->docInfo.pxPerMmX, editor->docInfo.pxPerMmY};
+        EXPECT_EQ(fresh, std::make_pair(x, y));
+        return fresh;
+    };
+    const double small = editor->docInfo.pxPerMmY;
+    // The window grows (maximised, a larger frame): so does the page.
+    child->move(0, 0, kPaneWidth + 340, kPaneHeight + 460);
+    editor->placeAt({0, 0, kPaneWidth + 300, kPaneHeight + 400});
+    kittest::settle();
+    idleUntilDone();
+    EXPECT_GT(editor->docInfo.pxPerMmY, small);
+    switchedAgain();
+    // The margins view makes the page taller: it still fits.
+    const double withoutMargins = editor->docInfo.pxPerMmY;
+    editor->requestMarginsView(true);
+    idleUntilDone();
+    EXPECT_LT(editor->docInfo.pxPerMmY, withoutMargins);
+    switchedAgain();
+    // Smaller again, and while a layout runs: the fit waits in the queue.
+    editor->lineRecord(para(0))->insertChars(0, "\rxx", 3, false);
+    editor->restartAtParagraph(para(0), para(0));
+    ASSERT_TRUE(editor->isBusy());
+    editor->placeAt({0, 0, kPaneWidth, kPaneHeight});
+    kittest::settle();
+    EXPECT_EQ(editor->opQueue.containsOpAB(docop::wholePage, 1, docop::refitArg), 1);
+    idleUntilDone();
+    switchedAgain();
+}
+
 TEST_F(View, ASaveIsRefusedWhileBusy) {
     makeEditor();
     load(pagesOf(20));

@@ -20,7 +20,11 @@ public:
         : kit::ChildWindow(frame), name_(std::move(name)), log_(log) {
         setTitle(name_);
     }
+    // Its window goes first, as the system's windows destroy theirs.
+    ~Child() override { destroyWindow(); }
     bool refuseClose = false;
+    // Deletes itself when its close is accepted, as a document window does.
+    bool deleteOnClose = false;
 
 protected:
     void activationChanged(kit::ChildWindow* activated, kit::ChildWindow* deactivated) override {
@@ -28,6 +32,10 @@ protected:
     }
     bool closeRequested() override {
         log_ += name_ + "?";
+        if (deleteOnClose && !refuseClose) {
+            delete this;
+            return true;
+        }
         return !refuseClose;
     }
 
@@ -96,25 +104,109 @@ TEST_F(Mdi, ActivationFollowsShowCommandsAndClosingReturnsToTheChildActiveBefore
 }
 
 TEST_F(Mdi, ClosingAMaximisedChildLeavesTheNextOneMaximised) {
+    // However its window goes: closed (the object stays), deleting itself
+    // as it closes, or destroyed with its object.
+    enum class Way { close, deleteOnClose, destroy };
+    for (Way way : {Way::close, Way::deleteOnClose, Way::destroy}) {
+        SCOPED_TRACE(static_cast<int>(way));
+        std::string log;
+        auto a = std::make_unique<Child>(*frame, "A", log);
+        auto b = std::make_unique<Child>(*frame, "B", log);
+        auto c = std::make_unique<Child>(*frame, "C", log);
+        a->show(kit::showcmd::normal);
+        b->show(kit::showcmd::normal);
+        c->show(kit::showcmd::maximised);
+        settle();
+        ASSERT_TRUE(c->isMaximised());
+        switch (way) {
+            case Way::close:
+                c->close();
+                break;
+            case Way::deleteOnClose:
+                c->deleteOnClose = true;
+                c.release()->close();
+                break;
+            case Way::destroy:
+                c.reset();
+                break;
+        }
+        settle();
+        if (c) {
+            EXPECT_FALSE(c->exists());
+        }
+        EXPECT_EQ(frame->activeChild(), b.get());
+        EXPECT_TRUE(b->isMaximised());
+        EXPECT_EQ(frame->children(), (std::vector<kit::ChildWindow*>{a.get(), b.get()}));
+        // A restored child that closes restores nothing and maximises
+        // nothing.
+        b->show(kit::showcmd::normal);
+        settle();
+        b->close();
+        settle();
+        EXPECT_EQ(frame->activeChild(), a.get());
+        EXPECT_FALSE(a->isMaximised());
+    }
+}
+
+TEST_F(Mdi, AChildPickedFromTheWindowMenuComesBackFromItsIcon) {
+    kit::Menu windowMenu;
+    frame->setWindowMenu(&windowMenu);
     std::string log;
     Child a(*frame, "A", log), b(*frame, "B", log), c(*frame, "C", log);
+    for (Child* child : {&a, &b, &c}) child->show(kit::showcmd::normal);
+    settle();
+    struct Case {
+        const char* situation;
+        bool maximiseActive;  // C, the active child, maximised first
+        bool minimiseAll;     // Minimize All, else only A minimised
+        bool maximised;       // A comes back maximised
+    };
+    for (const Case& k : {Case{"A minimised beside restored ones", false, false, false},
+                          Case{"A minimised beside a maximised one", true, false, true},
+                          Case{"all minimised", false, true, false},
+                          Case{"all minimised, the active one from maximised", true, true, false}}) {
+        SCOPED_TRACE(k.situation);
+        for (Child* child : {&a, &b, &c}) child->show(kit::showcmd::normal);
+        c.activate();
+        if (k.maximiseActive) c.show(kit::showcmd::maximised);
+        settle();
+        if (k.minimiseAll)
+            frame->minimiseAll();
+        else
+            a.show(kit::showcmd::minimisedNoActivate);
+        settle();
+        if (k.minimiseAll) {
+            for (Child* child : {&a, &b, &c}) EXPECT_TRUE(child->isMinimised());
+        }
+        ASSERT_TRUE(a.isMinimised());
+        EXPECT_TRUE(frame->sendCommand(kit::firstChildListId));
+        settle();
+        EXPECT_EQ(frame->activeChild(), &a);
+        EXPECT_FALSE(a.isMinimised());
+        EXPECT_EQ(a.isMaximised(), k.maximised);
+    }
+    frame->setWindowMenu(nullptr);
+}
+
+TEST_F(Mdi, ChildrenBeyondTheClientsEdgesAreReachedByScrollBars) {
+    std::string log;
+    Child a(*frame, "A", log);
+    a.move(0, 0, 200, 150);
     a.show(kit::showcmd::normal);
-    b.show(kit::showcmd::normal);
-    c.show(kit::showcmd::maximised);
     settle();
-    ASSERT_TRUE(c.isMaximised());
-    c.close();
+    const kit::Rect client = frame->mdiClientRect();
+    EXPECT_EQ(frame->mdiWorkspaceRect(), (kit::Rect{0, 0, client.width(), client.height()}));
+    // Beyond the right and the bottom edge: the client scrolls, and the
+    // workspace that shows children is what its bars leave.
+    a.move(client.width() - 50, client.height() - 40, 200, 150);
     settle();
-    EXPECT_FALSE(c.exists());
-    EXPECT_EQ(frame->activeChild(), &b);
-    EXPECT_TRUE(b.isMaximised());
-    // A restored child that closes restores nothing and maximises nothing.
-    b.show(kit::showcmd::normal);
+    const kit::Rect workspace = frame->mdiWorkspaceRect();
+    EXPECT_LT(workspace.width(), client.width());
+    EXPECT_LT(workspace.height(), client.height());
+    // Back inside, the bars go.
+    a.move(0, 0, 200, 150);
     settle();
-    b.close();
-    settle();
-    EXPECT_EQ(frame->activeChild(), &a);
-    EXPECT_FALSE(a.isMaximised());
+    EXPECT_EQ(frame->mdiWorkspaceRect(), (kit::Rect{0, 0, client.width(), client.height()}));
 }
 
 TEST_F(Mdi, CtrlF6ActivatesTheNextChildAndCtrlShiftF6TheOneBefore) {

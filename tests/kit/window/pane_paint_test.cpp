@@ -3,6 +3,8 @@
 // pane's picture.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QImage>
 #include <QWidget>
 
@@ -246,6 +248,66 @@ TEST_F(PanePaintTest, DrawingOutsideTheHandlerLandsInThePictureAndShows) {
     pane->invalidate(false);
     pane->update();
     EXPECT_EQ(pane->paints.size(), 1u);
+}
+
+// Handles events until `done` holds, waiting (at most two seconds) for those
+// that the window system schedules on timers of its own: a window repaints
+// a region asked for during its paint at its next frame.
+bool settleUntil(const std::function<bool()>& done) {
+    const QDeadlineTimer limit(2000);
+    settle();
+    while (!done() && !limit.hasExpired()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+    return done();
+}
+
+TEST_F(PanePaintTest, WhatTheHandlerAsksForWhileThePictureShowsIsPaintedNext) {
+    // The first paint asks for the bottom strip too (as a document asks for
+    // a strip that its scroll bar uncovered): a paint of its own shows it.
+    bool asked = false;
+    pane->painter = [&](kit::Display& d) {
+        if (!asked) {
+            asked = true;
+            pane->invalidate(kit::Rect{0, 150, 300, 200}, false);
+        }
+        d.fillRect(d.updateRect(), kit::Brush::solid(0x00FF00));
+    };
+    pane->invalidate(kit::Rect{0, 0, 300, 16}, false);
+    ASSERT_TRUE(settleUntil([&] { return pane->paints.size() == 2; }));
+    EXPECT_EQ(pane->paints[1].update, (kit::Rect{0, 150, 300, 200}));
+    EXPECT_TRUE(pane->invalidRegion().isEmpty());
+    EXPECT_EQ(at(0, 160), 0x00FF00u);
+}
+
+// A pane whose size handler shows its vertical bar while it is wider than
+// 250 pixels: its own handling narrows it.
+class BarPane : public BandPane {
+public:
+    using BandPane::BandPane;
+    std::vector<kit::Rect> heard;
+
+protected:
+    void sizeChanged(int width, int height) override {
+        heard.push_back(kit::Rect{0, 0, width, height});
+        setScrollInfo(kit::ScrollAxis::vertical, kit::ScrollInfo{0, width > 250 ? 100 : 0, 10, 0});
+    }
+};
+
+TEST_F(PanePaintTest, ASizeThatTheHandlersOwnBarGivesIsHeardAndThePictureFollowsIt) {
+    BarPane bar(*child);
+    bar.placeAt(kit::Rect{0, 0, 200, 150});
+    bar.show();
+    settle();
+    child->hide();
+    bar.placeAt(kit::Rect{0, 0, 300, 190});
+    child->show();
+    settle();
+    ASSERT_TRUE(bar.scrollBarShown(kit::ScrollAxis::vertical));
+    const kit::Rect client = bar.clientRect();
+    EXPECT_LT(client.width(), 300);
+    ASSERT_FALSE(bar.heard.empty());
+    EXPECT_EQ(bar.heard.back(), client);
+    const QImage& shown = bar.paneState().pixels->image;
+    EXPECT_EQ(shown.size(), QSize(client.width(), client.height()));
 }
 
 TEST_F(PanePaintTest, ResizingKeepsWhatFitsAndTheNewPartsWait) {
