@@ -148,7 +148,11 @@ struct FrameWindow::Mdi {
         const ChildWindow* now = current();
         for (std::size_t i = 0; i < list.size() && i < 9; ++i) {
             const int id = firstId + static_cast<int>(i);
-            windowMenu->appendItem(id, "&" + std::to_string(i + 1) + " " + list[i]->title());
+            std::string item = "&";
+            item += std::to_string(i + 1);
+            item += ' ';
+            item += list[i]->title();
+            windowMenu->appendItem(id, item);
             // Only the active one carries a mark.
             if (list[i] == now) windowMenu->checkItem(id, true);
             listItems.emplace_back(menu->actions().back());
