@@ -23,8 +23,10 @@ seconds="${1:-60}"
 export QT_QPA_PLATFORM=offscreen
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
 # Leaks are faults of the reader like any other; a sanitizer report stops
-# the run where it happened.
+# the run where it happened. Only what the suppressions name goes
+# unreported: a library's own, the reason beside it.
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}"
+export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$root/scripts/lsan-suppressions.txt:print_suppressions=0}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 
 build="$root/build/fuzz"

@@ -179,8 +179,13 @@ void qLastFiles::updateMenu(kit::Menu* menu, int firstId, const char* newName) {
             }
     }
     if (!menu) return;
-    for (int i = 0; !at(i).empty(); ++i)
-        menu->appendItem(firstId + i, "&" + intToString(i + 1, 10) + " " + menuText(at(i)));
+    for (int i = 0; !at(i).empty(); ++i) {
+        qString item = "&";
+        item += intToString(i + 1, 10);
+        item += ' ';
+        item += menuText(at(i));
+        menu->appendItem(firstId + i, item);
+    }
 }
 
 void qLastFiles::write(qString& out) const {

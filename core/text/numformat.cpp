@@ -13,7 +13,7 @@ namespace detail {
 void useDotDecimalPoint(qString& text, std::string_view localePoint) {
     if (localePoint.empty() || localePoint == ".") return;
     const std::size_t at = text.find(localePoint);
-    if (at != qString::npos) text.replace(at, localePoint.size(), ".");
+    if (at != qString::npos) text.replace(at, localePoint.size(), 1, '.');
 }
 
 }  // namespace detail
@@ -36,9 +36,9 @@ NumberText numberText(long double value, const StreamFormat& format) {
     // this processor), while the system writes every NaN as "nan".
     if (std::isnan(value) || std::isinf(value)) {
         if (std::isinf(value) && value < 0)
-            n.text = "-";
+            n.text = '-';
         else if (showPos)
-            n.text = "+";
+            n.text = '+';
         n.signLength = n.text.size();
         n.text += std::isnan(value) ? (upper ? "NAN" : "nan") : (upper ? "INF" : "inf");
         return n;

@@ -1,5 +1,8 @@
 #include "document/body/docmodel.h"
 
+#include <cstdio>
+#include <cstdlib>
+
 #include "core/streams/stream.h"
 #include "document/embed/object.h"
 #include "document/format/docoptions.h"
@@ -8,6 +11,11 @@
 #include "text/store/opmanager.h"
 
 qString qDocModel::defaultProgramFolder() { return kit::programFolder() + "/"; }
+
+void qDocModel::noSectionRecord() {
+    std::fputs("qDocModel::section: the main text has no section record\n", stderr);
+    std::abort();
+}
 
 qDocModel::qDocModel(const qString& programFolder) : qTextStream(0, 1), programFolder_(programFolder) {
     const qDocOptions& options = documentOptions();

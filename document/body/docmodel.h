@@ -95,7 +95,14 @@ public:
     qParaSpec* paraSpec(int line);
     const qParaSpec* paraSpec(int line) const;
     int mainTextStart() { return pages.at(0).firstParagraph; }
-    qDocSection& section(qSection s) { return sections[recordIndex(s)]; }
+    // The record of a header or footer. The main text has none (its start
+    // is page 0's, its bounds are the margins), so asking for it is the
+    // caller's fault: it stops the program here instead of reaching
+    // outside the six records.
+    qDocSection& section(qSection s) {
+        if (s == qSection::main) noSectionRecord();
+        return sections[recordIndex(s)];
+    }
     // The first store line of a section (the main text's from page 0).
     int sectionStart(qSection s);
     bool sectionUsed(qSection s);
@@ -149,5 +156,7 @@ public:
     std::uint32_t createStatus = 0;
 
 private:
+    [[noreturn]] static void noSectionRecord();
+
     qString programFolder_;
 };

@@ -277,7 +277,10 @@ bool RecordingDisplay::ellipse(int left, int top, int right, int bottom) {
 bool RecordingDisplay::polygon(const Point* points, int count) {
     if (!points || count < 2) return false;
     std::string line = "polygon " + std::to_string(count);
-    for (int i = 0; i < count; ++i) line += " " + numbers({points[i].x, points[i].y});
+    for (int i = 0; i < count; ++i) {
+        line += ' ';
+        line += numbers({points[i].x, points[i].y});
+    }
     write(line);
     return true;
 }

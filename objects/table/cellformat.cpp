@@ -81,7 +81,7 @@ void formatCell(long double re, long double im, int width, int margin, int forma
     const int avail = width - margin;
     const int room = (re == 0 || im == 0) ? avail : avail / 2 - 2;
     if (room < 1) {
-        out.real = "*";
+        out.real = '*';
         return;
     }
     formatParts(re, im, format, digits, -1, out);
@@ -96,7 +96,7 @@ void formatCell(long double re, long double im, int width, int margin, int forma
 
 void formatValue(long double re, long double im, int width, int format, int digits, NumberText& out) {
     if (format == Auto && re == 0 && im == 0) {
-        out.real = "0";
+        out.real = '0';
         out.imag.clear();
         out.sign = 0;
         return;

@@ -100,11 +100,6 @@ World* world = nullptr;
 
 }  // namespace
 
-// Fonts are made through the platform's font matching, whose library keeps
-// allocations of its own that the leak checker cannot follow; the layout's
-// leaks are still reported.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
-
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     static kit::Application app(*argc, *argv);

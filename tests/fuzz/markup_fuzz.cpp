@@ -20,10 +20,6 @@
 #include "objects/label/markup.h"
 #include "objects/label/number.h"
 
-// Fonts are made through the platform's font matching, whose library keeps
-// allocations of its own that the leak checker cannot follow.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
-
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     static kit::Application app(*argc, *argv);

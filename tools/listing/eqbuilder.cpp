@@ -242,15 +242,26 @@ struct Reader {
     }
 };
 
+// "key=value", after a space unless it starts the text. The notation is
+// appended piece by piece here and below, never as a literal put before a
+// temporary string: g++ 12 inlines that into a copy it wrongly takes for an
+// overlapping one (-Wrestrict).
+void appendAttr(std::string& out, const char* key, const std::string& value) {
+    if (!out.empty()) out += ' ';
+    out += key;
+    out += '=';
+    out += value;
+}
+
 std::string attrText(const Attrs& a, const Attrs& was, bool first) {
     std::string out;
     auto put = [&](const char* key, int v, int old) {
         if (!first && v == old) return;
-        out += std::string(out.empty() ? "" : " ") + key + "=" + std::to_string(v);
+        appendAttr(out, key, std::to_string(v));
     };
     if (first || a.cls != was.cls) {
         std::string v = (a.cls >= 120 && a.cls <= 126) ? std::string(1, static_cast<char>(a.cls)) : std::to_string(a.cls);
-        out += std::string(out.empty() ? "" : " ") + "c=" + v;
+        appendAttr(out, "c", v);
     }
     put("s", a.size, was.size);
     put("f", a.font, was.font);
@@ -260,10 +271,17 @@ std::string attrText(const Attrs& a, const Attrs& was, bool first) {
     put("ny", a.ny, was.ny);
     if (first || std::memcmp(a.e, was.e, sizeof a.e) != 0) {
         std::string e;
-        for (int k = 0; k < 4 && a.e[k]; ++k) e += (k ? "." : "") + std::to_string(a.e[k]);
-        out += std::string(out.empty() ? "" : " ") + "e=" + e;
+        for (int k = 0; k < 4 && a.e[k]; ++k) {
+            if (k) e += '.';
+            e += std::to_string(a.e[k]);
+        }
+        appendAttr(out, "e", e);
     }
-    return out.empty() ? out : "<" + out + ">";
+    if (out.empty()) return out;
+    std::string marked = "<";
+    marked += out;
+    marked += '>';
+    return marked;
 }
 
 }  // namespace
@@ -292,10 +310,14 @@ std::string dumpEquation(const std::vector<std::uint8_t>& bytes) {
     f.fontA = r.take(2, true);
     f.fontB = r.take(2, true);
     if (!r.ok) return "";
-    std::string out = "!size=" + std::to_string(f.size) + " !gap=" + std::to_string(f.gap) + " !zoom=" +
-                      std::to_string(f.zoom) + " !flags=" + std::to_string(f.flags) + " !limit=" +
-                      std::to_string(f.limit) + " !fontA=" + std::to_string(f.fontA) + " !fontB=" +
-                      std::to_string(f.fontB) + " ";
+    std::string out;
+    for (const char* name : kFieldNames) {
+        out += '!';
+        out += name;
+        out += '=';
+        out += std::to_string(*fieldOf(f, name));
+        out += ' ';
+    }
     // The attributes in force: structural bytes carry the same ones with
     // class 0 and no embellishments, so those two are compared only at
     // characters.
@@ -322,11 +344,18 @@ std::string dumpEquation(const std::vector<std::uint8_t>& bytes) {
             out += c.byte == 30 ? "{" : "}";
         } else if (c.a.cls >= 32 && c.a.cls <= 119) {
             const int code = c.a.cls - 32;
-            out += "\\T" + std::to_string(code) + ":" + std::to_string(c.byte);
+            out += "\\T";
+            out += std::to_string(code);
+            out += ':';
+            out += std::to_string(c.byte);
             if (code == 29 || code == 30) {
                 const std::size_t at = static_cast<std::size_t>(&c - chars.data());
                 if (at + 2 >= chars.size()) return "";
-                out += "/" + std::to_string(chars[at + 1].byte) + "x" + std::to_string(chars[at + 2].byte) + " ";
+                out += '/';
+                out += std::to_string(chars[at + 1].byte);
+                out += 'x';
+                out += std::to_string(chars[at + 2].byte);
+                out += ' ';
                 skip = 2;
                 // The dimension bytes must carry what the builder gives them.
                 for (int k = 1; k <= 2; ++k) {

@@ -260,3 +260,12 @@ TEST(Sections, TheFourOrdersConvert) {
     EXPECT_EQ(usedFlag(qSection::footerFirst), 0x200);
     EXPECT_EQ(usedFlag(qSection::headerNormal), 0);
 }
+
+// Each header and footer has its own record; the main text has none, and
+// asking for one stops the program instead of handing out a neighbour's
+// memory.
+TEST_F(Body, OnlyHeadersAndFootersHaveSectionRecords) {
+    qDocModel m(folder);
+    for (int r = 0; r < kHeaderFooterCount; ++r) EXPECT_EQ(&m.section(sectionAtRecordIndex(r)), &m.sections[r]);
+    EXPECT_DEATH(m.section(qSection::main), "the main text has no section record");
+}
