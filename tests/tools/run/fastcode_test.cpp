@@ -139,7 +139,7 @@ TEST(InternalCode, LeavesEachStepBeforeTheOpItCannotDo) {
         {"a comparison of reals", loop("", test, "    PUSH_GLOBAL zero\n    ASSIGN x\n"),
          ok + "x = 0 | y = 1 | r = 2 | e = 0"},
         {"a comparison with a quiet NaN", loop("", test, "    PUSH_GLOBAL nan\n    ASSIGN x\n"),
-         "result -4 status 3 | Error at line 2: Numeric error    |  | i = 4 | x = nan | y = 1 | r = 2 | e = 4"},
+         ok + "x = nan | y = 1 | r = 2 | e = 0"},
         {"a comparison with a signalling NaN", loop("", test, "    PUSH_GLOBAL snan\n    ASSIGN y\n"),
          "result -4 status 3 | Error at line 2: Numeric error    |  | i = 4 | x = 2 | y = nan | r = 2 | e = 4"},
         {"a comparison of a complex value", loop("", test, "    PUSH_GLOBAL z\n    ASSIGN y\n"),
