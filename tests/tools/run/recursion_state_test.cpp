@@ -374,9 +374,9 @@ struct SlicedCase {
 Case padded(const SlicedCase& c, int pad) {
     std::string empty;
     for (int i = 1; i <= pad; ++i) empty += "    STATEMENT_LINE " + std::to_string(i) + "\n";
-    return {c.what, program("    var k real\n    var u real\n    var v real\n    var r unset\n    var s unset\n    var w unset\n",
-                            mainBody(empty + c.statements, c.trapped), c.procs),
-            c.expected};
+    const std::string locals =
+        "    var k real\n    var u real\n    var v real\n    var r unset\n    var s unset\n    var w unset\n";
+    return {c.what, program(locals, mainBody(empty + c.statements, c.trapped), c.procs), c.expected};
 }
 
 void expectTheSameAtEverySlicing(const std::vector<SlicedCase>& cases) {
