@@ -174,7 +174,6 @@ struct qDispatch {
     void pushSetting(qVar* v) { ex.push(v); }
     bool fpClean() const { return ex.fpStatusClean_; }
     void setFpClean() { ex.fpStatusClean_ = true; }
-    void setFpDoubtful() { ex.fpStatusClean_ = false; }
 };
 
 namespace {
@@ -902,6 +901,16 @@ ACT(STOP_STATUS_8) {
 
 // The floating-point column of the table, applied after each action; then
 // whether the status may hold a code flag.
+//
+// An op that neither checks nor clears the status reports nothing, and it
+// leaves nothing either: the code flags its own work raised (a NaN met by a
+// comparison inside a routine, an overflow in a rounding) are dropped here.
+// Left standing they would wait for the next checked op, which would report
+// them as its own, at its own line - or not at all when a slice ended in
+// between, since every slice starts with a clear status. So each op is
+// judged by the flags it raised itself, and a program's errors do not
+// depend on where its slices end. The status held no code flag when the
+// op began (every op leaves it so), so nothing of an earlier op's is lost.
 template <int Code>
 inline void afterAction(qDispatch& d) {
     qExecutor& ex = d.ex;
@@ -909,10 +918,12 @@ inline void afterAction(qDispatch& d) {
     if constexpr ((fp & opFp::mathError) != 0) mathcall::copyMathError(&ex.errorCode);
     if constexpr ((fp & opFp::check) != 0) ex.checkFpuStatus();
     if constexpr ((fp & opFp::clear) != 0) fpu::clearStatus();
-    if constexpr ((fp & (opFp::check | opFp::clear)) != 0)
+    if constexpr ((fp & (opFp::check | opFp::clear)) != 0) {
         d.setFpClean();
-    else if constexpr (!keepsFpStatus(Code))
-        d.setFpDoubtful();
+    } else if constexpr (!keepsFpStatus(Code)) {
+        if (fpu::codeFlagRaised()) fpu::clearStatus();
+        d.setFpClean();
+    }
 }
 
 template <int Code>

@@ -40,6 +40,8 @@ using PairTest = int (qData::*)(const qData*, std::uint32_t) const;
 // One comparison operator: the element test of the first operand, the sign
 // tests that stand for it where one operand is missing (a compared with 0,
 // 0 compared with b), and the same three on plain doubles for real data.
+// The ordered ones compare quietly, as the element tests do: a NaN raises
+// no invalid flag.
 struct Comparison {
     PairTest at;
     ElementTest tailA, tailB;
@@ -89,14 +91,16 @@ void compareFrom(std::uint8_t* out, const qData* a, const qData* b, const std::u
 }
 
 const Comparison kGreater{&qData::isGreaterAt, &qData::isPositiveAt, &qData::isNegativeAt,
-                          [](double x, double y) { return x > y; }, signword::isPositive, signword::isNegative};
+                          [](double x, double y) { return std::isgreater(x, y); }, signword::isPositive,
+                          signword::isNegative};
 const Comparison kGreaterOrEqual{&qData::isGreaterOrEqualAt, &qData::isNonNegativeAt, &qData::isNonPositiveAt,
-                                 [](double x, double y) { return x >= y; }, signword::isNonNegative,
+                                 [](double x, double y) { return std::isgreaterequal(x, y); }, signword::isNonNegative,
                                  signword::isNonPositive};
 const Comparison kLess{&qData::isLessAt, &qData::isNegativeAt, &qData::isPositiveAt,
-                       [](double x, double y) { return x < y; }, signword::isNegative, signword::isPositive};
+                       [](double x, double y) { return std::isless(x, y); }, signword::isNegative,
+                       signword::isPositive};
 const Comparison kLessOrEqual{&qData::isLessOrEqualAt, &qData::isNonPositiveAt, &qData::isNonNegativeAt,
-                              [](double x, double y) { return x <= y; }, signword::isNonPositive,
+                              [](double x, double y) { return std::islessequal(x, y); }, signword::isNonPositive,
                               signword::isNonNegative};
 const Comparison kEqual{&qData::isEqualAt, &qData::isZeroAt, &qData::isZeroAt,
                         [](double x, double y) { return x == y; }, signword::isZero, signword::isZero};

@@ -307,9 +307,9 @@ void qComplex::signInPlace(const std::uint32_t*) {
         else if (partIsNegative(re_))
             re_ = -1.0;
     } else if (partIsZero(re_)) {
-        if (im_ > 0)
+        if (std::isgreater(im_, 0.0))
             im_ = 1.0;
-        else if (im_ < 0)
+        else if (std::isless(im_, 0.0))
             im_ = -1.0;
     } else {
         set(unitOf(re_, im_));
@@ -322,9 +322,9 @@ void qComplex::signFrom(const qData* src, const std::uint32_t*) {
     if (x == 0.0 && y == 0.0) {
         set({0.0, 0.0});
     } else if (y == 0.0) {
-        set({x > 0 ? 1.0 : x < 0 ? -1.0 : x, 0.0});
+        set({std::isgreater(x, 0.0) ? 1.0 : std::isless(x, 0.0) ? -1.0 : x, 0.0});
     } else if (x == 0.0) {
-        set({0.0, y > 0 ? 1.0 : y < 0 ? -1.0 : y});
+        set({0.0, std::isgreater(y, 0.0) ? 1.0 : std::isless(y, 0.0) ? -1.0 : y});
     } else {
         set(unitOf(x, y));
     }
@@ -336,7 +336,7 @@ void qComplex::roundInPlace(const std::uint32_t*, double step) {
 
 void qComplex::roundFrom(const qData* src, const std::uint32_t*, double step) {
     const qComplexPair z = complexOperand(src);
-    set({roundPart(z.real(), step, z.real() < 0.0), roundPart(z.imag(), step, z.imag() < 0.0)});
+    set({roundPart(z.real(), step, std::isless(z.real(), 0.0)), roundPart(z.imag(), step, std::isless(z.imag(), 0.0))});
 }
 
 void qComplex::floorInPlace(const std::uint32_t*, double step) {
@@ -403,10 +403,11 @@ Parts partsAt(const qData* v, std::uint32_t i) {
         const Parts o = partsAt(other, i);                                         \
         return (expr);                                                             \
     }
-COMPLEX_COMPARISON(isGreater, re_ > o.re || im_ > o.im)
-COMPLEX_COMPARISON(isGreaterOrEqual, re_ >= o.re && im_ >= o.im)
-COMPLEX_COMPARISON(isLess, re_ < o.re || im_ < o.im)
-COMPLEX_COMPARISON(isLessOrEqual, re_ <= o.re && im_ <= o.im)
+// The ordered tests compare quietly: a NaN part raises no invalid flag.
+COMPLEX_COMPARISON(isGreater, std::isgreater(re_, o.re) || std::isgreater(im_, o.im))
+COMPLEX_COMPARISON(isGreaterOrEqual, std::isgreaterequal(re_, o.re) && std::isgreaterequal(im_, o.im))
+COMPLEX_COMPARISON(isLess, std::isless(re_, o.re) || std::isless(im_, o.im))
+COMPLEX_COMPARISON(isLessOrEqual, std::islessequal(re_, o.re) && std::islessequal(im_, o.im))
 COMPLEX_COMPARISON(isEqual, re_ == o.re && im_ == o.im)
 COMPLEX_COMPARISON(isNotEqual, re_ != o.re || im_ != o.im)
 #undef COMPLEX_COMPARISON

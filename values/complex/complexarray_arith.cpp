@@ -153,8 +153,8 @@ qComplexPair signOf(qComplexPair z, bool* changed) {
         if (signword::partIsNegative(x)) return {-1.0, 0.0};
     }
     if (signword::partIsZero(x)) {
-        if (y > 0.0) return {0.0, 1.0};
-        if (y < 0.0) return {0.0, -1.0};
+        if (std::isgreater(y, 0.0)) return {0.0, 1.0};
+        if (std::isless(y, 0.0)) return {0.0, -1.0};
     }
     const LD modulus = std::sqrt(static_cast<LD>(x) * x + static_cast<LD>(y) * y);
     return {stored(x / modulus), stored(y / modulus)};

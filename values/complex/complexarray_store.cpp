@@ -44,10 +44,14 @@ double* regrow(double* p, std::uint32_t oldCount, std::uint32_t newCount) {
 const std::uint8_t* maskBytes(const qData* mask) { return mask ? mask->getBoolBuffer() : nullptr; }
 
 // The search's match of one part: a zero target only by a part whose high
-// word is exactly 0, any other within a relative 2^-52.
+// word is exactly 0, any other within a relative 2^-52. An infinite or NaN
+// target matches nothing (its relative difference is NaN); it is answered
+// before the arithmetic, which would raise the invalid flag, and the test
+// compares quietly, so a search leaves no flag behind.
 bool partMatches(double x, long double v) {
     if (v == 0.0L) return signword::highUnsigned(x) == 0;
-    return std::fabs((v - x) / v) < 2.220446049250313e-16L;
+    if (!std::isfinite(v)) return false;
+    return std::isless(std::fabs((v - x) / v), 2.220446049250313e-16L);
 }
 
 }  // namespace
@@ -309,7 +313,8 @@ struct Pair {
     long double re, im;
 };
 
-bool lessOrEqual(Pair a, Pair b) { return a.re <= b.re && a.im <= b.im; }
+// Compared quietly: a NaN part raises no invalid flag.
+bool lessOrEqual(Pair a, Pair b) { return std::islessequal(a.re, b.re) && std::islessequal(a.im, b.im); }
 bool equal(Pair a, Pair b) { return a.re == b.re && a.im == b.im; }
 
 Pair firstOf(const qData* v) { return {v->getReal(), v->getImag()}; }

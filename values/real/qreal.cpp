@@ -123,14 +123,23 @@ int qReal::isNonPositiveAt(std::uint32_t) const { return signword::isNonPositive
 int qReal::isZeroAt(std::uint32_t) const { return signword::isZero(value); }
 int qReal::isNonZeroAt(std::uint32_t) const { return signword::isNonZero(value); }
 
-int qReal::isGreater(const qData* other) const { return value > other->getReal(); }
-int qReal::isGreaterAt(const qData* other, std::uint32_t i) const { return value > other->getRealAt(i); }
-int qReal::isGreaterOrEqual(const qData* other) const { return value >= other->getReal(); }
-int qReal::isGreaterOrEqualAt(const qData* other, std::uint32_t i) const { return value >= other->getRealAt(i); }
-int qReal::isLess(const qData* other) const { return value < other->getReal(); }
-int qReal::isLessAt(const qData* other, std::uint32_t i) const { return value < other->getRealAt(i); }
-int qReal::isLessOrEqual(const qData* other) const { return value <= other->getReal(); }
-int qReal::isLessOrEqualAt(const qData* other, std::uint32_t i) const { return value <= other->getRealAt(i); }
+// The ordered tests compare quietly: a NaN is neither greater nor less and
+// raises no invalid flag, which a later op's status check would take for
+// its own (comparisons check nothing).
+int qReal::isGreater(const qData* other) const { return std::isgreater(value, other->getReal()); }
+int qReal::isGreaterAt(const qData* other, std::uint32_t i) const {
+    return std::isgreater(value, other->getRealAt(i));
+}
+int qReal::isGreaterOrEqual(const qData* other) const { return std::isgreaterequal(value, other->getReal()); }
+int qReal::isGreaterOrEqualAt(const qData* other, std::uint32_t i) const {
+    return std::isgreaterequal(value, other->getRealAt(i));
+}
+int qReal::isLess(const qData* other) const { return std::isless(value, other->getReal()); }
+int qReal::isLessAt(const qData* other, std::uint32_t i) const { return std::isless(value, other->getRealAt(i)); }
+int qReal::isLessOrEqual(const qData* other) const { return std::islessequal(value, other->getReal()); }
+int qReal::isLessOrEqualAt(const qData* other, std::uint32_t i) const {
+    return std::islessequal(value, other->getRealAt(i));
+}
 int qReal::isEqual(const qData* other) const { return value == other->getReal(); }
 int qReal::isEqualAt(const qData* other, std::uint32_t i) const { return value == other->getRealAt(i); }
 int qReal::isNotEqual(const qData* other) const { return value != other->getReal(); }

@@ -56,7 +56,7 @@ void qReal::signInPlace(const std::uint32_t*) {
 
 void qReal::signFrom(const qData* src, const std::uint32_t*) {
     const double r = numberOf(src);
-    value = r < 0.0 ? -1.0 : r == 0.0 ? 0.0 : 1.0;
+    value = std::isless(r, 0.0) ? -1.0 : r == 0.0 ? 0.0 : 1.0;
 }
 
 // --- rounding to a step ------------------------------------------------------------------
@@ -65,10 +65,11 @@ void qReal::roundInPlace(const std::uint32_t*, double step) {
     value = stored(realfn::roundToStep(value, step));
 }
 void qReal::roundFrom(const qData* src, const std::uint32_t*, double step) {
-    // A source's number is negative by comparison; the two tests differ
-    // only in the sign of the zero that the tiniest negatives round to.
+    // A source's number is negative by comparison (a quiet one: a NaN
+    // raises no flag); the two tests differ only in the sign of the zero
+    // that the tiniest negatives round to.
     const double r = numberOf(src);
-    value = stored(realfn::roundToStep(r, step, r < 0.0));
+    value = stored(realfn::roundToStep(r, step, std::isless(r, 0.0)));
 }
 void qReal::floorInPlace(const std::uint32_t*, double step) { value = stored(realfn::floorToStep(value, step)); }
 void qReal::floorFrom(const qData* src, const std::uint32_t*, double step) {

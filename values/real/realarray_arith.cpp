@@ -224,14 +224,22 @@ int qRealArray::anyAbsAtMostOne(const std::uint32_t* dims) const {
 
 // --- comparisons ------------------------------------------------------------------------------------
 
-int qRealArray::isGreater(const qData* o) const { return buffer_[0] > o->getReal(); }
-int qRealArray::isGreaterAt(const qData* o, std::uint32_t i) const { return buffer_[i] > o->getRealAt(i); }
-int qRealArray::isGreaterOrEqual(const qData* o) const { return buffer_[0] >= o->getReal(); }
-int qRealArray::isGreaterOrEqualAt(const qData* o, std::uint32_t i) const { return buffer_[i] >= o->getRealAt(i); }
-int qRealArray::isLess(const qData* o) const { return buffer_[0] < o->getReal(); }
-int qRealArray::isLessAt(const qData* o, std::uint32_t i) const { return buffer_[i] < o->getRealAt(i); }
-int qRealArray::isLessOrEqual(const qData* o) const { return buffer_[0] <= o->getReal(); }
-int qRealArray::isLessOrEqualAt(const qData* o, std::uint32_t i) const { return buffer_[i] <= o->getRealAt(i); }
+// The ordered tests compare quietly (a NaN raises no invalid flag, see
+// qReal).
+int qRealArray::isGreater(const qData* o) const { return std::isgreater(buffer_[0], o->getReal()); }
+int qRealArray::isGreaterAt(const qData* o, std::uint32_t i) const {
+    return std::isgreater(buffer_[i], o->getRealAt(i));
+}
+int qRealArray::isGreaterOrEqual(const qData* o) const { return std::isgreaterequal(buffer_[0], o->getReal()); }
+int qRealArray::isGreaterOrEqualAt(const qData* o, std::uint32_t i) const {
+    return std::isgreaterequal(buffer_[i], o->getRealAt(i));
+}
+int qRealArray::isLess(const qData* o) const { return std::isless(buffer_[0], o->getReal()); }
+int qRealArray::isLessAt(const qData* o, std::uint32_t i) const { return std::isless(buffer_[i], o->getRealAt(i)); }
+int qRealArray::isLessOrEqual(const qData* o) const { return std::islessequal(buffer_[0], o->getReal()); }
+int qRealArray::isLessOrEqualAt(const qData* o, std::uint32_t i) const {
+    return std::islessequal(buffer_[i], o->getRealAt(i));
+}
 int qRealArray::isEqual(const qData* o) const { return buffer_[0] == o->getReal(); }
 int qRealArray::isEqualAt(const qData* o, std::uint32_t i) const { return buffer_[i] == o->getRealAt(i); }
 int qRealArray::isNotEqual(const qData* o) const { return buffer_[0] != o->getReal(); }
@@ -248,7 +256,7 @@ void qRealArray::maxInto(const std::uint32_t* dims, qData* result) const {
     double m = stored(result->getReal());
     const std::uint32_t n = countOf(dims);
     for (std::uint32_t i = 0; i < n; ++i)
-        if (m < buffer_[i]) m = buffer_[i];
+        if (std::isless(m, buffer_[i])) m = buffer_[i];
     result->setReal(m);
 }
 
@@ -256,7 +264,7 @@ void qRealArray::minInto(const std::uint32_t* dims, qData* result) const {
     double m = stored(result->getReal());
     const std::uint32_t n = countOf(dims);
     for (std::uint32_t i = 0; i < n; ++i)
-        if (buffer_[i] < m) m = buffer_[i];
+        if (std::isless(buffer_[i], m)) m = buffer_[i];
     result->setReal(m);
 }
 
@@ -289,11 +297,11 @@ std::uint32_t indexOfBest(const double* p, std::uint32_t n, Better better) {
 }  // namespace
 
 std::uint32_t qRealArray::indexOfMax(const std::uint32_t* dims) const {
-    return indexOfBest(buffer_, countOf(dims), [](double x, double m) { return m < x; });
+    return indexOfBest(buffer_, countOf(dims), [](double x, double m) { return std::isless(m, x); });
 }
 
 std::uint32_t qRealArray::indexOfMin(const std::uint32_t* dims) const {
-    return indexOfBest(buffer_, countOf(dims), [](double x, double m) { return x < m; });
+    return indexOfBest(buffer_, countOf(dims), [](double x, double m) { return std::isless(x, m); });
 }
 
 void qRealArray::minMax(const std::uint32_t* dims, double* min, double* max) const {
@@ -329,9 +337,13 @@ std::uint32_t qRealArray::indexOf(const std::uint32_t* dims, const qData* value)
             if (signword::isMagnitudeZero(buffer_[i])) return i;
         return n;
     }
-    // Equal within one unit of the last place at 1.0, relative to v.
+    // Equal within one unit of the last place at 1.0, relative to v. An
+    // infinite or NaN v matches nothing (the relative difference is NaN),
+    // answered before the arithmetic, which would raise the invalid flag;
+    // the test compares quietly, so a search leaves no flag behind.
+    if (!std::isfinite(v)) return n;
     for (std::uint32_t i = 0; i < n; ++i)
-        if (std::fabs((buffer_[i] - v) / v) < 2.220446049250313e-16L) return i;
+        if (std::isless(std::fabs((buffer_[i] - v) / v), 2.220446049250313e-16L)) return i;
     return n;
 }
 

@@ -81,8 +81,10 @@ TEST(InternalCode, LeavesEachStepBeforeTheOpItCannotDo) {
          "| e = 26"},
         {"a quiet NaN operand of a sum", loop("", sum, "    PUSH_GLOBAL nan\n    ASSIGN x\n"),
          ok + "x = nan | y = 1 | r = nan | e = 0"},
+        // (The assignment of a signalling NaN quiets it, and the flag that
+        // raises is the assignment's, which checks nothing.)
         {"a signalling NaN operand of a sum", loop("", sum, "    PUSH_GLOBAL snan\n    ASSIGN y\n"),
-         "result -4 status 3 | Error at line 2: Numeric error    |  | i = 4 | x = 2 | y = nan | r = nan | e = 4"},
+         ok + "x = 2 | y = nan | r = nan | e = 0"},
         {"an overflowing product",
          loop("", product, "    PUSH_GLOBAL big\n    ASSIGN x\n    PUSH_GLOBAL big\n    ASSIGN y\n"),
          "result -1 status 3 | Error at line 2: Numeric overflow    |  | i = 4 | x = 1e+300 | y = 1e+300 | r = inf "
@@ -135,13 +137,13 @@ TEST(InternalCode, LeavesEachStepBeforeTheOpItCannotDo) {
                          "    ASSIGN y\n"),
          "result -8 status 3 | Error at line 3: Dimension error    |  | i = 4 | x = 2 | y = 1 | r = 2 | e = 8"},
         {"a store of a signalling NaN", loop("", store, "    PUSH_GLOBAL snan\n    ASSIGN y\n"),
-         "result -4 status 3 | Error at line 2: Numeric error    |  | i = 4 | x = 2 | y = nan | r = nan | e = 4"},
+         ok + "x = 2 | y = nan | r = nan | e = 0"},
         {"a comparison of reals", loop("", test, "    PUSH_GLOBAL zero\n    ASSIGN x\n"),
          ok + "x = 0 | y = 1 | r = 2 | e = 0"},
         {"a comparison with a quiet NaN", loop("", test, "    PUSH_GLOBAL nan\n    ASSIGN x\n"),
-         "result -4 status 3 | Error at line 2: Numeric error    |  | i = 4 | x = nan | y = 1 | r = 2 | e = 4"},
+         ok + "x = nan | y = 1 | r = 2 | e = 0"},
         {"a comparison with a signalling NaN", loop("", test, "    PUSH_GLOBAL snan\n    ASSIGN y\n"),
-         "result -4 status 3 | Error at line 2: Numeric error    |  | i = 4 | x = 2 | y = nan | r = 2 | e = 4"},
+         ok + "x = 2 | y = nan | r = 2 | e = 0"},
         {"a comparison of a complex value", loop("", test, "    PUSH_GLOBAL z\n    ASSIGN y\n"),
          "result -6 status 3 | Error at line 2: Complex is illegal (y)    |  | i = 4 | x = 2 | y = 1+2i | r = 4 | e = 6"},
         {"a comparison with an undefined value", loop("", test, "    PUSH_VAR x\n    RELEASE_VARS 1\n"),
@@ -209,7 +211,7 @@ TEST(InternalCode, LeavesAnExpressionBeforeTheOpItCannotDo) {
         {"a quiet NaN in an expression", loop("", polynomial, "    PUSH_GLOBAL nan\n    ASSIGN x\n"),
          ok + "x = nan | y = 1 | r = nan | e = 0"},
         {"a signalling NaN in an expression", loop("", polynomial, "    PUSH_GLOBAL snan\n    ASSIGN y\n"),
-         "result -4 status 3 | Error at line 2: Numeric error    |  | i = 4 | x = 2 | y = nan | r = nan | e = 4"},
+         ok + "x = 2 | y = nan | r = nan | e = 0"},
         {"an overflow at an expression's first op",
          loop("", polynomial, "    PUSH_GLOBAL big\n    ASSIGN y\n"),
          "result -1 status 3 | Error at line 2: Numeric overflow    |  | i = 4 | x = 2 | y = 1e+300 | r = inf | e = 1"},
@@ -300,7 +302,7 @@ TEST(InternalCode, LeavesAnElementStepBeforeTheOpItCannotDo) {
          loop(vectorOfTwo, std::string(settled) + "    PUSH_VAR x\n    PUSH_VAR y\n    PUSH_INDEX_FRAME 1\n"
                                                   "    PUSH_INDEXED v\n    ADD\n    ASSIGN r\n",
               "    PUSH_VAR y\n    PUSH_INDEX_FRAME 1\n    PUSH_GLOBAL snan\n    ASSIGN_SUBARRAY v\n"),
-         "result -4 status 3 | Error at line 2: Numeric error    |  | i = 4 | x = 2 | y = 1 | r = nan | e = 4 | v = nan 0"},
+         ok + "x = 2 | y = 1 | r = nan | e = 0 | v = nan 0"},
         {"an overflowing product with an element",
          loop(vectorOfTwo, elementProduct, "    PUSH_GLOBAL big\n    ASSIGN x\n"), "result -1 status 3 | Error at line 2: Numeric overflow    |  | i = 4 | x = 1e+300 | y = 1 | r = inf | e = 1 "
          "| v = 1e+300 0"},

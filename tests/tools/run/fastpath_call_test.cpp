@@ -521,11 +521,11 @@ TEST(FastPathCalls, LeafExpressionCallsGiveTheGeneralPathsResults) {
          "result -26 status 3 | Error at line 131: Undefined variable (w)    |  | i = 3 | x = 2 | y = 1 | "
          "w = undefined | r = 3 | e = 26"},
         {"a quiet NaN argument", leafLoop(muladd, set("nan", "x")), ok + "x = nan | y = 1 | w = 3 | r = nan | e = 0"},
-        // The copy of a signalling NaN leaves the invalid flag pending until
-        // the callee's arithmetic reads it (nothing cleans the status here).
+        // The copy of a signalling NaN quiets it, and the flag the copy
+        // raises is the copying op's, which checks nothing: the callee
+        // computes with a quiet NaN.
         {"a signalling NaN argument", leafLoop(muladd, set("snan", "w"), "", "", leafExpressions, ""),
-         "result -4 status 3 | Error at line 131: Numeric error    |  | i = 3 | x = 2 | y = 1 | w = nan | r = nan "
-         "| e = 4"},
+         ok + "x = 2 | y = 1 | w = nan | r = nan | e = 0"},
         {"an overflow at the expression's first op", leafLoop(muladd, set("big", "y") + set("big", "w")),
          "result -1 status 3 | Error at line 131: Numeric overflow    |  | i = 3 | x = 2 | y = 1e+300 | w = 1e+300 "
          "| r = inf | e = 1"},

@@ -115,15 +115,15 @@ TEST(FastPaths, GiveTheGeneralPathsResultsAndErrorWords) {
                  "    STATEMENT_LINE 0\n    PUSH_GLOBAL a\n    ASSIGN r\n    PUSH_GLOBAL zero\n    ADD_STORE r\n"
                  "    STATEMENT_LINE 3\n    PUSH_GLOBAL zero\n    DIV_STORE r\n    STATEMENT_LINE 4\n"),
          "result -2 status 1 | Error at line 4: Division by zero    |  | r = inf"},
-        {"a comparison with NaN leaves the invalid flag for the next checked operation",
+        {"a comparison with NaN leaves no flag for the next checked operation",
          program("    var r real\n    var s real\n    var e real\n",
                  "    STATEMENT_LINE 0\n    STOP_ON_ERROR_OFF\n    PUSH_GLOBAL a\n    ASSIGN r\n"
                  "    STATEMENT_LINE 1\n    PUSH_GLOBAL nan\n    PUSH_GLOBAL a\n    CMP_LT\n    JUMP_IF_TRUE skip\n"
                  "    STATEMENT_LINE 2\n    PUSH_GLOBAL a\n    PUSH_GLOBAL b\n    ADD\n    ASSIGN s\n"
                  "skip:\n"
                  "    STATEMENT_LINE 3\n    PUSH_ERROR_CODE\n    ASSIGN e\n"),
-         "result -4 status 3 | Error at line 3: Numeric error    |  | r = 7 | s = 9 | e = 4"},
-        {"NaNs compared equal and unequal: a signalling one leaves the invalid flag for the next checked op",
+         "result 0 status 3 |  | r = 7 | s = 9 | e = 0"},
+        {"NaNs compared equal and unequal, a signalling one among them: no flag is left for the next checked op",
          program("    var r real\n    var s real\n    var e real\n",
                  "    STATEMENT_LINE 0\n    STOP_ON_ERROR_OFF\n    PUSH_GLOBAL a\n    ASSIGN r\n    PUSH_GLOBAL zero\n"
                  "    ASSIGN s\n"
@@ -132,14 +132,16 @@ TEST(FastPaths, GiveTheGeneralPathsResultsAndErrorWords) {
                  "    STATEMENT_LINE 3\n    PUSH_GLOBAL snan\n    PUSH_VAR r\n    CMP_NE\n    JUMP_IF_FALSE skip\n"
                  "    STATEMENT_LINE 4\n    PUSH_GLOBAL one\n    ADD_STORE s\n"
                  "skip:\n    STATEMENT_LINE 5\n    PUSH_ERROR_CODE\n    ASSIGN e\n"),
-         "result -4 status 3 | Error at line 5: Numeric error    |  | r = 7 | s = 2 | e = 4"},
+         "result 0 status 3 |  | r = 7 | s = 2 | e = 0"},
+        // The assignment's copy quiets the NaN; the flag it raises is the
+        // assignment's own, which checks nothing.
         {"a signalling NaN assigned, then a checked operation",
          program("    var r real\n    var s real\n",
                  "    STATEMENT_LINE 0\n    PUSH_GLOBAL a\n    ASSIGN r\n"
                  "    STATEMENT_LINE 1\n    PUSH_GLOBAL snan\n    ASSIGN r\n"
                  "    STATEMENT_LINE 2\n    PUSH_GLOBAL a\n    PUSH_GLOBAL b\n    SUB\n    ASSIGN s\n"
                  "    STATEMENT_LINE 3\n"),
-         "result -4 status 1 | Error at line 3: Numeric error    |  | r = nan | s = 5"},
+         "result 0 status 3 |  | r = nan | s = 5"},
         {"an undefined operand is named",
          program("    var u real\n    var r real\n",
                  "    STATEMENT_LINE 5\n    PUSH_VAR u\n    PUSH_GLOBAL a\n    ADD\n    ASSIGN r\n    STATEMENT_LINE 6\n"),

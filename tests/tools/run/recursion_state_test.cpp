@@ -334,6 +334,119 @@ TEST(RecursionState, ErrorsInsideARecursionLeaveTheGeneralPathsState) {
     expectTheSameStates(cases);
 }
 
+// --- NaN comparisons ---------------------------------------------------------------
+
+// A comparison checks no floating-point status, and one that meets a NaN
+// must leave none behind: the next op that checks the status would report
+// it as its own error, at its own line, and not at all where a slice ended
+// in between (every slice starts with a clear status). So are the other ops
+// that check nothing (extremes, searches, rounding, the factorial). Each
+// program below compares NaNs and then computes, after 0 to 7 empty
+// statements, so that the stepping clock of 13 ms a reading (a slice ends
+// at every sixth or seventh boundary) ends a slice at each of its
+// boundaries in turn: every slicing and every way must leave the same
+// states and end the same, with no error the comparisons raised. Under the
+// quiet clock the fast ways take whole statements in their straight runs.
+
+// f(n) = 1 when not (n >= 3), else f(n - 1) - f(n - 2), lines 10 and 11 (a
+// NaN argument takes the leaf at once); g(n) = 1 when not (n >= 3), else
+// g(n - 1) - g(n * NaN), lines 20 and 21, meets its NaN in the leaf test of
+// a call from its own frame: g(5) = -2.
+std::string notAtLeastThree(const std::string& f, int line, const std::string& second) {
+    return "  proc " + f + " args=1 types=real,real\n    var " + f + " real\n    param n\n    BIND_ARGS 1\n"
+           "    STATEMENT_LINE " + std::to_string(line) + "\n    PUSH_VAR n\n    PUSH_GLOBAL three\n    CMP_GE\n"
+           "    JUMP_IF_TRUE " + f + "_rec\n    PUSH_GLOBAL one\n    RETURN_VALUE\n" + f + "_rec:\n    STATEMENT_LINE " +
+           std::to_string(line + 1) + "\n    PUSH_VAR n\n    PUSH_GLOBAL one\n    SUB\n    CALL " + f + "\n    PUSH_VAR n\n" +
+           second + "    CALL " + f + "\n    SUB\n    RETURN_VALUE\n  endproc\n";
+}
+const std::string unordered = notAtLeastThree("fu", 10, "    PUSH_GLOBAL two\n    SUB\n");
+const std::string unorderedInside = notAtLeastThree("gu", 20, "    PUSH_GLOBAL nan\n    MUL\n");
+
+struct SlicedCase {
+    const char* what;
+    std::string statements;  // from line 61 on
+    std::string procs;
+    std::string expected;
+    bool trapped = false;
+};
+
+// The case after `pad` empty statements (lines 1 to pad).
+Case padded(const SlicedCase& c, int pad) {
+    std::string empty;
+    for (int i = 1; i <= pad; ++i) empty += "    STATEMENT_LINE " + std::to_string(i) + "\n";
+    const std::string locals =
+        "    var k real\n    var u real\n    var v real\n    var r unset\n    var s unset\n    var w unset\n";
+    return {c.what, program(locals, mainBody(empty + c.statements, c.trapped), c.procs), c.expected};
+}
+
+void expectTheSameAtEverySlicing(const std::vector<SlicedCase>& cases) {
+    for (const SlicedCase& c : cases) {
+        for (int pad = 0; pad <= 7; ++pad) {
+            const auto runs = everyWay<runtest::SteppingClock>(padded(c, pad), 13);
+            EXPECT_EQ(runs[0].back(), c.expected) << c.what << ", " << pad << " empty statements";
+            EXPECT_EQ(withoutPools(runs[1]), withoutPools(runs[0])) << c.what << ", fast paths, " << pad;
+            EXPECT_EQ(runs[2], runs[1]) << c.what << ", internal code, " << pad;
+        }
+        const auto runs = everyWay<runtest::QuietSteppingClock>(padded(c, 0), 1);
+        EXPECT_EQ(runs[0].back(), c.expected) << c.what << ", quiet clock";
+        EXPECT_EQ(runs[1].back(), c.expected) << c.what << ", fast paths, quiet clock";
+        EXPECT_EQ(runs[2], runs[1]) << c.what << ", internal code, quiet clock";
+    }
+}
+
+const std::string twoPlusZero = "    PUSH_GLOBAL two\n    PUSH_GLOBAL zero\n    ADD\n";
+
+TEST(RecursionState, NaNComparisonsLeaveNoErrorAtAnySlicing) {
+    expectTheSameAtEverySlicing({
+        {"r = f(nan + zero) at line 62, s = two + zero at 63",
+         callAt(61, "fu", "    PUSH_GLOBAL nan\n    PUSH_GLOBAL zero\n    ADD\n") + "    STATEMENT_LINE 62\n" + twoPlusZero +
+             "    ASSIGN s\n",
+         unordered, "result 0 status 3 |  | k = 12 | u = 0 | r = 1 | s = 2"},
+        {"a NaN met by the leaf test of a call from its own frame: g(5)",
+         callAt(61, "gu", "    PUSH_GLOBAL seven\n    PUSH_GLOBAL two\n    SUB\n"), unorderedInside,
+         "result 0 status 3 |  | k = 12 | u = 0 | r = -2 | s = undefined"},
+        {"three comparisons of NaN with their jumps, none taken, then arithmetic",
+         "    STATEMENT_LINE 61\n    PUSH_GLOBAL nan\n    PUSH_GLOBAL one\n    CMP_LT\n    JUMP_IF_TRUE skip\n"
+         "    STATEMENT_LINE 62\n    PUSH_GLOBAL nan\n    PUSH_GLOBAL nan\n    CMP_EQ\n    JUMP_IF_TRUE skip\n"
+         "    STATEMENT_LINE 63\n    PUSH_GLOBAL one\n    PUSH_GLOBAL nan\n    CMP_GE\n    JUMP_IF_TRUE skip\n"
+         "    STATEMENT_LINE 64\n" + twoPlusZero + "    ASSIGN s\n    STATEMENT_LINE 65\n    PUSH_GLOBAL one\n"
+         "    PUSH_GLOBAL two\n    DIV\n    ASSIGN r\nskip:\n",
+         "", "result 0 status 3 |  | k = 12 | u = 0 | r = 0.5 | s = 2"},
+        {"a vector, a case label and a complex number compared with NaN, then arithmetic",
+         "    STATEMENT_LINE 61\n    PUSH_VAR v\n    PUSH_GLOBAL nan\n    CMP_GT\n    ASSIGN r\n"
+         "    STATEMENT_LINE 62\n    PUSH_GLOBAL nan\n    PUSH_GLOBAL nan\n    CASE_EQ\n    ASSIGN w\n    POP\n"
+         "    STATEMENT_LINE 63\n    PUSH_GLOBAL z\n    PUSH_GLOBAL z\n    SUB\n    PUSH_GLOBAL nan\n    ADD\n"
+         "    PUSH_GLOBAL one\n    CMP_LE\n    ASSIGN s\n    STATEMENT_LINE 64\n    PUSH_GLOBAL two\n    PUSH_GLOBAL two\n"
+         "    MUL\n    ASSIGN k\n",
+         "", "result 0 status 3 |  | k = 4 | u = 0 | r = F F F | s = F"},
+        {"the extremes, a search and the sort of a vector holding a NaN, then arithmetic",
+         "    STATEMENT_LINE 61\n    PUSH_GLOBAL one\n    PUSH_GLOBAL nan\n    PUSH_GLOBAL seven\n    BUILD_VECTOR 3\n"
+         "    ASSIGN w\n    STATEMENT_LINE 62\n    PUSH_VAR w\n    MAX\n    PUSH_VAR w\n    MIN\n    SUB\n    ASSIGN r\n"
+         "    STATEMENT_LINE 63\n    PUSH_VAR w\n    MAX_INDEX\n    PUSH_GLOBAL nan\n    PUSH_VAR w\n    FIND 0\n    ADD\n"
+         "    ASSIGN s\n    STATEMENT_LINE 64\n    PUSH_VAR w\n    SORT\n    ASSIGN w\n    STATEMENT_LINE 65\n" +
+             twoPlusZero + "    ASSIGN k\n",
+         "", "result 0 status 3 |  | k = 2 | u = 0 | r = 6 | s = 7"},
+        {"NaN rounded and 171.5 factorial, then arithmetic",
+         "    STATEMENT_LINE 61\n    PUSH_GLOBAL nan\n    ROUND 0\n    ASSIGN r\n    STATEMENT_LINE 62\n"
+         "    PUSH_GLOBAL seven\n    PUSH_GLOBAL seven\n    MUL\n    PUSH_GLOBAL seven\n    MUL\n    PUSH_GLOBAL two\n    DIV\n"
+         "    FACTORIAL\n    ASSIGN s\n    STATEMENT_LINE 63\n" + twoPlusZero + "    ASSIGN k\n",
+         "", "result 0 status 3 |  | k = 2 | u = 0 | r = nan | s = inf"},
+        // The ops that check the status still report what they raise:
+        // 0 / 0 and inf - inf are invalid, the square root of -1 is i.
+        {"a NaN comparison, then 0 / 0, sqrt(-1) and inf - inf, the run going on",
+         "    STATEMENT_LINE 61\n    PUSH_GLOBAL nan\n    PUSH_GLOBAL one\n    CMP_LT\n    JUMP_IF_TRUE over\n"
+         "    STATEMENT_LINE 62\n    PUSH_GLOBAL zero\n    PUSH_GLOBAL zero\n    DIV\n    ASSIGN r\n"
+         "    STATEMENT_LINE 63\n    PUSH_GLOBAL one\n    NEG\n    SQRT\n    ASSIGN s\n"
+         "    STATEMENT_LINE 64\n    PUSH_GLOBAL inf\n    PUSH_GLOBAL inf\n    SUB\n    ASSIGN k\nover:\n",
+         "", "result -4 | Error at line 63: Numeric error    |  | k = nan | u = 4 | r = nan | s = 0+1i", true},
+        {"a NaN comparison, then 0 / 0 ends the run at its line",
+         "    STATEMENT_LINE 61\n    PUSH_GLOBAL nan\n    PUSH_GLOBAL one\n    CMP_LT\n    JUMP_IF_TRUE over\n"
+         "    STATEMENT_LINE 62\n    PUSH_GLOBAL zero\n    PUSH_GLOBAL zero\n    DIV\n    ASSIGN r\n"
+         "    STATEMENT_LINE 63\n" + twoPlusZero + "    ASSIGN s\nover:\n",
+         "", "result -4 | Error at line 63: Numeric error    |  | k = 12 | u = undefined | r = nan | s = undefined"},
+    });
+}
+
 // A library function that calls a program function back three times
 // (back_loop of tests/tools/userlibs/back.c: f(0) + f(1) + f(2)), the
 // program function calling fib: g(x) = fib(x + 7), so 13 + 21 + 34 = 68.
