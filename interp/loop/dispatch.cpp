@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 #include <typeinfo>
 
@@ -951,7 +952,20 @@ bool qExecutorHasAction(int code) {
     }
 }
 
-PELMOR_KEEP_DISPATCH_TAILS int qExecutor::run(int lineReportMode, int* status) {
+int qExecutor::run(int lineReportMode, int* status) {
+    try {
+        return runOps(lineReportMode, status);
+    } catch (const std::bad_alloc&) {
+        // An allocation that failed inside an op (the library's containers
+        // throw): the run ends there as an op that stores 36 ends it.
+        errorCode = errMemory;
+        errorName = nullptr;
+        if (nestedRuns > 0) return -errMemory;
+        return errorExit(status);
+    }
+}
+
+PELMOR_KEEP_DISPATCH_TAILS int qExecutor::runOps(int lineReportMode, int* status) {
     *status = lineReportMode;
     lineReportMode_ = lineReportMode;
     // Between slices the windows' own code ran (painting, the input view,

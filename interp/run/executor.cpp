@@ -15,6 +15,7 @@ qExecutor::qExecutor(qOutputTarget* draftTarget, qOutputTarget* reportTarget, qI
     report = reportTarget;
     owner = inputView;
     buildConstants();
+    frames_.setCopyBudget(defaultRecursionBudget());
 #if defined(PELMOR_INTERNAL_CODE) && !PELMOR_INTERNAL_CODE
     internalCode = false;
 #endif
