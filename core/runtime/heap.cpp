@@ -107,6 +107,12 @@ void free(void* p) {
     std::free(p);
 }
 
+void giveBack() {
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
+
 void failAfter(std::uint64_t n) {
     injecting = true;
     failFrom = attemptCount + n;

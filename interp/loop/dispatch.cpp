@@ -70,6 +70,18 @@ struct qDispatch {
     }
     const char** name() const { return &ex.errorName; }
 
+    // The computation of a result temporary that no stack holds yet: when
+    // it throws (a text that finds no memory), the temporary goes, and the
+    // run loop ends the run with 36.
+    template <class Compute>
+    static void computeInto(qVar* r, Compute compute) {
+        try {
+            compute();
+        } catch (...) {
+            delete r;
+            throw;
+        }
+    }
     // Pattern B: a OP b into a or into a result temporary; b popped.
     template <class InPlace, class From>
     void binary(qVar* r, InPlace inPlace, From from) {
@@ -80,7 +92,7 @@ struct qDispatch {
         } else if (!r) {
             inPlace(a->value, b->value, a->dims);
         } else {
-            from(r->value, a->value, b->value, a->dims, b->dims);
+            computeInto(r, [&] { from(r->value, a->value, b->value, a->dims, b->dims); });
             ex.replaceBelowTop(r);
         }
         ex.stack->pop();
@@ -95,7 +107,7 @@ struct qDispatch {
             if (!r) {
                 inPlace(t->value, b->value, t->dims);
             } else {
-                from(r->value, t->value, b->value, t->dims, b->dims);
+                computeInto(r, [&] { from(r->value, t->value, b->value, t->dims, b->dims); });
                 t->moveFrom(r);
             }
         }

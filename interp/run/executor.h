@@ -92,6 +92,9 @@ public:
     std::size_t recursionBudget() const { return frames_.copyBudget(); }
     // The bytes the recursion copies hold now.
     std::size_t recursionBytes() const { return frames_.copyBytes(); }
+    // Recursion copies that held this much at some time give the heap's
+    // free memory back to the system when the frames are unwound.
+    static constexpr std::size_t giveBackAfter = std::size_t{32} << 20;
 
     void unwindFrames();
     // Ends every frame above `stop` (every frame when null) as an error

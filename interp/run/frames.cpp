@@ -9,8 +9,9 @@
 #include "interp/module/function.h"
 #include "interp/module/module.h"
 #include "interp/module/optable.h"
-#include "values/typecodes.h"
 #include "kit/system/system.h"
+#include "values/real/qreal.h"
+#include "values/typecodes.h"
 #include "values/var/var.h"
 
 void recycleTemp(qExStack& stack, qVar* v) {
@@ -80,6 +81,12 @@ struct Layout {
     // arguments and results a call passes.
     static constexpr std::uint8_t pooledInBlock[3] = {1, 2, 0};
     static constexpr int pooledSlots = pooledInBlock[0] + pooledInBlock[1] + pooledInBlock[2];
+    // A block of the heap takes this much beside what it holds, and a
+    // scalar record with its value this much in all: what a level of a
+    // recursion holds beside its copy for each argument it was passed and
+    // for its test's result.
+    static constexpr std::size_t heapHeader = 16;
+    static constexpr std::size_t scalarRecord = sizeof(qVar) + sizeof(qReal) + 2 * heapHeader;
 
     std::size_t stack = 0, index = 0, locals = 0, table = 0, saved = 0, names = 0, entries = 0, owned = 0, bytes = 0;
     int entryRoom = 0;
@@ -150,7 +157,7 @@ qFrame::~qFrame() {
             delete vars[i];
     }
     delete frameValue;
-    origin_->table_->dropCopy(origin_->copySize_);
+    origin_->table_->dropCopy(origin_->copyCharge_);
 }
 
 qTemplateFrame::~qTemplateFrame() { dropSpares(); }
@@ -227,7 +234,8 @@ qTemplateFrame* qTemplateFrame::make(qExFunction* proc, qExModule* module, qFram
     // its own.
     int records = 0;
     for (int i = 0; i < f->varCount_; ++i) records += f->ownsSlot(i) ? 1 : 0;
-    f->copySize_ = Layout(sizeof(qFrame), args, records, f->varCount_ > 0 ? f->varCount_ : 0, c, false).bytes;
+    f->copyCharge_ = Layout(sizeof(qFrame), args, records, f->varCount_ > 0 ? f->varCount_ : 0, c, false).bytes +
+                     Layout::heapHeader + n * Layout::scalarRecord;
     f->leaf = leafTestOf(*proc);
     if (f->leaf.valid) {
         int self = 0;
@@ -257,7 +265,7 @@ void copyFunctionReference(qVar* v, const qVar* model) {
 qFrame* qTemplateFrame::newCopy() {
     // The copy's block is all it takes when it is made; its stacks take
     // more only as its body uses them.
-    if (!table_->admitCopy(copySize_)) return nullptr;
+    if (!table_->admitCopy(copyCharge_)) return nullptr;
     const int slots = varCount_ > 0 ? varCount_ : 0;
     const int c = stack->capacity();
     const std::size_t n = static_cast<std::size_t>(argCount_ + 1 > 0 ? argCount_ + 1 : 0);
@@ -266,7 +274,7 @@ qFrame* qTemplateFrame::newCopy() {
     const Layout l(sizeof(qFrame), argCount_, records, slots, c, false);
     qFrame* f = inBlock<qFrame>(l.bytes);
     if (!f) {
-        table_->dropCopy(copySize_);
+        table_->dropCopy(copyCharge_);
         return nullptr;
     }
     f->proc = proc;

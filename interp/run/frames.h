@@ -238,7 +238,7 @@ private:
     qFrame* newCopy();
 
     qFrameTable* table_ = nullptr;  // the table that keeps it
-    std::size_t copySize_ = 0;      // the block of each of its copies
+    std::size_t copyCharge_ = 0;    // what each of its copies counts against the budget
     qFrame** spares_ = nullptr;     // copies for reuse (maxSpares places)
     int spareCount_ = 0;
 };
@@ -344,10 +344,15 @@ public:
     // The most bytes the recursion copies of these procedures (running or
     // kept spare) may hold in all: a copy that would take them further is
     // not made, and the call fails as a call without memory does. Each
-    // copy counts its block, the same on every path of the run loop.
+    // copy counts its block and the scalar records a level holds beside it
+    // (its arguments and its test's result), the same on every path of the
+    // run loop.
     void setCopyBudget(std::size_t bytes) { copyBudget_ = bytes; }
     std::size_t copyBudget() const { return copyBudget_; }
     std::size_t copyBytes() const { return copyBytes_; }
+    // The most the copies held since the last forgetPeak().
+    std::size_t copyPeak() const { return copyPeak_; }
+    void forgetPeak() { copyPeak_ = copyBytes_; }
 
 private:
     friend struct qTemplateFrame;
@@ -355,6 +360,7 @@ private:
     bool admitCopy(std::size_t bytes) {
         if (bytes > copyBudget_ - std::min(copyBytes_, copyBudget_)) return false;
         copyBytes_ += bytes;
+        copyPeak_ = std::max(copyPeak_, copyBytes_);
         return true;
     }
     void dropCopy(std::size_t bytes) { copyBytes_ -= bytes; }
@@ -364,6 +370,7 @@ private:
     std::vector<qTemplateFrame*>* lastList_ = nullptr;
     std::size_t copyBudget_ = SIZE_MAX;
     std::size_t copyBytes_ = 0;
+    std::size_t copyPeak_ = 0;
 };
 
 // The budget a run's recursion copies get: PELMOR_RECURSION_BUDGET bytes when
