@@ -368,6 +368,6 @@ std::size_t defaultRecursionBudget() {
         const unsigned long long bytes = std::strtoull(text, &end, 10);
         if (end != text && *end == '\0' && errno == 0) return static_cast<std::size_t>(bytes);
     }
-    constexpr std::uint64_t most = std::uint64_t{1} << 30;
+    constexpr std::uint64_t most = std::uint64_t{512} << 20;
     return static_cast<std::size_t>(std::min(most, kit::memoryForProcess() / 4));
 }

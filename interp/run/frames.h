@@ -374,6 +374,8 @@ private:
 };
 
 // The budget a run's recursion copies get: PELMOR_RECURSION_BUDGET bytes when
-// the environment sets it, else a quarter of the machine's memory (and of
-// the process's address space when that is limited), at most 1 GiB.
+// the environment sets it, else a quarter of the memory the process can hold
+// (kit::memoryForProcess), at most 512 MiB. That is some 800,000 levels of a
+// function of one parameter (four times the depth other interpreters
+// allow), and a recursion that never ends reaches it in a second or two.
 std::size_t defaultRecursionBudget();
