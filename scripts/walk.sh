@@ -55,9 +55,10 @@ export QT_QPA_PLATFORM=xcb
 export HOME="$out/home"
 export XDG_CONFIG_HOME="$HOME/.config"
 mkdir -p "$XDG_CONFIG_HOME/pelmor"
-# The recursion copies of a run get 128 MiB (below the default), so that
-# the runaway recursion of step 5 ends soon in a sanitizer build too.
-export PELMOR_RECURSION_BUDGET=$((128 << 20))
+# The recursion copies of a run get 128 MiB (below the default) unless the
+# caller says otherwise, so that the runaway recursion of step 5 ends soon
+# in a sanitizer build too.
+export PELMOR_RECURSION_BUDGET="${PELMOR_RECURSION_BUDGET:-$((128 << 20))}"
 # The frame starts where the settings put it, not maximised: program bar
 # and status bar shown, at (60, 40), 860 x 620 with its frame.
 settings="$XDG_CONFIG_HOME/pelmor/Pelmor.ini"
