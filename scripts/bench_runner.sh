@@ -12,7 +12,8 @@
 # second build folder, that build's runner is timed too, its runs taking
 # turns with the first build's (so that a change of the machine's load
 # falls on both), and the table gives its medians (whole and in the run)
-# and the speed-ups. Needs a
+# and the speed-ups. The peak memory of one more run of the runner and of
+# Lua (/usr/bin/time's maximum resident size, in MB) ends each row. Needs a
 # Release build without sanitizers:
 #   cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DPELMOR_TESTS=OFF
 #   cmake --build build/release --target cvasm cvrun
@@ -49,12 +50,18 @@ wall() {
 echo "load: $(cut -d' ' -f1-3 /proc/loadavg), $runs runs each, medians in seconds"
 echo
 if [ -n "$before" ]; then
-    echo "| program | runner before | runner | speed-up | before, in the run | runner, in the run | speed-up in the run | Lua 5.4 | runner / Lua | runner in the run / Lua | Python | Python, its work |"
-    echo "|---|---|---|---|---|---|---|---|---|---|---|---|"
+    echo "| program | runner before | runner | speed-up | before, in the run | runner, in the run | speed-up in the run | Lua 5.4 | runner / Lua | runner in the run / Lua | Python | Python, its work | runner MB | Lua MB | runner / Lua memory |"
+    echo "|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|"
 else
-    echo "| program | runner | runner, in the run | Lua 5.4 | runner / Lua | runner in the run / Lua | Python | Python, its work |"
-    echo "|---|---|---|---|---|---|---|---|"
+    echo "| program | runner | runner, in the run | Lua 5.4 | runner / Lua | runner in the run / Lua | Python | Python, its work | runner MB | Lua MB | runner / Lua memory |"
+    echo "|---|---|---|---|---|---|---|---|---|---|---|"
 fi
+
+# The maximum resident size of one run of the command, in MB.
+peak() {
+    /usr/bin/time -f "%M" -o "$work/peak" "$@" > /dev/null 2>&1 || true
+    awk '{printf "%.1f", $1 / 1024}' "$work/peak"
+}
 for name in $names; do
     "$build/cvasm" "$root/bench/programs/$name.lst" "$work/$name.cvx"
     : > "$work/whole"
@@ -103,13 +110,20 @@ for name in $names; do
         pyCell=$(median < "$work/py")
         pyWork=$(median < "$work/pywork")
     fi
+    memory=$(peak "$build/cvrun" "$work/$name.cvx")
+    luaMemory=-
+    memoryRatio=-
+    if [ "$withLua" = 1 ]; then
+        luaMemory=$(peak "$lua" "$root/bench/programs/$name.lua")
+        memoryRatio=$(awk -v a="$memory" -v b="$luaMemory" 'BEGIN {printf "%.1f", a / b}')
+    fi
     if [ -n "$before" ]; then
         was=$(median < "$work/before")
         wasInside=$(median < "$work/beforeInside")
         gain=$(awk -v a="$was" -v b="$runner" 'BEGIN {printf "%.1f", a / b}')
         insideGain=$(awk -v a="$wasInside" -v b="$inside" 'BEGIN {printf "%.1f", a / b}')
-        echo "| $name | $was | $runner | $gain | $wasInside | $inside | $insideGain | $luaCell | $ratio | $insideRatio | $pyCell | $pyWork |"
+        echo "| $name | $was | $runner | $gain | $wasInside | $inside | $insideGain | $luaCell | $ratio | $insideRatio | $pyCell | $pyWork | $memory | $luaMemory | $memoryRatio |"
     else
-        echo "| $name | $runner | $inside | $luaCell | $ratio | $insideRatio | $pyCell | $pyWork |"
+        echo "| $name | $runner | $inside | $luaCell | $ratio | $insideRatio | $pyCell | $pyWork | $memory | $luaMemory | $memoryRatio |"
     fi
 done

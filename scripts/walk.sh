@@ -18,7 +18,11 @@
 #      by xclip as UTF-8 with LF line ends;
 #   4. Ctrl+F opens the Find dialog;
 #   5. a small program opened through Ctrl+O asks for a value in its input
-#      dialog, which shows the prompt and takes the answer;
+#      dialog, which shows the prompt and takes the answer; a recursion that
+#      never ends, opened the same way, ends with the memory error's box
+#      twice in a row (run by F9 each time), the window staying, and
+#      Pelmor's memory is what it was before the runs (a sanitizer build's
+#      heap keeps freed memory: there the figures are only written down);
 #   6. after Exit and a restart the frame comes back where it was left.
 #
 #   walk.sh BUILD_DIR OUT_DIR
@@ -51,6 +55,10 @@ export QT_QPA_PLATFORM=xcb
 export HOME="$out/home"
 export XDG_CONFIG_HOME="$HOME/.config"
 mkdir -p "$XDG_CONFIG_HOME/pelmor"
+# The recursion copies of a run get 128 MiB (below the default) unless the
+# caller says otherwise, so that the runaway recursion of step 5 ends soon
+# in a sanitizer build too.
+export PELMOR_RECURSION_BUDGET="${PELMOR_RECURSION_BUDGET:-$((128 << 20))}"
 # The frame starts where the settings put it, not maximised: program bar
 # and status bar shown, at (60, 40), 860 x 620 with its frame.
 settings="$XDG_CONFIG_HOME/pelmor/Pelmor.ini"
@@ -281,6 +289,76 @@ until_true 'gone "Value of x"' 10 || fail "the input dialog did not take the ans
 until_true 'find_run_button' 20 || fail "the program did not end after its answer"
 save_draft "$out/ask.drf"
 grep -aq "4242" "$out/ask.drf" || fail "the answer did not reach the program's Draft"
+
+# The runaway recursion: f(n) = f(n - 2) + 3 until n < 1, called with 1e100.
+cat > "$out/runaway.lst" << 'EOF'
+program
+  global one real const = 1
+  global two real const = 2
+  global three real const = 3
+  global huge real const = 1e100
+  proc MAIN main
+    var r real
+    STATEMENT_LINE 0
+    PUSH_GLOBAL huge
+    CALL f
+    ASSIGN r
+    STATEMENT_LINE 1
+    END_BODY
+  endproc
+  proc f args=1 types=real,real
+    var f real
+    param n
+    BIND_ARGS 1
+    STATEMENT_LINE 10
+    PUSH_VAR n
+    PUSH_GLOBAL one
+    CMP_GE
+    JUMP_IF_TRUE deeper
+    PUSH_GLOBAL huge
+    RETURN_VALUE
+deeper:
+    STATEMENT_LINE 11
+    PUSH_VAR n
+    PUSH_GLOBAL two
+    SUB
+    CALL f
+    PUSH_GLOBAL three
+    ADD
+    RETURN_VALUE
+  endproc
+end
+EOF
+"$build/cvasm" "$out/runaway.lst" "$out/runaway.cvx" || fail "cvasm could not assemble the runaway recursion"
+key ctrl+o
+window_named "Open" > /dev/null || fail "Ctrl+O opened no Open dialog"
+key ctrl+a
+type_text "$out/runaway.cvx"
+key Return
+until_true 'gone Open' 10 || fail "the Open dialog did not close"
+until_true 'find_run_button' 20 || fail "the runaway recursion's window shows no Run button"
+resident() { awk '/^VmRSS:/ {print $2}' "/proc/$pid/status"; }
+sleep 1
+rss_before=$(resident)
+for turn in 1 2; do
+  box=""
+  for try in 1 2 3; do
+    key F9
+    if box=$(window_named "Pelmor" 60); then break; fi
+  done
+  [ -n "$box" ] || fail "the runaway recursion ended with no error box (run $turn)"
+  shot "runaway-$turn"
+  rss_box=$(resident)
+  key Return
+  until_true 'gone Pelmor' 10 || fail "Enter did not close the error box (run $turn)"
+  until_true 'find_run_button' 20 || fail "Run is not ready again after the error box (run $turn)"
+  rss_after=$(resident)
+  echo "runaway run $turn: VmRSS before $rss_before kB, with the box $rss_box kB, after $rss_after kB" >> "$out/memory.txt"
+done
+shot runaway-over
+if ! ldd "$build/pelmor" 2> /dev/null | grep -q libasan && [ "$rss_after" -gt $((rss_before + 16 * 1024)) ]; then
+  fail "after the runaway recursions Pelmor holds $rss_after kB, before them $rss_before kB"
+fi
 
 # 6. Exit, restart: the frame is where it was.
 before="$(frame_geometry)"

@@ -8,6 +8,7 @@
 #endif
 #if defined(__linux__)
 #include <sys/mman.h>
+#include <unistd.h>
 #endif
 
 namespace heap {
@@ -24,6 +25,8 @@ namespace {
 const bool largeBlocksStay = [] {
     mallopt(M_MMAP_THRESHOLD, 64 << 20);
     mallopt(M_TRIM_THRESHOLD, 256 << 20);
+    // The heap grows in steps of a huge page (see adviseGrownHeap).
+    mallopt(M_TOP_PAD, 32 << 20);
     return true;
 }();
 #endif
@@ -42,6 +45,23 @@ void adviseHugePages([[maybe_unused]] void* p, [[maybe_unused]] std::size_t byte
     const std::uintptr_t from = (start + hugePage - 1) & ~(hugePage - 1);
     const std::uintptr_t to = (start + bytes) & ~(hugePage - 1);
     if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+#endif
+}
+
+// The heap proper grows at the program break. What it gains is offered to
+// the transparent huge pages as large blocks are, so that a run that fills
+// it with small records (a deep recursion takes a frame and a few records a
+// level) faults it in 2 MB at a time rather than 4 KB. The break is read
+// without a system call; the advice is given once per growth.
+void adviseGrownHeap() {
+#if defined(__GLIBC__) && defined(__linux__) && defined(MADV_HUGEPAGE)
+    static std::uintptr_t advisedTo = 0;
+    constexpr std::uintptr_t page = 4096;
+    const std::uintptr_t now = (reinterpret_cast<std::uintptr_t>(sbrk(0)) + page - 1) & ~(page - 1);
+    if (now <= advisedTo) return;
+    const std::uintptr_t from = advisedTo ? advisedTo : now;
+    if (now > from) madvise(reinterpret_cast<void*>(from), now - from, MADV_HUGEPAGE);
+    advisedTo = now;
 #endif
 }
 
@@ -65,6 +85,7 @@ void* alloc(std::size_t bytes, bool zeroFill) {
     if (p) {
         ++live;
         adviseHugePages(p, n);
+        adviseGrownHeap();
     }
     return p;
 }
@@ -75,6 +96,7 @@ void* resize(void* p, std::size_t oldBytes, std::size_t newBytes, bool zeroFillA
     void* q = std::realloc(p, newBytes ? newBytes : 1);
     if (!q) return nullptr;
     adviseHugePages(q, newBytes);
+    adviseGrownHeap();
     if (zeroFillAdded && newBytes > oldBytes)
         std::memset(static_cast<char*>(q) + oldBytes, 0, newBytes - oldBytes);
     return q;
@@ -83,6 +105,12 @@ void* resize(void* p, std::size_t oldBytes, std::size_t newBytes, bool zeroFillA
 void free(void* p) {
     if (p) --live;
     std::free(p);
+}
+
+void giveBack() {
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
 }
 
 void failAfter(std::uint64_t n) {

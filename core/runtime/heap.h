@@ -24,6 +24,11 @@ void* resize(void* p, std::size_t oldBytes, std::size_t newBytes, bool zeroFillA
 // Frees a block; null is ignored.
 void free(void* p);
 
+// Gives the free memory the heap keeps back to the system: after a run that
+// took much of it (a deep recursion), the process is as small again as the
+// blocks still in use allow.
+void giveBack();
+
 // Typed helpers for element buffers: count elements of T.
 template <class T>
 T* allocArray(std::size_t count, bool zeroFill = true) {

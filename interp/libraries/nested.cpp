@@ -172,6 +172,11 @@ int qExecutor::runCallback(qExModule* m, int k) {
         errorCode = errInternal;
         return errInternal;
     }
+    if (nestedRuns >= maxNestedRuns) {
+        errorCode = errStack;
+        errorName = nullptr;
+        return errStack;
+    }
     Surroundings around(*this);
     if (p->isDll()) {
         // A library function bound in its place since the link.
@@ -216,6 +221,11 @@ void qExecutor::evalUserFunction(double* x, std::uint32_t m, int* error) {
         return;
     }
     if (m == 0) return;
+    if (nestedRuns >= maxNestedRuns) {
+        *error = errStack;
+        errorName = nullptr;
+        return;
+    }
     // The points are lent to the frame value without copying; whatever it
     // held (an evaluation around this one) is given back afterwards.
     double* lent = points->value->getRealBuffer();

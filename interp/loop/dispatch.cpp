@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 #include <typeinfo>
 
@@ -69,6 +70,18 @@ struct qDispatch {
     }
     const char** name() const { return &ex.errorName; }
 
+    // The computation of a result temporary that no stack holds yet: when
+    // it throws (a text that finds no memory), the temporary goes, and the
+    // run loop ends the run with 36.
+    template <class Compute>
+    static void computeInto(qVar* r, Compute compute) {
+        try {
+            compute();
+        } catch (...) {
+            delete r;
+            throw;
+        }
+    }
     // Pattern B: a OP b into a or into a result temporary; b popped.
     template <class InPlace, class From>
     void binary(qVar* r, InPlace inPlace, From from) {
@@ -79,7 +92,7 @@ struct qDispatch {
         } else if (!r) {
             inPlace(a->value, b->value, a->dims);
         } else {
-            from(r->value, a->value, b->value, a->dims, b->dims);
+            computeInto(r, [&] { from(r->value, a->value, b->value, a->dims, b->dims); });
             ex.replaceBelowTop(r);
         }
         ex.stack->pop();
@@ -94,7 +107,7 @@ struct qDispatch {
             if (!r) {
                 inPlace(t->value, b->value, t->dims);
             } else {
-                from(r->value, t->value, b->value, t->dims, b->dims);
+                computeInto(r, [&] { from(r->value, t->value, b->value, t->dims, b->dims); });
                 t->moveFrom(r);
             }
         }
@@ -962,7 +975,20 @@ bool qExecutorHasAction(int code) {
     }
 }
 
-PELMOR_KEEP_DISPATCH_TAILS int qExecutor::run(int lineReportMode, int* status) {
+int qExecutor::run(int lineReportMode, int* status) {
+    try {
+        return runOps(lineReportMode, status);
+    } catch (const std::bad_alloc&) {
+        // An allocation that failed inside an op (the library's containers
+        // throw): the run ends there as an op that stores 36 ends it.
+        errorCode = errMemory;
+        errorName = nullptr;
+        if (nestedRuns > 0) return -errMemory;
+        return errorExit(status);
+    }
+}
+
+PELMOR_KEEP_DISPATCH_TAILS int qExecutor::runOps(int lineReportMode, int* status) {
     *status = lineReportMode;
     lineReportMode_ = lineReportMode;
     // Between slices the windows' own code ran (painting, the input view,

@@ -33,7 +33,7 @@ class qExOpList;
 class qVar;
 struct qExOp;
 class qExModule;
-struct qFrame;
+struct qTemplateFrame;
 class qFrameTable;
 
 // What a call finds each time it is made: the record of the procedure it
@@ -53,7 +53,7 @@ struct qCallSite {
     std::uint64_t epoch = 0;
     const qExModule* module = nullptr;
     const qFrameTable* table = nullptr;
-    qFrame* frame = nullptr;
+    qTemplateFrame* frame = nullptr;
 };
 
 // One op of an expression statement's pushes and arithmetic: a variable
@@ -101,7 +101,7 @@ bool formLeafExpression(const qExOp* ops, int count, int params, qLeafExpression
 
 // A function of real scalars that calls itself, in the form the run loop
 // can call without making its frames (the light form): its body begins
-// with a leaf test (qFrame::LeafTest) whose jump lands on "STATEMENT_LINE;
+// with a leaf test (qTemplateFrame::LeafTest) whose jump lands on "STATEMENT_LINE;
 // an expression; RETURN_VALUE", fib's shape. The expression pushes
 // parameters and globals, and its ops are arithmetic and calls of the
 // function itself, as groups that the op-by-op fast paths take whole: two

@@ -41,8 +41,8 @@ inline qVar* pooledCopy(qExStack& stack, const qVar* v) {
     qExStack* from = c ? c->stack : nullptr;
     if (k > f->argCount()) k = f->argCount();
     const char* const* names = f->paramNames;
-    std::uint8_t* owned = f->ownedArgs.data();
-    const char** saved = f->savedNames.data();
+    std::uint8_t* owned = f->ownedArgs;
+    const char** saved = f->savedNames;
     for (int i = k; i >= 1; --i) {
         qVar* v;
         if (pushed) {
@@ -91,7 +91,7 @@ inline void qExecutor::enter(qFrame* f, qExModule* m) {
     selectFrame(f);
 }
 
-inline qFrame* qExecutor::callee(int k, qCallSite* site) {
+inline qTemplateFrame* qExecutor::callee(int k, qCallSite* site) {
     if (latchedCode != 0 && stopOnError == 1) return nullptr;
     qExModule* m = module;
     // The record this CALL found last, while no binding has changed since
@@ -103,13 +103,13 @@ inline qFrame* qExecutor::callee(int k, qCallSite* site) {
     // recursion copy still to be made) goes the general way.
     qExFunction* p = static_cast<unsigned>(k) < static_cast<unsigned>(m->procCount) ? m->procs[k] : nullptr;
     if (!p || (p->boundIndex >= 0 && p->boundModule) || !p->isProcedure()) return nullptr;
-    qFrame* t = frames_.find(m, k);
+    qTemplateFrame* t = frames_.find(m, k);
     if (!t || !t->ok) return nullptr;
     if (site) *site = {epoch, m, &frames_, t};
     return t;
 }
 
-inline int qExecutor::callAndBind(qFrame* t, qVar* const* pushed) {
+inline int qExecutor::callAndBind(qTemplateFrame* t, qVar* const* pushed) {
     qFrame* f = t;
     if (t->active > 0) {
         f = t->takeSpare();

@@ -122,25 +122,27 @@ qFrame* qExecutor::enterProcedure(int k) {
 }
 
 qFrame* qExecutor::activate(qExModule* m, int k, qExFunction* p) {
-    qFrame* t = p->isProcedure() ? frames_.find(m, k) : nullptr;
-    if (!t) {
+    if (!p->isProcedure()) {
         errorCode = errInternal;  // an unlinked reference or a stub
         return nullptr;
     }
-    if (!t->ok) {
+    // No memory for the record, or for a recursion copy (none is made past
+    // the copies' budget): the run ends with 36, naming nothing.
+    qTemplateFrame* t = frames_.find(m, k);
+    qFrame* f = t && t->ok ? t : nullptr;
+    if (f && t->active > 0) {
+        f = qFrame::copyOf(*t);
+        if (f && !f->ok) {
+            delete f;
+            f = nullptr;
+        }
+    }
+    if (!f) {
         errorCode = errMemory;
+        errorName = nullptr;
         return nullptr;
     }
-    if (t->active <= 0) {
-        t->active = 1;
-        return t;
-    }
-    qFrame* f = qFrame::copyOf(*t);
-    if (!f || !f->ok) {
-        delete f;
-        errorCode = errMemory;
-        return nullptr;
-    }
+    if (f == t) t->active = 1;
     return f;
 }
 

@@ -4,6 +4,7 @@
 
 #include "core/runtime/errors.h"
 #include "core/runtime/fpstatus.h"
+#include "core/runtime/heap.h"
 #include "core/runtime/matherr.h"
 #include "interp/module/function.h"
 #include "interp/module/module.h"
@@ -15,6 +16,7 @@ qExecutor::qExecutor(qOutputTarget* draftTarget, qOutputTarget* reportTarget, qI
     report = reportTarget;
     owner = inputView;
     buildConstants();
+    frames_.setCopyBudget(defaultRecursionBudget());
 #if defined(PELMOR_INTERNAL_CODE) && !PELMOR_INTERNAL_CODE
     internalCode = false;
 #endif
@@ -111,6 +113,11 @@ void qExecutor::unwindTo(qFrame* stop) {
 void qExecutor::unwindFrames() {
     if (!mainModule) return;
     unwindTo(nullptr);
+    // No copy runs now: the spares go too, and after a deep recursion the
+    // memory it took goes back to the system.
+    frames_.dropSpares();
+    if (frames_.copyPeak() >= giveBackAfter) heap::giveBack();
+    frames_.forgetPeak();
     module = mainModule;
     qFrame* body = frames_.templateFor(mainModule, 0);
     if (body) body->active = 1;

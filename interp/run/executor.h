@@ -80,8 +80,21 @@ public:
     bool init(qExModule* main, const qString& workingDirectory);
 
     // Runs ops until the slice is over, a suspending op, the end of the
-    // program or an error; see the statuses and results above.
+    // program or an error; see the statuses and results above. An
+    // allocation that fails in an op ends the run with 36, as every op
+    // that finds no memory ends it.
     int run(int lineReportMode, int* status);
+
+    // The most bytes the recursion copies of the program's procedures may
+    // hold (defaultRecursionBudget() at construction): a recursive call
+    // that would need more fails as a call without memory, with 36.
+    void setRecursionBudget(std::size_t bytes) { frames_.setCopyBudget(bytes); }
+    std::size_t recursionBudget() const { return frames_.copyBudget(); }
+    // The bytes the recursion copies hold now.
+    std::size_t recursionBytes() const { return frames_.copyBytes(); }
+    // Recursion copies that held this much at some time give the heap's
+    // free memory back to the system when the frames are unwound.
+    static constexpr std::size_t giveBackAfter = std::size_t{32} << 20;
 
     void unwindFrames();
     // Ends every frame above `stop` (every frame when null) as an error
@@ -169,6 +182,11 @@ public:
     // Nested runs of this executor in progress (call-backs and evaluated
     // expressions): run() then leaves a fatal error to the nested run.
     int nestedRuns = 0;
+    // The deepest that nested runs may nest: each takes the machine stack
+    // of a run loop and of what called it, so one more (a recursion through
+    // evaluated expressions, say) fails with 37 "Stack error" before it
+    // starts, as a library call nested too deep does.
+    static constexpr int maxNestedRuns = 64;
     qDllCallState dll;
     // Ops fetched since construction (the runner reports the dispatch rate).
     std::uint64_t opCount = 0;
@@ -274,8 +292,8 @@ public:
     // changes. With `pushed`, the arguments are the records the pushes
     // before the CALL would push (the callee's binding takes exactly as many)
     // and are bound from there.
-    [[gnu::always_inline]] inline qFrame* callee(int k, qCallSite* site);
-    [[gnu::always_inline]] inline int callAndBind(qFrame* t, qVar* const* pushed = nullptr);
+    [[gnu::always_inline]] inline qTemplateFrame* callee(int k, qCallSite* site);
+    [[gnu::always_inline]] inline int callAndBind(qTemplateFrame* t, qVar* const* pushed = nullptr);
     // The line-report flag that a frame entered now takes.
     std::uint8_t entryLineReportFlag() const { return lineReportMode_ != 0 ? 1 : 0; }
     // The call of procedure k of the current module (following its
@@ -354,6 +372,7 @@ public:
     void compoundAssignElement(char op);
 
 private:
+    int runOps(int lineReportMode, int* status);
     void buildConstants();
     unsigned takeFpuStatus();
 

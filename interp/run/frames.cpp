@@ -1,10 +1,16 @@
 #include "frames.h"
 
+#include <cerrno>
+#include <cstdlib>
+
 #include "core/runtime/errors.h"
+#include "core/runtime/heap.h"
 #include "interp/module/fastcode.h"
 #include "interp/module/function.h"
 #include "interp/module/module.h"
 #include "interp/module/optable.h"
+#include "kit/system/system.h"
+#include "values/real/qreal.h"
 #include "values/typecodes.h"
 #include "values/var/var.h"
 
@@ -12,9 +18,7 @@ void recycleTemp(qExStack& stack, qVar* v) {
     if (v && v->isTemporary()) stack.recycle(v);
 }
 
-qIndexStack::qIndexStack(int capacity) {
-    if (capacity > 0) frames_.resize(static_cast<std::size_t>(capacity));
-}
+qIndexStack::~qIndexStack() { heap::free(frames_); }
 
 int qIndexStack::pushFrame(qExStack& stack, int k, int* err) {
     if (k - 1 > stack.topIndex()) {
@@ -24,11 +28,17 @@ int qIndexStack::pushFrame(qExStack& stack, int k, int* err) {
     if (k <= 0) return 0;
     // A frame has room for the value engine's eight dimensions; more
     // subscripts are an index error rather than a write past the frame.
-    if (top_ + 1 >= static_cast<int>(frames_.size()) || k > qIndexFrame::kMaxSubscripts) {
+    if (top_ + 1 >= capacity_ || k > qIndexFrame::kMaxSubscripts) {
         *err = errIndex;
         return -1;
     }
-    qIndexFrame& f = frames_[static_cast<std::size_t>(++top_)];
+    // The frames take their room when the first one is pushed, each with
+    // a count of 0.
+    if (!frames_ && !(frames_ = heap::allocArray<qIndexFrame>(static_cast<std::size_t>(capacity_)))) {
+        *err = errMemory;
+        return -1;
+    }
+    qIndexFrame& f = frames_[++top_];
     f.count = static_cast<std::uint8_t>(k);
     f.allScalar = 1;
     for (int i = k - 1; i >= 0; --i) {
@@ -41,7 +51,7 @@ int qIndexStack::pushFrame(qExStack& stack, int k, int* err) {
 
 void qIndexStack::popFrame(qExStack& stack) {
     if (top_ < 0) return;
-    qIndexFrame& f = frames_[static_cast<std::size_t>(top_--)];
+    qIndexFrame& f = frames_[top_--];
     for (int i = 0; i < f.count; ++i) {
         recycleTemp(stack, f.entries[i]);
         f.entries[i] = nullptr;
@@ -55,19 +65,113 @@ void qIndexStack::clear(qExStack& stack) {
 
 // --- activation records ----------------------------------------------------------
 
-qFrame::~qFrame() {
-    for (int i = 0; i < spareCount_; ++i) delete spares_[i];
-    delete[] spares_;
-    if (stack && indexStack) indexStack->clear(*stack);
-    delete indexStack;
-    delete stack;
-    for (qVar* v : ownVars_) delete v;
-    delete ownFrameValue_;
+namespace {
+
+// A frame's block: the record, its operand and index stacks, the
+// variables of a copy's own, its variable table, the parameters' saved
+// names (and a template's parameter names), the first entries and pooled
+// records of its operand stack and the parameters' ownership bytes, in
+// this order.
+struct Layout {
+    // The entries of the operand stack and the records of each of its
+    // pools that its block has room for; more take room of their own as a
+    // body needs them.
+    static constexpr int entriesInBlock = 4;
+    // Boolean, real and complex records: a test's result, and the
+    // arguments and results a call passes.
+    static constexpr std::uint8_t pooledInBlock[3] = {1, 2, 0};
+    static constexpr int pooledSlots = pooledInBlock[0] + pooledInBlock[1] + pooledInBlock[2];
+    // A block of the heap takes this much beside what it holds, and a
+    // scalar record with its value this much in all: what a level of a
+    // recursion holds beside its copy for each argument it was passed and
+    // for its test's result.
+    static constexpr std::size_t heapHeader = 16;
+    static constexpr std::size_t scalarRecord = sizeof(qVar) + sizeof(qReal) + 2 * heapHeader;
+
+    std::size_t stack = 0, index = 0, locals = 0, table = 0, saved = 0, names = 0, entries = 0, owned = 0, bytes = 0;
+    int entryRoom = 0;
+
+    // A record of `record` bytes for a procedure with `args` parameters and
+    // an operand stack of `capacity`, holding `records` variables and a
+    // table of `slots` entries of its own, and the parameter names when
+    // `withNames`.
+    Layout(std::size_t record, int args, int records, int slots, int capacity, bool withNames) {
+        const auto rounded = [](std::size_t n) { return (n + 7) & ~std::size_t{7}; };
+        const std::size_t params = static_cast<std::size_t>(args + 1 > 0 ? args + 1 : 0);
+        entryRoom = std::min(capacity, entriesInBlock);
+        std::size_t at = rounded(record);
+        const auto place = [&](std::size_t& part, std::size_t bytes) {
+            part = at;
+            at += rounded(bytes);
+        };
+        place(stack, sizeof(qExStack));
+        place(index, sizeof(qIndexStack));
+        place(locals, static_cast<std::size_t>(records) * sizeof(qVar));
+        place(table, static_cast<std::size_t>(slots) * sizeof(qVar*));
+        place(saved, params * sizeof(const char*));
+        place(names, withNames ? params * sizeof(const char*) : 0);
+        place(entries, static_cast<std::size_t>(entryRoom + pooledSlots) * sizeof(qVar*));
+        owned = at;
+        bytes = at + params;
+    }
+};
+
+// Part `at` of frame f's block, as T.
+template <class T>
+T* partOf(qFrame* f, std::size_t at) {
+    return reinterpret_cast<T*>(reinterpret_cast<char*>(f) + at);
 }
 
-// The leaf test of a body, when it begins with one (see qFrame::LeafTest).
-static qFrame::LeafTest leafTestOf(const qExFunction& proc) {
-    qFrame::LeafTest test;
+// The parts a frame of `params` parameter slots keeps in its block: an
+// operand stack of `capacity` entries (pools of capacity + 10), an index
+// stack of `frames`, and the parameters' saved names and ownership bytes,
+// all empty.
+void makeParts(qFrame* f, const Layout& l, std::size_t params, int capacity, int frames) {
+    f->stack = ::new (partOf<void>(f, l.stack))
+        qExStack(capacity, capacity + 10, partOf<qVar*>(f, l.entries), l.entryRoom, Layout::pooledInBlock);
+    f->indexStack = ::new (partOf<void>(f, l.index)) qIndexStack(frames);
+    f->savedNames = partOf<const char*>(f, l.saved);
+    f->ownedArgs = partOf<std::uint8_t>(f, l.owned);
+    for (std::size_t i = 0; i < params; ++i) {
+        f->savedNames[i] = nullptr;
+        f->ownedArgs[i] = 0;
+    }
+}
+
+}  // namespace
+
+void qFrame::operator delete(void* p) noexcept { heap::free(p); }
+
+qFrame::~qFrame() {
+    if (stack && indexStack) indexStack->clear(*stack);
+    // The stacks and a copy's variables are parts of the block: they end
+    // here, and the block goes with the record. The stacks go first: they
+    // may hold the variables.
+    if (stack) stack->~qExStack();
+    if (indexStack) indexStack->~qIndexStack();
+    if (!origin_) return;
+    for (int i = 0; i < varCount_; ++i) {
+        if (ownsSlot(i))
+            vars[i]->~qVar();
+        else if (i >= 1 && vars[i] && ownedArgs[i])
+            delete vars[i];
+    }
+    delete frameValue;
+    origin_->table_->dropCopy(origin_->copyCharge_);
+}
+
+qTemplateFrame::~qTemplateFrame() { dropSpares(); }
+
+void qTemplateFrame::dropSpares() {
+    for (int i = 0; i < spareCount_; ++i) delete spares_[i];
+    spareCount_ = 0;
+    heap::free(spares_);
+    spares_ = nullptr;
+}
+
+// The leaf test of a body, when it begins with one (see qTemplateFrame::LeafTest).
+static qTemplateFrame::LeafTest leafTestOf(const qExFunction& proc) {
+    qTemplateFrame::LeafTest test;
     const qExOpArray* block = proc.opList.body();
     if (proc.argCount < 1 || !block || block->count() < 8) return test;
     const qExOp* o = block->at(0);
@@ -104,27 +208,34 @@ static qFrame::LeafTest leafTestOf(const qExFunction& proc) {
     return test;
 }
 
-qFrame* qFrame::makeTemplate(qExFunction* proc, qExModule* module) {
-    auto* f = new (std::nothrow) qFrame;
+qTemplateFrame* qTemplateFrame::make(qExFunction* proc, qExModule* module, qFrameTable* table) {
+    const int c = proc->stackSize > 0 ? proc->stackSize : 1;
+    const int args = proc->argCount;
+    const std::size_t n = static_cast<std::size_t>(args + 1 > 0 ? args + 1 : 0);
+    const Layout l(sizeof(qTemplateFrame), args, 0, 0, c, true);
+    qTemplateFrame* f = inBlock<qTemplateFrame>(l.bytes);
     if (!f) return nullptr;
     f->proc = proc;
     f->module = module;
+    f->table_ = table;
     f->vars = proc->vars;
     f->opList = &proc->opList;
     f->frameValue = proc->frameValue;
-    const int c = proc->stackSize > 0 ? proc->stackSize : 1;
-    f->stack = new (std::nothrow) qExStack(c, c + 10);
-    f->indexStack = new (std::nothrow) qIndexStack(proc->indexStackSize > 0 ? proc->indexStackSize : 1);
-    const std::size_t n = static_cast<std::size_t>(proc->argCount + 1 > 0 ? proc->argCount + 1 : 0);
     f->argCount_ = proc->argCount;
     f->varCount_ = proc->varCount;
-    f->ownedArgs.assign(n, 0);
-    f->savedNames.assign(n, nullptr);
-    f->paramNames_.assign(n, nullptr);
-    for (std::size_t i = 1; i < n; ++i)
-        if (proc->paramNames && proc->paramHasName && proc->paramHasName[i]) f->paramNames_[i] = proc->paramNames[i].c_str();
-    f->paramNames = f->paramNames_.data();
-    f->ok = f->stack && f->stack->valid() && f->indexStack && f->indexStack->valid();
+    makeParts(f, l, n, c, proc->indexStackSize > 0 ? proc->indexStackSize : 1);
+    const char** names = partOf<const char*>(f, l.names);
+    for (std::size_t i = 0; i < n; ++i)
+        names[i] = i > 0 && proc->paramNames && proc->paramHasName && proc->paramHasName[i] ? proc->paramNames[i].c_str()
+                                                                                           : nullptr;
+    f->paramNames = names;
+    f->ok = f->stack->valid() && f->indexStack->valid();
+    // A copy holds the variables that are not parameters, in a table of
+    // its own.
+    int records = 0;
+    for (int i = 0; i < f->varCount_; ++i) records += f->ownsSlot(i) ? 1 : 0;
+    f->copyCharge_ = Layout(sizeof(qFrame), args, records, f->varCount_ > 0 ? f->varCount_ : 0, c, false).bytes +
+                     Layout::heapHeader + n * Layout::scalarRecord;
     f->leaf = leafTestOf(*proc);
     if (f->leaf.valid) {
         int self = 0;
@@ -151,59 +262,54 @@ void copyFunctionReference(qVar* v, const qVar* model) {
     v->flags = qVar::VAR_IN_TABLE;
 }
 
-qFrame* qFrame::newCopy(qFrame& t) {
-    auto* f = new (std::nothrow) qFrame;
-    if (!f) return nullptr;
-    f->proc = t.proc;
-    f->module = t.module;
-    f->origin_ = &t;
-    f->argCount_ = t.argCount_;
-    f->varCount_ = t.varCount_;
-    f->paramNames = t.paramNames;
+qFrame* qTemplateFrame::newCopy() {
+    // The copy's block is all it takes when it is made; its stacks take
+    // more only as its body uses them.
+    if (!table_->admitCopy(copyCharge_)) return nullptr;
+    const int slots = varCount_ > 0 ? varCount_ : 0;
+    const int c = stack->capacity();
+    const std::size_t n = static_cast<std::size_t>(argCount_ + 1 > 0 ? argCount_ + 1 : 0);
+    int records = 0;
+    for (int i = 0; i < slots; ++i) records += ownsSlot(i) ? 1 : 0;
+    const Layout l(sizeof(qFrame), argCount_, records, slots, c, false);
+    qFrame* f = inBlock<qFrame>(l.bytes);
+    if (!f) {
+        table_->dropCopy(copyCharge_);
+        return nullptr;
+    }
+    f->proc = proc;
+    f->module = module;
+    f->origin_ = this;
+    f->argCount_ = argCount_;
+    f->varCount_ = varCount_;
+    f->paramNames = paramNames;
     f->active = -1;
-    const qExFunction& p = *t.proc;
-    const int varCount = p.varCount > 0 ? p.varCount : 0;
-    f->ownVars_.assign(static_cast<std::size_t>(varCount), nullptr);
-    bool ok = true;
-    for (int i = 0; i < varCount; ++i) {
+    makeParts(f, l, n, c, proc->indexStackSize > 0 ? proc->indexStackSize : 1);
+    f->vars = partOf<qVar*>(f, l.table);
+    qVar* record = partOf<qVar>(f, l.locals);
+    for (int i = 0; i < slots; ++i) {
+        f->vars[i] = nullptr;
         // Parameter slots stay empty until the arguments are bound.
-        if (i >= 1 && i <= p.argCount) continue;
-        if (i == 0 && p.argCount < 0) continue;
-        const qVar* model = p.vars ? p.vars[i] : nullptr;
-        auto* v = new qVar(model ? model->type : 0);
-        if (!v) {
-            ok = false;
-            break;
-        }
+        if (!f->ownsSlot(i)) continue;
+        const qVar* model = vars ? vars[i] : nullptr;
+        qVar* v = ::new (record++) qVar(model ? model->type : 0);
         v->flags = qVar::VAR_IN_TABLE;
         v->kind = model ? model->kind : qVar::KIND_PLAIN;
-        if (model && model->name) {
-            // The copy's variables answer to the same names as the template's.
-            v->displayName = model->name;
-        }
+        // The copy's variables answer to the same names as the template's.
+        if (model && model->name) v->displayName = model->name;
         copyFunctionReference(v, model);
-        f->ownVars_[static_cast<std::size_t>(i)] = v;
+        f->vars[i] = v;
     }
-    if (t.frameValue) {
-        f->ownFrameValue_ = newFrameValue();
-        f->frameValue = f->ownFrameValue_;
-        if (!f->frameValue) ok = false;
-    }
-    f->vars = f->ownVars_.data();
-    f->sharedList_.shareFrom(*t.opList);
+    bool withValue = true;
+    if (frameValue) withValue = (f->frameValue = newFrameValue()) != nullptr;
+    f->sharedList_.shareFrom(*opList);
     f->opList = &f->sharedList_;
-    const int c = t.stack ? t.stack->capacity() : 1;
-    f->stack = new (std::nothrow) qExStack(c, c + 10);
-    f->indexStack = new (std::nothrow) qIndexStack(p.indexStackSize > 0 ? p.indexStackSize : 1);
-    const std::size_t n = static_cast<std::size_t>(p.argCount + 1 > 0 ? p.argCount + 1 : 0);
-    f->ownedArgs.assign(n, 0);
-    f->savedNames.assign(n, nullptr);
-    f->ok = ok && f->stack && f->stack->valid() && f->indexStack && f->indexStack->valid();
+    f->ok = withValue && f->stack->valid() && f->indexStack->valid();
     return f;
 }
 
-bool qFrame::makeSpareRoom() {
-    spares_ = new (std::nothrow) qFrame*[maxSpares];
+bool qTemplateFrame::makeSpareRoom() {
+    spares_ = heap::allocArray<qFrame*>(maxSpares, false);
     return spares_ != nullptr;
 }
 
@@ -219,26 +325,49 @@ qFrameTable::~qFrameTable() { clear(); }
 void qFrameTable::clear() {
     callBindings::changed();
     for (auto& [module, list] : frames_)
-        for (qFrame* f : list) delete f;
+        for (qTemplateFrame* f : list) delete f;
     frames_.clear();
     lastModule_ = nullptr;
     lastList_ = nullptr;
 }
 
-qFrame* qFrameTable::templateFor(qExModule* module, int index) {
+void qFrameTable::dropSpares() {
+    for (auto& [module, list] : frames_)
+        for (qTemplateFrame* f : list)
+            if (f) f->dropSpares();
+}
+
+qTemplateFrame* qFrameTable::templateFor(qExModule* module, int index) {
     if (!module || index < 0 || index >= module->procCount) return nullptr;
-    std::vector<qFrame*>* list = lastList_;
+    std::vector<qTemplateFrame*>* list = lastList_;
     if (module != lastModule_) {
-        list = &frames_[module];
-        if (list->empty()) list->assign(static_cast<std::size_t>(module->procCount), nullptr);
+        // Without memory for the module's list there is no record (and the
+        // call that asked fails as one without memory does).
+        try {
+            list = &frames_[module];
+            if (list->empty()) list->assign(static_cast<std::size_t>(module->procCount), nullptr);
+        } catch (const std::bad_alloc&) {
+            return nullptr;
+        }
         lastModule_ = module;
         lastList_ = list;
     }
-    qFrame*& f = (*list)[static_cast<std::size_t>(index)];
+    qTemplateFrame*& f = (*list)[static_cast<std::size_t>(index)];
     if (!f) {
         qExFunction* p = module->procs[index];
         if (!p || !p->isProcedure()) return nullptr;
-        f = qFrame::makeTemplate(p, module);
+        f = qTemplateFrame::make(p, module, this);
     }
     return f;
+}
+
+std::size_t defaultRecursionBudget() {
+    if (const char* text = std::getenv("PELMOR_RECURSION_BUDGET")) {
+        char* end = nullptr;
+        errno = 0;
+        const unsigned long long bytes = std::strtoull(text, &end, 10);
+        if (end != text && *end == '\0' && errno == 0) return static_cast<std::size_t>(bytes);
+    }
+    constexpr std::uint64_t most = std::uint64_t{512} << 20;
+    return static_cast<std::size_t>(std::min(most, kit::memoryForProcess() / 4));
 }

@@ -5,12 +5,15 @@
 // gets a copy with its own variables over a shared view of the op list.
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <new>
 #include <unordered_map>
 #include <vector>
 
+#include "core/runtime/heap.h"
 #include "interp/module/fastcode.h"
 #include "interp/module/oplist.h"
 #include "values/var/exstack.h"
@@ -27,20 +30,22 @@ void copyFunctionReference(qVar* v, const qVar* model);
 
 class qIndexStack {
 public:
-    explicit qIndexStack(int capacity);
-    ~qIndexStack() = default;
+    // Room for `capacity` index frames, taken when the first one is pushed.
+    explicit qIndexStack(int capacity) : capacity_(capacity > 0 ? capacity : 0) {}
+    ~qIndexStack();
     qIndexStack(const qIndexStack&) = delete;
     qIndexStack& operator=(const qIndexStack&) = delete;
 
-    bool valid() const { return !frames_.empty(); }
+    bool valid() const { return capacity_ > 0; }
     int topIndex() const { return top_; }
-    qIndexFrame* top() { return top_ >= 0 ? &frames_[static_cast<std::size_t>(top_)] : nullptr; }
+    qIndexFrame* top() { return top_ >= 0 ? frames_ + top_ : nullptr; }
     // No room for another frame (pushFrame would answer 34).
-    bool full() const { return top_ + 1 >= static_cast<int>(frames_.size()); }
+    bool full() const { return top_ + 1 >= capacity_; }
 
     // Moves the top k operands into a new frame (the first pushed index
     // first). 37 when the stack holds fewer than k; 34 when the index stack
-    // is full or k exceeds the subscript limit.
+    // is full or k exceeds the subscript limit; 36 when the frames cannot
+    // have their room.
     int pushFrame(qExStack& stack, int k, int* err);
     // Removes the top frame and gives its index values back to the operand
     // stack (scalar temporaries into the pools, others deleted).
@@ -49,7 +54,8 @@ public:
     void clear(qExStack& stack);
 
 private:
-    std::vector<qIndexFrame> frames_;
+    qIndexFrame* frames_ = nullptr;
+    int capacity_ = 0;
     int top_ = -1;
 };
 
@@ -59,6 +65,10 @@ void recycleTemp(qExStack& stack, qVar* v);
 // Removes the top entry without recycling it; the caller takes it over.
 inline qVar* detachTop(qExStack& stack) { return stack.empty() ? nullptr : stack.detachTopEntry(); }
 
+struct qTemplateFrame;
+
+// The record of one activation: a procedure's first activation runs in its
+// template (qTemplateFrame), a recursive call in a copy, a plain qFrame.
 struct qFrame {
     qExFunction* proc = nullptr;
     qExModule* module = nullptr;
@@ -76,42 +86,16 @@ struct qFrame {
     // (null: the argument keeps its own); one list for a template and its
     // copies, argCount + 1 entries.
     const char* const* paramNames = nullptr;
-    // Per parameter slot: the display name the bound argument had, and
-    // whether the frame owns the argument (a temporary the caller passed).
-    std::vector<std::uint8_t> ownedArgs;
-    std::vector<const char*> savedNames;
+    // Per parameter slot (argCount + 1 entries): the display name the bound
+    // argument had, and whether the frame owns the argument (a temporary the
+    // caller passed).
+    std::uint8_t* ownedArgs = nullptr;
+    const char** savedNames = nullptr;
     std::int8_t active = 0;  // 0 idle, 1 running, -1 recursion copy
     std::int8_t callbackMark = 0;
     std::uint8_t lineReportFlag = 1;
-    std::int32_t line = 0;
     bool ok = false;
-
-    // A procedure whose body begins "BIND_ARGS n; STATEMENT_LINE; push a;
-    // push b; comparison; conditional jump; push c; RETURN_VALUE", with n its
-    // parameter count (at least 1) and every push one of a parameter or of a
-    // global: when its test does not jump, a call only returns the value of
-    // c, and the run loop's fast path can do it without entering the frame.
-    // Formed for a template, from the body as read; `valid` false otherwise.
-    struct LeafTest {
-        bool valid = false;
-        // Bit i set when the test does not jump for the ordering i of a and
-        // b: 0 a < b, 1 a == b, 2 a > b.
-        std::uint8_t leafWhen = 0;
-        std::int16_t line = 0;     // the statement boundary's line
-        qExOp push[3];             // a, b and c
-        qExOp returnOp;
-    };
-    LeafTest leaf;
-    // A template's body that only returns an expression of its parameters
-    // and globals (qLeafExpression); null otherwise.
-    std::unique_ptr<const qLeafExpression> leafExpression;
-    // A template's body in the light form (qLightBody), with its leaf test;
-    // null otherwise.
-    std::unique_ptr<const qLightBody> light;
-    // A template's parameter count when its body begins with BIND_ARGS of
-    // that count and it has no leaf test, so that a call may bind the
-    // records its pushes find straight away (see boundCallee); -1 otherwise.
-    int bindsPushes = -1;
+    std::int32_t line = 0;
 
     // The procedure's parameter count, -1 for a main body (fixed once the
     // procedure is read).
@@ -121,45 +105,24 @@ struct qFrame {
     int varCount() const { return varCount_; }
 
     ~qFrame();
+    qFrame(const qFrame&) = delete;
+    qFrame& operator=(const qFrame&) = delete;
+    // A frame's record, stacks and tables are one block of the system heap
+    // (core/runtime/heap.h); delete gives it back.
+    static void operator delete(void* p) noexcept;
 
-    // The record of the first activation of proc (stacks of its recorded
-    // sizes, the procedure's own variables).
-    static qFrame* makeTemplate(qExFunction* proc, qExModule* module);
+    // The template of a copy (a template is its own), for whoever compares
+    // the frames two runs leave.
+    inline const qTemplateFrame* templateFrame() const;
     // A recursion copy: new empty variables of the template's types, new
-    // stacks, a shared view of its op list. Null when memory runs out.
-    // Spare copies kept from earlier returns are reused first.
-    static qFrame* copyOf(qFrame& t) {
-        qFrame* f = t.takeSpare();
-        return f ? f : newCopy(t);
-    }
-    // The spare copy takeSpare() would answer, not taken and not made ready.
-    qFrame* nextSpare() const { return spareCount_ > 0 ? spares_[spareCount_ - 1] : nullptr; }
-    // How many spare copies are kept, and the template of a copy (a
-    // template is its own), for whoever compares the frames two runs leave.
-    int spareCount() const { return spareCount_; }
-    // The spare copy the j-th of as many calls in a row would take (j from
-    // 1; the first is nextSpare()), or null.
-    qFrame* spareFromTop(int j) const { return j <= spareCount_ ? spares_[spareCount_ - j] : nullptr; }
-    const qFrame* templateFrame() const { return origin_ ? origin_ : this; }
-    // A spare copy of this template made ready, or null when there is none.
-    [[gnu::always_inline]] qFrame* takeSpare() {
-        if (spareCount_ == 0) return nullptr;
-        qFrame* f = spares_[--spareCount_];
-        f->renew();
-        return f;
-    }
+    // stacks, a shared view of its op list. Null when memory runs out or
+    // the copy would take the recursion copies of the template's table past
+    // their budget (qFrameTable::setCopyBudget). Spare copies kept from
+    // earlier returns are reused first.
+    static inline qFrame* copyOf(qTemplateFrame& t);
     // A returned recursion copy goes back to its template's spares (a few
     // are kept, so that deep recursion does not allocate on every call).
-    [[gnu::always_inline]] static void release(qFrame* copy) {
-        qFrame* t = copy ? copy->origin_ : nullptr;
-        if (t && t->spareCount_ < maxSpares && t->keepSpares()) {
-            copy->caller = nullptr;
-            copy->callbackMark = 0;
-            t->spares_[t->spareCount_++] = copy;
-            return;
-        }
-        delete copy;
-    }
+    [[gnu::always_inline]] static inline void release(qFrame* copy);
 
     // Ends the activation f: reset, and then idle again (a template) or
     // back to its template's spares (a recursion copy).
@@ -183,34 +146,129 @@ struct qFrame {
     // The most spare copies a template keeps.
     static constexpr int maxSpares = 256;
 
+protected:
+    friend struct qTemplateFrame;
+    qFrame() noexcept = default;
+    // A block of `bytes` (at least sizeof(F)) for a frame and its parts,
+    // and the frame made at its start; null when the heap refuses.
+    template <class F>
+    static F* inBlock(std::size_t bytes) {
+        void* block = heap::alloc(bytes, false);
+        return block ? ::new (block) F : nullptr;
+    }
+    // Whether slot i of a copy's table holds a variable of the copy's own
+    // (the result and the locals; the parameter slots are bound).
+    bool ownsSlot(int i) const { return i >= 1 && i <= argCount_ ? false : !(i == 0 && argCount_ < 0); }
+
+    qTemplateFrame* origin_ = nullptr;  // copies: their template
+    std::int16_t argCount_ = -1;
+    std::int16_t varCount_ = 0;
+
 private:
     // A spare copy made ready for a new activation: its result and locals
     // empty again, as in a new copy.
     inline void renew();
+    void resetStacks();
+
+    qExOpList sharedList_;  // copies: their view of the template's op list
+};
+
+// A procedure's first activation, and what its copies share: the shapes of
+// its body the run loop's fast paths take, the spare copies and the size of
+// a copy.
+struct qTemplateFrame final : qFrame {
+    // A procedure whose body begins "BIND_ARGS n; STATEMENT_LINE; push a;
+    // push b; comparison; conditional jump; push c; RETURN_VALUE", with n its
+    // parameter count (at least 1) and every push one of a parameter or of a
+    // global: when its test does not jump, a call only returns the value of
+    // c, and the run loop's fast path can do it without entering the frame.
+    // Formed from the body as read; `valid` false otherwise.
+    struct LeafTest {
+        bool valid = false;
+        // Bit i set when the test does not jump for the ordering i of a and
+        // b: 0 a < b, 1 a == b, 2 a > b.
+        std::uint8_t leafWhen = 0;
+        std::int16_t line = 0;     // the statement boundary's line
+        qExOp push[3];             // a, b and c
+        qExOp returnOp;
+    };
+    LeafTest leaf;
+    // A parameter count when the body begins with BIND_ARGS of that count
+    // and it has no leaf test, so that a call may bind the records its
+    // pushes find straight away (see boundCallee); -1 otherwise.
+    int bindsPushes = -1;
+    // A body that only returns an expression of its parameters and globals
+    // (qLeafExpression); null otherwise.
+    std::unique_ptr<const qLeafExpression> leafExpression;
+    // The body in the light form (qLightBody), with its leaf test; null
+    // otherwise.
+    std::unique_ptr<const qLightBody> light;
+
+    ~qTemplateFrame();
+
+    // The record of the first activation of proc (stacks of its recorded
+    // sizes, the procedure's own variables), kept in `table`; null when
+    // memory runs out.
+    static qTemplateFrame* make(qExFunction* proc, qExModule* module, qFrameTable* table);
+
+    // The spare copy takeSpare() would answer, not taken and not made ready.
+    qFrame* nextSpare() const { return spareCount_ > 0 ? spares_[spareCount_ - 1] : nullptr; }
+    // How many spare copies are kept.
+    int spareCount() const { return spareCount_; }
+    // The spare copy the j-th of as many calls in a row would take (j from
+    // 1; the first is nextSpare()), or null.
+    qFrame* spareFromTop(int j) const { return j <= spareCount_ ? spares_[spareCount_ - j] : nullptr; }
+    // A spare copy of this template made ready, or null when there is none.
+    [[gnu::always_inline]] qFrame* takeSpare() {
+        if (spareCount_ == 0) return nullptr;
+        qFrame* f = spares_[--spareCount_];
+        f->renew();
+        return f;
+    }
+    // The spare copies go (the copies' memory with them).
+    void dropSpares();
+
+private:
+    friend struct qFrame;
+    qTemplateFrame() noexcept = default;
     // Room for the spares, made at the first one (false: no memory for it,
     // and the copy is deleted instead).
     bool keepSpares() { return spares_ || makeSpareRoom(); }
     bool makeSpareRoom();
-    static qFrame* newCopy(qFrame& t);
-    void resetStacks();
+    qFrame* newCopy();
 
-    qFrame* origin_ = nullptr;          // copies: their template
-    qVar* ownFrameValue_ = nullptr;     // copies: their frame value
-    qFrame** spares_ = nullptr;         // templates: copies for reuse (maxSpares places)
+    qFrameTable* table_ = nullptr;  // the table that keeps it
+    std::size_t copyCharge_ = 0;    // what each of its copies counts against the budget
+    qFrame** spares_ = nullptr;     // copies for reuse (maxSpares places)
     int spareCount_ = 0;
-    std::vector<qVar*> ownVars_;
-    std::vector<const char*> paramNames_;  // templates: what paramNames points at
-    std::int16_t argCount_ = -1;
-    std::int16_t varCount_ = 0;
-    qExOpList sharedList_;
 };
+
+inline const qTemplateFrame* qFrame::templateFrame() const {
+    return origin_ ? origin_ : static_cast<const qTemplateFrame*>(this);
+}
+
+inline qFrame* qFrame::copyOf(qTemplateFrame& t) {
+    qFrame* f = t.takeSpare();
+    return f ? f : t.newCopy();
+}
+
+inline void qFrame::release(qFrame* copy) {
+    qTemplateFrame* t = copy ? copy->origin_ : nullptr;
+    if (t && t->spareCount_ < maxSpares && t->keepSpares()) {
+        copy->caller = nullptr;
+        copy->callbackMark = 0;
+        t->spares_[t->spareCount_++] = copy;
+        return;
+    }
+    delete copy;
+}
 
 inline void qFrame::renew() {
     // The result and the locals start empty again, as in a new copy, of the
     // kinds and types the procedure's own variables have now. The parameter
     // slots (1 to the parameter count) hold no variable of the copy's own.
     qVar* const* models = origin_->vars;
-    qVar* const* own = ownVars_.data();
+    qVar* const* own = vars;
     const auto renewOne = [&](int i) {
         qVar* v = own[i];
         if (!v) return;
@@ -237,8 +295,8 @@ inline void qFrame::reset() {
     // Owned arguments came from the caller's stack: its pools take them
     // back, as they would have taken them had the call not bound them.
     qExStack* home = caller ? caller->stack : stack;
-    std::uint8_t* owned = ownedArgs.data();
-    const char** saved = savedNames.data();
+    std::uint8_t* owned = ownedArgs;
+    const char** saved = savedNames;
     for (int i = 1; i <= n; ++i) {
         qVar*& v = vars[i];
         if (!v) continue;
@@ -262,7 +320,8 @@ inline void qFrame::reset() {
 }
 
 // The activation records of the procedures of a module tree, made on first
-// use and kept until the executor goes.
+// use and kept until the executor goes, and the budget of their recursion
+// copies.
 class qFrameTable {
 public:
     qFrameTable() = default;
@@ -270,18 +329,53 @@ public:
     qFrameTable(const qFrameTable&) = delete;
     qFrameTable& operator=(const qFrameTable&) = delete;
 
-    qFrame* templateFor(qExModule* module, int index);
+    qTemplateFrame* templateFor(qExModule* module, int index);
     // The same, without a call when the record of the last module used
     // exists already.
-    qFrame* find(qExModule* module, int index) {
+    qTemplateFrame* find(qExModule* module, int index) {
         if (module == lastModule_ && static_cast<std::size_t>(index) < lastList_->size())
-            if (qFrame* f = (*lastList_)[static_cast<std::size_t>(index)]) return f;
+            if (qTemplateFrame* f = (*lastList_)[static_cast<std::size_t>(index)]) return f;
         return templateFor(module, index);
     }
     void clear();
+    // Every template's spare copies go.
+    void dropSpares();
+
+    // The most bytes the recursion copies of these procedures (running or
+    // kept spare) may hold in all: a copy that would take them further is
+    // not made, and the call fails as a call without memory does. Each
+    // copy counts its block and the scalar records a level holds beside it
+    // (its arguments and its test's result), the same on every path of the
+    // run loop.
+    void setCopyBudget(std::size_t bytes) { copyBudget_ = bytes; }
+    std::size_t copyBudget() const { return copyBudget_; }
+    std::size_t copyBytes() const { return copyBytes_; }
+    // The most the copies held since the last forgetPeak().
+    std::size_t copyPeak() const { return copyPeak_; }
+    void forgetPeak() { copyPeak_ = copyBytes_; }
 
 private:
-    std::unordered_map<const qExModule*, std::vector<qFrame*>> frames_;
+    friend struct qTemplateFrame;
+    friend struct qFrame;
+    bool admitCopy(std::size_t bytes) {
+        if (bytes > copyBudget_ - std::min(copyBytes_, copyBudget_)) return false;
+        copyBytes_ += bytes;
+        copyPeak_ = std::max(copyPeak_, copyBytes_);
+        return true;
+    }
+    void dropCopy(std::size_t bytes) { copyBytes_ -= bytes; }
+
+    std::unordered_map<const qExModule*, std::vector<qTemplateFrame*>> frames_;
     const qExModule* lastModule_ = nullptr;
-    std::vector<qFrame*>* lastList_ = nullptr;
+    std::vector<qTemplateFrame*>* lastList_ = nullptr;
+    std::size_t copyBudget_ = SIZE_MAX;
+    std::size_t copyBytes_ = 0;
+    std::size_t copyPeak_ = 0;
 };
+
+// The budget a run's recursion copies get: PELMOR_RECURSION_BUDGET bytes when
+// the environment sets it, else a quarter of the memory the process can hold
+// (kit::memoryForProcess), at most 512 MiB. That is some 800,000 levels of a
+// function of one parameter (four times the depth other interpreters
+// allow), and a recursion that never ends reaches it in a second or two.
+std::size_t defaultRecursionBudget();

@@ -1,5 +1,6 @@
 #include "system.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <climits>
@@ -9,6 +10,7 @@
 #include <limits>
 #include <pwd.h>
 #include <sched.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -37,6 +39,22 @@ bool meminfoField(const char* line, const char* name, std::uint64_t* bytes) {
     return true;
 }
 
+// The number a control-group file holds ("max" or unreadable: none).
+bool groupLimit(const char* path, std::uint64_t* bytes) {
+    std::FILE* f = std::fopen(path, "r");
+    if (!f) return false;
+    char text[64] = {};
+    const bool read = std::fgets(text, sizeof text, f) != nullptr;
+    std::fclose(f);
+    if (!read) return false;
+    char* end = nullptr;
+    errno = 0;
+    const unsigned long long value = std::strtoull(text, &end, 10);
+    if (end == text || errno == ERANGE) return false;
+    *bytes = value;
+    return true;
+}
+
 std::string homeFolder() {
     const char* home = std::getenv("HOME");
     if (home && *home) return home;
@@ -61,6 +79,19 @@ std::string processFolder() {
 }
 
 }  // namespace
+
+std::uint64_t memoryForProcess() {
+    std::uint64_t most = std::numeric_limits<std::uint64_t>::max();
+    const long pages = ::sysconf(_SC_PHYS_PAGES);
+    const long pageSize = ::sysconf(_SC_PAGESIZE);
+    if (pages > 0 && pageSize > 0) most = static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(pageSize);
+    rlimit space{};
+    if (::getrlimit(RLIMIT_AS, &space) == 0 && space.rlim_cur != RLIM_INFINITY)
+        most = std::min<std::uint64_t>(most, space.rlim_cur);
+    std::uint64_t group = 0;
+    if (groupLimit("/sys/fs/cgroup/memory.max", &group)) most = std::min(most, group);
+    return most;
+}
 
 std::uint64_t availableMemory() {
     std::int64_t fixed = memoryOverride.load();

@@ -14,6 +14,11 @@ std::uint64_t availableMemory();
 // returns to the real figure.
 void setAvailableMemoryForTesting(std::int64_t bytes);
 
+// Bytes of memory this process can hold at most: the machine's physical
+// memory, or less when the process's address space or its control group
+// is limited to less.
+std::uint64_t memoryForProcess();
+
 // The folder of the running executable, without a trailing slash (the
 // current folder when the executable cannot be found). Folder names are
 // Windows-1252, as every file name inside the system (kit/system/filenames.h).

@@ -198,10 +198,11 @@ TEST(VerifierProperty, AcceptedProgramsStayInTheirTablesAndRefusedOnesDoNot) {
 
     // The other tests of this program, once more, keeping their listings
     // (the op-list tests write bytes, not listings; the readers of exported
-    // documents run a trivial program or none and take long).
+    // documents run a trivial program or none and take long; the deep
+    // recursions keep none of theirs and run to their budgets).
     const std::string command = "env -u GTEST_SHARD_INDEX -u GTEST_TOTAL_SHARDS " + std::string(corpus::folderVariable) +
                                 "='" + (work / "listings").string() + "' '" + selfPath() +
-                                "' --gtest_filter=-VerifierProperty.*:OpListFile.*:RtfReaders.*:EquationReaders.* > '" + (work / "tests.log").string() + "' 2>&1";
+                                "' --gtest_filter=-VerifierProperty.*:OpListFile.*:RtfReaders.*:EquationReaders.*:DeepRecursion* > '" + (work / "tests.log").string() + "' 2>&1";
     EXPECT_EQ(std::system(command.c_str()), 0) << "the tests that give the listings failed; see "
                                                  << (work / "tests.log").string();
 

@@ -19,7 +19,14 @@ class qExStack {
 public:
     // Room for `capacity` entries and `poolCapacity` recycled scalars per
     // pooled type; valid() answers false when the room could not be had.
+    // The pools take room as records come back to them.
     explicit qExStack(int capacity, int poolCapacity = 16);
+    // The same with room of the caller's, which outlives the stack: in
+    // `room`, `entryRoom` entries (at most `capacity`) and then, for the
+    // boolean, real and complex pools in turn, poolRoom[i] records. More
+    // entries and records take room of their own as they come, up to the
+    // capacities.
+    qExStack(int capacity, int poolCapacity, qVar** room, int entryRoom, const std::uint8_t (&poolRoom)[3]);
     // Pops every entry, then destroys the pooled records.
     ~qExStack();
     qExStack(const qExStack&) = delete;
@@ -40,9 +47,10 @@ public:
     // more than k entries.
     [[gnu::always_inline]] qVar* at(int k) const { return entries_[top_ - k]; }
 
-    // Puts v on top; a full stack stores errStack and leaves v with the caller.
+    // Puts v on top; a full stack stores errStack (and a stack that cannot
+    // have the room for it errMemory) and leaves v with the caller.
     [[gnu::always_inline]] bool push(qVar* v, int* err) {
-        if (top_ + 1 >= capacity_) return refuse(err);
+        if (top_ + 1 >= room_) return pushBeyondRoom(v, err);
         entries_[++top_] = v;
         return true;
     }
@@ -120,9 +128,14 @@ public:
     inline qVar* const* cycleReals(int copies);
 
 private:
+    // A pool holds `count` records in `items`, which has room for `room`
+    // (it grows up to the pools' capacity as records come back) and is the
+    // stack's own or the caller's.
     struct Pool {
         qVar** items = nullptr;
         int count = 0;
+        std::uint16_t room = 0;
+        bool owned = false;
     };
     // The boolean, real and complex types have pools 0, 1 and 2.
     [[gnu::always_inline]] static int poolIndex(int type) {
@@ -130,11 +143,20 @@ private:
     }
     static bool refuse(int* err);
     static void destroy(qVar* v);
+    // push() past the entries' room: more room up to the capacity.
+    bool pushBeyondRoom(qVar* v, int* err);
+    // Room for `entries` entries, and with `widen` a capacity of as many.
+    bool grow(int entries, bool widen);
+    // recycle() of a record its pool has no room for (or that no pool
+    // takes): the pool grows up to its capacity, or the record goes.
+    void recycleBeyondRoom(qVar* v);
 
     qVar** entries_ = nullptr;
     int top_ = -1;
-    int capacity_ = 0;
+    int room_ = 0;      // entries that entries_ has room for
+    int capacity_ = 0;  // entries the stack may hold
     int poolCapacity_ = 0;
+    bool ownsEntries_ = true;  // false: entries_ is the caller's room
     Pool pools_[3];
 };
 

@@ -21,7 +21,8 @@
 
 qVar::StubReleaser qVar::releaseCallbackStub = nullptr;
 
-void* qVar::operator new(std::size_t bytes) noexcept { return heap::alloc(bytes); }
+// The constructor sets every field: the record is not cleared first.
+void* qVar::operator new(std::size_t bytes) noexcept { return heap::alloc(bytes, false); }
 
 void qVar::operator delete(void* p) noexcept { heap::free(p); }
 

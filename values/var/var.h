@@ -275,7 +275,7 @@ private:
 
 [[gnu::always_inline]] inline void qExStack::recycle(qVar* v) {
     const int index = poolIndex(v->type);
-    if (index >= 0 && v->dimCount == 0 && v->value && v->conversionMark == 0 && pools_[index].count < poolCapacity_) {
+    if (index >= 0 && v->dimCount == 0 && v->value && v->conversionMark == 0 && pools_[index].count < pools_[index].room) {
         // A pooled record becomes some later result: the name it carried
         // (a function's, for a result) and its kind (a matrix's, say) are
         // no longer its own. Every result made in it starts plain, on
@@ -286,7 +286,7 @@ private:
         pool.items[pool.count++] = v;
         return;
     }
-    destroy(v);
+    recycleBeyondRoom(v);
 }
 
 [[gnu::always_inline]] inline qVar* const* qExStack::cycleReals(int copies) {

@@ -8,11 +8,16 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include <cstdlib>
+#include <string>
+
+#include "core/runtime/heap.h"
 #include "document/body/docmodel.h"
 #include "document/embed/object.h"
 #include "tests/app/expected_texts.h"
 #include "tests/app/shell_fixture.h"
 #include "tests/kit/loop_driver.h"
+#include "tests/tools/run/recursion_listings.h"
 #include "tools/runner.h"
 
 namespace {
@@ -395,6 +400,37 @@ TEST_F(Running, AnErrorBoxOfRunControlRunsNoSlice) {
     EXPECT_EQ(text, "Error at line 12: Division by zero   ");
     EXPECT_GE(turns, 30);
     EXPECT_TRUE(p.runState().paused);
+}
+
+TEST_F(Running, ARunawayRecursionEndsWithTheErrorBoxAndRunGoesAgain) {
+    // A small budget for the recursion copies of the window's executor
+    // (made when the program opens), so that the runaway ends soon.
+    setenv("PELMOR_RECURSION_BUDGET", std::to_string(std::size_t{8} << 20).c_str(), 1);
+    qProgram& p = openProgram("runaway.cvx", recursion::program(recursion::callAt(1, "f", "big"),
+                                                                recursion::linear("f", "f", 11)));
+    unsetenv("PELMOR_RECURSION_BUDGET");
+    ASSERT_EQ(p.executor()->recursionBudget(), std::size_t{8} << 20);
+    kit::ScriptedAnswerer boxes;
+    // What the first run keeps (the procedures' records, the documents'
+    // text) stays for the next; a second run keeps nothing more.
+    std::int64_t live = -1;
+    for (int turn = 1; turn <= 3; ++turn) {
+        run(p);
+        runToRest(p);
+        ASSERT_EQ(boxes.shown().size(), static_cast<std::size_t>(turn));
+        EXPECT_EQ(boxes.shown().back().text, "Fatal Error at line 14: Memory allocation failed   ") << "run " << turn;
+        EXPECT_EQ(boxes.shown().back().caption, "Pelmor");
+        // The run is over, the window stays with Run enabled, and the
+        // frames took back what the recursion held.
+        EXPECT_FALSE(p.runState().executing);
+        EXPECT_FALSE(p.runState().paused);
+        EXPECT_TRUE(theProgBar->isEnabled(bar::run));
+        EXPECT_EQ(frame->activeProgram(), &p);
+        EXPECT_EQ(p.executor()->recursionBytes(), 0u);
+        if (turn == 1) live = heap::liveBlocks();
+        EXPECT_EQ(heap::liveBlocks(), live) << "run " << turn;
+        EXPECT_EQ(mainVar(p, "r")->value, nullptr);
+    }
 }
 
 // --- the Report's bound objects -------------------------------------------------------------

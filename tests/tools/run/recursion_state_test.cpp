@@ -55,7 +55,7 @@ std::string stateOf(qExecutor& ex) {
       << " error " << ex.errorCode << "/" << int(ex.latchedCode) << " line " << ex.latchedLine << " advance "
       << ex.advance;
     for (const qFrame* f = ex.frame; f; f = f->caller) {
-        const qFrame* t = f->templateFrame();
+        const qTemplateFrame* t = f->templateFrame();
         o << "\n  " << (f->proc && f->proc->hasName ? f->proc->name.c_str() : "main") << (t == f ? " template" : " copy")
           << " active " << int(f->active) << " line " << f->line << " report " << int(f->lineReportFlag) << " mark "
           << int(f->callbackMark) << " spares " << t->spareCount() << " " << positionText(*f) << stackText(f->stack);

@@ -1,0 +1,156 @@
+// Recursions that never reach their base case and recursions that go deep
+// on purpose, on the general path, the op-by-op fast paths and the bodies'
+// internal code: a runaway one ends with the memory error once its copies
+// would pass the run's budget (or with the stack error when it recurses
+// through nested runs), the same on every way, and the process's memory
+// stays within the budget; a deep one gives its value. (Every allocation of
+// a short recursive run failing in turn is tests/allocfail's.)
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tests/tools/corpus.h"
+#include "tests/tools/run/dll_support.h"
+#include "tests/tools/run/recursion_listings.h"
+#include "tests/tools/run_support.h"
+
+namespace {
+
+using namespace recursion;
+
+// A field of /proc/self/status in bytes ("VmRSS", "VmHWM"); -1 when it
+// cannot be read.
+long long statusBytes(const std::string& field) {
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind(field + ":", 0) == 0) return std::atoll(line.c_str() + field.size() + 1) * 1024;
+    return -1;
+}
+
+// The peak of the process's resident memory starts again from what it holds
+// now.
+void restartPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+// The budget of recursion copies that executors made while it lives get
+// (the environment's setting, as a user would make it).
+class Budget {
+public:
+    explicit Budget(std::size_t bytes) { setenv("PELMOR_RECURSION_BUDGET", std::to_string(bytes).c_str(), 1); }
+    ~Budget() { unsetenv("PELMOR_RECURSION_BUDGET"); }
+    Budget(const Budget&) = delete;
+    Budget& operator=(const Budget&) = delete;
+};
+
+struct Case {
+    const char* what;
+    std::string listing;
+    std::string expected;
+    std::size_t budget;
+};
+
+// A sanitizer build's heap gives every block room around it and keeps freed
+// blocks a while before it hands their memory out again: there a level
+// takes up to twice the memory it takes in a plain build.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr long long heapFactor = 2;
+#else
+constexpr long long heapFactor = 1;
+#endif
+
+constexpr std::size_t small = std::size_t{8} << 20;
+constexpr std::size_t roomy = std::size_t{96} << 20;
+
+// Each case on the three ways, under its budget: the same end (answer,
+// message, text, variables) and the same op count on each, and the peak of
+// the process's memory during each run no more than the budget above what
+// the process held before it.
+void expectTheSameEndWithinTheBudget(const std::vector<Case>& cases) {
+    // The comparison of every listing when the tests are over would run
+    // these with the default budget until its clock stops them: they are
+    // compared here instead.
+    struct NotKept {
+        std::size_t before = corpus::keptListings().size();
+        ~NotKept() { corpus::keptListings().resize(before); }
+    } notKept;
+    for (const Case& c : cases) {
+        Budget budget(c.budget);
+        // What the process takes once, on its first run, is not the run's.
+        if (&c == &cases.front()) runtest::pathReport(c.listing, true, nullptr, {});
+        std::uint64_t ops[3] = {};
+        for (int way = 0; way < 3; ++way) {
+            const long long before = statusBytes("VmRSS");
+            restartPeak();
+            EXPECT_EQ(runtest::pathReport(c.listing, way > 0, &ops[way], {"r", "s", "u"}, way == 2), c.expected)
+                << c.what << ", way " << way;
+            const long long grown = statusBytes("VmHWM") - before;
+            EXPECT_LT(grown, heapFactor * static_cast<long long>(c.budget)) << c.what << ", way " << way;
+        }
+        EXPECT_EQ(ops[1], ops[0]) << c.what;
+        EXPECT_EQ(ops[2], ops[0]) << c.what;
+    }
+}
+
+const char* const outOfMemory = "Fatal Error at line 14: Memory allocation failed    |  | r = undefined | s = undefined";
+
+TEST(DeepRecursion, ARunawayEndsWithTheMemoryErrorAndADeepOneGivesItsValue) {
+    const std::string f = linear("f", "f", 11);
+    const std::string a = linear("a", "b", 11);
+    const std::string b = linear("b", "a", 11);
+    expectTheSameEndWithinTheBudget({
+        {"linear, stopping on errors", program(callAt(1, "f", "big"), f),
+         std::string("result -36 status 0 | ") + outOfMemory + " | u = undefined", small},
+        {"linear, errors latched", program(callAt(1, "f", "big"), f, true),
+         std::string("result -36 status 0 | ") + outOfMemory + " | u = undefined", small},
+        {"linear, a division by zero trapped at every level",
+         program(callAt(1, "t", "big"), linear("t", "t", 11, divides), true),
+         std::string("result -36 status 0 | ") + outOfMemory + " | u = undefined", small},
+        {"linear, a division by zero stopping the run at the first level",
+         program(callAt(1, "t", "big"), linear("t", "t", 11, divides)),
+         "result -2 status 0 | Error at line 13: Division by zero    |  | r = undefined | s = undefined | u = undefined",
+         small},
+        {"mutual", program(callAt(1, "a", "big"), a + b),
+         std::string("result -36 status 0 | ") + outOfMemory + " | u = undefined", small},
+        {"a tree in the light form, after fib(15) left spare copies",
+         program(callAt(1, "fib", "fifteen") + callAt(2, "fib", "big", "s"), fib),
+         "result -36 status 0 | Fatal Error at line 32: Memory allocation failed    |  | r = 610 | s = undefined | "
+         "u = undefined",
+         small},
+        {"linear, 100,000 levels", program(callAt(1, "f", "deep"), f),
+         "result 0 status 3 |  | r = 100000 | s = undefined | u = 0", roomy},
+    });
+}
+
+// A library function that calls a program function back (back_loop of
+// tests/tools/userlibs/back.c: f(0) + f(1) + f(2)), the function a
+// recursion that runs away; and a function whose root search evaluates an
+// expression that calls the function again, nested runs in nested runs.
+class DeepRecursionInNestedRuns : public dlltest::BindingTest {};
+
+TEST_F(DeepRecursionInNestedRuns, EndsWithTheMemoryOrTheStackError) {
+    const std::string g = "  proc g args=1 types=real,real\n    var g real\n    param x\n    BIND_ARGS 1\n"
+                          "    STATEMENT_LINE 20\n    PUSH_GLOBAL big\n    CALL f\n    RETURN_VALUE\n  endproc\n";
+    const std::string lib =
+        "  dllproc lib args=2 alias=\"back_loop\"\n    desc 8 0 1 0 0\n    desc 11 0 0 0 0\n"
+        "      back 8 0 1 0 0 0\n      back 8 0 1 0 0 0\n    desc 5 0 1 0 0\n    var lib real\n  endproc\n";
+    std::string callBack = program("    STATEMENT_LINE 1\n    PUSH_VAR f\n    PUSH_GLOBAL two\n    CALL lib\n    ASSIGN r\n",
+                                   g + linear("f", "f", 11) + lib, false,
+                                   "    var f function target=g receiver=lib param=1\n");
+    callBack.insert(std::string("program\n").size(), "  dll \"a.dll\"\n");
+    const std::string root = "  proc h args=1 types=real,real\n    var h real\n    param x\n    BIND_ARGS 1\n"
+                             "    STATEMENT_LINE 40\n    PUSH_VAR x\n    PUSH_NULL\n    FIND_ROOT e\n    RETURN_VALUE\n"
+                             "    END_BODY\n  expr e\n    PUSH_FRAME_VALUE\n    CALL h\n    END_RUN\n  endproc\n";
+    expectTheSameEndWithinTheBudget({
+        {"a runaway recursion called back from a library (its error is the library call's)", callBack,
+         "result -36 status 0 | Fatal Error at line 2: Memory allocation failed    |  | r = undefined | s = undefined | "
+         "u = undefined",
+         small},
+        {"a recursion through root searches", program(callAt(1, "h", "one"), root),
+         "result -37 status 0 | Fatal Error at line 41: Stack error    |  | r = undefined | s = undefined | u = undefined",
+         small},
+    });
+}
+
+}  // namespace
