@@ -6,7 +6,6 @@
 #include <QPointer>
 #include <QWidget>
 
-#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -301,6 +300,17 @@ TEST(WorkArea, ARectangleIsKeptInsideAsFarAsItFits) {
     for (const Case& c : cases) EXPECT_EQ(kit::keptInside(c.r, area), c.kept) << c.r.left << "," << c.r.top;
 }
 
+// The three ways a dialog is placed.
+struct Placing {
+    const char* placing;
+    void (*place)(kit::FormDialog&);
+};
+const Placing placings[] = {
+    {"over the owner", [](kit::FormDialog& d) { d.centerOverOwner(); }},
+    {"on the screen", [](kit::FormDialog& d) { d.centerOnScreen(); }},
+    {"at the frame's bottom", [](kit::FormDialog& d) { d.placeAtFrameBottom(); }},
+};
+
 // However it is placed, a dialog stays inside the work area (the screen
 // less the desktop's panels): over a frame that reaches past it, at the
 // bottom of such a frame, centred on a screen whose middle the panels
@@ -311,15 +321,7 @@ TEST_F(Dialogs, EachPlacingKeepsTheDialogInsideTheWorkArea) {
     kit::setWorkAreaForTesting(area);
     frame->move(screen.width - 300, screen.height - 250, 500, 400);
     settle();
-    struct Case {
-        const char* placing;
-        std::function<void(kit::FormDialog&)> place;
-    } cases[] = {
-        {"over the owner", [](kit::FormDialog& d) { d.centerOverOwner(); }},
-        {"on the screen", [](kit::FormDialog& d) { d.centerOnScreen(); }},
-        {"at the frame's bottom", [](kit::FormDialog& d) { d.placeAtFrameBottom(); }},
-    };
-    for (const Case& c : cases) {
+    for (const Placing& c : placings) {
         kit::FormDialog d(frame.get(), 166, 36);
         d.addPushButton(1, {6, 17, 48, 14}, "OK", true);
         c.place(d);
@@ -337,15 +339,7 @@ TEST_F(Dialogs, EachPlacingKeepsTheDialogInsideTheWorkArea) {
 }
 
 TEST_F(Dialogs, PlacingFitsTheHeightToTheLowestShownControl) {
-    struct Case {
-        const char* placing;
-        std::function<void(kit::FormDialog&)> place;
-    } cases[] = {
-        {"over the owner", [](kit::FormDialog& d) { d.centerOverOwner(); }},
-        {"on the screen", [](kit::FormDialog& d) { d.centerOnScreen(); }},
-        {"at the frame's bottom", [](kit::FormDialog& d) { d.placeAtFrameBottom(); }},
-    };
-    for (const Case& c : cases) {
+    for (const Placing& c : placings) {
         kit::FormDialog d(frame.get(), 186, 140);
         d.addStaticText(-1, {6, 8, 70, 8}, "Line Number:");
         d.addPushButton(1, {132, 6, 48, 14}, "OK", true);
