@@ -13,7 +13,7 @@
 
 #include "core/runtime/heap.h"
 #include "tests/tools/corpus.h"
-#include "tests/tools/run/recursion_listings.h"
+#include "tests/tools/run/recursion/recursion_listings.h"
 #include "tests/tools/run_support.h"
 
 namespace {

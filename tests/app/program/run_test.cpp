@@ -17,7 +17,7 @@
 #include "tests/app/expected_texts.h"
 #include "tests/app/shell_fixture.h"
 #include "tests/kit/loop_driver.h"
-#include "tests/tools/run/recursion_listings.h"
+#include "tests/tools/run/recursion/recursion_listings.h"
 #include "tools/runner.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include "kit/dialogs/message.h"
 #include "kit/system/application.h"
 #include "kit/system/clock.h"
-#include "tests/tools/run/dll_support.h"
+#include "tests/tools/run/libraries/dll_support.h"
 #include "values/typecodes.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "tests/tools/run/dll_support.h"
+#include "tests/tools/run/libraries/dll_support.h"
 #include "values/typecodes.h"
 
 namespace {

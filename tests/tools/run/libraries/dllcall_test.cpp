@@ -13,7 +13,7 @@
 #include "core/runtime/heap.h"
 #include "interp/libraries/dllcall.h"
 #include "interp/module/dllparams.h"
-#include "tests/tools/run/dll_support.h"
+#include "tests/tools/run/libraries/dll_support.h"
 #include "values/typecodes.h"
 
 namespace {

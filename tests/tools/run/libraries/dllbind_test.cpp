@@ -9,7 +9,7 @@
 #include "core/runtime/heap.h"
 #include "kit/dialogs/message.h"
 #include "kit/foreign/sharedlib.h"
-#include "tests/tools/run/dll_support.h"
+#include "tests/tools/run/libraries/dll_support.h"
 #include "tools/runner.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/tools/run/dll_support.h"
+#include "tests/tools/run/libraries/dll_support.h"
 #include "tests/tools/run_support.h"
 
 namespace {

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "tests/tools/corpus.h"
-#include "tests/tools/run/dll_support.h"
-#include "tests/tools/run/recursion_listings.h"
+#include "tests/tools/run/libraries/dll_support.h"
+#include "tests/tools/run/recursion/recursion_listings.h"
 #include "tests/tools/run_support.h"
 
 namespace {
