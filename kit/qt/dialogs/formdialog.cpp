@@ -707,18 +707,9 @@ Rect FormDialog::outerRect() const {
 bool FormDialog::place() {
     Form& f = *form_;
     if (!f.dialog || f.placing == Form::Placing::none) return false;
-    const Rect r = outerRect();
-    const int w = r.width(), h = r.height();
     Rect around;
     switch (f.placing) {
-        case Form::Placing::owner: {
-            const QWidget* owner = f.dialog->parentWidget() ? f.dialog->parentWidget()->window() : nullptr;
-            if (owner && owner->isVisible() && qt::windowOf(owner)) {
-                around = qt::outerRectOf(owner);
-                break;
-            }
-            [[fallthrough]];
-        }
+        case Form::Placing::owner: around = qt::ownerOrScreen(f.dialog); break;
         case Form::Placing::screen: {
             const Size screen = screenSize();
             around = Rect{0, 0, screen.width, screen.height};
@@ -730,16 +721,15 @@ bool FormDialog::place() {
             if (!frame) return false;
             const Rect fr = qt::outerRectOf(frame->window());
             // Centred across, its bottom 4 pixels above the frame's.
+            const int h = outerRect().height();
             around = Rect{fr.left, fr.bottom - 4 - h, fr.right, fr.bottom - 4};
             break;
         }
         case Form::Placing::none: return false;
     }
-    const int left = around.left + (around.width() - w) / 2;
-    const int top = around.top + (around.height() - h) / 2;
-    const Rect placed = keptInside(Rect{left, top, left + w, top + h}, workArea());
+    const QPoint at = qt::centredPosition(f.dialog, f.dialog->size(), around);
     const Rect now = windowRect();
-    move(placed.left, placed.top, now.width(), now.height());
+    move(at.x(), at.y(), now.width(), now.height());
     return true;
 }
 

@@ -11,7 +11,6 @@
 #include <stdexcept>
 #include <string>
 
-#include "kit/draw/screen.h"
 #include "kit/qt/fonts/text.h"
 #include "kit/qt/window/windows.h"
 #include "kit/system/application.h"
@@ -120,17 +119,7 @@ protected:
     }
 
 private:
-    void place() {
-        const QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr;
-        Rect around;
-        if (owner && owner->isVisible()) {
-            around = qt::outerRectOf(owner);
-        } else {
-            const Size screen = screenSize();
-            around = Rect{0, 0, screen.width, screen.height};
-        }
-        move(qt::centredPosition(this, size(), around));
-    }
+    void place() { move(qt::centredPosition(this, size(), qt::ownerOrScreen(this))); }
 
     bool placedWithFrame_ = false;
 };

@@ -228,6 +228,13 @@ Rect outerRectOf(const QWidget* window) {
     return Rect{outer.left(), outer.top(), outer.left() + outer.width(), outer.top() + outer.height()};
 }
 
+Rect ownerOrScreen(const QWidget* dialog) {
+    const QWidget* owner = dialog->parentWidget() ? dialog->parentWidget()->window() : nullptr;
+    if (owner && owner->isVisible() && windowOf(owner)) return outerRectOf(owner);
+    const Size screen = screenSize();
+    return Rect{0, 0, screen.width, screen.height};
+}
+
 QPoint centredPosition(const QWidget* dialog, QSize size, const Rect& around) {
     const QSize outer = size.grownBy(frameMargins(dialog));
     const int left = around.left + (around.width() - outer.width()) / 2;

@@ -101,6 +101,10 @@ void noteDialogFrame(const QWidget* w);
 // has got round to it.
 Rect outerRectOf(const QWidget* window);
 
+// The rectangle a dialog or box is centred on: its owner's window with its
+// frame while the owner shows, else the screen.
+Rect ownerOrScreen(const QWidget* dialog);
+
 // Where a dialog or box of the given size (its client area) goes so that,
 // with its frame, it is centred on `around` and inside the work area: the
 // position of its frame's top-left corner.
