@@ -6,8 +6,6 @@
 // as it is stored.
 #include "equation/engine.h"
 
-#include <algorithm>
-#include <climits>
 #include <cmath>
 
 #include "core/runtime/saturate.h"
@@ -28,10 +26,6 @@ namespace {
 constexpr double kMmPerInch = 0.03937007874015748;
 
 std::int32_t floorOf(double v) { return truncateSaturated<std::int32_t>(std::floor(v)); }
-
-std::int32_t held(std::int64_t v) {
-    return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX));
-}
 
 }  // namespace
 
@@ -245,7 +239,7 @@ void qEqEditor::draw(qTape& tape, qDocInfo* doc, std::int32_t marginX, std::int3
             const std::int64_t gw = std::int64_t{extent.right} - extent.left;
             const std::int64_t gh = std::int64_t{extent.bottom} - extent.top;
             const std::int64_t x = (size.cx - gw) / 2, y = (size.cy - gh) / 2;
-            groups.moveBy(held(x - extent.left), held(y - extent.top));
+            groups.moveBy(eqHeld(x - extent.left), eqHeld(y - extent.top));
             const int mode = target->setBackgroundMode(kit::bkmode::transparent);
             w->clearFontKey();
             groups.root->draw(*w);

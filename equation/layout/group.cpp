@@ -15,9 +15,7 @@
 
 namespace {
 
-std::int32_t add32(std::int32_t a, std::int64_t b) {
-    return static_cast<std::int32_t>(std::clamp<std::int64_t>(a + b, INT32_MIN, INT32_MAX));
-}
+std::int32_t add32(std::int32_t a, std::int64_t b) { return eqHeld(a + b); }
 
 void deleteTree(qEqGroup* g) {
     while (g) {

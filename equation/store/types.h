@@ -56,6 +56,11 @@ struct qEqCharInfo {
     qEqGroup* group = nullptr;
 };
 
+// v held to the range of the 32-bit coordinates.
+inline std::int32_t eqHeld(std::int64_t v) {
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX));
+}
+
 // The ink the templates draw, gathered by running their drawing without a
 // display: the union of their glyphs' ink and their strokes' bands, with
 // the width of the pen selected now and the current point of the strokes.
@@ -68,13 +73,10 @@ struct qEqInkBox {
     // Unites the box with [left, right) x [top, bottom), held to the i32
     // range.
     void add(std::int64_t left, std::int64_t top, std::int64_t right, std::int64_t bottom) {
-        const auto held = [](std::int64_t v) {
-            return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX));
-        };
-        box.left = std::min(box.left, held(left));
-        box.top = std::min(box.top, held(top));
-        box.right = std::max(box.right, held(right));
-        box.bottom = std::max(box.bottom, held(bottom));
+        box.left = std::min(box.left, eqHeld(left));
+        box.top = std::min(box.top, eqHeld(top));
+        box.right = std::max(box.right, eqHeld(right));
+        box.bottom = std::max(box.bottom, eqHeld(bottom));
     }
 };
 

@@ -117,9 +117,7 @@ bool qEqTemplate::operands(qEqGroup* group, int n, qEqGroup** out) {
     return true;
 }
 
-std::int32_t qEqTemplate::sat(std::int64_t v) {
-    return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX));
-}
+std::int32_t qEqTemplate::sat(std::int64_t v) { return eqHeld(v); }
 
 std::int16_t qEqTemplate::sat16(std::int64_t v) {
     return static_cast<std::int16_t>(std::clamp<std::int64_t>(v, INT16_MIN, INT16_MAX));
