@@ -67,6 +67,13 @@ void qIndexStack::clear(qExStack& stack) {
 
 namespace {
 
+// The parameter slots of a procedure of `args` parameters: its result's and
+// one for each.
+std::size_t paramSlots(int args) { return static_cast<std::size_t>(args + 1 > 0 ? args + 1 : 0); }
+
+// The frames of a procedure's index stack.
+int indexFrames(const qExFunction& p) { return p.indexStackSize > 0 ? p.indexStackSize : 1; }
+
 // A frame's block: the record, its operand and index stacks, the
 // variables of a copy's own, its variable table, the parameters' saved
 // names (and a template's parameter names), the first entries and pooled
@@ -97,7 +104,7 @@ struct Layout {
     // `withNames`.
     Layout(std::size_t record, int args, int records, int slots, int capacity, bool withNames) {
         const auto rounded = [](std::size_t n) { return (n + 7) & ~std::size_t{7}; };
-        const std::size_t params = static_cast<std::size_t>(args + 1 > 0 ? args + 1 : 0);
+        const std::size_t params = paramSlots(args);
         entryRoom = std::min(capacity, entriesInBlock);
         std::size_t at = rounded(record);
         const auto place = [&](std::size_t& part, std::size_t bytes) {
@@ -211,7 +218,7 @@ static qTemplateFrame::LeafTest leafTestOf(const qExFunction& proc) {
 qTemplateFrame* qTemplateFrame::make(qExFunction* proc, qExModule* module, qFrameTable* table) {
     const int c = proc->stackSize > 0 ? proc->stackSize : 1;
     const int args = proc->argCount;
-    const std::size_t n = static_cast<std::size_t>(args + 1 > 0 ? args + 1 : 0);
+    const std::size_t n = paramSlots(args);
     const Layout l(sizeof(qTemplateFrame), args, 0, 0, c, true);
     qTemplateFrame* f = inBlock<qTemplateFrame>(l.bytes);
     if (!f) return nullptr;
@@ -223,7 +230,7 @@ qTemplateFrame* qTemplateFrame::make(qExFunction* proc, qExModule* module, qFram
     f->frameValue = proc->frameValue;
     f->argCount_ = proc->argCount;
     f->varCount_ = proc->varCount;
-    makeParts(f, l, n, c, proc->indexStackSize > 0 ? proc->indexStackSize : 1);
+    makeParts(f, l, n, c, indexFrames(*proc));
     const char** names = partOf<const char*>(f, l.names);
     for (std::size_t i = 0; i < n; ++i)
         names[i] = i > 0 && proc->paramNames && proc->paramHasName && proc->paramHasName[i] ? proc->paramNames[i].c_str()
@@ -232,9 +239,8 @@ qTemplateFrame* qTemplateFrame::make(qExFunction* proc, qExModule* module, qFram
     f->ok = f->stack->valid() && f->indexStack->valid();
     // A copy holds the variables that are not parameters, in a table of
     // its own.
-    int records = 0;
-    for (int i = 0; i < f->varCount_; ++i) records += f->ownsSlot(i) ? 1 : 0;
-    f->copyCharge_ = Layout(sizeof(qFrame), args, records, f->varCount_ > 0 ? f->varCount_ : 0, c, false).bytes +
+    for (int i = 0; i < f->varCount_; ++i) f->copyRecords_ += f->ownsSlot(i) ? 1 : 0;
+    f->copyCharge_ = Layout(sizeof(qFrame), args, f->copyRecords_, f->varCount_ > 0 ? f->varCount_ : 0, c, false).bytes +
                      Layout::heapHeader + n * Layout::scalarRecord;
     f->leaf = leafTestOf(*proc);
     if (f->leaf.valid) {
@@ -268,10 +274,8 @@ qFrame* qTemplateFrame::newCopy() {
     if (!table_->admitCopy(copyCharge_)) return nullptr;
     const int slots = varCount_ > 0 ? varCount_ : 0;
     const int c = stack->capacity();
-    const std::size_t n = static_cast<std::size_t>(argCount_ + 1 > 0 ? argCount_ + 1 : 0);
-    int records = 0;
-    for (int i = 0; i < slots; ++i) records += ownsSlot(i) ? 1 : 0;
-    const Layout l(sizeof(qFrame), argCount_, records, slots, c, false);
+    const std::size_t n = paramSlots(argCount_);
+    const Layout l(sizeof(qFrame), argCount_, copyRecords_, slots, c, false);
     qFrame* f = inBlock<qFrame>(l.bytes);
     if (!f) {
         table_->dropCopy(copyCharge_);
@@ -284,7 +288,7 @@ qFrame* qTemplateFrame::newCopy() {
     f->varCount_ = varCount_;
     f->paramNames = paramNames;
     f->active = -1;
-    makeParts(f, l, n, c, proc->indexStackSize > 0 ? proc->indexStackSize : 1);
+    makeParts(f, l, n, c, indexFrames(*proc));
     f->vars = partOf<qVar*>(f, l.table);
     qVar* record = partOf<qVar>(f, l.locals);
     for (int i = 0; i < slots; ++i) {

@@ -239,6 +239,7 @@ private:
 
     qFrameTable* table_ = nullptr;  // the table that keeps it
     std::size_t copyCharge_ = 0;    // what each of its copies counts against the budget
+    int copyRecords_ = 0;           // the variables a copy holds of its own
     qFrame** spares_ = nullptr;     // copies for reuse (maxSpares places)
     int spareCount_ = 0;
 };
