@@ -316,10 +316,12 @@ void qComplex::interpolateLinearInPlace(const double* ys, const double* xs, std:
     if (interpolateLinear(z, ys, xs, points, err)) set(z);
 }
 
+// A table that fails leaves no point: 0, as in a new result, whatever a
+// recycled one held.
 void qComplex::interpolateLinearFrom(const double* ys, const double* xs, std::uint32_t points, const qData* src,
                                      const std::uint32_t*, int* err) {
     qComplexPair z = complexOperand(src);
-    if (interpolateLinear(z, ys, xs, points, err)) set(z);
+    set(interpolateLinear(z, ys, xs, points, err) ? z : qComplexPair{0.0, 0.0});
 }
 
 void qComplex::interpolateSplineInPlace(const double* ys, const double* xs, std::uint32_t points,
@@ -331,7 +333,7 @@ void qComplex::interpolateSplineInPlace(const double* ys, const double* xs, std:
 void qComplex::interpolateSplineFrom(const double* ys, const double* xs, std::uint32_t points, const qData* src,
                                      const std::uint32_t*, int* err) {
     qComplexPair z = complexOperand(src);
-    if (interpolateSpline(z, ys, xs, points, err)) set(z);
+    set(interpolateSpline(z, ys, xs, points, err) ? z : qComplexPair{0.0, 0.0});
 }
 
 // --- determinant and trace ------------------------------------------------------------------

@@ -267,11 +267,11 @@ void qComplexArray::divideFrom(const qData* a, const qData* b, const std::uint32
         [](const Operand&, std::uint32_t) { return kZero; });
 }
 
+// A scalar source stands for every element.
 void qComplexArray::divideByZeroFrom(const qData* src, const std::uint32_t* dims) {
-    const double* re = src->getRealBuffer();
-    if (re == nullptr) re = realBuffer_;
+    const Operand s(src);
     const std::uint32_t n = countOf(dims);
-    for (std::uint32_t i = 0; i < n; ++i) put(i, overMissingDivisor(re[i]));
+    for (std::uint32_t i = 0; i < n; ++i) put(i, overMissingDivisor(s.r(i)));
 }
 
 // --- mod ----------------------------------------------------------------------------------------------------------

@@ -65,10 +65,12 @@ void qComplexArray::interpolateLinearFrom(const double* ys, const double* xs, st
     double* slopes = nullptr;
     buildSlopeTable(ys, xs, points, &slopes, err);
     // The points are taken only once the table stands: a failed table leaves
-    // this array as it was.
+    // no points, 0 as in a new result.
     if (!valueerror::stops(err)) {
         copyElements(src, realBuffer_, imagBuffer_, n);
         interpolateLinearWithSlopesInPlace(ys, xs, points, slopes, dims);
+    } else {
+        clear(dims);
     }
     heap::free(slopes);
 }
@@ -111,6 +113,8 @@ void qComplexArray::interpolateSplineFrom(const double* ys, const double* xs, st
     if (!valueerror::stops(err)) {
         copyElements(src, realBuffer_, imagBuffer_, n);
         if (b != nullptr) interpolateSplineWithTablesInPlace(ys, xs, points, b, c, d, dims);
+    } else {
+        clear(dims);
     }
     heap::free(b);
     heap::free(c);
@@ -222,8 +226,10 @@ void qComplexArray::integrateSamplesInPlace(const qData* xs, const std::uint32_t
     runOnParts(integrateSplineRunning, Operand(this), xs, realBuffer_, imagBuffer_, countOf(dims), err);
 }
 
+// Samples or a grid that fail leave nothing, as in a new result.
 void qComplexArray::integrateSamplesFrom(const qData* ys, const qData* xs, const std::uint32_t* dims, int* err) {
     runOnParts(integrateSplineRunning, Operand(ys), xs, realBuffer_, imagBuffer_, countOf(dims), err);
+    if (valueerror::stops(err)) clear(dims);
 }
 
 void qComplexArray::differentiateSamplesInPlace(const qData* xs, const std::uint32_t* dims, int* err) {
@@ -233,6 +239,7 @@ void qComplexArray::differentiateSamplesInPlace(const qData* xs, const std::uint
 void qComplexArray::differentiateSamplesFrom(const qData* ys, const qData* xs, const std::uint32_t* dims,
                                              int* err) {
     runOnParts(differentiateSplineAtSamples, Operand(ys), xs, realBuffer_, imagBuffer_, countOf(dims), err);
+    if (valueerror::stops(err)) clear(dims);
 }
 
 // --- linear systems -----------------------------------------------------------------------------------------------

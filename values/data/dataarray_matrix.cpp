@@ -89,18 +89,19 @@ void qDataArray::matrixPowerFrom(const qData* src, const qData* exponent, const 
     if (p < 0 && !valueerror::stops(err)) invertInPlace(dims, err);
 }
 
-void qDataArray::invertInPlace(const std::uint32_t* dims, int* err) { invertFrom(this, dims, err); }
+namespace {
 
-void qDataArray::invertFrom(const qData* src, const std::uint32_t* dims, int* err) {
+// out = the inverse of the square matrix src, which may be out itself.
+void invert(qDataArray& out, const qData* src, const std::uint32_t* dims, int* err) {
     const std::uint32_t s = dims[0];
-    const bool complex = isComplexMatrix(this);
+    const bool complex = isComplexMatrix(&out);
     RowTable inRe(s), outRe(s), inIm(complex ? s : 0), outIm(complex ? s : 0);
     if (!inRe.ok() || !outRe.ok() || !inIm.ok() || !outIm.ok()) {
         valueerror::store(err, valueerror::kMemoryAllocationFailed);
         return;
     }
-    bool rows = inRe.fill(src, s, false) && outRe.fill(this, s, false);
-    if (complex) rows = rows && inIm.fill(src, s, true) && outIm.fill(this, s, true);
+    bool rows = inRe.fill(src, s, false) && outRe.fill(&out, s, false);
+    if (complex) rows = rows && inIm.fill(src, s, true) && outIm.fill(&out, s, true);
     if (!rows) {
         valueerror::store(err, valueerror::kInternalError);
         return;
@@ -109,6 +110,16 @@ void qDataArray::invertFrom(const qData* src, const std::uint32_t* dims, int* er
         invertMatrixComplex(inRe.rows(), inIm.rows(), outRe.rows(), outIm.rows(), s, err);
     else
         invertMatrix(inRe.rows(), outRe.rows(), s, err);
+}
+
+}  // namespace
+
+void qDataArray::invertInPlace(const std::uint32_t* dims, int* err) { invert(*this, this, dims, err); }
+
+// A matrix without an inverse leaves none: 0, as in a new result.
+void qDataArray::invertFrom(const qData* src, const std::uint32_t* dims, int* err) {
+    invert(*this, src, dims, err);
+    if (valueerror::stops(err)) clear(dims);
 }
 
 void qDataArray::setIdentity(const std::uint32_t* dims) {

@@ -351,11 +351,15 @@ void qDataArray::interpolateLinearInPlace(const double* ys, const double* xs, st
     heap::free(slopes);
 }
 
+// A table that fails leaves no points: 0, as in a new result.
 void qDataArray::interpolateLinearFrom(const double* ys, const double* xs, std::uint32_t points, const qData* src,
                                        const std::uint32_t* dims, int* err) {
     double* slopes = nullptr;
     buildSlopeTable(ys, xs, points, &slopes, err);
-    if (!valueerror::stops(err)) interpolateLinearWithSlopesFrom(ys, xs, points, slopes, src, dims);
+    if (!valueerror::stops(err))
+        interpolateLinearWithSlopesFrom(ys, xs, points, slopes, src, dims);
+    else
+        clear(dims);
     heap::free(slopes);
 }
 
@@ -373,7 +377,10 @@ void qDataArray::interpolateSplineFrom(const double* ys, const double* xs, std::
                                        const std::uint32_t* dims, int* err) {
     double *b = nullptr, *c = nullptr, *d = nullptr;
     buildNaturalSpline(ys, xs, points, &b, &c, &d, err);
-    if (!valueerror::stops(err)) interpolateSplineWithTablesFrom(ys, xs, points, b, c, d, src, dims);
+    if (!valueerror::stops(err))
+        interpolateSplineWithTablesFrom(ys, xs, points, b, c, d, src, dims);
+    else
+        clear(dims);
     heap::free(b);
     heap::free(c);
     heap::free(d);
@@ -451,15 +458,19 @@ void qDataArray::setTextLength(const qData* length, const std::uint32_t* dims, c
     }
 }
 
+// Rows of texts without patterns of their own are not searched: 0, as in a
+// new result.
 void qDataArray::findSubstringFrom(const qData* text, const qData* pattern, const std::uint32_t* dimsText,
                                    const std::uint32_t* dimsPattern) {
     const std::uint32_t n = commonRows(*this, {dimsText, dimsPattern});
-    for (std::uint32_t i = 0; i < n; ++i) {
-        qData* row = rowAt(i);
+    forEachRow(*this, dimsText, [&](qData* row, std::uint32_t i) {
         const qData* t = operandRow(text, i);
         const qData* p = operandRow(pattern, i);
-        if (row && t && p) row->findSubstringFrom(t, p, innerDims(dimsText), innerDims(dimsPattern));
-    }
+        if (i < n && t && p)
+            row->findSubstringFrom(t, p, innerDims(dimsText), innerDims(dimsPattern));
+        else
+            row->clear(dimsText + 1);
+    });
 }
 
 void qDataArray::substringFrom(const qData* src, const qData* start, const qData* count, const std::uint32_t* dims,

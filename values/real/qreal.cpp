@@ -106,10 +106,12 @@ void qReal::factorialInPlace(const std::uint32_t*, int* err) {
     value = ok ? stored(r) : 0.0;
 }
 
+// Errors 1 and 4 give 0 in both forms: a from-source result may be a
+// recycled temporary, whose earlier value must not show through.
 void qReal::factorialFrom(const qData* src, const std::uint32_t*, int* err) {
     bool ok = true;
     const long double r = realfn::factorial(numberOf(src), err, &ok);
-    if (ok) value = stored(r);
+    value = ok ? stored(r) : 0.0;
 }
 
 void qReal::negateFrom(const qData* src, const std::uint32_t*) { value = -numberOf(src); }

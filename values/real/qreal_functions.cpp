@@ -130,8 +130,11 @@ void qReal::besselYFrom(int order, const qData* src, const std::uint32_t*) {
 void qReal::reservedOrderFnAInPlace(int order, const std::uint32_t*) {
     reservedOrderFunctionA(order, &value, &value, 1);
 }
+// The reserved routines compute nothing: in place the value stays, from a
+// source the result is 0, as a new one is.
 void qReal::reservedOrderFnAFrom(int order, const qData* src, const std::uint32_t*) {
     const double x = numberOf(src);
+    value = 0.0;
     reservedOrderFunctionA(order, &x, &value, 1);
 }
 void qReal::reservedOrderFnBInPlace(int order, const std::uint32_t*) {
@@ -139,5 +142,6 @@ void qReal::reservedOrderFnBInPlace(int order, const std::uint32_t*) {
 }
 void qReal::reservedOrderFnBFrom(int order, const qData* src, const std::uint32_t*) {
     const double x = numberOf(src);
+    value = 0.0;
     reservedOrderFunctionB(order, &x, &value, 1);
 }

@@ -91,7 +91,7 @@ void qReal::interpolateLinearFrom(const double* ys, const double* xs, std::uint3
     int code = 0;
     interpolateLinear(ys, xs, points, &x, &code);
     valueerror::store(err, code);
-    if (code == 0) value = x;
+    value = code == 0 ? x : 0.0;
 }
 
 void qReal::interpolateSplineInPlace(const double* ys, const double* xs, std::uint32_t points,
@@ -103,7 +103,7 @@ void qReal::interpolateSplineFrom(const double* ys, const double* xs, std::uint3
                                   const std::uint32_t*, int* err) {
     double x = numberOf(src);
     interpolateSpline(ys, xs, points, &x, err);
-    if (!valueerror::stops(err)) value = x;
+    value = valueerror::stops(err) ? 0.0 : x;
 }
 
 void qReal::polyvalInPlace(const qData* coeffs, const std::uint32_t* coeffDims, const std::uint32_t*) {
@@ -118,8 +118,7 @@ void qReal::polyvalFrom(const qData* coeffs, const std::uint32_t* coeffDims, con
 void qReal::findZeroCrossingFrom(const qData* ys, const qData* xs, const std::uint32_t* dims, int* err) {
     const double* y = ys->getRealBuffer();
     const double* x = xs->getRealBuffer();
-    if (y == nullptr || x == nullptr || dims == nullptr) return;
-    value = findSplineZeroCrossing(y, x, dims[0], err);
+    value = y == nullptr || x == nullptr || dims == nullptr ? 0.0 : findSplineZeroCrossing(y, x, dims[0], err);
 }
 
 void qReal::findRootInPlace(qFunctionEvaluator* function, const std::uint32_t*, double tolerance, int* err) {
@@ -128,13 +127,14 @@ void qReal::findRootInPlace(qFunctionEvaluator* function, const std::uint32_t*, 
 
 void qReal::findRootFrom(qFunctionEvaluator* function, const qData* src, const std::uint32_t*, double tolerance,
                          int* err) {
-    if (function) value = static_cast<double>(findRoot(*function, numberOf(src), tolerance, err));
+    value = function ? static_cast<double>(findRoot(*function, numberOf(src), tolerance, err)) : 0.0;
 }
 
 void qReal::integrateSamplesDefiniteFrom(const qData* ys, const qData* xs, const std::uint32_t* dims,
                                          const qData* lower, const qData* upper, int* err) {
     const double* y = ys->getRealBuffer();
     const double* x = xs->getRealBuffer();
+    value = 0.0;
     if (y == nullptr || x == nullptr || dims == nullptr) return;
     if (lower == nullptr || upper == nullptr)
         value = integrateSplineTotal(y, x, dims[0], err);
@@ -148,10 +148,12 @@ void qReal::integrateFunctionInPlace(qFunctionEvaluator* function, const qData* 
     if (function && integrate(function, value, numberOf(limit), tolerance, err, &r)) value = r;
 }
 
+// A function that fails at the first point leaves no integral: 0, as in a
+// new result.
 void qReal::integrateFunctionFrom(qFunctionEvaluator* function, const qData* src, const qData* limit,
                                   const std::uint32_t*, double tolerance, int* err) {
     double r = 0.0;
-    if (function && integrate(function, numberOf(src), numberOf(limit), tolerance, err, &r)) value = r;
+    value = function && integrate(function, numberOf(src), numberOf(limit), tolerance, err, &r) ? r : 0.0;
 }
 
 void qReal::differentiateFunctionInPlace(qFunctionEvaluator* function, const std::uint32_t*, int* err) {
@@ -160,5 +162,5 @@ void qReal::differentiateFunctionInPlace(qFunctionEvaluator* function, const std
 
 void qReal::differentiateFunctionFrom(qFunctionEvaluator* function, const qData* src, const std::uint32_t*,
                                       int* err) {
-    if (function) value = differentiateFunction(*function, numberOf(src), err);
+    value = function ? differentiateFunction(*function, numberOf(src), err) : 0.0;
 }

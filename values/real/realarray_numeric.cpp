@@ -82,10 +82,13 @@ void qRealArray::interpolateLinearInPlace(const double* ys, const double* xs, st
     linear(ys, xs, points, buffer_, buffer_, countOf(dims), err);
 }
 
+// A table that fails leaves no points: the from forms give 0, as in a new
+// result, whatever a recycled one held.
 void qRealArray::interpolateLinearFrom(const double* ys, const double* xs, std::uint32_t points, const qData* src,
                                        const std::uint32_t* dims, int* err) {
     const std::uint32_t n = countOf(dims);
     linear(ys, xs, points, buffer_, pointsOf(buffer_, src, n), n, err);
+    if (valueerror::stops(err)) clear(dims);
 }
 
 void qRealArray::interpolateLinearWithSlopesInPlace(const double* ys, const double* xs, std::uint32_t points,
@@ -109,6 +112,7 @@ void qRealArray::interpolateSplineFrom(const double* ys, const double* xs, std::
                                        const std::uint32_t* dims, int* err) {
     const std::uint32_t n = countOf(dims);
     spline(ys, xs, points, buffer_, pointsOf(buffer_, src, n), n, err);
+    if (valueerror::stops(err)) clear(dims);
 }
 
 void qRealArray::interpolateSplineWithTablesInPlace(const double* ys, const double* xs, std::uint32_t points,
@@ -150,6 +154,9 @@ void qRealArray::fitPolynomial(int toPowerBasis, std::uint32_t nTerms, const qDa
 
 void qRealArray::fitLinearCombination(const qData* basis, const qData* ys, const qData* sigmas,
                                       const std::uint32_t* dims, int* err) {
+    // A decomposition that fails writes no coefficients: 0, as in a new
+    // result (dims is the basis's shape; the result has dims[1] elements).
+    std::memset(buffer_, 0, dims[1] * sizeof(double));
     // The fit works in the rows themselves: the interpreter hands over a copy.
     if (!tablesPresent(ys, ys, err)) return;
     const double** rows = rowTable(basis, dims[0], err);
@@ -187,10 +194,12 @@ void qRealArray::integrateSamplesInPlace(const qData* xs, const std::uint32_t* d
     onSamples(buffer_, buffer_, xs->getRealBuffer(), countOf(dims), err, integrateSplineRunning);
 }
 
+// Samples or a grid that fail leave nothing, as in a new result.
 void qRealArray::integrateSamplesFrom(const qData* ys, const qData* xs, const std::uint32_t* dims, int* err) {
-    if (!tablesPresent(xs, this, err)) return;
     const std::uint32_t n = countOf(dims);
-    onSamples(buffer_, pointsOf(buffer_, ys, n), xs->getRealBuffer(), n, err, integrateSplineRunning);
+    if (tablesPresent(xs, this, err))
+        onSamples(buffer_, pointsOf(buffer_, ys, n), xs->getRealBuffer(), n, err, integrateSplineRunning);
+    if (valueerror::stops(err)) clear(dims);
 }
 
 void qRealArray::differentiateSamplesInPlace(const qData* xs, const std::uint32_t* dims, int* err) {
@@ -199,9 +208,10 @@ void qRealArray::differentiateSamplesInPlace(const qData* xs, const std::uint32_
 }
 
 void qRealArray::differentiateSamplesFrom(const qData* ys, const qData* xs, const std::uint32_t* dims, int* err) {
-    if (!tablesPresent(xs, this, err)) return;
     const std::uint32_t n = countOf(dims);
-    onSamples(buffer_, pointsOf(buffer_, ys, n), xs->getRealBuffer(), n, err, differentiateSplineAtSamples);
+    if (tablesPresent(xs, this, err))
+        onSamples(buffer_, pointsOf(buffer_, ys, n), xs->getRealBuffer(), n, err, differentiateSplineAtSamples);
+    if (valueerror::stops(err)) clear(dims);
 }
 
 // --- program functions ------------------------------------------------------------------------------------------
@@ -355,6 +365,8 @@ void qRealArray::solveLinearFrom(const qData* matrix, const qData* rhs, const st
 void qRealArray::solveLeastSquaresFrom(const qData* matrix, const qData* rhs, const std::uint32_t* dims,
                                        int* err) {
     const std::uint32_t r = dims[0], c = dims[1];
+    // A decomposition that fails writes no solution: 0, as in a new result.
+    std::memset(buffer_, 0, c * sizeof(double));
     const double* b = rhs->getRealBuffer();
     if (b == nullptr) {
         valueerror::store(err, valueerror::kInternalError);

@@ -150,8 +150,9 @@ void qRealArray::findSubstringFrom(const qData* text, const qData* pattern, cons
         const std::size_t at = text->getStringAt(i).find(p);
         buffer_[i] = at == qString::npos ? -1.0 : static_cast<double>(at);
     }
-    // Texts without a pattern of their own are not searched.
-    for (std::uint32_t i = n; i < nt; ++i) buffer_[i] = -1.0;
+    // Texts without a pattern of their own are not searched: 0, as in a new
+    // result.
+    for (std::uint32_t i = n; i < nt; ++i) buffer_[i] = 0.0;
 }
 
 void qRealArray::parseFrom(const qData* strSrc, const std::uint32_t* dims) {
@@ -160,10 +161,12 @@ void qRealArray::parseFrom(const qData* strSrc, const std::uint32_t* dims) {
         const qString& text = strSrc->getStringAt(i);
         std::size_t start = 0;
         while (start < text.size() && (text[start] == ' ' || (text[start] >= 9 && text[start] <= 13))) ++start;
-        // A text that does not start with a number leaves the element as it
-        // was, which is 0 in a new result.
+        // A text that does not start with a number gives 0, as in a new
+        // result, whatever a recycled one held.
         std::istringstream in(text.substr(start));
-        readNumber(in, &buffer_[i]);
+        double x = 0.0;
+        readNumber(in, &x);
+        buffer_[i] = x;
     }
 }
 

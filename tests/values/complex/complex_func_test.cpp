@@ -244,12 +244,13 @@ TEST(ComplexFunctions, SplineInterpolationReproducesALineAndRefusesBadTables) {
     EXPECT_NEAR(v.re(), 5, 1e-14);
     EXPECT_NEAR(v.im(), 2, 1e-14);
 
+    // A bad table leaves no point: 0, whatever the result held.
     const double bad[] = {0, 1, 0.5, 4};
     qComplex src(2, 0.5), r(8, 8);
     r.interpolateSplineFrom(ys, bad, 4, &src, nullptr, &err);
     EXPECT_EQ(err, 5);
-    EXPECT_EQ(r.re(), 8);
-    EXPECT_EQ(r.im(), 8);
+    EXPECT_EQ(r.re(), 0);
+    EXPECT_EQ(r.im(), 0);
 }
 
 TEST(ComplexFunctions, DeterminantAndTraceOfAComplexMatrix) {

@@ -40,7 +40,8 @@ TEST(ComplexArrayNumeric, InterpolationTakesEachPartOnItsOwn) {
     EXPECT_EQ(err, 0);
     EXPECT_EQ(elements(*a, 1)[0], Z(5, 2.5));
 
-    // A table that is not monotonic stops before anything changes.
+    // A table that is not monotonic stops before anything changes in place;
+    // from a source it leaves no points, 0 whatever the result held.
     const double flat[] = {1, 1};
     auto b = complexArray({{0.5, 0.25}});
     b->interpolateLinearInPlace(ys, flat, 2, d1, &err);
@@ -50,7 +51,7 @@ TEST(ComplexArrayNumeric, InterpolationTakesEachPartOnItsOwn) {
     err = 0;
     out->interpolateSplineFrom(ys, flat, 2, b.get(), d1, &err);
     EXPECT_EQ(err, 5);
-    EXPECT_EQ(elements(*out, 1)[0], Z(-77, 77));
+    EXPECT_EQ(elements(*out, 1)[0], Z(0, 0));
 
     // The natural spline through y = x^2 samples; a point's parts come out
     // as the spline gives them on the real line, from either form.

@@ -227,13 +227,14 @@ TEST(RealFactorial, ProductsGammaAndLimits) {
         EXPECT_EQ(err, c.err);
         EXPECT_LE(ulpsApart(x.value, c.expected), c.ulps) << x.value;
 
-        // The From form leaves its target alone on an error.
+        // The From form gives what the in-place form gives, 0 on an error
+        // too, whatever its target held (a recycled temporary).
         const qReal src(c.x);
         qReal y(42.0);
         err = 0;
         y.factorialFrom(&src, kDims, &err);
         EXPECT_EQ(err, c.err);
-        EXPECT_EQ(y.value, c.err ? 42.0 : x.value);
+        EXPECT_EQ(y.value, x.value);
     }
 }
 
@@ -510,12 +511,14 @@ TEST(RealSpecialFunctions, AgreeWithIndependentValues) {
     };
     for (const Case& c : cases) EXPECT_NEAR(c.got, c.expected, 4e-15 * std::fabs(c.expected)) << c.name;
 
-    // The reserved pairs leave the value as it was.
+    // The reserved pairs compute nothing: in place the value stays, from a
+    // source the result is 0, as a new one is.
     qReal x(1.25);
     const qReal src(3.0);
     x.reservedOrderFnAInPlace(2, kDims);
-    x.reservedOrderFnBFrom(2, &src, kDims);
     EXPECT_EQ(x.value, 1.25);
+    x.reservedOrderFnBFrom(2, &src, kDims);
+    EXPECT_EQ(x.value, 0.0);
 }
 
 TEST(RealInterpolation, LinearInEitherDirectionAndRefusesUnsortedTables) {
