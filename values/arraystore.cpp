@@ -1,5 +1,6 @@
 #include "values/arraystore.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "core/runtime/heap.h"
@@ -22,6 +23,33 @@ bool bytesFor(std::uint32_t count, std::size_t size, std::size_t* bytes) {
     return true;
 }
 
+// The room a block that holds `held` elements gets when it must hold
+// `needed`: half as many again, or just `needed` when that is more.
+std::uint32_t roomFor(std::uint32_t held, std::uint32_t needed) {
+    const std::uint64_t grown = std::uint64_t{held} + held / 2;
+    return grown > needed ? static_cast<std::uint32_t>(std::min<std::uint64_t>(grown, UINT32_MAX)) : needed;
+}
+
+// Moves *buffer, a block of `held` elements, to one of `count` that keeps
+// its first `kept`: in place when the heap allows, else through a new
+// block. False, the buffer untouched, when the heap refuses both ways.
+bool moveBlock(void** buffer, std::size_t size, std::uint32_t held, std::uint32_t kept, std::uint32_t count) {
+    std::size_t bytes = 0, heldBytes = 0;
+    if (!bytesFor(count, size, &bytes) || !bytesFor(held, size, &heldBytes)) return false;
+    if (*buffer != nullptr) {
+        if (void* moved = heap::resize(*buffer, heldBytes, bytes, false)) {
+            *buffer = moved;
+            return true;
+        }
+    }
+    void* fresh = heap::alloc(bytes, false);
+    if (fresh == nullptr) return false;
+    if (*buffer != nullptr && kept > 0) std::memcpy(fresh, *buffer, std::size_t{std::min(kept, count)} * size);
+    heap::free(*buffer);
+    *buffer = fresh;
+    return true;
+}
+
 }  // namespace
 
 void* allocElements(std::uint32_t count, std::size_t size, bool zeroFill) {
@@ -30,35 +58,34 @@ void* allocElements(std::uint32_t count, std::size_t size, bool zeroFill) {
     return heap::alloc(bytes, zeroFill);
 }
 
-void resizeElements(void** buffer, std::size_t size, std::uint32_t oldCount, std::uint32_t newCount, int* err) {
-    std::size_t oldBytes = 0, newBytes = 0;
-    if (!bytesFor(oldCount, size, &oldBytes) || !bytesFor(newCount, size, &newBytes)) {
-        valueerror::store(err, valueerror::kMemoryAllocationFailed);
+void resizeElements(void** buffer, std::uint32_t* room, std::size_t size, std::uint32_t oldCount,
+                    std::uint32_t newCount, int* err) {
+    if (newCount == oldCount) return;
+    const std::uint32_t held = std::max({*room, oldCount, std::uint32_t{1}});
+    if (newCount < oldCount) {
+        // Should the heap refuse to cut the block, the larger one serves.
+        if (*buffer != nullptr && held > 1) moveBlock(buffer, size, held, newCount, newCount);
+        *room = 0;
         return;
     }
-    if (newBytes == oldBytes) return;
-    if (*buffer != nullptr) {
-        if (void* moved = heap::resize(*buffer, oldBytes, newBytes, true)) {
-            *buffer = moved;
+    if (*buffer == nullptr || newCount > held) {
+        // The first growth of a block made whole is exact, so that a vector
+        // grown once (rows made the same length, a result fitted to a call)
+        // keeps no spare; one that grows again is growing in a loop. A
+        // missing buffer is made just large enough, every element zero.
+        const std::uint32_t wanted = *buffer != nullptr && *room != 0 ? roomFor(held, newCount) : newCount;
+        if (*buffer == nullptr) oldCount = 0;
+        if (moveBlock(buffer, size, held, oldCount, wanted)) {
+            *room = wanted;
+        } else if (wanted > newCount && moveBlock(buffer, size, held, oldCount, newCount)) {
+            *room = newCount;  // no memory for the spare: just what is needed
+        } else {
+            valueerror::store(err, valueerror::kMemoryAllocationFailed);
             return;
         }
     }
-    void* fresh = heap::alloc(newBytes, false);
-    if (fresh == nullptr) {
-        valueerror::store(err, valueerror::kMemoryAllocationFailed);
-        return;
-    }
-    const std::size_t kept = oldBytes < newBytes ? oldBytes : newBytes;
-    if (*buffer != nullptr && kept > 0) std::memcpy(fresh, *buffer, kept);
-    if (newBytes > kept) std::memset(static_cast<char*>(fresh) + kept, 0, newBytes - kept);
-    heap::free(*buffer);
-    *buffer = fresh;
-}
-
-void shrinkElements(void** buffer, std::size_t size, std::uint32_t oldCount, std::uint32_t kept) {
-    if (kept >= oldCount || *buffer == nullptr) return;
-    int ignored = 0;
-    resizeElements(buffer, size, oldCount, kept, &ignored);
+    std::memset(static_cast<char*>(*buffer) + std::size_t{oldCount} * size, 0,
+                std::size_t{newCount - oldCount} * size);
 }
 
 void writeRaw(qTape& tape, const void* p, std::uint64_t bytes) {

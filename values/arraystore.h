@@ -1,6 +1,7 @@
-// Storage shared by the flat arrays of reals and booleans: element buffers
-// on the system heap, resizing that keeps the old buffer whole on failure,
-// and the raw transfers of a buffer to tapes and file streams.
+// Storage shared by the flat arrays of reals, booleans and complex numbers:
+// element buffers on the system heap, resizing that keeps spare room for an
+// array that grows and the old buffer whole on failure, and the raw
+// transfers of a buffer to tapes and file streams.
 #pragma once
 
 #include <cstddef>
@@ -19,14 +20,18 @@ inline std::uint32_t countOf(const std::uint32_t* dims) { return dims ? dims[0] 
 // count does not fit in memory.
 void* allocElements(std::uint32_t count, std::size_t size, bool zeroFill);
 
-// Resizes *buffer from oldCount to newCount elements: in place when the heap
-// allows, else through a new block; added elements are zero. On failure
-// stores 36 and leaves *buffer and its contents as they were.
-void resizeElements(void** buffer, std::size_t size, std::uint32_t oldCount, std::uint32_t newCount, int* err);
-
-// Shrinks *buffer to keep elements (kept >= 1); when the heap refuses both
-// ways the larger block simply stays.
-void shrinkElements(void** buffer, std::size_t size, std::uint32_t oldCount, std::uint32_t kept);
+// Resizes *buffer from oldCount to newCount elements; added elements are
+// zero. *room is the number of elements the block has room for, or 0 when
+// it holds just its count (every block made whole). A growth that fits in
+// the room touches no heap. The first growth of a whole block is exact; a
+// later one past the room moves the block to room for half as many again
+// (or just newCount when that is more), so that an array grown one element
+// at a time moves a logarithmic number of times. A shrink gives the spare
+// back and sets *room to 0; should the heap refuse, the larger block stays
+// and the shrink still stands. A failed growth stores 36 and leaves
+// *buffer, its contents and *room as they were.
+void resizeElements(void** buffer, std::uint32_t* room, std::size_t size, std::uint32_t oldCount,
+                    std::uint32_t newCount, int* err);
 
 // Raw bytes of a buffer on a tape or a file stream. The file-stream forms
 // do nothing when the stream's flag is already set or there are no bytes,

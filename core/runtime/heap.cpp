@@ -1,5 +1,6 @@
 #include "heap.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -31,36 +32,80 @@ const bool largeBlocksStay = [] {
 }();
 #endif
 
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+constexpr std::uintptr_t hugePage = std::uintptr_t{2} << 20;
+#endif
+
+#if defined(__GLIBC__) && defined(__linux__) && defined(MADV_HUGEPAGE)
+// The heap proper lies below the program break; the blocks the C library
+// maps on their own lie far above it and leave whole when they are freed.
+// Everything offered to the huge pages below the break lies between
+// advisedLow and the break, and the offer ends with the next give-back.
+std::uintptr_t advisedLow = UINTPTR_MAX;
+std::uintptr_t advisedTo = 0;
+
+// The break, read without a system call, rounded up to a page.
+std::uintptr_t breakNow() {
+    constexpr std::uintptr_t page = 4096;
+    return (reinterpret_cast<std::uintptr_t>(sbrk(0)) + page - 1) & ~(page - 1);
+}
+#endif
+
+void offerHugePages(std::uintptr_t from, std::uintptr_t to) {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    if (to <= from) return;
+    madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+#if defined(__GLIBC__)
+    if (from < breakNow() && from < advisedLow) advisedLow = from;
+#endif
+#endif
+}
+
 // The first writes into a fresh block fault its pages in one by one, and
 // for a vector of a million reals those faults cost more than the loop that
 // fills it. The whole huge pages inside a large block are therefore offered
 // to the system's transparent huge pages (which this system grants only to
 // ranges that ask), so that 4 faults stand for 2048. Advice only: a block
-// without them is the same block.
-void adviseHugePages([[maybe_unused]] void* p, [[maybe_unused]] std::size_t bytes) {
+// without them is the same block. A block that grew where it lies has had
+// its first `offered` bytes offered already; only the huge pages that reach
+// past them are offered now, so a block is advised once, not at every
+// growth.
+void adviseHugePages([[maybe_unused]] void* p, [[maybe_unused]] std::size_t bytes,
+                     [[maybe_unused]] std::size_t offered = 0) {
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
-    constexpr std::uintptr_t hugePage = std::uintptr_t{2} << 20;
     if (bytes < 2 * hugePage) return;
     const auto start = reinterpret_cast<std::uintptr_t>(p);
-    const std::uintptr_t from = (start + hugePage - 1) & ~(hugePage - 1);
-    const std::uintptr_t to = (start + bytes) & ~(hugePage - 1);
-    if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+    std::uintptr_t from = (start + hugePage - 1) & ~(hugePage - 1);
+    if (offered >= 2 * hugePage) from = std::max(from, (start + offered) & ~(hugePage - 1));
+    offerHugePages(from, (start + bytes) & ~(hugePage - 1));
 #endif
 }
 
 // The heap proper grows at the program break. What it gains is offered to
 // the transparent huge pages as large blocks are, so that a run that fills
 // it with small records (a deep recursion takes a frame and a few records a
-// level) faults it in 2 MB at a time rather than 4 KB. The break is read
-// without a system call; the advice is given once per growth.
+// level) faults it in 2 MB at a time rather than 4 KB. The advice is given
+// once per growth.
 void adviseGrownHeap() {
 #if defined(__GLIBC__) && defined(__linux__) && defined(MADV_HUGEPAGE)
-    static std::uintptr_t advisedTo = 0;
-    constexpr std::uintptr_t page = 4096;
-    const std::uintptr_t now = (reinterpret_cast<std::uintptr_t>(sbrk(0)) + page - 1) & ~(page - 1);
+    const std::uintptr_t now = breakNow();
     if (now <= advisedTo) return;
-    const std::uintptr_t from = advisedTo ? advisedTo : now;
-    if (now > from) madvise(reinterpret_cast<void*>(from), now - from, MADV_HUGEPAGE);
+    if (advisedTo != 0) offerHugePages(advisedTo, now);
+    advisedTo = now;
+#endif
+}
+
+// A give-back leaves the few records still in use scattered over the heap
+// proper, and the system's huge-page scanner fills the 2 MB around each of
+// them again wherever the huge pages were asked for: what was given back
+// would come back within minutes of idling. So the give-back withdraws the
+// offer from the whole heap proper below the break (what faulted in as huge
+// pages stays so); what the heap gains afterwards is offered anew.
+void withdrawHugePages() {
+#if defined(__GLIBC__) && defined(__linux__) && defined(MADV_NOHUGEPAGE)
+    const std::uintptr_t now = breakNow();
+    if (advisedLow < now) madvise(reinterpret_cast<void*>(advisedLow), now - advisedLow, MADV_NOHUGEPAGE);
+    advisedLow = UINTPTR_MAX;
     advisedTo = now;
 #endif
 }
@@ -95,7 +140,7 @@ void* resize(void* p, std::size_t oldBytes, std::size_t newBytes, bool zeroFillA
     if (refuse()) return nullptr;
     void* q = std::realloc(p, newBytes ? newBytes : 1);
     if (!q) return nullptr;
-    adviseHugePages(q, newBytes);
+    adviseHugePages(q, newBytes, q == p ? oldBytes : 0);
     adviseGrownHeap();
     if (zeroFillAdded && newBytes > oldBytes)
         std::memset(static_cast<char*>(q) + oldBytes, 0, newBytes - oldBytes);
@@ -111,6 +156,7 @@ void giveBack() {
 #if defined(__GLIBC__)
     malloc_trim(0);
 #endif
+    withdrawHugePages();
 }
 
 void failAfter(std::uint64_t n) {

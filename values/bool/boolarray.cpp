@@ -49,6 +49,7 @@ qBoolArray::~qBoolArray() { release(nullptr); }
 void qBoolArray::release(const std::uint32_t*) {
     heap::free(storage_);
     storage_ = nullptr;
+    room_ = 0;
 }
 
 // --- factories and storage -------------------------------------------------------------------
@@ -67,7 +68,7 @@ qData* qBoolArray::clone(const std::uint32_t* dims, int* err) const {
 
 void qBoolArray::resize(const std::uint32_t* oldDims, const std::uint32_t* newDims, int* err) {
     void* p = storage_;
-    arraystore::resizeElements(&p, 1, countOf(oldDims), countOf(newDims), err);
+    arraystore::resizeElements(&p, &room_, 1, countOf(oldDims), countOf(newDims), err);
     storage_ = static_cast<double*>(p);
 }
 

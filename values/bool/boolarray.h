@@ -148,4 +148,5 @@ private:
     // The byte buffer, kept under the pointer type that getRealBufferRef
     // hands out, so the field can be replaced through it.
     double* storage_ = nullptr;
+    std::uint32_t room_ = 0;  // elements the buffer has room for; 0: just its count
 };

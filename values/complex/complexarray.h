@@ -75,9 +75,16 @@ public:
     void setRealAt(std::uint32_t i, const double* x) override { realBuffer_[i] = *x; }
     void setImagAt(std::uint32_t i, const double* x) override { imagBuffer_[i] = *x; }
     // Adopts p without copying and without freeing the buffer it replaces:
-    // whoever took that one out owns it.
-    void setRealBuffer(double* p) override { realBuffer_ = p; }
-    void setImagBuffer(double* p) override { imagBuffer_ = p; }
+    // whoever took that one out owns it. The new buffer is taken to hold
+    // just the elements the dims give.
+    void setRealBuffer(double* p) override {
+        realBuffer_ = p;
+        room_ = 0;
+    }
+    void setImagBuffer(double* p) override {
+        imagBuffer_ = p;
+        room_ = 0;
+    }
     void fillFrom(const std::uint32_t* dims, const qData* value) override;
     void collectLeafBuffers(const std::uint32_t* dims, double** realTable, double** imagTable,
                             std::uint32_t* index) const override;
@@ -287,4 +294,5 @@ private:
 
     double* realBuffer_ = nullptr;
     double* imagBuffer_ = nullptr;
+    std::uint32_t room_ = 0;  // elements both buffers have room for; 0: just their count
 };

@@ -1,6 +1,7 @@
 // The complex array's storage: making, copying and resizing the two
 // buffers, element access, assignment with and without masks, the raw
 // forms, and the tests, comparisons and searches.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -21,24 +22,6 @@ namespace {
 
 double* allocParts(std::uint32_t n, bool zeroFill) {
     return static_cast<double*>(arraystore::allocElements(n, sizeof(double), zeroFill));
-}
-
-// Moves one buffer to a new length, in place when the heap allows, else
-// through a new block; added elements are zero. Null when the heap refuses
-// both ways, the buffer then untouched.
-double* regrow(double* p, std::uint32_t oldCount, std::uint32_t newCount) {
-    const std::size_t oldBytes = static_cast<std::size_t>(oldCount) * sizeof(double);
-    const std::size_t newBytes = static_cast<std::size_t>(newCount) * sizeof(double);
-    if (p != nullptr) {
-        if (void* moved = heap::resize(p, oldBytes, newBytes, true)) return static_cast<double*>(moved);
-    }
-    double* fresh = allocParts(newCount, false);
-    if (fresh == nullptr) return nullptr;
-    const std::size_t kept = oldBytes < newBytes ? oldBytes : newBytes;
-    if (p != nullptr && kept > 0) std::memcpy(fresh, p, kept);
-    if (newBytes > kept) std::memset(reinterpret_cast<char*>(fresh) + kept, 0, newBytes - kept);
-    heap::free(p);
-    return fresh;
 }
 
 const std::uint8_t* maskBytes(const qData* mask) { return mask ? mask->getBoolBuffer() : nullptr; }
@@ -65,6 +48,7 @@ void qComplexArray::release(const std::uint32_t*) {
     heap::free(imagBuffer_);
     realBuffer_ = nullptr;
     imagBuffer_ = nullptr;
+    room_ = 0;
 }
 
 // --- factories and storage -----------------------------------------------------------------
@@ -89,34 +73,30 @@ qData* qComplexArray::clone(const std::uint32_t* dims, int* err) const {
 
 void qComplexArray::resize(const std::uint32_t* oldDims, const std::uint32_t* newDims, int* err) {
     const std::uint32_t oldCount = countOf(oldDims), newCount = countOf(newDims);
-    if (oldCount == newCount) return;
-    if (newCount < oldCount) {
-        // Shrinking needs nothing from the heap: a buffer the heap will not
-        // shrink keeps its larger block, and the value is whole either way.
-        if (double* p = regrow(realBuffer_, oldCount, newCount)) realBuffer_ = p;
-        if (double* p = regrow(imagBuffer_, oldCount, newCount)) imagBuffer_ = p;
+    // Both parts move by the same rule from the same room, so they end with
+    // the same room unless the heap had the spare for one part only.
+    std::uint32_t realRoom = room_, imagRoom = room_;
+    int failed = 0;
+    void* re = realBuffer_;
+    arraystore::resizeElements(&re, &realRoom, sizeof(double), oldCount, newCount, &failed);
+    realBuffer_ = static_cast<double*>(re);
+    void* im = imagBuffer_;
+    if (failed == 0) arraystore::resizeElements(&im, &imagRoom, sizeof(double), oldCount, newCount, &failed);
+    imagBuffer_ = static_cast<double*>(im);
+    if (failed == 0) {
+        room_ = std::min(realRoom, imagRoom);
         return;
     }
-    // Growing: the real buffer first. Should the imaginary one then fail,
-    // the real one goes back to its old length where the heap allows; a
-    // block it keeps larger still holds the old elements in front, so the
-    // value stays whole at its old length and the two parts never disagree.
-    double* re = regrow(realBuffer_, oldCount, newCount);
-    if (re == nullptr) {
-        valueerror::store(err, valueerror::kMemoryAllocationFailed);
-        return;
+    // Only a growth fails. When the real part had already grown, it goes
+    // back to its old length where the heap allows (a block it keeps larger
+    // still holds the old elements in front), so the value stays whole at
+    // its old length and the two parts never disagree.
+    if (realRoom != room_) {
+        arraystore::resizeElements(&re, &realRoom, sizeof(double), newCount, oldCount, &failed);
+        realBuffer_ = static_cast<double*>(re);
     }
-    realBuffer_ = re;
-    double* im = regrow(imagBuffer_, oldCount, newCount);
-    if (im == nullptr) {
-        const std::size_t oldBytes = static_cast<std::size_t>(oldCount) * sizeof(double);
-        if (void* back = heap::resize(realBuffer_, static_cast<std::size_t>(newCount) * sizeof(double), oldBytes,
-                                      false))
-            realBuffer_ = static_cast<double*>(back);
-        valueerror::store(err, valueerror::kMemoryAllocationFailed);
-        return;
-    }
-    imagBuffer_ = im;
+    room_ = 0;
+    valueerror::store(err, valueerror::kMemoryAllocationFailed);
 }
 
 std::uint64_t qComplexArray::byteSize(const std::uint32_t* dims) const {

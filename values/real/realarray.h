@@ -1,7 +1,8 @@
 // qRealArray: a vector of f64, the value of one-dimensional real variables,
 // the leaf rows of nested real arrays and the working vector of the
-// numerical operations. The array keeps only its buffer; every operation
-// gets the element count as dims[0].
+// numerical operations. The array keeps its buffer and the room the buffer
+// has (an array grown element by element keeps spare room, see
+// values/arraystore.h); every operation gets the element count as dims[0].
 //
 // Element loops run over the raw buffers. An operand that is a real array
 // (or the real parts of a complex one) is read through its buffer, chosen
@@ -54,8 +55,12 @@ public:
     void fillReal(const std::uint32_t* dims, const double* x) override;
     void setRealAt(std::uint32_t i, const double* x) override { buffer_[i] = *x; }
     // Adopts p without copying and without freeing the buffer it replaces:
-    // whoever took that one out through getRealBufferRef owns it.
-    void setRealBuffer(double* p) override { buffer_ = p; }
+    // whoever took that one out through getRealBufferRef owns it. The new
+    // buffer is taken to hold just the elements the dims give.
+    void setRealBuffer(double* p) override {
+        buffer_ = p;
+        room_ = 0;
+    }
     void fillFrom(const std::uint32_t* dims, const qData* value) override;
     void collectLeafBuffers(const std::uint32_t* dims, double** realTable, double** imagTable,
                             std::uint32_t* index) const override;
@@ -290,4 +295,5 @@ public:
 
 private:
     double* buffer_ = nullptr;
+    std::uint32_t room_ = 0;  // elements the buffer has room for; 0: just its count
 };

@@ -380,7 +380,8 @@ void qRealArray::findTrueFrom(std::uint32_t* dims, const qData* mask) {
         if (bytes[i] != 0) buffer_[k++] = static_cast<double>(i);
     if (k < n) {
         void* p = buffer_;
-        arraystore::shrinkElements(&p, sizeof(double), n, std::max<std::uint32_t>(k, 1));
+        int ignored = 0;  // a shrink stands whatever the heap answers
+        arraystore::resizeElements(&p, &room_, sizeof(double), n, std::max<std::uint32_t>(k, 1), &ignored);
         buffer_ = static_cast<double*>(p);
         dims[0] = k;
     }

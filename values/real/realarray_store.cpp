@@ -31,6 +31,7 @@ qRealArray::~qRealArray() { release(nullptr); }
 void qRealArray::release(const std::uint32_t*) {
     heap::free(buffer_);
     buffer_ = nullptr;
+    room_ = 0;
 }
 
 // --- factories and storage ---------------------------------------------------------------
@@ -49,7 +50,7 @@ qData* qRealArray::clone(const std::uint32_t* dims, int* err) const {
 
 void qRealArray::resize(const std::uint32_t* oldDims, const std::uint32_t* newDims, int* err) {
     void* p = buffer_;
-    arraystore::resizeElements(&p, sizeof(double), countOf(oldDims), countOf(newDims), err);
+    arraystore::resizeElements(&p, &room_, sizeof(double), countOf(oldDims), countOf(newDims), err);
     buffer_ = static_cast<double*>(p);
 }
 

@@ -76,6 +76,17 @@ TEST(FastPaths, GiveTheGeneralPathsResultsAndErrorWords) {
                  "    PUSH_GLOBAL one\n    ADD\n    ASSIGN t\n",
                  "  global four real const = 4\n"),
          "result 0 status 3 |  | r = 9 | s = 2 | t = nan | v = 9 nan 7 7"},
+        {"a vector grown one element at a time in a loop, and past its end counted from 0",
+         program("    var v real\n    var k real\n",
+                 "    STATEMENT_LINE 0\n    PUSH_GLOBAL a\n    BUILD_VECTOR 1\n    ASSIGN v\n    PUSH_GLOBAL one\n"
+                 "    ASSIGN k\n"
+                 "top:\n    STATEMENT_LINE 1\n    PUSH_GLOBAL one\n    ADD_STORE k\n"
+                 "    STATEMENT_LINE 2\n    PUSH_VAR k\n    PUSH_INDEX_FRAME 1\n    PUSH_VAR k\n    ASSIGN_SUBARRAY v\n"
+                 "    STATEMENT_LINE 3\n    PUSH_VAR k\n    PUSH_GLOBAL ten\n    CMP_LT\n    JUMP_IF_TRUE top\n"
+                 "    STATEMENT_LINE 4\n    SET_INDEX_BASE 0\n    PUSH_GLOBAL ten\n    PUSH_INDEX_FRAME 1\n"
+                 "    PUSH_GLOBAL a\n    ASSIGN_SUBARRAY v\n    SET_INDEX_BASE 1\n",
+                 "  global ten real const = 10\n"),
+         "result 0 status 3 |  | k = 10 | v = 7 2 3 4 5 6 7 8 9 10 7"},
         {"an element at a fraction",
          program("    var v real\n    var r real\n",
                  "    STATEMENT_LINE 0\n    PUSH_GLOBAL one\n    PUSH_GLOBAL two\n    BUILD_VECTOR 2\n    ASSIGN v\n"

@@ -1,0 +1,3 @@
+-- append_2e6.lst in Lua (the loop is append.lua's).
+local folder = arg[0]:match("^(.*)/") or "."
+assert(loadfile(folder .. "/append.lua"))(2000000)
