@@ -1021,9 +1021,9 @@ else
   until_true 'output=$(ls "$pdf_folder"/*"$printed"*.pdf 2> /dev/null | head -n 1); [ -n "$output" ] && pdfinfo "$output" 2> /dev/null | grep -q "^Pages: *1$"' 20 ||
     fail "cups-pdf wrote no PDF of the Draft into $pdf_folder"
   mv "$output" "$out/queue-printed.pdf"
-  pdftoppm -r 50 -png -f 1 -l 1 -singlefile "$out/queue-printed.pdf" "$out/queue-printed" 2> /dev/null
+  pdftoppm -r 100 -png -f 1 -l 1 -singlefile "$out/queue-printed.pdf" "$out/queue-printed" 2> /dev/null
   ink=$(convert "$out/queue-printed.png" -colorspace gray -threshold 50% -negate -format "%[fx:round(mean*w*h)]" info:)
-  echo "the Draft printed on the queue: $ink dark pixels at 50 dpi" >> "$out/boxes.txt"
+  echo "the Draft printed on the queue: $ink dark pixels at 100 dpi" >> "$out/boxes.txt"
   (( ink > 200 )) || fail "the Draft printed on the queue shows no table ($ink dark pixels)"
   gone Print || fail "a box came after the job that printed"
 
