@@ -1000,15 +1000,37 @@ else
   cp "$build/Samples/hello.cvx" "$out/$printed.cvx"
   jobs_done() { lpstat -W completed -o "$queue" 2> /dev/null | wc -l; }
   jobs_all() { lpstat -W all -o "$queue" 2> /dev/null | wc -l; }
+  open_print() {
+    key ctrl+p
+    print=$(window_named "Print Document") || fail "Ctrl+P opened no Print dialog"
+    active "$print" "the Print dialog"
+  }
+  # OK in the Print dialog, opened by Ctrl+P unless it is open.
+  print_ok() {
+    if [ -n "${1:-}" ]; then active "$print" "the Print dialog"; else open_print; fi
+    key Return
+  }
+  # The stop box that came of it, asking for no PDF file: its picture $1,
+  # the job it is about $2.
+  stop_box() {
+    local box red
+    box=$(window_named "Print|Print to File") || fail "$2 showed no box"
+    [ "$(xdotool getwindowname "$box")" = "Print" ] || fail "$2 asked for a PDF file"
+    sleep 0.3
+    shot "$1"
+    red=$(red_icon_pixels "$box")
+    echo "$2: $red red pixels by the box's icon" >> "$out/boxes.txt"
+    (( red >= 50 )) || fail "the box for $2 is no stop box ($red red pixels by its icon)"
+    key Return
+    until_true 'gone Print' 5 || fail "Enter did not close the box for $2"
+  }
 
   # a. The example run, its Draft printed on the queue.
   start_with_programs "" "$out/$printed.cvx"
   key F9
   until_true '! find_run_button' 10 || fail "F9 did not run the example"
   until_true 'find_run_button' 30 || fail "the example's run did not end"
-  key ctrl+p
-  print=$(window_named "Print Document") || fail "Ctrl+P in the Draft opened no Print dialog"
-  active "$print" "the Print dialog"
+  open_print
   shot queue-print
   key Return
   until_true 'gone "Print Document"' 10 || fail "OK did not close the Print dialog"
@@ -1027,61 +1049,30 @@ else
   (( ink > 200 )) || fail "the Draft printed on the queue shows no table ($ink dark pixels)"
   gone Print || fail "a box came after the job that printed"
 
-  # b. The queue refuses jobs: a stop box, no job.
+  # b. The queue refuses jobs: a stop box, no job; the queue deleted while
+  # Pelmor runs, the same.
   cupsreject "$queue" || fail "cupsreject failed"
   before=$(jobs_all)
-  key ctrl+p
-  print=$(window_named "Print Document") || fail "Ctrl+P opened no Print dialog"
-  active "$print" "the Print dialog"
-  key Return
-  refused=$(window_named "Print") || fail "a job the queue refused showed no box"
-  sleep 0.3
-  shot queue-refused
-  red=$(red_icon_pixels "$refused")
-  echo "the refused job's box: $red red pixels by its icon" >> "$out/boxes.txt"
-  (( red >= 50 )) || fail "the box for the refused job is no stop box ($red red pixels by its icon)"
+  print_ok
+  stop_box queue-refused "the job the queue refused"
   [ "$(jobs_all)" -eq "$before" ] || fail "the queue refusing jobs got one"
-  key Return
-  until_true 'gone Print' 5 || fail "Enter did not close the box"
-
-  # The queue deleted while Pelmor runs: the same box, with its reason.
   lpadmin -x "$queue" || fail "lpadmin could not delete $queue"
-  key ctrl+p
-  print=$(window_named "Print Document") || fail "Ctrl+P opened no Print dialog"
-  active "$print" "the Print dialog"
-  key Return
-  refused=$(window_named "Print") || fail "printing to the deleted queue showed no box"
-  sleep 0.3
-  shot queue-deleted
-  red=$(red_icon_pixels "$refused")
-  (( red >= 50 )) || fail "the box for the deleted queue is no stop box ($red red pixels by its icon)"
-  key Return
-  until_true 'gone Print' 5 || fail "Enter did not close the box"
+  print_ok
+  stop_box queue-deleted "the job for the deleted queue"
 
   # c. The scheduler stopped: Print Setup keeps the queue, shown as not
-  # available; printing then says why it cannot.
+  # available (OK there leaves printing on it); printing then says why it
+  # cannot.
   stop_scheduler
-  key ctrl+p
-  print=$(window_named "Print Document") || fail "Ctrl+P opened no Print dialog"
-  active "$print" "the Print dialog"
+  open_print
   key alt+s
   setup=$(window_named "Print Setup" 5) || fail "Alt+S opened no Print Setup"
   active "$setup" "Print Setup"
   shot queue-setup-unavailable
   key Return
   until_true 'gone "Print Setup"' 5 || fail "OK did not close Print Setup"
-  active "$print" "the Print dialog"
-  key Return
-  refused=$(window_named "Print|Print to File") || fail "printing with the scheduler stopped showed no box"
-  [ "$(xdotool getwindowname "$refused")" = "Print" ] ||
-    fail "OK in Print Setup switched printing to a PDF file while the scheduler was stopped"
-  sleep 0.3
-  shot queue-no-scheduler
-  red=$(red_icon_pixels "$refused")
-  echo "the stopped scheduler's box: $red red pixels by its icon" >> "$out/boxes.txt"
-  (( red >= 50 )) || fail "the box for the stopped scheduler is no stop box ($red red pixels by its icon)"
-  key Return
-  until_true 'gone Print' 5 || fail "Enter did not close the box"
+  print_ok open
+  stop_box queue-no-scheduler "the job with the scheduler stopped"
   stop_pelmor
   trap - EXIT
   export CUPS_SERVER="$no_scheduler"

@@ -90,15 +90,10 @@ TEST(PrintSetup, APrinterThatCannotBeReachedIsKeptUnlessAnotherIsPicked) {
         c.change(queues);
         kit::ScriptedDialogs dialogs;
         kit::ScriptedAnswerer answers;
-        kit::DialogStep a4;
-        a4.texts[kit::printsetup::paperList] = "A4";
-        kit::DialogStep cancel;
-        cancel.button = 2;
-        kit::DialogStep pdf;
-        pdf.texts[kit::printsetup::printerList] = kit::kReferencePrinterName;
+        // OK as it stands; A4 for it, refused, then Cancel; PDF file picked.
         dialogs.push(kit::DialogStep{});
-        dialogs.push({a4, cancel});
-        dialogs.push(pdf);
+        dialogs.push({kit::DialogStep{{{kit::printsetup::paperList, "A4"}}, {}, 1}, kit::DialogStep{{}, {}, 2}});
+        dialogs.push(kit::DialogStep{{{kit::printsetup::printerList, kit::kReferencePrinterName}}, {}, 1});
         EXPECT_TRUE(kit::runPrinterSetup(nullptr, printer));
         EXPECT_EQ(dialogs.shown()[0].texts.at(kit::printsetup::printerList), "Office (not available)");
         EXPECT_EQ(printer.deviceName(), "Office");
