@@ -30,9 +30,8 @@ QPageLayout pageLayoutOf(const PrinterDisplay::Device& d) {
     const bool landscape = d.setup.orientation == orientation::landscape;
     QPageSize::PageSizeId id;
     const Extent portrait = landscape ? Extent{d.physical.cy, d.physical.cx} : d.physical;
-    const QPageSize size = qtPaperSize(d.setup.paper, id)
-                               ? QPageSize(id)
-                               : QPageSize(QSizeF(portrait.cx * pointsPerPixel, portrait.cy * pointsPerPixel), QPageSize::Point);
+    const QSizeF points(portrait.cx * pointsPerPixel, portrait.cy * pointsPerPixel);
+    const QPageSize size = qtPaperSize(d.setup.paper, id) ? QPageSize(id) : QPageSize(points, QPageSize::Point);
     const QMarginsF margins(d.offset.x * pointsPerPixel, d.offset.y * pointsPerPixel,
                             (d.physical.cx - d.printable.cx - d.offset.x) * pointsPerPixel,
                             (d.physical.cy - d.printable.cy - d.offset.y) * pointsPerPixel);

@@ -73,7 +73,9 @@ const Placing placings[] = {
     {"on the owner's screen", [](kit::FormDialog& d) { d.centerOnScreen(); },
      [](const kit::Rect&, const kit::Rect& s, int) { return s; }},
     {"at the frame's bottom", [](kit::FormDialog& d) { d.placeAtFrameBottom(); },
-     [](const kit::Rect& f, const kit::Rect&, int h) { return kit::Rect{f.left, f.bottom - 4 - h, f.right, f.bottom - 4}; }},
+     [](const kit::Rect& f, const kit::Rect&, int h) {
+         return kit::Rect{f.left, f.bottom - 4 - h, f.right, f.bottom - 4};
+     }},
 };
 
 // On either screen, beside a frame inside it, one reaching past its edge
@@ -103,7 +105,8 @@ TEST_F(TwoScreens, DialogsAndBoxesStayOnTheScreenOfTheirOwner) {
                 d.showModeless();
                 settle();
                 const kit::Rect shown = d.outerRect();
-                EXPECT_TRUE(shown.left >= s.left && shown.top >= s.top && shown.right <= s.right && shown.bottom <= s.bottom)
+                EXPECT_TRUE(shown.left >= s.left && shown.top >= s.top && shown.right <= s.right &&
+                            shown.bottom <= s.bottom)
                     << text(shown);
             }
             const kit::Rect box = rectOf(kittest::shownBox("Done.", "Pelmor"));
