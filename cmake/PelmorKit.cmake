@@ -5,7 +5,10 @@
 # from the shared module libpelmor_kitwin.so beside it at the first call
 # that needs it (a program that never opens a window never loads Qt).
 find_package(Qt6 REQUIRED COMPONENTS Core Gui Widgets PrintSupport)
-set(kit_qt Qt6::Core Qt6::Gui Qt6::Widgets Qt6::PrintSupport)
+# Print jobs reach the print system's queues through libcups, as Qt's print
+# support does; it too lives only in the window-system part.
+find_package(Cups REQUIRED)
+set(kit_qt Qt6::Core Qt6::Gui Qt6::Widgets Qt6::PrintSupport Cups::Cups)
 # User libraries are loaded with dlopen and called through libffi; only kit
 # sees either.
 find_package(PkgConfig REQUIRED)
@@ -19,11 +22,11 @@ file(GLOB_RECURSE kit_base_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/kit/*
 list(FILTER kit_base_sources EXCLUDE REGEX "/kit/(qt|ondemand)/")
 
 # The rest must not need Qt: no file of it (source or header) includes a Qt
-# header or one of kit/qt/.
+# header, one of libcups or one of kit/qt/.
 file(GLOB_RECURSE kit_base_files CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/kit/*.h ${PROJECT_SOURCE_DIR}/kit/*.cpp)
 list(FILTER kit_base_files EXCLUDE REGEX "/kit/qt/")
 foreach(file IN LISTS kit_base_files)
-  file(STRINGS ${file} hits REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"](Q|kit/qt/)")
+  file(STRINGS ${file} hits REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"](Q|cups/|kit/qt/)")
   if(hits)
     file(RELATIVE_PATH name ${PROJECT_SOURCE_DIR} ${file})
     message(FATAL_ERROR "${name} is outside kit/qt/ but includes the window system: ${hits}")

@@ -13,10 +13,11 @@ enum class ScrollAxis;
 
 // Sets QT_QPA_PLATFORM=offscreen when unset, points HOME, XDG_CONFIG_HOME,
 // XDG_RUNTIME_DIR, TMPDIR and TEST_TMPDIR into a fresh temporary folder
-// (removed at destruction) and
-// creates the kit's application object, so tests never touch the user's
-// files or need a display. A message box that no scripted answerer answers is
-// an error (an exception) rather than a modal box waiting for nobody.
+// (removed at destruction), CUPS_SERVER at a print scheduler that is not
+// there, and creates the kit's application object, so tests never touch the
+// user's files, see the machine's printers or need a display. A message
+// box that no scripted answerer answers is an error (an exception) rather
+// than a modal box waiting for nobody.
 class TestEnvironment {
 public:
     TestEnvironment(int& argc, char** argv);

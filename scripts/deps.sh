@@ -14,7 +14,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build ccache pkg-config
-  qt6-base-dev libgl-dev libffi-dev
+  qt6-base-dev libgl-dev libffi-dev libcups2-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   fonts-liberation2 fonts-urw-base35 fonts-dejavu-core fonts-dejavu-extra
   poppler-utils
@@ -23,6 +23,7 @@ packages=(
   libreoffice-writer-nogui unrtf xclip
   xvfb xauth
   openbox xdotool
+  cups printer-driver-cups-pdf
 )
 
 # libFuzzer and the sanitizer run-times of clang come in the compiler-rt

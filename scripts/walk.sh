@@ -43,7 +43,7 @@ out="$(cd "$2" && pwd)"
 rm -rf "${out:?}"/*
 
 if [ -z "${WALK_INSIDE:-}" ]; then
-  for tool in Xvfb openbox xdotool /usr/bin/import; do
+  for tool in Xvfb openbox xdotool /usr/bin/import /usr/sbin/cupsd; do
     command -v "$tool" > /dev/null || bash "$root/scripts/deps.sh"
   done
   export WALK_INSIDE=1
@@ -55,6 +55,10 @@ export QT_QPA_PLATFORM=xcb
 export HOME="$out/home"
 export XDG_CONFIG_HOME="$HOME/.config"
 mkdir -p "$XDG_CONFIG_HOME/pelmor"
+# No print scheduler of the machine's: the walk prints to PDF files, and to
+# a scheduler of its own where it starts one.
+no_scheduler="$out/no-print-scheduler"
+export CUPS_SERVER="$no_scheduler"
 # The recursion copies of a run get 128 MiB (below the default) unless the
 # caller says otherwise, so that the runaway recursion of step 5 ends soon
 # in a sanitizer build too.
@@ -941,5 +945,137 @@ for item in m w; do
 done
 stop_pelmor
 rm -f "$pw/probe.png"
+
+# --- Printing to a print queue ----------------------------------------------------------
+# A print scheduler of the walk's own (cupsd, its configuration, socket,
+# spool and logs under the walk's folder: no system service, and walks may
+# run side by side) with a cups-pdf queue as its default printer:
+#   a. the example's Draft, printed to the queue, comes out as the PDF that
+#      cups-pdf writes, and it shows the Draft's table;
+#   b. with the queue refusing jobs (cupsreject), OK in the Print dialog
+#      brings a stop box and no job; so does the queue deleted;
+#   c. with the scheduler stopped, Print Setup shows the queue as not
+#      available and OK there keeps it: printing then says why it cannot
+#      in a stop box, and asks for no PDF file.
+# cups-pdf is a back end that runs as root only: without root the block is
+# left out, and says so.
+if [ "$(id -u)" -ne 0 ]; then
+  echo "walk.sh: printing to a print queue needs root (cups-pdf runs as root): left out" >&2
+else
+  spool="$out/cups"
+  mkdir -p "$spool"/{conf,spool,cache,state,tmp,log}
+  # The filters run as lp: they pass through the walk's folders and write
+  # their temporary files.
+  chmod 755 "$spool"
+  chgrp lp "$spool/tmp"
+  chmod 1770 "$spool/tmp"
+  printf '%s\n' "ServerRoot $spool/conf" "RequestRoot $spool/spool" "CacheDir $spool/cache" \
+    "StateDir $spool/state" "TempDir $spool/tmp" "ErrorLog $spool/log/error_log" \
+    "AccessLog $spool/log/access_log" "PageLog $spool/log/page_log" "Printcap $spool/printcap" \
+    "SystemGroup root" > "$spool/conf/cups-files.conf"
+  printf '%s\n' "Listen $spool/cups.sock" "LogLevel info" "Browsing No" "WebInterface No" \
+    "DefaultAuthType None" "<Location />" "  Order allow,deny" "  Allow all" "</Location>" \
+    "<Policy default>" "  <Limit All>" "    Order deny,allow" "  </Limit>" "</Policy>" > "$spool/conf/cupsd.conf"
+  cupsd_pid=""
+  stop_scheduler() {
+    [ -n "$cupsd_pid" ] || return 0
+    kill "$cupsd_pid" 2> /dev/null || true
+    wait "$cupsd_pid" 2> /dev/null || true
+    cupsd_pid=""
+  }
+  trap stop_scheduler EXIT
+  /usr/sbin/cupsd -f -c "$spool/conf/cupsd.conf" -s "$spool/conf/cups-files.conf" > "$spool/log/cupsd.log" 2>&1 &
+  cupsd_pid=$!
+  export CUPS_SERVER="$spool/cups.sock"
+  for ((i = 0; i < 100; i++)); do lpstat -r > /dev/null 2>&1 && break; sleep 0.1; done
+  lpstat -r > /dev/null 2>&1 || fail "the walk's print scheduler did not start: $(cat "$spool/log/cupsd.log")"
+  queue=WalkPDF
+  lpadmin -p "$queue" -E -v cups-pdf:/ -P /usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd 2> /dev/null ||
+    fail "lpadmin could not make the cups-pdf queue"
+  lpadmin -d "$queue" || fail "lpadmin could not make $queue the default printer"
+  # cups-pdf writes into the PDF folder of the job's user, named after the
+  # job's title: the program's name makes it this walk's.
+  pdf_folder="$(getent passwd "$(id -un)" | cut -d: -f6)/PDF"
+  printed="printed-$$"
+  cp "$build/Samples/hello.cvx" "$out/$printed.cvx"
+  jobs_done() { lpstat -W completed -o "$queue" 2> /dev/null | wc -l; }
+  jobs_all() { lpstat -W all -o "$queue" 2> /dev/null | wc -l; }
+  open_print() {
+    key ctrl+p
+    print=$(window_named "Print Document") || fail "Ctrl+P opened no Print dialog"
+    active "$print" "the Print dialog"
+  }
+  # OK in the Print dialog, opened by Ctrl+P unless it is open.
+  print_ok() {
+    if [ -n "${1:-}" ]; then active "$print" "the Print dialog"; else open_print; fi
+    key Return
+  }
+  # The stop box that came of it, asking for no PDF file: its picture $1,
+  # the job it is about $2.
+  stop_box() {
+    local box red
+    box=$(window_named "Print|Print to File") || fail "$2 showed no box"
+    [ "$(xdotool getwindowname "$box")" = "Print" ] || fail "$2 asked for a PDF file"
+    sleep 0.3
+    shot "$1"
+    red=$(red_icon_pixels "$box")
+    echo "$2: $red red pixels by the box's icon" >> "$out/boxes.txt"
+    (( red >= 50 )) || fail "the box for $2 is no stop box ($red red pixels by its icon)"
+    key Return
+    until_true 'gone Print' 5 || fail "Enter did not close the box for $2"
+  }
+
+  # a. The example run, its Draft printed on the queue.
+  start_with_programs "" "$out/$printed.cvx"
+  key F9
+  until_true '! find_run_button' 10 || fail "F9 did not run the example"
+  until_true 'find_run_button' 30 || fail "the example's run did not end"
+  open_print
+  shot queue-print
+  key Return
+  until_true 'gone "Print Document"' 10 || fail "OK did not close the Print dialog"
+  gone "Print to File" || fail "printing on the queue asked for a PDF file"
+  until_true '[ "$(jobs_done)" -ge 1 ]' 60 || fail "the job did not print: $(lpstat -W all -o "$queue" 2>&1)"
+  # Its text is drawn in glyphs of Ghostscript's making, which no tool
+  # reads back: the page's picture is for a person to look at, and must
+  # show the table's ink.
+  output=""
+  until_true 'output=$(ls "$pdf_folder"/*"$printed"*.pdf 2> /dev/null | head -n 1); [ -n "$output" ] && pdfinfo "$output" 2> /dev/null | grep -q "^Pages: *1$"' 20 ||
+    fail "cups-pdf wrote no PDF of the Draft into $pdf_folder"
+  mv "$output" "$out/queue-printed.pdf"
+  pdftoppm -r 100 -png -f 1 -l 1 -singlefile "$out/queue-printed.pdf" "$out/queue-printed" 2> /dev/null
+  ink=$(convert "$out/queue-printed.png" -colorspace gray -threshold 50% -negate -format "%[fx:round(mean*w*h)]" info:)
+  echo "the Draft printed on the queue: $ink dark pixels at 100 dpi" >> "$out/boxes.txt"
+  (( ink > 200 )) || fail "the Draft printed on the queue shows no table ($ink dark pixels)"
+  gone Print || fail "a box came after the job that printed"
+
+  # b. The queue refuses jobs: a stop box, no job; the queue deleted while
+  # Pelmor runs, the same.
+  cupsreject "$queue" || fail "cupsreject failed"
+  before=$(jobs_all)
+  print_ok
+  stop_box queue-refused "the job the queue refused"
+  [ "$(jobs_all)" -eq "$before" ] || fail "the queue refusing jobs got one"
+  lpadmin -x "$queue" || fail "lpadmin could not delete $queue"
+  print_ok
+  stop_box queue-deleted "the job for the deleted queue"
+
+  # c. The scheduler stopped: Print Setup keeps the queue, shown as not
+  # available (OK there leaves printing on it); printing then says why it
+  # cannot.
+  stop_scheduler
+  open_print
+  key alt+s
+  setup=$(window_named "Print Setup" 5) || fail "Alt+S opened no Print Setup"
+  active "$setup" "Print Setup"
+  shot queue-setup-unavailable
+  key Return
+  until_true 'gone "Print Setup"' 5 || fail "OK did not close Print Setup"
+  print_ok open
+  stop_box queue-no-scheduler "the job with the scheduler stopped"
+  stop_pelmor
+  trap - EXIT
+  export CUPS_SERVER="$no_scheduler"
+fi
 
 echo "walk.sh: the walk went through; its pictures are in $out"

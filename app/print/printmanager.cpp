@@ -127,10 +127,14 @@ bool qPrintManager::runPrintJob(kit::Window* parent, kit::Printable& view, const
     if (!file.empty()) job.setOutputFile(file);
     if (status.run(job)) return true;
     if (status.wasCancelled()) return false;
-    if (!job.fileError().empty()) {
-        // As a failed save says it: a stop box, the system's reason below.
+    // Told as a failed save tells it: a stop box, the reason below.
+    constexpr int stop = kit::mb::ok | kit::mb::iconHand;
+    if (!job.printerError().empty()) {
+        const qString text = qString("Cannot print to ") + display_->deviceName() + "   \n" + job.printerError();
+        kit::showMessage(text.c_str(), "Print", stop);
+    } else if (!job.fileError().empty()) {
         const qString text = "Cannot write the printed document to " + file + "   \n" + job.fileError();
-        kit::showMessage(text.c_str(), "Print", kit::mb::ok | kit::mb::iconHand);
+        kit::showMessage(text.c_str(), "Print", stop);
     } else if (!file.empty()) {
         const qString text = "Cannot write the printed document to\n" + file + "   ";
         kit::showMessage(text.c_str(), "Print", information);

@@ -65,7 +65,8 @@ public:
     // Prints the view under the status box: the box shows `name` and the
     // page numbers from firstPage + 1; the job's title is "Pelmor - " +
     // name; `file` is where the PDF printer writes. False when nothing was
-    // printed (cancelled, or failed and said so).
+    // printed (cancelled, or failed and said so: a printer whose queue did
+    // not take the job is named in a stop box with the reason).
     bool runPrintJob(kit::Window* parent, kit::Printable& view, const char* name, int firstPage,
                      const qString& file);
 

@@ -129,9 +129,12 @@ public:
     // Each placing first fits the dialog's height to its controls: the
     // lowest shown one and a margin below it (a dialog without controls
     // keeps its size). A placing measures the dialog with the frame the
-    // window manager draws round it, and keeps it inside the work area.
+    // window manager draws round it, and keeps it inside the work area of
+    // the screen its owner (or the main frame) stands on.
     void fitToControls();
     static constexpr int bottomMargin = 6;  // dialog units
+    // Centred on the screen its owner stands on (the primary screen when
+    // the owner is not shown).
     void centerOnScreen();
     // Centred over the owner's window, as a dialog opens over the window it
     // belongs to; on the screen when the owner is not shown.

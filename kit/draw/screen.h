@@ -13,11 +13,18 @@ Size screenSize();
 void setScreenSizeForTesting(Size size);
 
 // The part of the screen that windows may take: the screen less what the
-// desktop keeps for its panels and docks. Dialogs and boxes stay inside it.
+// desktop keeps for its panels and docks. Of the primary screen.
 Rect workArea();
 
-// Tests fix the rectangle workArea() answers; an empty one returns to the
-// platform's.
+// On a desktop of several screens: the rectangle of the screen that holds
+// the centre of `r` (the screen nearest to it when none does; the primary
+// screen for an empty rectangle), and that screen's work area. A dialog or
+// box stays inside the work area of the screen of what it is centred on.
+Rect screenOf(const Rect& r);
+Rect workAreaOf(const Rect& r);
+
+// Tests fix the rectangle workArea() and workAreaOf() answer; an empty one
+// returns to the platform's.
 void setWorkAreaForTesting(const Rect& area);
 
 // The rectangle moved (its size kept) so that it lies inside `area` as far

@@ -11,7 +11,10 @@
 //
 // On the reference printer the job writes a PDF file, the file the caller
 // names, replaced only when the job ends well; an aborted or failed job
-// leaves no file (and an older file of that name as it was).
+// leaves no file (and an older file of that name as it was). On a queue's
+// printer (kit/print/print_queues.h) the queue is asked before the first
+// page whether it takes jobs, and the document is handed to it when the job
+// ends: the job ends well only when the queue took it.
 #pragma once
 
 #include <functional>
@@ -58,13 +61,14 @@ public:
 
     // Opens the document, calls the view's set-up and prints the first page.
     // False, with error() telling why, when the document cannot be opened,
-    // another job has the printer, or the view refused.
+    // another job has the printer, the queue takes no jobs, or the view
+    // refused.
     bool start();
     // Steps to the next page and prints it; when there is no next page the
     // job ends (end()). False once the job has ended, failed or was aborted.
     bool printNextPage();
-    // Closes the document: the file is written, the job sent. False, with
-    // error(), when that fails (no file is left then).
+    // Closes the document: the file is written, the job handed to the
+    // queue. False, with error(), when that fails (no file is left then).
     bool end();
     // Drops the document: nothing is printed, no file is written.
     void abort();
@@ -79,6 +83,10 @@ public:
     // ("Permission denied"); empty when it was, or when the job failed
     // before.
     const std::string& fileError() const;
+    // Why the printer's queue did not take the job, a sentence for the user
+    // ("The printer is not accepting jobs."); empty when it took it, or when
+    // the job failed otherwise.
+    const std::string& printerError() const;
 
     struct State;
 

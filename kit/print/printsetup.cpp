@@ -1,5 +1,6 @@
 #include "printsetup.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -22,9 +23,17 @@ public:
         addComboBox(printsetup::printerList, {44, 16, 176, 80}, false, &printerChoice_);
         addItem(printsetup::printerList, kReferencePrinterName);
         printerChoice_ = 0;
+        // The current printer stays the choice while its queue cannot be
+        // reached (the scheduler stopped, the queue deleted): it is listed
+        // last, as not available, and kept unless another is picked.
+        if (!setup.printer.empty() && std::find(printers_.begin(), printers_.end(), setup.printer) == printers_.end()) {
+            printers_.push_back(setup.printer);
+            unavailable_ = true;
+        }
         for (std::size_t i = 0; i < printers_.size(); ++i) {
-            addItem(printsetup::printerList, printers_[i]);
-            if (printers_[i] == setup.printer) printerChoice_ = static_cast<int>(i) + 1;
+            const bool current = printers_[i] == setup.printer;
+            addItem(printsetup::printerList, current && unavailable_ ? printers_[i] + kNotAvailable : printers_[i]);
+            if (current) printerChoice_ = static_cast<int>(i) + 1;
         }
         addGroupBox(1073, {6, 44, 106, 48}, "Paper");
         addStaticText(1089, {12, 58, 22, 10}, "Si&ze:");
@@ -57,15 +66,19 @@ protected:
             setup.paper = papers[static_cast<std::size_t>(paperChoice_)].id;
         setup.orientation = orientation_ == printsetup::landscape ? orientation::landscape : orientation::portrait;
         if (setup == printer_.setup() || printer_.applySetup(setup)) return true;
-        showMessage(printer_.isPrinting() ? "The printer cannot be set up while it prints."
-                                          : "The printer cannot take this paper.",
-                    "Print Setup", mb::ok | mb::iconExclamation, this);
+        const char* why = "The printer cannot take this paper.";
+        if (printer_.isPrinting())
+            why = "The printer cannot be set up while it prints.";
+        else if (unavailable_ && setup.printer == printer_.setup().printer)
+            why = "The printer is not available.";
+        showMessage(why, "Print Setup", mb::ok | mb::iconExclamation, this);
         return false;
     }
 
 private:
     PrinterDisplay& printer_;
     std::vector<std::string> printers_;
+    bool unavailable_ = false;  // the current printer, last in printers_, cannot be reached
     int printerChoice_ = 0;
     int paperChoice_ = -1;
     int orientation_ = printsetup::portrait;

@@ -79,6 +79,9 @@ void PrivateHome::make() {
     setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
     setenv("TEST_TMPDIR", temp.c_str(), 1);
     setenv("TMPDIR", temp.c_str(), 1);
+    // Nor the machine's printers: the print scheduler's socket named here
+    // is not there, so no printer is installed for the program.
+    setenv("CUPS_SERVER", (path_ + "/no-print-scheduler").c_str(), 1);
 }
 
 void PrivateHome::remove() {

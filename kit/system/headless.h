@@ -10,7 +10,9 @@ namespace kit {
 
 // While one lives, HOME, XDG_CONFIG_HOME, XDG_RUNTIME_DIR, TMPDIR and
 // TEST_TMPDIR name folders inside a fresh temporary folder (in $TMPDIR, else
-// /tmp), removed at its end, so the program never touches the user's files.
+// /tmp), removed at its end, so the program never touches the user's files;
+// CUPS_SERVER names a print scheduler that is not there, so the program
+// sees none of the machine's printers.
 //
 // One made `atFirstNeed` costs nothing until needPrivateHome() is called:
 // a run that reads no configuration, starts no command, loads no library

@@ -2,6 +2,8 @@
 // a message box's), as a user would while it is open.
 #pragma once
 
+#include <QApplication>
+#include <QMessageBox>
 #include <QObject>
 #include <QTimer>
 
@@ -32,5 +34,19 @@ struct RealModals {
     RealModals(const RealModals&) = delete;
     RealModals& operator=(const RealModals&) = delete;
 };
+
+// A real box, as it stands once shown: its rectangle with its frame.
+inline QRect shownBox(const char* text, const char* caption) {
+    RealModals real;
+    QRect shown;
+    Ticker user([&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible()) return;
+        shown = box->frameGeometry();
+        box->done(0);
+    });
+    kit::showMessage(text, caption, kit::mb::ok | kit::mb::iconInformation);
+    return shown;
+}
 
 }  // namespace kittest

@@ -703,31 +703,31 @@ Rect FormDialog::outerRect() const {
 // The dialog goes where its placing puts it with its frame, which the
 // window manager tells only once the dialog shows: until then the frame is
 // taken to be that of the dialogs before it, and once it is known the
-// dialog is placed again. Wherever it goes, it stays inside the work area.
+// dialog is placed again. Wherever it goes, it stays inside the work area
+// of the screen of what it belongs to.
 bool FormDialog::place() {
     Form& f = *form_;
     if (!f.dialog || f.placing == Form::Placing::none) return false;
-    Rect around;
+    // What the dialog belongs to (its owner, else the screen) and the
+    // rectangle it is centred on.
+    Rect on = qt::ownerOrScreen(f.dialog);
+    Rect around = on;
     switch (f.placing) {
-        case Form::Placing::owner: around = qt::ownerOrScreen(f.dialog); break;
-        case Form::Placing::screen: {
-            const Size screen = screenSize();
-            around = Rect{0, 0, screen.width, screen.height};
-            break;
-        }
+        case Form::Placing::owner: break;
+        case Form::Placing::screen: around = screenOf(on); break;
         case Form::Placing::frameBottom: {
             Application* app = Application::instance();
             QWidget* frame = qt::widgetOf(app ? app->mainFrame() : nullptr);
             if (!frame) return false;
-            const Rect fr = qt::outerRectOf(frame->window());
+            on = qt::outerRectOf(frame->window());
             // Centred across, its bottom 4 pixels above the frame's.
             const int h = outerRect().height();
-            around = Rect{fr.left, fr.bottom - 4 - h, fr.right, fr.bottom - 4};
+            around = Rect{on.left, on.bottom - 4 - h, on.right, on.bottom - 4};
             break;
         }
         case Form::Placing::none: return false;
     }
-    const QPoint at = qt::centredPosition(f.dialog, f.dialog->size(), around);
+    const QPoint at = qt::centredPosition(f.dialog, f.dialog->size(), around, on);
     const Rect now = windowRect();
     move(at.x(), at.y(), now.width(), now.height());
     return true;
@@ -763,7 +763,8 @@ int InputDialog::promptHeight(std::string_view prompt) const {
     // No taller than the work area leaves room for: below the label come
     // the edit line, the buttons and the margin (46 units in all).
     const QMargins frame = qt::frameMargins(form().dialog);
-    const int room = (workArea().height() - frame.top() - frame.bottom()) * 8 / lineHeight - 46;
+    const int area = workAreaOf(qt::ownerOrScreen(form().dialog)).height();
+    const int room = (area - frame.top() - frame.bottom()) * 8 / lineHeight - 46;
     return std::max(std::min(lines * 8 + 4, room), 12);
 }
 

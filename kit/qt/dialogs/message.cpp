@@ -119,7 +119,10 @@ protected:
     }
 
 private:
-    void place() { move(qt::centredPosition(this, size(), qt::ownerOrScreen(this))); }
+    void place() {
+        const Rect owner = qt::ownerOrScreen(this);
+        move(qt::centredPosition(this, size(), owner, owner));
+    }
 
     bool placedWithFrame_ = false;
 };

@@ -17,6 +17,29 @@ const QScreen* primaryScreen() {
     return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) ? QGuiApplication::primaryScreen() : nullptr;
 }
 
+Rect rectOf(const QRect& r) { return Rect{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()}; }
+
+// The screen that holds the centre of `r`, else the one nearest to it; the
+// primary screen for an empty rectangle.
+const QScreen* screenHolding(const Rect& r) {
+    const QScreen* primary = primaryScreen();
+    if (!primary || r.isEmpty()) return primary;
+    const QPoint centre(r.left + r.width() / 2, r.top + r.height() / 2);
+    if (const QScreen* screen = QGuiApplication::screenAt(centre)) return screen;
+    const QScreen* nearest = primary;
+    long long least = -1;
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        const QRect g = screen->geometry();
+        const long long dx = std::max({g.left() - centre.x(), centre.x() - g.right(), 0});
+        const long long dy = std::max({g.top() - centre.y(), centre.y() - g.bottom(), 0});
+        if (least < 0 || dx * dx + dy * dy < least) {
+            least = dx * dx + dy * dy;
+            nearest = screen;
+        }
+    }
+    return nearest;
+}
+
 }  // namespace
 
 void setScreenSizeForTesting(Size size) { fixedSize = size; }
@@ -31,16 +54,25 @@ Size screenSize() {
 
 void setWorkAreaForTesting(const Rect& area) { fixedWorkArea = area; }
 
-Rect workArea() {
-    if (!fixedWorkArea.isEmpty()) return fixedWorkArea;
-    const Size size = screenSize();
-    const Rect screenRect{0, 0, size.width, size.height};
-    const QScreen* screen = primaryScreen();
-    if (fixedSize.width > 0 || !screen) return screenRect;
-    const QRect r = screen->availableGeometry();
-    if (r.width() <= 0 || r.height() <= 0) return screenRect;
-    return Rect{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+Rect screenOf(const Rect& r) {
+    const QScreen* screen = fixedSize.width > 0 ? nullptr : screenHolding(r);
+    const QRect g = screen ? screen->geometry() : QRect();
+    if (g.width() <= 0 || g.height() <= 0) {
+        const Size size = screenSize();
+        return Rect{0, 0, size.width, size.height};
+    }
+    return rectOf(g);
 }
+
+Rect workAreaOf(const Rect& r) {
+    if (!fixedWorkArea.isEmpty()) return fixedWorkArea;
+    const QScreen* screen = fixedSize.width > 0 ? nullptr : screenHolding(r);
+    const QRect a = screen ? screen->availableGeometry() : QRect();
+    if (a.width() <= 0 || a.height() <= 0) return screenOf(r);
+    return rectOf(a);
+}
+
+Rect workArea() { return workAreaOf(Rect{}); }
 
 Rect keptInside(const Rect& r, const Rect& area) {
     const int left = std::max(std::min(r.left, area.right - r.width()), area.left);

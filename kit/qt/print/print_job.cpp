@@ -1,3 +1,9 @@
+// Every job writes its document as a PDF in memory, laid out as the
+// printer's paper: on the reference printer (or into a file named for a
+// real one) the file takes it, replaced only when the job ends well; on a
+// queue's printer it is handed to the queue once it has ended, and the job
+// ends well only when the queue took it. The queue is asked first whether it
+// takes jobs, so that a refusal is told before anything prints.
 #include "kit/print/print_job.h"
 
 #include <QBuffer>
@@ -6,6 +12,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 
+#include "kit/print/print_queues.h"
 #include "kit/print/printer.h"
 #include "kit/qt/fonts/text.h"
 #include "kit/qt/print/printer_device.h"
@@ -16,14 +23,19 @@ namespace kit {
 
 namespace {
 
-QPageSize::PageSizeId qtPaper(int paperId) {
-    switch (paperId) {
-    case paper::letter: return QPageSize::Letter;
-    case paper::legal: return QPageSize::Legal;
-    case paper::a3: return QPageSize::A3;
-    case paper::a5: return QPageSize::A5;
-    default: return QPageSize::A4;
-    }
+// The page of the device as a PDF lays it out: its paper, turned as it is,
+// with the printer's margins round what it prints.
+QPageLayout pageLayoutOf(const PrinterDisplay::Device& d) {
+    const double pointsPerPixel = 72.0 / d.dpi;
+    const bool landscape = d.setup.orientation == orientation::landscape;
+    QPageSize::PageSizeId id;
+    const Extent portrait = landscape ? Extent{d.physical.cy, d.physical.cx} : d.physical;
+    const QSizeF points(portrait.cx * pointsPerPixel, portrait.cy * pointsPerPixel);
+    const QPageSize size = qtPaperSize(d.setup.paper, id) ? QPageSize(id) : QPageSize(points, QPageSize::Point);
+    const QMarginsF margins(d.offset.x * pointsPerPixel, d.offset.y * pointsPerPixel,
+                            (d.physical.cx - d.printable.cx - d.offset.x) * pointsPerPixel,
+                            (d.physical.cy - d.printable.cy - d.offset.y) * pointsPerPixel);
+    return QPageLayout(size, landscape ? QPageLayout::Landscape : QPageLayout::Portrait, margins, QPageLayout::Point);
 }
 
 }  // namespace
@@ -35,17 +47,24 @@ struct PrintJob::State {
     std::string outputFile;
     std::string error;
     std::string fileError;
+    std::string printerError;
     std::function<void(int)> pageHook;
     int page = 0;
     enum class Phase { ready, printing, ended } phase = Phase::ready;
-    // The reference printer's document, written into memory until it ends.
+    // The document, written into memory until it ends.
     std::unique_ptr<QBuffer> buffer;
     std::unique_ptr<QPdfWriter> pdf;
     std::unique_ptr<QPainter> painter;
 
     State(PrinterDisplay& p, Printable& v) : printer(p), view(v) {}
 
+    // The queue the document goes to; empty when it goes to a file.
+    const std::string& queue() const {
+        static const std::string none;
+        return outputFile.empty() ? printer.device().setup.printer : none;
+    }
     bool fail(std::string why);
+    bool refused(const QueueAnswer& answer);
     void close();
     bool printBand();
 };
@@ -65,12 +84,14 @@ void PrintJob::State::close() {
 
 bool PrintJob::State::fail(std::string why) {
     error = std::move(why);
-    if (phase == Phase::printing) {
-        if (QPrinter* device = printer.device().printer.get()) device->abort();
-        close();
-    }
+    if (phase == Phase::printing) close();
     phase = Phase::ended;
     return false;
+}
+
+bool PrintJob::State::refused(const QueueAnswer& answer) {
+    printerError = refusalReason(answer);
+    return fail("the printer did not take the job");
 }
 
 bool PrintJob::State::printBand() {
@@ -96,27 +117,21 @@ bool PrintJob::start() {
     if (s.phase != State::Phase::ready) return s.fail("the job has already run");
     PrinterDisplay::Device& device = s.printer.device();
     if (device.printing) return s.fail("another job is printing on the printer");
-    QPaintDevice* target = nullptr;
-    if (QPrinter* printer = device.printer.get()) {
-        printer->setDocName(qt::toQString(s.title));
-        printer->setOutputFileName(s.outputFile.empty() ? QString() : qt::toQString(s.outputFile));
-        target = printer;
-    } else {
-        if (s.outputFile.empty()) return s.fail("no file is named for the printed document");
-        s.buffer = std::make_unique<QBuffer>();
-        s.buffer->open(QIODevice::WriteOnly);
-        s.pdf = std::make_unique<QPdfWriter>(s.buffer.get());
-        s.pdf->setResolution(device.dpi);
-        s.pdf->setPageLayout(QPageLayout(QPageSize(qtPaper(device.setup.paper)),
-                                         device.setup.orientation == orientation::landscape ? QPageLayout::Landscape
-                                                                                          : QPageLayout::Portrait,
-                                         QMarginsF(0, 0, 0, 0)));
-        s.pdf->setTitle(qt::toQString(s.title));
-        s.pdf->setCreator(QStringLiteral("Pelmor"));
-        target = s.pdf.get();
+    const std::string& queue = s.queue();
+    if (queue.empty() && s.outputFile.empty()) return s.fail("no file is named for the printed document");
+    if (!queue.empty()) {
+        const QueueAnswer answer = printQueues().check(queue);
+        if (!answer.accepted()) return s.refused(answer);
     }
+    s.buffer = std::make_unique<QBuffer>();
+    s.buffer->open(QIODevice::WriteOnly);
+    s.pdf = std::make_unique<QPdfWriter>(s.buffer.get());
+    s.pdf->setResolution(device.dpi);
+    s.pdf->setPageLayout(pageLayoutOf(device));
+    s.pdf->setTitle(qt::toQString(s.title));
+    s.pdf->setCreator(QStringLiteral("Pelmor"));
     s.painter = std::make_unique<QPainter>();
-    if (!s.painter->begin(target)) {
+    if (!s.painter->begin(s.pdf.get())) {
         s.painter.reset();
         s.pdf.reset();
         s.buffer.reset();
@@ -139,8 +154,7 @@ bool PrintJob::printNextPage() {
         end();
         return false;
     }
-    const bool paged = s.pdf ? s.pdf->newPage() : s.printer.device().printer->newPage();
-    if (!paged) return s.fail("the printer could not start page " + std::to_string(s.page + 1));
+    if (!s.pdf->newPage()) return s.fail("the printer could not start page " + std::to_string(s.page + 1));
     s.printer.device().surface->newPage();
     ++s.page;
     return s.printBand();
@@ -149,13 +163,18 @@ bool PrintJob::printNextPage() {
 bool PrintJob::end() {
     State& s = *d_;
     if (s.phase != State::Phase::printing) return false;
-    const bool reference = s.pdf != nullptr;
     const bool painted = s.painter->end();
-    QByteArray bytes;
-    if (reference) bytes = s.buffer->data();
+    const QByteArray bytes = s.buffer->data();
+    const std::string queue = s.queue();
+    const PrinterSetup setup = s.printer.device().setup;
     s.close();
     if (!painted) return s.fail("the printer could not finish the document");
-    if (reference && !replaceFile(s.outputFile, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())))) {
+    const std::string_view document(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    if (!queue.empty()) {
+        const QueueAnswer answer = printQueues().submit(setup, s.title, document);
+        return answer.accepted() || s.refused(answer);
+    }
+    if (!replaceFile(s.outputFile, document)) {
         s.fileError = lastFileError();
         return s.fail("the printed document could not be written to its file");
     }
@@ -179,5 +198,6 @@ int PrintJob::pageNumber() const { return d_->page; }
 bool PrintJob::isPrinting() const { return d_->phase == State::Phase::printing; }
 const std::string& PrintJob::error() const { return d_->error; }
 const std::string& PrintJob::fileError() const { return d_->fileError; }
+const std::string& PrintJob::printerError() const { return d_->printerError; }
 
 }  // namespace kit

@@ -1,13 +1,9 @@
 #include "kit/print/printer.h"
 
-#include <QPageLayout>
-#include <QPageSize>
-#include <QPrinterInfo>
-
 #include <algorithm>
 #include <cmath>
 
-#include "kit/qt/fonts/text.h"
+#include "kit/print/print_queues.h"
 #include "kit/qt/print/printer_device.h"
 
 namespace kit {
@@ -36,41 +32,26 @@ const PaperSpec* paperSpec(int id) {
     return nullptr;
 }
 
-int paperOf(QPageSize::PageSizeId id) {
-    for (const PaperSpec& p : kPapers)
-        if (p.qt == id) return p.id;
-    return 0;
-}
-
 Extent oriented(Extent portrait, int orientation) {
     return orientation == orientation::landscape ? Extent{portrait.cy, portrait.cx} : portrait;
 }
 
-// The device of a set-up: the named printer when it is installed, else the
-// reference printer. Null when the printer refuses the paper.
+// The device of a set-up: the named queue's printer when it is installed,
+// else the reference printer. Null when the printer refuses the paper.
 std::unique_ptr<PrinterDisplay::Device> openDevice(PrinterSetup setup) {
     auto device = std::make_unique<PrinterDisplay::Device>();
     if (setup.orientation != orientation::landscape) setup.orientation = orientation::portrait;
-    const QPrinterInfo info =
-        setup.printer.empty() ? QPrinterInfo() : QPrinterInfo::printerInfo(qt::toQString(setup.printer));
-    if (!info.isNull()) {
-        auto printer = std::make_unique<QPrinter>(info, QPrinter::HighResolution);
-        if (const PaperSpec* p = paperSpec(setup.paper)) {
-            if (!printer->setPageSize(QPageSize(p->qt))) return nullptr;
-        } else {
-            setup.paper = paperOf(printer->pageLayout().pageSize().id());
-        }
-        printer->setPageOrientation(setup.orientation == orientation::landscape ? QPageLayout::Landscape
-                                                                                : QPageLayout::Portrait);
-        const int dpi = printer->resolution();
-        const QPageLayout layout = printer->pageLayout();
-        const QRect full = layout.fullRectPixels(dpi), paint = layout.paintRectPixels(dpi);
-        device->dpi = dpi > 0 ? dpi : kReferencePrinterDpi;
-        device->physical = Extent{full.width(), full.height()};
-        device->offset = Point{paint.left() - full.left(), paint.top() - full.top()};
-        device->printable = Extent{paint.width(), paint.height()};
-        device->printer = std::move(printer);
+    QueuePage page;
+    if (!setup.printer.empty() && printQueues().measure(setup, page)) {
+        device->dpi = page.dpi > 0 ? page.dpi : kReferencePrinterDpi;
+        device->physical = page.physical;
+        device->offset = page.offset;
+        device->printable = page.printable;
     } else {
+        if (!setup.printer.empty()) {
+            const std::vector<std::string> installed = printQueues().installed();
+            if (std::find(installed.begin(), installed.end(), setup.printer) != installed.end()) return nullptr;
+        }
         setup.printer.clear();
         if (!paperSpec(setup.paper)) setup.paper = paper::a4;
         device->dpi = kReferencePrinterDpi;
@@ -90,6 +71,18 @@ std::unique_ptr<PrinterDisplay::Device> openOrReference(const PrinterSetup& setu
 
 }  // namespace
 
+bool qtPaperSize(int paperId, QPageSize::PageSizeId& size) {
+    const PaperSpec* p = paperSpec(paperId);
+    if (p) size = p->qt;
+    return p != nullptr;
+}
+
+int paperOfQtSize(QPageSize::PageSizeId size) {
+    for (const PaperSpec& p : kPapers)
+        if (p.qt == size) return p.id;
+    return 0;
+}
+
 const std::vector<PaperKind>& paperKinds() {
     static const std::vector<PaperKind> kinds = [] {
         std::vector<PaperKind> out;
@@ -106,20 +99,9 @@ Extent paperPixels(int paperId, int dpi) {
     return Extent{static_cast<int>(std::lround(p->width * perUnit)), static_cast<int>(std::lround(p->height * perUnit))};
 }
 
-std::vector<std::string> PrinterDisplay::installedPrinters() {
-    std::vector<std::string> names;
-    for (const QString& name : QPrinterInfo::availablePrinterNames()) names.push_back(qt::fromQString(name));
-    return names;
-}
+std::vector<std::string> PrinterDisplay::installedPrinters() { return printQueues().installed(); }
 
-PrinterSetup PrinterDisplay::defaultSetup() {
-    PrinterSetup setup;
-    const QPrinterInfo info = QPrinterInfo::defaultPrinter();
-    if (info.isNull()) return setup;
-    setup.printer = qt::fromQString(info.printerName());
-    setup.paper = paperOf(info.defaultPageSize().id());
-    return setup;
-}
+PrinterSetup PrinterDisplay::defaultSetup() { return printQueues().defaultSetup(); }
 
 namespace {
 
@@ -159,7 +141,7 @@ bool PrinterDisplay::applySetup(const PrinterSetup& setup) {
 }
 
 const std::string& PrinterDisplay::deviceName() const { return device_->setup.printer; }
-bool PrinterDisplay::isReferencePrinter() const { return !device_->printer; }
+bool PrinterDisplay::isReferencePrinter() const { return device_->setup.printer.empty(); }
 Extent PrinterDisplay::physicalSize() const { return device_->physical; }
 Point PrinterDisplay::printingOffset() const { return device_->offset; }
 bool PrinterDisplay::isPrinting() const { return device_->printing; }

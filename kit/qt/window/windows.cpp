@@ -222,8 +222,9 @@ void noteDialogFrame(const QWidget* w) {
 }
 
 Rect outerRectOf(const QWidget* window) {
-    if (window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) return workArea();
     const QRect inner = window->geometry();
+    if (window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))
+        return workAreaOf(Rect{inner.left(), inner.top(), inner.left() + inner.width(), inner.top() + inner.height()});
     const QRect outer = inner.marginsAdded(frameMargins(window));
     return Rect{outer.left(), outer.top(), outer.left() + outer.width(), outer.top() + outer.height()};
 }
@@ -231,15 +232,14 @@ Rect outerRectOf(const QWidget* window) {
 Rect ownerOrScreen(const QWidget* dialog) {
     const QWidget* owner = dialog->parentWidget() ? dialog->parentWidget()->window() : nullptr;
     if (owner && owner->isVisible() && windowOf(owner)) return outerRectOf(owner);
-    const Size screen = screenSize();
-    return Rect{0, 0, screen.width, screen.height};
+    return screenOf(Rect{});
 }
 
-QPoint centredPosition(const QWidget* dialog, QSize size, const Rect& around) {
+QPoint centredPosition(const QWidget* dialog, QSize size, const Rect& around, const Rect& on) {
     const QSize outer = size.grownBy(frameMargins(dialog));
     const int left = around.left + (around.width() - outer.width()) / 2;
     const int top = around.top + (around.height() - outer.height()) / 2;
-    const Rect placed = keptInside(Rect{left, top, left + outer.width(), top + outer.height()}, workArea());
+    const Rect placed = keptInside(Rect{left, top, left + outer.width(), top + outer.height()}, workAreaOf(on));
     return QPoint(placed.left, placed.top);
 }
 

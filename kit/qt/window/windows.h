@@ -97,18 +97,19 @@ QMargins frameMargins(const QWidget* w);
 void noteDialogFrame(const QWidget* w);
 
 // The rectangle a top-level window takes with its frame, as it is or as it
-// is about to be: a maximised one the work area, before the window manager
-// has got round to it.
+// is about to be: a maximised one the work area of its screen, before the
+// window manager has got round to it.
 Rect outerRectOf(const QWidget* window);
 
 // The rectangle a dialog or box is centred on: its owner's window with its
-// frame while the owner shows, else the screen.
+// frame while the owner shows, else the primary screen.
 Rect ownerOrScreen(const QWidget* dialog);
 
 // Where a dialog or box of the given size (its client area) goes so that,
-// with its frame, it is centred on `around` and inside the work area: the
-// position of its frame's top-left corner.
-QPoint centredPosition(const QWidget* dialog, QSize size, const Rect& around);
+// with its frame, it is centred on `around` and inside the work area of the
+// screen that holds the centre of `on` (what it belongs to: its owner, the
+// frame): the position of its frame's top-left corner.
+QPoint centredPosition(const QWidget* dialog, QSize size, const Rect& around, const Rect& on);
 
 // The window that owns a box or dialog: the top-level window of `owner`,
 // else of the main frame; null when neither has a window.

@@ -20,6 +20,7 @@
 #include "kit/dialogs/filedialog.h"
 #include "kit/dialogs/formdialog.h"
 #include "kit/print/print_job.h"
+#include "kit/print/print_queues.h"
 #include "kit/print/printsetup.h"
 #include "kit/system/safe_save.h"
 #include "support/command_output.h"
@@ -575,6 +576,58 @@ TEST_F(Printing, APrintWaitsForTheLayoutAndARunAndIsDroppedWithItsWindow) {
     EXPECT_LT(app().idleTaskCount(), tasks);
     passes(3);
     EXPECT_FALSE(std::filesystem::exists(pdf));
+}
+
+// --- a queue's printer ------------------------------------------------------------------------------
+
+// On a queue's printer the Print command asks for no file: the Report goes
+// to the queue. A job the queue does not take is told as a PDF that cannot
+// be written is: a stop box naming the printer, the reason on its second
+// line, and nothing counts as printed.
+TEST_F(Printing, AJobItsQueueDoesNotTakeNamesThePrinterAndWhy) {
+    requirePoppler();
+    const struct {
+        const char* outcome;
+        void (*change)(kit::ScriptedPrintQueues&);
+        const char* reason;  // null: the queue took the job
+    } cases[] = {
+        {"accepted", nullptr, nullptr},
+        {"refused", [](kit::ScriptedPrintQueues& q) { q.refusing = {"Office"}; }, "The printer is not accepting jobs."},
+        {"no scheduler", [](kit::ScriptedPrintQueues& q) { q.schedulerRunning = false; },
+         "The print service is not running."},
+        {"the queue gone", [](kit::ScriptedPrintQueues& q) { q.queues.clear(); }, "The printer is no longer installed."},
+        {"a hand-over that fails", [](kit::ScriptedPrintQueues& q) { q.failure = "Broken pipe"; }, "Broken pipe"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.outcome);
+        kit::ScriptedPrintQueues queues({"Office"});
+        startFrame();
+        ASSERT_EQ(thePrintManager->display()->deviceName(), "Office");
+        ASSERT_NE(open(assemble("demo.cvx", "report \"Printed\"\n" + sumProgram(3, false))), nullptr);
+        if (c.change) c.change(queues);
+        kit::ScriptedDialogs dialogs;
+        dialogs.push(kit::DialogStep{});
+        kit::ScriptedFileChooser chooser;
+        kit::ScriptedAnswerer boxes;
+        send(cmd::print);
+        ASSERT_EQ(dialogs.shown().size(), 1u);
+        EXPECT_EQ(dialogs.shown()[0].texts.at(printdlg::printerName), "Office");
+        EXPECT_TRUE(chooser.shown().empty());
+        if (!c.reason) {
+            EXPECT_TRUE(boxes.shown().empty()) << boxes.shown()[0].text;
+            ASSERT_EQ(queues.jobs.size(), 1u);
+            EXPECT_EQ(queues.jobs[0].title, "Pelmor - Document: demo.cvx");
+            const std::string pdf = path("queued.pdf");
+            writeFile(pdf, queues.jobs[0].pdf);
+            EXPECT_NE(pageText(pdf, 1).find("Printed"), std::string::npos) << pageText(pdf, 1);
+            continue;
+        }
+        EXPECT_TRUE(queues.jobs.empty());
+        ASSERT_EQ(boxes.shown().size(), 1u);
+        EXPECT_EQ(boxes.shown()[0].text, std::string("Cannot print to Office   \n") + c.reason);
+        EXPECT_EQ(boxes.shown()[0].caption, "Print");
+        EXPECT_EQ(boxes.shown()[0].style, kit::mb::ok | kit::mb::iconHand);
+    }
 }
 
 // --- the input file ---------------------------------------------------------------------------------

@@ -69,20 +69,7 @@ TEST(ScriptedAnswerer, AnAnswererEndedOutOfOrderLeavesTheChainWhole) {
 }
 
 using Boxes = kittest::FrameTest;
-
-// A real box, as it stands once shown: its rectangle with its frame.
-QRect shownBox(const char* text, const char* caption) {
-    kittest::RealModals real;
-    QRect shown;
-    kittest::Ticker user([&] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box || !box->isVisible()) return;
-        shown = box->frameGeometry();
-        box->done(0);
-    });
-    kit::showMessage(text, caption, kit::mb::ok | kit::mb::iconInformation);
-    return shown;
-}
+using kittest::shownBox;
 
 // A box stands centred on the frame (a maximised one as it stands once
 // maximised: the work area), inside the work area, and wide enough for the

@@ -18,6 +18,7 @@
 #include "kit/draw/raster_display.h"
 #include "kit/fonts/font.h"
 #include "kit/print/print_job.h"
+#include "kit/print/print_queues.h"
 #include "kit/test_fonts.h"
 
 namespace {
@@ -259,6 +260,82 @@ TEST(PrintJob, JobsThatDoNotEndWellLeaveNoFile) {
         job.abort();
         EXPECT_EQ(readFile(path), (Bytes{'o', 'l', 'd'}));
         EXPECT_FALSE(exists(path + ".2"));
+        std::remove(path.c_str());
+    }
+}
+
+// A job on a queue's printer ends well only when the queue took it: asked
+// before the first page, the queue's refusal, a scheduler that is not
+// running and a queue that is gone stop the job before anything prints;
+// the same met when the document is handed over, and a hand-over that
+// fails, end it without a job. The reason is the user's sentence.
+TEST(PrintJob, AJobForAQueueEndsWellOnlyWhenTheQueueTookIt) {
+    using Change = void (*)(kit::ScriptedPrintQueues&);
+    const Change refuse = [](kit::ScriptedPrintQueues& q) { q.refusing = {"Office"}; };
+    const Change stop = [](kit::ScriptedPrintQueues& q) { q.schedulerRunning = false; };
+    const Change remove = [](kit::ScriptedPrintQueues& q) { q.queues = {"Lab"}; };
+    const Change fail = [](kit::ScriptedPrintQueues& q) { q.failure = "Broken pipe"; };
+    const struct {
+        const char* outcome;
+        Change before;     // before the job starts
+        Change meanwhile;  // while its second page prints
+        bool starts;
+        const char* reason;  // empty: the queue took the job
+    } cases[] = {
+        {"accepted", nullptr, nullptr, true, ""},
+        {"refused", refuse, nullptr, false, "The printer is not accepting jobs."},
+        {"no scheduler", stop, nullptr, false, "The print service is not running."},
+        {"the queue gone", remove, nullptr, false, "The printer is no longer installed."},
+        {"refused while printing", nullptr, refuse, true, "The printer is not accepting jobs."},
+        {"the scheduler stopped while printing", nullptr, stop, true, "The print service is not running."},
+        {"the queue deleted while printing", nullptr, remove, true, "The printer is no longer installed."},
+        {"a hand-over that fails", nullptr, fail, true, "Broken pipe"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.outcome);
+        kit::ScriptedPrintQueues queues({"Office", "Lab"});
+        kit::PrinterDisplay printer;
+        ASSERT_EQ(printer.deviceName(), "Office");
+        ASSERT_FALSE(printer.isReferencePrinter());
+        EXPECT_EQ(printer.dpiX(), kit::ScriptedPrintQueues::dpi);
+        EXPECT_EQ(printer.physicalSize(), (kit::Extent{2550, 3300}));
+        EXPECT_EQ(printer.printingOffset(), (kit::Point{75, 75}));
+        int printed = 0;
+        PagesView view(3, [&](kit::Display& d, int page) {
+            ++printed;
+            if (page == 2 && c.meanwhile) c.meanwhile(queues);
+            d.textOut(0, 0, "Page" + std::to_string(page));
+        });
+        if (c.before) c.before(queues);
+        kit::PrintJob job(printer, view);
+        job.setTitle("Pelmor - Document: demo");
+        EXPECT_EQ(job.start(), c.starts) << job.error();
+        while (job.printNextPage()) {
+        }
+        EXPECT_EQ(job.printerError(), c.reason);
+        EXPECT_EQ(job.error().empty(), std::string(c.reason).empty()) << job.error();
+        EXPECT_EQ(printed, c.starts ? 3 : 0);
+        EXPECT_FALSE(printer.isPrinting());
+        if (*c.reason) {
+            EXPECT_TRUE(queues.jobs.empty());
+            continue;
+        }
+        ASSERT_EQ(queues.jobs.size(), 1u);
+        const kit::ScriptedPrintQueues::Job& taken = queues.jobs[0];
+        EXPECT_EQ(taken.queue, "Office");
+        EXPECT_EQ(taken.title, "Pelmor - Document: demo");
+        EXPECT_EQ(taken.setup, (kit::PrinterSetup{"Office", kit::paper::letter, kit::orientation::portrait}));
+        if (!haveTool("/usr/bin/pdfinfo") || !haveTool("/usr/bin/pdftotext")) continue;
+        const std::string path = tempPath("queued.pdf");
+        writeFile(path, Bytes(taken.pdf.begin(), taken.pdf.end()));
+        const std::string info = run("/usr/bin/pdfinfo " + path);
+        EXPECT_NE(info.find("Pages:           3"), std::string::npos) << info;
+        EXPECT_NE(info.find("612 x 792 pts (letter)"), std::string::npos) << info;
+        // Drawn at the printable area's corner: a quarter inch in.
+        const std::string boxes = run("/usr/bin/pdftotext -f 2 -l 2 -bbox " + path + " -");
+        std::smatch m;
+        ASSERT_TRUE(std::regex_search(boxes, m, std::regex("xMin=\"([0-9.]+)\"[^>]*>Page2<"))) << boxes;
+        EXPECT_NEAR(std::stod(m[1]), 18.0, 1.0);
         std::remove(path.c_str());
     }
 }

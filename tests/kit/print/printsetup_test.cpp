@@ -8,6 +8,7 @@
 #include "kit/dialogs/formdialog.h"
 #include "kit/dialogs/message.h"
 #include "kit/print/print_job.h"
+#include "kit/print/print_queues.h"
 #include "kit/print/printer.h"
 
 namespace {
@@ -67,6 +68,42 @@ TEST(PrintSetup, APrintingPrinterIsNotSetUp) {
     EXPECT_EQ(answers.shown()[0].caption, "Print Setup");
     EXPECT_EQ(printer.setup().paper, kit::paper::a4);
     job.abort();
+}
+
+// A printer whose queue cannot be reached (the scheduler stopped, the queue
+// deleted) stays the choice, shown as not available: OK only to look keeps
+// it, another paper for it is refused with a box, and another printer
+// picked is taken.
+TEST(PrintSetup, APrinterThatCannotBeReachedIsKeptUnlessAnotherIsPicked) {
+    const struct {
+        const char* why;
+        void (*change)(kit::ScriptedPrintQueues&);
+    } cases[] = {
+        {"the scheduler stopped", [](kit::ScriptedPrintQueues& q) { q.schedulerRunning = false; }},
+        {"the queue deleted", [](kit::ScriptedPrintQueues& q) { q.queues = {"Lab"}; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        kit::ScriptedPrintQueues queues({"Office", "Lab"});
+        kit::PrinterDisplay printer;
+        ASSERT_EQ(printer.deviceName(), "Office");
+        c.change(queues);
+        kit::ScriptedDialogs dialogs;
+        kit::ScriptedAnswerer answers;
+        // OK as it stands; A4 for it, refused, then Cancel; PDF file picked.
+        dialogs.push(kit::DialogStep{});
+        dialogs.push({kit::DialogStep{{{kit::printsetup::paperList, "A4"}}, {}, 1}, kit::DialogStep{{}, {}, 2}});
+        dialogs.push(kit::DialogStep{{{kit::printsetup::printerList, kit::kReferencePrinterName}}, {}, 1});
+        EXPECT_TRUE(kit::runPrinterSetup(nullptr, printer));
+        EXPECT_EQ(dialogs.shown()[0].texts.at(kit::printsetup::printerList), "Office (not available)");
+        EXPECT_EQ(printer.deviceName(), "Office");
+        EXPECT_FALSE(kit::runPrinterSetup(nullptr, printer));
+        ASSERT_EQ(answers.shown().size(), 1u);
+        EXPECT_EQ(answers.shown()[0].text, "The printer is not available.");
+        EXPECT_EQ(printer.setup(), (kit::PrinterSetup{"Office", kit::paper::letter, kit::orientation::portrait}));
+        EXPECT_TRUE(kit::runPrinterSetup(nullptr, printer));
+        EXPECT_TRUE(printer.isReferencePrinter());
+    }
 }
 
 }  // namespace

@@ -49,6 +49,9 @@ TEST(PrivateHome, NamesFreshFoldersInTheTemporaryFolderAndRemovesThemAtItsEnd) {
         EXPECT_EQ(std::getenv("XDG_RUNTIME_DIR"), home + "/runtime");
         EXPECT_EQ(std::getenv("TMPDIR"), home + "/tmp/");
         EXPECT_EQ(std::getenv("TEST_TMPDIR"), home + "/tmp/");
+        // A print scheduler that is not there: none of the machine's printers.
+        EXPECT_EQ(std::getenv("CUPS_SERVER"), home + "/no-print-scheduler");
+        EXPECT_FALSE(fs::exists(home + "/no-print-scheduler"));
         for (const char* sub : {"/.config", "/runtime", "/tmp"}) EXPECT_TRUE(fs::is_directory(home + sub)) << sub;
         struct stat info {};
         ASSERT_EQ(stat((home + "/runtime").c_str(), &info), 0);

@@ -1,0 +1,79 @@
+// Which queues answer (a test's stand-in or the platform's), the words a
+// refusal gives the user, and the stand-in itself: its answers follow from
+// what the test made of it, as the print system's follow from its state.
+#include "print_queues.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace kit {
+
+namespace {
+
+PrintQueues* standIn = nullptr;
+
+bool listed(const std::vector<std::string>& names, const std::string& name) {
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+}  // namespace
+
+PrintQueues& printQueues() { return standIn ? *standIn : systemPrintQueues(); }
+
+std::string refusalReason(const QueueAnswer& answer) {
+    switch (answer.refusal) {
+        case QueueRefusal::none: return {};
+        case QueueRefusal::notAccepting: return "The printer is not accepting jobs.";
+        case QueueRefusal::noScheduler: return "The print service is not running.";
+        case QueueRefusal::gone: return "The printer is no longer installed.";
+        case QueueRefusal::failed: break;
+    }
+    return answer.detail.empty() ? "The print service did not take the job." : answer.detail;
+}
+
+ScriptedPrintQueues::ScriptedPrintQueues(std::vector<std::string> names)
+    : queues(std::move(names)), outer_(standIn) {
+    standIn = this;
+}
+
+ScriptedPrintQueues::~ScriptedPrintQueues() { standIn = outer_; }
+
+std::vector<std::string> ScriptedPrintQueues::installed() {
+    return schedulerRunning ? queues : std::vector<std::string>{};
+}
+
+PrinterSetup ScriptedPrintQueues::defaultSetup() {
+    PrinterSetup setup;
+    if (!schedulerRunning || queues.empty()) return setup;
+    setup.printer = queues.front();
+    setup.paper = paper::letter;
+    return setup;
+}
+
+bool ScriptedPrintQueues::measure(PrinterSetup& setup, QueuePage& page) {
+    if (!schedulerRunning || !listed(queues, setup.printer)) return false;
+    if (setup.paper == 0) setup.paper = paper::letter;
+    const Extent portrait = paperPixels(setup.paper, dpi);
+    if (portrait.cx <= 0) return false;
+    page.dpi = dpi;
+    page.physical = setup.orientation == orientation::landscape ? Extent{portrait.cy, portrait.cx} : portrait;
+    page.offset = Point{dpi / 4, dpi / 4};
+    page.printable = Extent{page.physical.cx - dpi / 2, page.physical.cy - dpi / 2};
+    return true;
+}
+
+QueueAnswer ScriptedPrintQueues::check(const std::string& queue) {
+    if (!schedulerRunning) return QueueAnswer{QueueRefusal::noScheduler, {}};
+    if (!listed(queues, queue)) return QueueAnswer{QueueRefusal::gone, {}};
+    if (listed(refusing, queue)) return QueueAnswer{QueueRefusal::notAccepting, {}};
+    return QueueAnswer{};
+}
+
+QueueAnswer ScriptedPrintQueues::submit(const PrinterSetup& setup, const std::string& title, std::string_view pdf) {
+    QueueAnswer answer = check(setup.printer);
+    if (answer.accepted() && !failure.empty()) answer = QueueAnswer{QueueRefusal::failed, failure};
+    if (answer.accepted()) jobs.push_back(Job{setup.printer, title, std::string(pdf), setup});
+    return answer;
+}
+
+}  // namespace kit
