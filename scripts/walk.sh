@@ -360,7 +360,7 @@ for turn in 1 2; do
   echo "runaway run $turn: VmRSS before $rss_before kB, with the box $rss_box kB, after $rss_after kB" >> "$out/memory.txt"
 done
 shot runaway-over
-if ! ldd "$build/pelmor" 2> /dev/null | grep -q libasan && [ "$rss_after" -gt $((rss_before + 16 * 1024)) ]; then
+if ! ldd "$build/pelmor" 2> /dev/null | grep libasan > /dev/null && [ "$rss_after" -gt $((rss_before + 16 * 1024)) ]; then
   fail "after the runaway recursions Pelmor holds $rss_after kB, before them $rss_before kB"
 fi
 

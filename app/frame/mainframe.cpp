@@ -106,10 +106,13 @@ void qMain::quitApplication() {
 
 void qMain::placeFromOptions() {
     const qDesktopOptions& o = *theDesktopOptions;
-    const kit::Size screen = kit::screenSize();
     kit::Rect r{o.frameLeft, o.frameTop, o.frameRight, o.frameBottom};
+    // The frame comes back on the screen it was left on: its top-left
+    // corner must lie on that screen (the one nearest to it on a desktop of
+    // several), its lower right beyond that screen's top-left.
+    const kit::Rect screen = kit::screenOf(r);
     bool maximised = o.frameMaximised != 0;
-    if (screen.height <= r.top || screen.width <= r.left || r.right < 1 || r.bottom < 1) {
+    if (screen.bottom <= r.top || screen.right <= r.left || r.right <= screen.left || r.bottom <= screen.top) {
         r = kit::Rect{0, 0, 640, 480};
         maximised = true;
     }

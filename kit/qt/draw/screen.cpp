@@ -24,16 +24,21 @@ Rect rectOf(const QRect& r) { return Rect{r.left(), r.top(), r.left() + r.width(
 const QScreen* screenHolding(const Rect& r) {
     const QScreen* primary = primaryScreen();
     if (!primary || r.isEmpty()) return primary;
-    const QPoint centre(r.left + r.width() / 2, r.top + r.height() / 2);
+    // Wide arithmetic: a rectangle read from a damaged settings file may
+    // reach the ends of the 32-bit range.
+    const long long cx = (static_cast<long long>(r.left) + r.right) / 2;
+    const long long cy = (static_cast<long long>(r.top) + r.bottom) / 2;
+    const QPoint centre(static_cast<int>(cx), static_cast<int>(cy));
     if (const QScreen* screen = QGuiApplication::screenAt(centre)) return screen;
     const QScreen* nearest = primary;
-    long long least = -1;
+    double least = -1;
     for (const QScreen* screen : QGuiApplication::screens()) {
         const QRect g = screen->geometry();
-        const long long dx = std::max({g.left() - centre.x(), centre.x() - g.right(), 0});
-        const long long dy = std::max({g.top() - centre.y(), centre.y() - g.bottom(), 0});
-        if (least < 0 || dx * dx + dy * dy < least) {
-            least = dx * dx + dy * dy;
+        const long long dx = std::max({g.left() - cx, cx - g.right(), 0LL});
+        const long long dy = std::max({g.top() - cy, cy - g.bottom(), 0LL});
+        const double d = static_cast<double>(dx) * dx + static_cast<double>(dy) * dy;
+        if (least < 0 || d < least) {
+            least = d;
             nearest = screen;
         }
     }

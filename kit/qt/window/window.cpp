@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QScreen>
 #include <QWidget>
 
 #include <algorithm>
@@ -122,6 +123,11 @@ void Window::move(int x, int y, int width, int height) {
         } else {
             w->resize(size);
         }
+        // A window placed on another screen of the desktop belongs to that
+        // screen from now on: maximised, it fills that screen.
+        const QRect target(x, y, std::max(width, 1), std::max(height, 1));
+        if (QScreen* screen = QGuiApplication::screenAt(target.center()); screen && screen != w->screen())
+            w->setScreen(screen);
         w->move(x, y);
         // Some platforms place a shown window's frame off by its border;
         // one correction puts the frame where it was asked to be.
