@@ -239,6 +239,10 @@ int qProgram::updateMenus() {
     return 1;
 }
 
+bool qProgram::isWindowInFront() const { return active_ && frame_.activeChild() == this; }
+
+bool qProgram::isInFront(const kit::Window& view) const { return isWindowInFront() && activeView_ == &view; }
+
 void qProgram::refreshCommandStates() {
-    if (isActive() && frame_.activeChild() == this) updateMenus();
+    if (isWindowInFront()) updateMenus();
 }
