@@ -393,7 +393,7 @@ void qProgram::updateRunUi() {
 }
 
 void qProgram::updateViewButtons(kit::Window* view) {
-    if (documentOnly_ || !theProgBar || !view || !isInFront(*view)) return;
+    if (!theProgBar || !view || !isInFront(*view)) return;
     if (input_ && view == inputWindow()) {
         theProgBar->enableButton(bar::find, true);
         theProgBar->enableButton(bar::findAgain, true);
@@ -403,6 +403,7 @@ void qProgram::updateViewButtons(kit::Window* view) {
         theProgBar->enableButton(bar::wholePage, false);
         theProgBar->enableButton(bar::specialCharacters, false);
     } else if (view == currentWindow()) {
+        // A Report, a Draft, or a document window's one document.
         for (int b : {bar::undo, bar::redo, bar::cut, bar::paste, bar::replace, bar::replaceAgain})
             theProgBar->enableButton(b, false);
         theProgBar->enableButton(bar::wholePage, !run_.publishedExecuting);
