@@ -5,6 +5,8 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileIconProvider>
+#include <QFileInfo>
 #include <QFileSystemModel>
 #include <QHeaderView>
 #include <QTreeView>
@@ -13,6 +15,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -185,6 +188,43 @@ TEST_F(FileDialogs, TheSizeTypeAndDateColumnsShowTheirTextsWhole) {
                                                openFilters, 0, ".cvx"});
     EXPECT_TRUE(checked);
     EXPECT_TRUE(cut.empty()) << cut.front();
+}
+
+// The Type column names the files as the dialog's filters do; what only
+// the filter of every file lists keeps the system's name for its type.
+TEST_F(FileDialogs, TheTypeColumnNamesTheKindsTheFiltersName) {
+    kittest::RealModals real;
+    const std::string folder = freshFolder("kinds");
+    const std::vector<std::string> names = {"a.cvx", "B.CVP", "c.rep", "d.drf", "notes.txt"};
+    for (const std::string& name : names) writeFile(kit::nameFromFileSystem(folder) + "/" + name, "\x01\x02x");
+    const QString path = QString::fromStdString(folder);
+    std::map<std::string, std::string> types;
+    // The listing comes in from the model's own thread: the user looks once
+    // every file is listed with its type.
+    kittest::Ticker user([&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        auto* model = dialog ? dialog->findChild<QFileSystemModel*>() : nullptr;
+        if (!model || !types.empty()) return;
+        const QModelIndex root = model->index(path);
+        if (model->rowCount(root) < static_cast<int>(names.size())) return;
+        std::map<std::string, std::string> seen;
+        for (int row = 0; row < model->rowCount(root); ++row) {
+            const std::string type = model->index(row, 2, root).data().toString().toStdString();
+            if (type.empty()) return;
+            seen[model->index(row, 0, root).data().toString().toStdString()] = type;
+        }
+        types = seen;
+        static_cast<QDialog*>(dialog)->reject();
+    });
+    kit::openFileDialog(
+        kit::FileDialogRequest{"Open", frame.get(), kit::nameFromFileSystem(folder) + "/*.*", openFilters, 4, ".cvp"});
+    const std::string systemsTxt = QFileIconProvider().type(QFileInfo(path + "/notes.txt")).toStdString();
+    EXPECT_NE(systemsTxt, "unknown");
+    EXPECT_EQ(types, (std::map<std::string, std::string>{{"a.cvx", "Executable"},
+                                                         {"B.CVP", "Program"},
+                                                         {"c.rep", "Report"},
+                                                         {"d.drf", "Draft"},
+                                                         {"notes.txt", systemsTxt}}));
 }
 
 TEST(FileDialogPatterns, StarDotStarIsEveryFileAndLettersMatchInEitherCase) {
