@@ -139,13 +139,16 @@ FileChoice run(bool save, const FileDialogRequest& request) {
     };
     QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, applyMatching);
     // The columns after the name (size, type, date) take the width their
-    // texts need, each time a folder's listing is in.
+    // texts need, each time a folder's listing is in and each time a filter
+    // has sorted in other files of it.
     if (auto* model = dialog.findChild<QFileSystemModel*>()) {
         QPointer<QTreeView> details = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
-        QObject::connect(model, &QFileSystemModel::directoryLoaded, &dialog, [details] {
+        auto fitColumns = [details] {
             if (!details) return;
             for (int column = 1; column < details->header()->count(); ++column) details->resizeColumnToContents(column);
-        });
+        };
+        QObject::connect(model, &QFileSystemModel::directoryLoaded, &dialog, fitColumns);
+        QObject::connect(model, &QAbstractItemModel::layoutChanged, &dialog, fitColumns);
     }
     QString extension = qt::toQString(request.defaultExtension);
     if (extension.startsWith(QLatin1Char('.'))) extension.remove(0, 1);
