@@ -46,6 +46,12 @@ public:
     // The views tell their owner that they became active.
     virtual void setActiveView(kit::Window* view) { activeView_ = view; }
     kit::Window* activeView() const { return activeView_; }
+    // Whether `view` is the view in front of the window in front: the
+    // application's menu, bar and status bar are then the view's to write.
+    // A view of a window behind may hear the keyboard focus pass through it
+    // (the window system moves it while windows are minimised or closed)
+    // and says nothing there.
+    virtual bool isInFront(const kit::Window& view) const { return isActive() && activeView_ == &view; }
     // A view changed what the title shows (a modified input file).
     virtual void updateTitle() {}
 

@@ -56,25 +56,27 @@ void Host::printJob(kit::Printable& view, const char* title, int firstPage, cons
 }
 
 void Host::enableButton(int index, bool on) {
-    if (theProgBar) theProgBar->enableButton(index, on);
+    if (theProgBar && paneInFront()) theProgBar->enableButton(index, on);
 }
 
 void Host::pressButton(int index, bool down) {
-    if (theProgBar) theProgBar->setButtonPressed(index, down);
+    if (theProgBar && paneInFront()) theProgBar->setButtonPressed(index, down);
 }
 
 void Host::setMessage(const char* text) {
     // An empty text (or none) clears the item.
-    if (theStatusBar) theStatusBar->setMessage(text);
+    if (theStatusBar && paneInFront()) theStatusBar->setMessage(text);
 }
 
 void Host::showPage(int page, int count) {
-    if (theStatusBar) theStatusBar->showPage(page, count);
+    if (theStatusBar && paneInFront()) theStatusBar->showPage(page, count);
 }
 
 int Host::insertMode() { return ::insertMode ? 1 : 0; }
 
-bool Host::isInFront(const kit::Window& pane) { return owner_.isActive() && owner_.activeView() == &pane; }
+bool Host::isInFront(const kit::Window& pane) { return owner_.isInFront(pane); }
+
+bool Host::paneInFront() const { return pane_ && owner_.isInFront(*pane_); }
 
 void Host::setInsertMode(int on) { ::setInsertMode(&owner_, on != 0); }
 
@@ -84,6 +86,7 @@ void Host::setInsertMode(int on) { ::setInsertMode(&owner_, on != 0); }
 
 qAppDocument::qAppDocument(qMDIChildFrame& owner, const qString& programFolder)
     : docview::Host(owner), qDocument(owner, static_cast<docview::Host*>(this), programFolder) {
+    setPane(this);
     setStatusSink(static_cast<docview::Host*>(this));
 }
 

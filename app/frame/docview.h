@@ -21,7 +21,9 @@ class qMDIChildFrame;
 namespace docview {
 
 // The program window as a document's host. A base of qAppDocument, so that
-// it exists before the document that points at it.
+// it exists before the document that points at it. The bar and the status
+// bar hear the document only while it is the view in front of the window in
+// front.
 class Host : public qDocHost, public qDocBar, public qDocStatusSink {
 public:
     explicit Host(qMDIChildFrame& owner) : owner_(owner) {}
@@ -51,8 +53,15 @@ public:
 
     qMDIChildFrame& owner() { return owner_; }
 
+protected:
+    // The document's pane, once it is made.
+    void setPane(const kit::Window* pane) { pane_ = pane; }
+
 private:
+    bool paneInFront() const;
+
     qMDIChildFrame& owner_;
+    const kit::Window* pane_ = nullptr;
 };
 
 }  // namespace docview

@@ -19,6 +19,12 @@ qInputEditorView::qInputEditorView(qMDIChildFrame& owner) : owner_(owner) {
 
 qInputEditorView::~qInputEditorView() { editor_.reset(); }
 
+void qInputEditorView::handleActivation(bool active) {
+    kit::Activation activation;
+    activation.active = active;
+    editor_->handleActivation(activation);
+}
+
 bool qInputEditorView::saveText(qFileStream& out) {
     if (editor_->saveText(out) == 0) return false;
     updateTitle();
@@ -39,14 +45,16 @@ int qInputEditorView::insertMode() { return ::insertMode ? 1 : 0; }
 
 void qInputEditorView::setInsertMode(int on) { ::setInsertMode(editor_.get(), on != 0); }
 
+bool qInputEditorView::isInFront() { return editor_ && owner_.isInFront(*editor_); }
+
 void qInputEditorView::showCaretPosition(const char* text) {
-    if (!theStatusBar || !text) return;
+    if (!theStatusBar || !text || !isInFront()) return;
     int line = 0, column = 0;
     if (std::sscanf(text, "%d:%d", &line, &column) == 2) theStatusBar->showLineColumn(line, column);
 }
 
 void qInputEditorView::showStatusMessage(const char* text) {
-    if (!theStatusBar) return;
+    if (!theStatusBar || !isInFront()) return;
     if (text && *text)
         theStatusBar->setMessage(text);
     else
@@ -54,7 +62,7 @@ void qInputEditorView::showStatusMessage(const char* text) {
 }
 
 void qInputEditorView::showModified(bool modified) {
-    if (theStatusBar) theStatusBar->showModified(modified);
+    if (theStatusBar && isInFront()) theStatusBar->showModified(modified);
 }
 
 void qInputEditorView::enableMenuItem(int id, bool on) {
@@ -62,7 +70,7 @@ void qInputEditorView::enableMenuItem(int id, bool on) {
 }
 
 void qInputEditorView::enableBarButton(int index, bool on) {
-    if (theProgBar) theProgBar->enableButton(index, on);
+    if (theProgBar && isInFront()) theProgBar->enableButton(index, on);
 }
 
 void qInputEditorView::updateTitle() { owner_.updateTitle(); }

@@ -1,8 +1,10 @@
 // The input-file view of a program window: the input-file editor (qEditor)
 // as the window's input pane. The window is the editor's host: the editor
 // options, the application-wide insert mode, the status bar, the Edit menu
-// and the program bar, the window's title and active view. A running
-// program reads its input from the editor's own lines.
+// and the program bar, the window's title and active view. The status bar
+// and the bar hear the editor only while it is the view in front of the
+// window in front. A running program reads its input from the editor's own
+// lines.
 #pragma once
 
 #include <memory>
@@ -19,6 +21,7 @@ public:
     kit::Window& window() override { return *editor_; }
     void activate() override { editor_->activate(); }
     void deactivate() override { editor_->deactivate(); }
+    void handleActivation(bool active) override;
 
     qInputText* inputText() override { return editor_.get(); }
     void rewindInput() override { editor_->rewindInput(); }
@@ -41,6 +44,7 @@ private:
     qEditorOptionValues editorOptions() override;
     int insertMode() override;
     void setInsertMode(int on) override;
+    bool isInFront() override;
     void showCaretPosition(const char* text) override;
     void showStatusMessage(const char* text) override;
     void showModified(bool modified) override;

@@ -297,10 +297,14 @@ void qProgram::setActiveView(kit::Window* view) {
         input_->activate();
     }
     activeView_ = view;
-    if (view != currentWindow())
-        showGoToLineItem();
-    else
-        showGoToPageItem();
+    // The Search menu is the window's in front (a window behind becomes it
+    // below, and comes back here).
+    if (isWindowInFront()) {
+        if (view != currentWindow())
+            showGoToLineItem();
+        else
+            showGoToPageItem();
+    }
     updateViewButtons(view);
     clearInputStatus();
     if (!isActive()) activate();
@@ -311,7 +315,8 @@ void qProgram::clearInputStatus() {
     // What the input editor wrote into the status bar is its own: it goes
     // when another view or window is shown (the editor writes it again
     // when it comes back).
-    if (theStatusBar && activeView_ && activeView_ != inputWindow()) theStatusBar->clearModified();
+    if (theStatusBar && isWindowInFront() && activeView_ && activeView_ != inputWindow())
+        theStatusBar->clearModified();
 }
 
 void qProgram::deactivateViews() {

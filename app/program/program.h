@@ -82,6 +82,11 @@ public:
     // The same whenever the view in front or the run state changes, while
     // this is the active window (the menu and the bar are its then).
     void refreshCommandStates();
+    // This window is the one in front: its activation was heard and the
+    // frame's active child is this one (a change that must not move the
+    // activation may make another child current for a moment).
+    bool isWindowInFront() const;
+    bool isInFront(const kit::Window& view) const override;
     // Another program window became active.
     void deactivateViews();
     // Minimised without activation.

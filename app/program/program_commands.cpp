@@ -18,6 +18,10 @@ namespace {
 
 constexpr int information = kit::mb::ok | kit::mb::iconInformation;
 
+// What a document never does: it is not typed into.
+constexpr int typingCommands[] = {cmd::undo,       cmd::redo,       cmd::cut,     cmd::paste,
+                                  cmd::deleteText, cmd::deleteLine, cmd::replace, cmd::replaceAgain};
+
 // The free-memory check of Run, Pause and Print: a stop box when memory is
 // very low.
 bool memoryVeryLow() {
@@ -194,9 +198,12 @@ int qProgram::updateMenus() {
     if (!theMenuBar) return 1;
     kit::Menu& menu = *theMenuBar;
     if (documentOnly_) {
+        // The document alone: no typing, no Draft, no input file.
         report_->updateMenus();
-        menu.enableItem(cmd::saveReportAs, false);
-        menu.enableItem(cmd::saveDraftAs, false);
+        for (int id : typingCommands) menu.enableItem(id, false);
+        for (int id : {cmd::saveReportAs, cmd::saveDraftAs, cmd::newInputFile, cmd::openInputFile,
+                       cmd::saveInputFileAs})
+            menu.enableItem(id, false);
     } else {
         enableMenuRange(menu, 8201, 8213, true);
         enableMenuRange(menu, 8301, 8311, true);
@@ -214,9 +221,7 @@ int qProgram::updateMenus() {
             disableMenuRange(menu, 8508, 8514);
         } else if (documentIsCommandView()) {
             current_->updateMenus();
-            for (int id : {cmd::undo, cmd::redo, cmd::cut, cmd::paste, cmd::deleteText, cmd::deleteLine, cmd::replace,
-                           cmd::replaceAgain})
-                menu.enableItem(id, false);
+            for (int id : typingCommands) menu.enableItem(id, false);
             // The view switches wait while the program prints, as the bar's
             // buttons do.
             enableMenuRange(menu, 8508, 8514, !run_.publishedExecuting);
@@ -239,6 +244,10 @@ int qProgram::updateMenus() {
     return 1;
 }
 
+bool qProgram::isWindowInFront() const { return active_ && frame_.activeChild() == this; }
+
+bool qProgram::isInFront(const kit::Window& view) const { return isWindowInFront() && activeView_ == &view; }
+
 void qProgram::refreshCommandStates() {
-    if (isActive() && frame_.activeChild() == this) updateMenus();
+    if (isWindowInFront()) updateMenus();
 }

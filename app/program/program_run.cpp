@@ -362,7 +362,7 @@ void qProgram::updateRunUi() {
     if (documentOnly_) return;
     // Bar and status wait for the window's activation; the published state
     // does not, so that a run that ended in the background counts as ended.
-    if (active_ && theProgBar && theStatusBar) {
+    if (isWindowInFront() && theProgBar && theStatusBar) {
         const RunState& s = run_;
         theProgBar->enableButton(bar::run, !(s.executing || s.runRequested));
         theProgBar->enableButton(bar::pause, !(s.paused || s.runRequested));
@@ -393,7 +393,7 @@ void qProgram::updateRunUi() {
 }
 
 void qProgram::updateViewButtons(kit::Window* view) {
-    if (documentOnly_ || !theProgBar || !view) return;
+    if (!theProgBar || !view || !isInFront(*view)) return;
     if (input_ && view == inputWindow()) {
         theProgBar->enableButton(bar::find, true);
         theProgBar->enableButton(bar::findAgain, true);
@@ -403,6 +403,7 @@ void qProgram::updateViewButtons(kit::Window* view) {
         theProgBar->enableButton(bar::wholePage, false);
         theProgBar->enableButton(bar::specialCharacters, false);
     } else if (view == currentWindow()) {
+        // A Report, a Draft, or a document window's one document.
         for (int b : {bar::undo, bar::redo, bar::cut, bar::paste, bar::replace, bar::replaceAgain})
             theProgBar->enableButton(b, false);
         theProgBar->enableButton(bar::wholePage, !run_.publishedExecuting);
@@ -432,7 +433,7 @@ void qProgram::refreshDocuments() {
 }
 
 void qProgram::updateInputStatus() {
-    if (input_ && input_->window().hasFocus() && theStatusBar) theStatusBar->showModified(input_->isModified());
+    if (input_ && isInFront(input_->window()) && theStatusBar) theStatusBar->showModified(input_->isModified());
     updateTitle();
 }
 

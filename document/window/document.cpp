@@ -181,6 +181,10 @@ void qDocument::handleActivation(const kit::Activation& activation) {
         if (!hasFocus && exists()) setFocus();
         refreshBar();
         if (host_) host_->setActiveView(*this);
+        // What the focus would show, shown whether or not it came: a box or
+        // a menu may hold it while the window comes to the front.
+        refreshBarStates();
+        updateStatusText();
     }
     qDocEditor::handleActivation(activation);
 }

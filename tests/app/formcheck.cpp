@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QButtonGroup>
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
@@ -12,6 +13,7 @@
 #include <QWidget>
 #include <QtTest/QTest>
 
+#include <algorithm>
 #include <map>
 
 #include "kit/dialogs/formdialog.h"
@@ -141,6 +143,40 @@ void checkAccessKeys(QWidget* dialog, const std::vector<QWidget*>& shown, std::v
     }
 }
 
+// Tab into a group of option buttons lands on its checked button, whichever
+// of them is checked.
+void checkOptionGroups(const std::vector<QWidget*>& shown, std::vector<std::string>& faults) {
+    std::vector<QButtonGroup*> groups;
+    for (QWidget* w : shown) {
+        auto* b = qobject_cast<QAbstractButton*>(w);
+        if (b && b->group() && std::find(groups.begin(), groups.end(), b->group()) == groups.end())
+            groups.push_back(b->group());
+    }
+    for (QButtonGroup* group : groups) {
+        QAbstractButton* before = group->checkedButton();
+        QWidget* outside = nullptr;
+        for (QWidget* w : shown)
+            if (!group->buttons().contains(w) && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)) {
+                outside = w;
+                break;
+            }
+        if (!outside) continue;
+        for (QAbstractButton* checked : group->buttons()) {
+            if (!checked->isEnabled()) continue;
+            checked->click();
+            outside->setFocus(Qt::OtherFocusReason);
+            for (std::size_t i = 0; i < shown.size() && !group->buttons().contains(QApplication::focusWidget()); ++i) {
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+                QApplication::processEvents();
+            }
+            if (QApplication::focusWidget() != checked)
+                faults.push_back("Tab into the group of " + nameOf(checked) + ", which is checked, lands on " +
+                                 (QApplication::focusWidget() ? nameOf(QApplication::focusWidget()) : "nothing"));
+        }
+        if (before) before->click();
+    }
+}
+
 }  // namespace
 
 std::vector<std::string> formDialogFaults(kit::FormDialog& form) {
@@ -160,6 +196,7 @@ std::vector<std::string> formDialogFaults(kit::FormDialog& form) {
     QApplication::processEvents();
     for (QWidget* w : shown)
         if (auto* combo = qobject_cast<QComboBox*>(w)) checkCombo(combo, faults);
+    checkOptionGroups(shown, faults);
     checkAccessKeys(dialog, shown, faults);
     if (!wasVisible) dialog->hide();
     return faults;

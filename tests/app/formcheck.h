@@ -2,8 +2,9 @@
 // go over every dialog: controls that stick out of the dialog or out of
 // their group box, controls that cover each other, labels too small for
 // their text, a combo box drawn taller than its field or whose list does not
-// open, and access keys ("&x") that are shown as a literal "&", lead
-// nowhere, or are shared by two controls.
+// open, a group of option buttons that Tab enters elsewhere than at its
+// checked button, and access keys ("&x") that are shown as a literal "&",
+// lead nowhere, or are shared by two controls.
 #pragma once
 
 #include <string>

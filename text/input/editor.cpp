@@ -156,6 +156,11 @@ void qEditor::handleActivation(const kit::Activation& activation) {
         if (!hasFocus) setFocus();
         showEditorButtons(true);
         host.setActive(*this);
+        // The status bar shows the caret and the modified mark whether or
+        // not the focus came: a box or a menu may hold it while the window
+        // comes to the front.
+        caretMoved();
+        host.showModified(isModified() != 0);
     }
     qProgEditor::handleActivation(activation);
 }

@@ -33,6 +33,12 @@ public:
     virtual int insertMode() { return insertMode_; }
     virtual void setInsertMode(int on) { insertMode_ = on ? 1 : 0; }
 
+    // Whether the view is the one in front of the window in front: the
+    // status bar, the menus and the bar are then its own, with the keyboard
+    // focus or without it (a box or a menu may hold the focus while the
+    // view comes to the front).
+    virtual bool isInFront() { return false; }
+
     // The status bar: the caret's "line:column", the message item, the
     // modified indicator.
     virtual void showCaretPosition(const char* text) {}

@@ -71,7 +71,7 @@ int qProgEditor::getInsertMode() { return host.insertMode(); }
 void qProgEditor::setInsertMode(int on) { host.setInsertMode(on); }
 
 void qProgEditor::caretMoved() {
-    if (!hasFocus) return;
+    if (!hasFocus && !host.isInFront()) return;
     int line, col;
     getCaretPosition(line, col);
     const long long shownLine = std::clamp<long long>(static_cast<long long>(line) + 1, 1, lineCount() + 1LL);

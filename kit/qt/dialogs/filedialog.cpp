@@ -1,6 +1,8 @@
 #include "kit/dialogs/filedialog.h"
 
+#include <QDir>
 #include <QFileDialog>
+#include <QFileIconProvider>
 #include <QFileSystemModel>
 #include <QGuiApplication>
 #include <QHeaderView>
@@ -33,6 +35,15 @@ QString filterText(const FileFilter& f) {
     if (description.endsWith(QLatin1Char(')')) && description.contains(QLatin1Char('(') + patterns + QLatin1Char(')')))
         return description;
     return description + QStringLiteral(" (") + patterns + QLatin1Char(')');
+}
+
+// What a filter names its files: its description without the patterns in
+// parentheses ("Report (*.rep)" names a Report).
+QString kindOf(const FileFilter& f) {
+    QString description = qt::toQString(f.description);
+    if (const qsizetype open = description.lastIndexOf(QLatin1Char('(')); open > 0 && description.endsWith(')'))
+        description.truncate(open);
+    return description.trimmed();
 }
 
 }  // namespace
@@ -68,14 +79,46 @@ std::string matchingPatterns(const std::string& patterns) {
 
 namespace {
 
+// The listing's Type column names a file as the first filter that matches
+// it does; files that only a filter of every file matches keep the
+// system's name for their type. Asked from the listing's own thread too:
+// nothing here changes after it is made.
+class FilterKinds : public QFileIconProvider {
+public:
+    explicit FilterKinds(const std::vector<FileFilter>& filters) {
+        for (const FileFilter& f : filters) {
+            const QStringList patterns =
+                qt::toQString(matchingPatterns(f.pattern)).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+            if (!patterns.isEmpty() && !patterns.contains(QStringLiteral("*"))) kinds_.push_back({patterns, kindOf(f)});
+        }
+    }
+
+    QString type(const QFileInfo& info) const override {
+        if (info.isFile())
+            for (const Kind& k : kinds_)
+                if (QDir::match(k.patterns, info.fileName())) return k.name;
+        return QFileIconProvider::type(info);
+    }
+
+private:
+    struct Kind {
+        QStringList patterns;
+        QString name;
+    };
+    std::vector<Kind> kinds_;
+};
+
 FileChoice run(bool save, const FileDialogRequest& request) {
     qt::loseCapture();
     if (ScriptedFileChooser* scripted = ScriptedFileChooser::innermost()) return scripted->answer(save, request);
     if (unscriptedMessagesRefused())
         throw std::logic_error("file dialog without a script: \"" + request.title + "\"");
 
+    // Made before the dialog, which only borrows it.
+    FilterKinds kinds(request.filters);
     QFileDialog dialog(qt::ownerWidget(request.parent), qt::toQString(request.title));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setIconProvider(&kinds);
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     if (save) dialog.setOption(QFileDialog::DontConfirmOverwrite);
@@ -96,13 +139,16 @@ FileChoice run(bool save, const FileDialogRequest& request) {
     };
     QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, applyMatching);
     // The columns after the name (size, type, date) take the width their
-    // texts need, each time a folder's listing is in.
+    // texts need, each time a folder's listing is in and each time a filter
+    // has sorted in other files of it.
     if (auto* model = dialog.findChild<QFileSystemModel*>()) {
         QPointer<QTreeView> details = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
-        QObject::connect(model, &QFileSystemModel::directoryLoaded, &dialog, [details] {
+        auto fitColumns = [details] {
             if (!details) return;
             for (int column = 1; column < details->header()->count(); ++column) details->resizeColumnToContents(column);
-        });
+        };
+        QObject::connect(model, &QFileSystemModel::directoryLoaded, &dialog, fitColumns);
+        QObject::connect(model, &QAbstractItemModel::layoutChanged, &dialog, fitColumns);
     }
     QString extension = qt::toQString(request.defaultExtension);
     if (extension.startsWith(QLatin1Char('.'))) extension.remove(0, 1);

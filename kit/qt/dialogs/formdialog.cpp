@@ -226,6 +226,18 @@ private:
 };
 
 
+// Tab reaches a group of option buttons at its checked button (at its first
+// while none is checked): the others are no tab stops.
+void tabStopAtChecked(QButtonGroup* group) {
+    const QList<QAbstractButton*> buttons = group->buttons();
+    QAbstractButton* stop = group->checkedButton();
+    if (!stop && !buttons.isEmpty()) stop = buttons.first();
+    for (QAbstractButton* b : buttons) {
+        const Qt::FocusPolicy policy = b->focusPolicy();
+        b->setFocusPolicy(Qt::FocusPolicy(b == stop ? policy | Qt::TabFocus : policy & ~Qt::TabFocus));
+    }
+}
+
 // The index where a sorted list takes a new text (after equal ones),
 // comparing without regard to case as the window system does.
 template <typename Text>
@@ -333,6 +345,8 @@ void FormDialog::bindRadioGroup(const std::vector<int>& ids, int* choice) {
     if (choice) {
         if (QAbstractButton* b = g.group->button(*choice)) b->setChecked(true);
     }
+    tabStopAtChecked(g.group);
+    QObject::connect(g.group, &QButtonGroup::buttonToggled, g.group, [group = g.group] { tabStopAtChecked(group); });
 }
 
 void FormDialog::addListBox(int id, const DialogBox& box, bool sorted, int* selection) {

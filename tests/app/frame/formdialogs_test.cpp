@@ -1,7 +1,8 @@
 // Every form dialog of the program as a user meets it: laid out inside
 // itself and its group boxes without overlaps, its labels showing all their
-// text, its combo boxes one field high with lists that open, and every "&"
-// an access key of its own that takes the focus to its control.
+// text, its combo boxes one field high with lists that open, Tab entering
+// each group of option buttons at its checked button, and every "&" an
+// access key of its own that takes the focus to its control.
 #include <functional>
 #include <memory>
 #include <string>

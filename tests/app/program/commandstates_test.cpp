@@ -149,6 +149,41 @@ TEST_F(CommandStates, MenuAndBarAgreeAfterEveryRunStateAndFocusChange) {
     }
 }
 
+// A Report opened by itself: its window offers, in the menus and on the bar
+// alike, what it carries out and nothing it does not.
+TEST_F(CommandStates, ADocumentWindowOffersOnlyWhatItDoes) {
+    kit::MemoryClipboard clip;
+    kit::ScopedClipboard use(clip);
+    clip.setText("some text");
+    qProgram* p = open(program);
+    ASSERT_NE(p, nullptr);
+    const std::string report = save(p->report(), "alone.rep");
+    qProgram* alone = open(report);
+    ASSERT_NE(alone, nullptr);
+    ASSERT_TRUE(alone->isDocumentOnly());
+    const std::string bar = barState();
+    theMenuBar->menuOfItem(cmd::undo)->announceOpening();
+    EXPECT_EQ(menuState(), bar);
+    // Typing, the Draft and the input file are not the document's.
+    for (int id : {cmd::undo, cmd::redo, cmd::cut, cmd::paste, cmd::deleteText, cmd::deleteLine, cmd::replace,
+                   cmd::replaceAgain, cmd::clearDraft, cmd::saveReportAs, cmd::saveDraftAs, cmd::newInputFile,
+                   cmd::openInputFile, cmd::saveInputFileAs, cmd::run, cmd::pause, cmd::stop})
+        EXPECT_FALSE(offered(id)) << id;
+    for (int b : {bar::undo, bar::redo, bar::cut, bar::paste, bar::replace, bar::replaceAgain, bar::run})
+        EXPECT_FALSE(theProgBar->isEnabled(b)) << b;
+    // What it does is offered.
+    for (int id : {cmd::save, cmd::print, cmd::selectAll, cmd::find, cmd::findAgain, cmd::goToTop, cmd::goToEnd,
+                   cmd::goToPage, cmd::viewWholePage, cmd::viewSpecialCharacters})
+        EXPECT_TRUE(offered(id)) << id;
+    for (int b : {bar::save, bar::print, bar::find, bar::findAgain, bar::wholePage, bar::specialCharacters})
+        EXPECT_TRUE(theProgBar->isEnabled(b)) << b;
+    send(cmd::selectAll);
+    theMenuBar->menuOfItem(cmd::copy)->announceOpening();
+    EXPECT_TRUE(offered(cmd::copy));
+    EXPECT_TRUE(theProgBar->isEnabled(bar::copy));
+    EXPECT_EQ(menuState(), barState());
+}
+
 TEST_F(CommandStates, PasteIsOfferedInTheInputFileOnlyWithTextToPaste) {
     kit::MemoryClipboard clip;
     kit::ScopedClipboard use(clip);

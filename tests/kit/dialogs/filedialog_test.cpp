@@ -5,6 +5,8 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileIconProvider>
+#include <QFileInfo>
 #include <QFileSystemModel>
 #include <QHeaderView>
 #include <QTreeView>
@@ -13,6 +15,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -148,6 +151,52 @@ TEST_F(FileDialogs, TheOptionsReachTheDialogAndTheChoiceComesBack) {
     EXPECT_EQ(chosen.filter, 1);
 }
 
+// The file dialog that shows now, with its listing's model and detail
+// view; nulls while none shows.
+struct Listing {
+    QFileDialog* dialog = nullptr;
+    QFileSystemModel* model = nullptr;
+    QTreeView* details = nullptr;
+};
+Listing shownListing() {
+    Listing l;
+    l.dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    if (!l.dialog) return l;
+    l.model = l.dialog->findChild<QFileSystemModel*>();
+    l.details = l.dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+    if (!l.model || !l.details) return Listing{};
+    return l;
+}
+
+// The files listed in `folder` with their Type column's texts, once
+// `count` files are listed each with its type (the listing comes in from
+// the model's own thread); empty before.
+std::map<std::string, std::string> listedTypes(QFileSystemModel& model, const QString& folder, int count) {
+    const QModelIndex root = model.index(folder);
+    if (model.rowCount(root) != count) return {};
+    std::map<std::string, std::string> types;
+    for (int row = 0; row < count; ++row) {
+        const std::string type = model.index(row, 2, root).data().toString().toStdString();
+        if (type.empty()) return {};
+        types[model.index(row, 0, root).data().toString().toStdString()] = type;
+    }
+    return types;
+}
+
+// The columns after the name that are narrower than their texts, each as
+// "Header: width < need".
+std::vector<std::string> cutColumns(QTreeView* details) {
+    std::vector<std::string> cut;
+    for (int column = 1; column < details->header()->count(); ++column) {
+        const int need = std::max(static_cast<QAbstractItemView*>(details)->sizeHintForColumn(column),
+                                  details->header()->sectionSizeHint(column));
+        if (details->header()->sectionSize(column) < need)
+            cut.push_back(details->model()->headerData(column, Qt::Horizontal).toString().toStdString() + ": " +
+                          std::to_string(details->header()->sectionSize(column)) + " < " + std::to_string(need));
+    }
+    return cut;
+}
+
 // The detail view's columns after the name take the width their texts
 // need, in every folder the dialog lists.
 TEST_F(FileDialogs, TheSizeTypeAndDateColumnsShowTheirTextsWhole) {
@@ -160,22 +209,14 @@ TEST_F(FileDialogs, TheSizeTypeAndDateColumnsShowTheirTextsWhole) {
     std::vector<std::string> cut;
     bool checked = false, asked = false;
     kittest::Ticker user([&] {
-        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        auto* model = dialog ? dialog->findChild<QFileSystemModel*>() : nullptr;
-        auto* details = dialog ? dialog->findChild<QTreeView*>(QStringLiteral("treeView")) : nullptr;
-        if (!model || !details || asked) return;
+        const auto [dialog, model, details] = shownListing();
+        if (!model || asked) return;
         asked = true;
         // The second folder is listed afresh: its listing comes in later,
         // after the dialog has heard of it.
         QObject::connect(model, &QFileSystemModel::directoryLoaded, dialog, [&, dialog, details](const QString& path) {
             if (path != QString::fromStdString(second)) return;
-            for (int column = 1; column < details->header()->count(); ++column) {
-                const int need = std::max(static_cast<QAbstractItemView*>(details)->sizeHintForColumn(column),
-                                          details->header()->sectionSizeHint(column));
-                if (details->header()->sectionSize(column) < need)
-                    cut.push_back(details->model()->headerData(column, Qt::Horizontal).toString().toStdString() + ": " +
-                                  std::to_string(details->header()->sectionSize(column)) + " < " + std::to_string(need));
-            }
+            cut = cutColumns(details);
             checked = true;
             static_cast<QDialog*>(dialog)->reject();
         });
@@ -185,6 +226,68 @@ TEST_F(FileDialogs, TheSizeTypeAndDateColumnsShowTheirTextsWhole) {
                                                openFilters, 0, ".cvx"});
     EXPECT_TRUE(checked);
     EXPECT_TRUE(cut.empty()) << cut.front();
+}
+
+// A filter that shows other files of the folder listed fits the columns to
+// their texts again.
+TEST_F(FileDialogs, TheColumnsFitTheFilesAnotherFilterShows) {
+    kittest::RealModals real;
+    const std::string folder = freshFolder("columns3");
+    writeFile(kit::nameFromFileSystem(folder) + "/a.cvx", "x");
+    writeFile(kit::nameFromFileSystem(folder) + "/notes.txt", std::string(25 * 1024 + 417, 'x').c_str());
+    const QString path = QString::fromStdString(folder);
+    std::vector<std::string> cut;
+    bool picked = false, checked = false;
+    kittest::Ticker user([&] {
+        const auto [dialog, model, details] = shownListing();
+        auto* combo = dialog ? dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo")) : nullptr;
+        if (!model || !combo || checked) return;
+        if (!picked) {
+            // The program listed, the user picks the filter of every file.
+            if (listedTypes(*model, path, 1).empty()) return;
+            picked = true;
+            combo->setCurrentIndex(4);
+            Q_EMIT combo->activated(4);
+            Q_EMIT combo->textActivated(combo->itemText(4));
+            return;
+        }
+        if (listedTypes(*model, path, 2).empty()) return;
+        kittest::settle();
+        cut = cutColumns(details);
+        checked = true;
+        static_cast<QDialog*>(dialog)->reject();
+    });
+    kit::openFileDialog(kit::FileDialogRequest{"Open", frame.get(), kit::nameFromFileSystem(folder) + "/*.cvx",
+                                               openFilters, 0, ".cvx"});
+    ASSERT_TRUE(checked);
+    EXPECT_TRUE(cut.empty()) << cut.front();
+}
+
+// The Type column names the files as the dialog's filters do; what only
+// the filter of every file lists keeps the system's name for its type.
+TEST_F(FileDialogs, TheTypeColumnNamesTheKindsTheFiltersName) {
+    kittest::RealModals real;
+    const std::string folder = freshFolder("kinds");
+    const std::vector<std::string> names = {"a.cvx", "B.CVP", "c.rep", "d.drf", "notes.txt"};
+    for (const std::string& name : names) writeFile(kit::nameFromFileSystem(folder) + "/" + name, "\x01\x02x");
+    const QString path = QString::fromStdString(folder);
+    std::map<std::string, std::string> types;
+    // The user looks once every file is listed with its type.
+    kittest::Ticker user([&] {
+        const auto [dialog, model, details] = shownListing();
+        if (!model || !types.empty()) return;
+        types = listedTypes(*model, path, static_cast<int>(names.size()));
+        if (!types.empty()) static_cast<QDialog*>(dialog)->reject();
+    });
+    kit::openFileDialog(
+        kit::FileDialogRequest{"Open", frame.get(), kit::nameFromFileSystem(folder) + "/*.*", openFilters, 4, ".cvp"});
+    const std::string systemsTxt = QFileIconProvider().type(QFileInfo(path + "/notes.txt")).toStdString();
+    EXPECT_NE(systemsTxt, "unknown");
+    EXPECT_EQ(types, (std::map<std::string, std::string>{{"a.cvx", "Executable"},
+                                                         {"B.CVP", "Program"},
+                                                         {"c.rep", "Report"},
+                                                         {"d.drf", "Draft"},
+                                                         {"notes.txt", systemsTxt}}));
 }
 
 TEST(FileDialogPatterns, StarDotStarIsEveryFileAndLettersMatchInEitherCase) {
