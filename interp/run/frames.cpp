@@ -1,7 +1,9 @@
 #include "frames.h"
 
-#include <cerrno>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "core/runtime/errors.h"
 #include "core/runtime/heap.h"
@@ -365,12 +367,48 @@ qTemplateFrame* qFrameTable::templateFor(qExModule* module, int index) {
     return f;
 }
 
+namespace {
+
+// A byte count as a user writes one: decimal digits and an optional K, M
+// or G (times 1024, 1024^2, 1024^3); false for anything else, a sign or a
+// space included, and for a count that does not fit in memory's sizes.
+bool readByteCount(const char* text, std::size_t* bytes) {
+    const char* p = text;
+    if (*p < '0' || *p > '9') return false;
+    std::size_t n = 0;
+    for (; *p >= '0' && *p <= '9'; ++p) {
+        const auto digit = static_cast<std::size_t>(*p - '0');
+        if (n > (SIZE_MAX - digit) / 10) return false;
+        n = n * 10 + digit;
+    }
+    int shift = 0;
+    switch (*p) {
+        case 'K': shift = 10; break;
+        case 'M': shift = 20; break;
+        case 'G': shift = 30; break;
+        default: break;
+    }
+    if (shift > 0) ++p;
+    if (*p != '\0' || n > (SIZE_MAX >> shift)) return false;
+    *bytes = n << shift;
+    return true;
+}
+
+}  // namespace
+
 std::size_t defaultRecursionBudget() {
     if (const char* text = std::getenv("PELMOR_RECURSION_BUDGET")) {
-        char* end = nullptr;
-        errno = 0;
-        const unsigned long long bytes = std::strtoull(text, &end, 10);
-        if (end != text && *end == '\0' && errno == 0) return static_cast<std::size_t>(bytes);
+        std::size_t bytes = 0;
+        if (readByteCount(text, &bytes)) return bytes;
+        // Said once for each value refused, however many runs it meets.
+        static std::string refused;
+        if (refused != text) {
+            refused = text;
+            std::fprintf(stderr,
+                         "PELMOR_RECURSION_BUDGET=\"%s\" is not a byte count (digits and an optional K, M or G): "
+                         "the default budget is used\n",
+                         text);
+        }
     }
     constexpr std::uint64_t most = std::uint64_t{512} << 20;
     return static_cast<std::size_t>(std::min(most, kit::memoryForProcess() / 4));

@@ -374,9 +374,11 @@ private:
     std::size_t copyPeak_ = 0;
 };
 
-// The budget a run's recursion copies get: PELMOR_RECURSION_BUDGET bytes when
-// the environment sets it, else a quarter of the memory the process can hold
-// (kit::memoryForProcess), at most 512 MiB. That is some 800,000 levels of a
-// function of one parameter (four times the depth other interpreters
-// allow), and a recursion that never ends reaches it in a second or two.
+// The budget a run's recursion copies get: PELMOR_RECURSION_BUDGET when the
+// environment sets it to a byte count (digits and an optional K, M or G;
+// anything else is refused with a line on standard error), else a quarter
+// of the memory the process can hold (kit::memoryForProcess), at most
+// 512 MiB. That is some 800,000 levels of a function of one parameter
+// (four times the depth other interpreters allow), and a recursion that
+// never ends reaches it in a second or two.
 std::size_t defaultRecursionBudget();
