@@ -90,12 +90,13 @@ struct Layout {
     // arguments and results a call passes.
     static constexpr std::uint8_t pooledInBlock[3] = {1, 2, 0};
     static constexpr int pooledSlots = pooledInBlock[0] + pooledInBlock[1] + pooledInBlock[2];
-    // A block of the heap takes this much beside what it holds, and a
-    // scalar record with its value this much in all: what a level of a
-    // recursion holds beside its copy for each argument it was passed and
-    // for its test's result.
-    static constexpr std::size_t heapHeader = 16;
-    static constexpr std::size_t scalarRecord = sizeof(qVar) + sizeof(qReal) + 2 * heapHeader;
+    // A scalar record with its value takes this much in all: what a level
+    // of a recursion holds beside its copy for each argument it was passed
+    // and for its test's result.
+    static constexpr std::size_t scalarRecord = sizeof(qVar) + sizeof(qReal) + 2 * heap::blockOverhead;
+    // The value of a scalar variable of the copy's own (its record is in
+    // the block).
+    static constexpr std::size_t scalarValue = sizeof(qReal) + heap::blockOverhead;
 
     std::size_t stack = 0, index = 0, locals = 0, table = 0, saved = 0, names = 0, entries = 0, owned = 0, bytes = 0;
     int entryRoom = 0;
@@ -166,7 +167,32 @@ qFrame::~qFrame() {
             delete vars[i];
     }
     delete frameValue;
-    origin_->table_->dropCopy(origin_->copyCharge_);
+    origin_->table_->dropCopy(origin_->copyCharge_ + held_);
+}
+
+namespace {
+
+// Whether the record holds more than a scalar record does, which a copy's
+// charge counts already for its arguments and variables.
+bool beyondScalar(const qVar* v) {
+    return v && v->value &&
+           (v->dimCount != 0 || (v->type != kTypeReal && v->type != kTypeBool && v->type != kTypeComplex));
+}
+
+}  // namespace
+
+std::size_t qFrame::heldBytes(int passing) const {
+    std::size_t bytes = 0;
+    for (int i = 0; i < varCount_; ++i)
+        if (const qVar* v = vars[i]; beyondScalar(v) && (ownsSlot(i) || (i <= argCount_ && ownedArgs[i])))
+            bytes += v->heldBytes();
+    const qExStack& s = *stack;
+    for (int k = passing > 0 ? passing : 0; k <= s.topIndex(); ++k)
+        if (const qVar* v = s.below(k); beyondScalar(v) && v->isTemporary()) bytes += v->heldBytes();
+    indexStack->forEachEntry([&](const qVar* v) {
+        if (beyondScalar(v) && v->isTemporary()) bytes += v->heldBytes();
+    });
+    return bytes;
 }
 
 qTemplateFrame::~qTemplateFrame() { dropSpares(); }
@@ -243,7 +269,8 @@ qTemplateFrame* qTemplateFrame::make(qExFunction* proc, qExModule* module, qFram
     // its own.
     for (int i = 0; i < f->varCount_; ++i) f->copyRecords_ += f->ownsSlot(i) ? 1 : 0;
     f->copyCharge_ = Layout(sizeof(qFrame), args, f->copyRecords_, f->varCount_ > 0 ? f->varCount_ : 0, c, false).bytes +
-                     Layout::heapHeader + n * Layout::scalarRecord;
+                     heap::blockOverhead + n * Layout::scalarRecord +
+                     static_cast<std::size_t>(f->copyRecords_) * Layout::scalarValue;
     f->leaf = leafTestOf(*proc);
     if (f->leaf.valid) {
         int self = 0;
@@ -312,6 +339,14 @@ qFrame* qTemplateFrame::newCopy() {
     f->opList = &f->sharedList_;
     f->ok = withValue && f->stack->valid() && f->indexStack->valid();
     return f;
+}
+
+bool qFrameTable::recount(qFrame& copy, int passing) {
+    const std::size_t held = copy.heldBytes(passing);
+    copyBytes_ = copyBytes_ - copy.held_ + held;
+    copy.held_ = held;
+    copyPeak_ = std::max(copyPeak_, copyBytes_);
+    return copyBytes_ <= copyBudget_;
 }
 
 bool qTemplateFrame::makeSpareRoom() {
