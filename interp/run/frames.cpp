@@ -167,7 +167,7 @@ qFrame::~qFrame() {
             delete vars[i];
     }
     delete frameValue;
-    origin_->table_->dropCopy(origin_->copyCharge_ + held_);
+    origin_->table_->dropCopy(origin_->copyCharge_ + heldCharge());
 }
 
 namespace {
@@ -342,9 +342,10 @@ qFrame* qTemplateFrame::newCopy() {
 }
 
 bool qFrameTable::recount(qFrame& copy, int passing) {
-    const std::size_t held = copy.heldBytes(passing);
-    copyBytes_ = copyBytes_ - copy.held_ + held;
-    copy.held_ = held;
+    const std::size_t units = (copy.heldBytes(passing) + qFrame::heldUnit - 1) / qFrame::heldUnit;
+    copyBytes_ -= copy.heldCharge();
+    copy.heldUnits_ = static_cast<std::uint32_t>(std::min<std::size_t>(units, UINT32_MAX));
+    copyBytes_ += copy.heldCharge();
     copyPeak_ = std::max(copyPeak_, copyBytes_);
     return copyBytes_ <= copyBudget_;
 }

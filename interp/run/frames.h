@@ -176,9 +176,14 @@ protected:
     bool ownsSlot(int i) const { return i >= 1 && i <= argCount_ ? false : !(i == 0 && argCount_ < 0); }
 
     qTemplateFrame* origin_ = nullptr;  // copies: their template
-    std::size_t held_ = 0;              // copies: heldBytes() when it last called, charged beside its block
     std::int16_t argCount_ = -1;
     std::int16_t varCount_ = 0;
+    // Copies: what heldBytes() answered when the copy last made a call,
+    // charged beside its block, in units of heldUnit bytes (so that it
+    // fits where the record has room to spare).
+    std::uint32_t heldUnits_ = 0;
+    static constexpr std::size_t heldUnit = 16;
+    std::size_t heldCharge() const { return std::size_t{heldUnits_} * heldUnit; }
 
 private:
     // A spare copy made ready for a new activation: its result and locals
@@ -394,8 +399,8 @@ private:
     void dropCopy(std::size_t bytes) { copyBytes_ -= bytes; }
     bool recount(qFrame& copy, int passing);
     void forgetHeld(qFrame& copy) {
-        copyBytes_ -= copy.held_;
-        copy.held_ = 0;
+        copyBytes_ -= copy.heldCharge();
+        copy.heldUnits_ = 0;
     }
 
     std::unordered_map<const qExModule*, std::vector<qTemplateFrame*>> frames_;
