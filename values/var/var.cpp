@@ -243,25 +243,34 @@ std::uint64_t textBytes(const qString& text) {
     return text.capacity() > textInRecord ? block(text.capacity() + 1) : 0;
 }
 
+// The elements a flat array's buffer holds: its count n, or more when it
+// keeps spare room to grow into.
+template <class Array>
+std::uint64_t roomOf(const qData* v, std::uint64_t n) {
+    const auto* a = dynamic_cast<const Array*>(v);
+    return a && a->room() > n ? a->room() : n;
+}
+
 // A flat array of n elements of the type (a leaf of a nested array too).
 std::uint64_t flatBytes(const qData* v, int type, std::uint64_t n) {
     switch (type) {
-        case kTypeReal: return block(sizeof(qRealArray)) + block(n * sizeof(double));
-        case kTypeComplex: return block(sizeof(qComplexArray)) + 2 * block(n * sizeof(double));
+        case kTypeReal: return block(sizeof(qRealArray)) + block(roomOf<qRealArray>(v, n) * sizeof(double));
+        case kTypeComplex:
+            return block(sizeof(qComplexArray)) + 2 * block(roomOf<qComplexArray>(v, n) * sizeof(double));
         case kTypeString: {
             std::uint64_t bytes = block(sizeof(qStrArray)) + block(n * sizeof(qString));
             if (const qString* texts = v ? v->getStringBuffer() : nullptr)
                 for (std::uint64_t i = 0; i < n; ++i) bytes += textBytes(texts[i]);
             return bytes;
         }
-        default: return block(sizeof(qBoolArray)) + block(n);
+        default: return block(sizeof(qBoolArray)) + block(roomOf<qBoolArray>(v, n));
     }
 }
 
 // A nested array of `depth` dimensions (2 or more) over dims: its element
 // slots, the arrays under them and their leaves. Leaves of one shape take
-// the same bytes but for their texts, so only string leaves are each
-// walked.
+// the same bytes but for their texts (and the spare room a row may keep,
+// which the first row stands for), so only string leaves are each walked.
 std::uint64_t nestedBytes(const qData* v, int type, const std::uint32_t* dims, int depth) {
     qData* const* elements = v ? v->getElementBuffer() : nullptr;
     const std::uint64_t n = dims[0];

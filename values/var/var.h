@@ -131,7 +131,8 @@ public:
     // The bytes the value takes on the heap: its objects, element buffers
     // and texts, each block with the heap's own header beside it (an
     // estimate: what the heap gives for a block is not asked). 0 without a
-    // value. Walks the texts of a string array; otherwise the shape tells.
+    // value. Walks the texts of a string array; otherwise the shape, and
+    // the spare room a flat array keeps to grow into, tell.
     std::uint64_t heldBytes() const;
     bool isTemporary() const { return (flags & VAR_IN_TABLE) == 0; }
     bool hasValue() const { return value != nullptr; }

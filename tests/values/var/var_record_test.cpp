@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/runtime/heap.h"
+#include "values/real/realarray.h"
 #include "values/var/exstack.h"
 #include "var_support.h"
 
@@ -118,6 +119,18 @@ TEST(VarRecord, HeldBytesAreTheStorageOfEveryKindAndShape) {
         v->releaseValue();
         EXPECT_EQ(v->heldBytes(), 0u);
     }
+    // A vector grown twice keeps room for more than its elements, and
+    // holds that room.
+    VarPtr v = make(kTypeReal, {1000});
+    int err = 0;
+    for (std::uint32_t n = 1000; n < 1002; ++n) {
+        v->value->resize(&n, std::vector<std::uint32_t>{n + 1}.data(), &err);
+        v->dims[0] = n + 1;
+    }
+    ASSERT_EQ(err, 0);
+    const std::uint32_t room = static_cast<const qRealArray*>(v->value)->room();
+    EXPECT_GT(room, 1002u);
+    EXPECT_GE(v->heldBytes(), room * sizeof(double));
 }
 
 TEST(VarRecord, ShapedRecordsTakeKindAndExtentsByTheirRules) {
