@@ -341,15 +341,6 @@ qFrame* qTemplateFrame::newCopy() {
     return f;
 }
 
-bool qFrameTable::recount(qFrame& copy, int passing) {
-    const std::size_t units = (copy.heldBytes(passing) + qFrame::heldUnit - 1) / qFrame::heldUnit;
-    copyBytes_ -= copy.heldCharge();
-    copy.heldUnits_ = static_cast<std::uint32_t>(std::min<std::size_t>(units, UINT32_MAX));
-    copyBytes_ += copy.heldCharge();
-    copyPeak_ = std::max(copyPeak_, copyBytes_);
-    return copyBytes_ <= copyBudget_;
-}
-
 bool qTemplateFrame::makeSpareRoom() {
     spares_ = heap::allocArray<qFrame*>(maxSpares, false);
     return spares_ != nullptr;

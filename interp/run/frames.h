@@ -302,9 +302,13 @@ inline void qFrame::renew() {
 }
 
 inline void qFrame::dropValues() {
+    // The variables renew() makes ready: the result and the locals.
+    const auto drop = [](qVar* v) {
+        if (v && v->value) v->releaseValue();
+    };
     const int n = varCount_;
-    for (int i = 0; i < n; ++i)
-        if (qVar* v = vars[i]; v && v->value && ownsSlot(i)) v->releaseValue();
+    if (n > 0) drop(vars[0]);
+    for (int i = argCount_ >= 0 ? argCount_ + 1 : 1; i < n; ++i) drop(vars[i]);
 }
 
 inline void qFrame::reset() {
@@ -397,7 +401,14 @@ private:
         return true;
     }
     void dropCopy(std::size_t bytes) { copyBytes_ -= bytes; }
-    bool recount(qFrame& copy, int passing);
+    bool recount(qFrame& copy, int passing) {
+        const std::size_t units = (copy.heldBytes(passing) + qFrame::heldUnit - 1) / qFrame::heldUnit;
+        copyBytes_ -= copy.heldCharge();
+        copy.heldUnits_ = static_cast<std::uint32_t>(std::min<std::size_t>(units, UINT32_MAX));
+        copyBytes_ += copy.heldCharge();
+        copyPeak_ = std::max(copyPeak_, copyBytes_);
+        return copyBytes_ <= copyBudget_;
+    }
     void forgetHeld(qFrame& copy) {
         copyBytes_ -= copy.heldCharge();
         copy.heldUnits_ = 0;

@@ -152,6 +152,30 @@ TEST(DeepRecursion, ARunawayWhoseLevelsHoldValuesEndsAtTheBudget) {
     });
 }
 
+// f(n) = f(n - 1) + f(0), a level holding 1,200,000 reals (more than the
+// budget) when it makes its second call, which the fast paths make without
+// the callee's frame: that call fails at the budget on every way alike.
+TEST(DeepRecursion, ACallWithoutTheCalleesFrameMeetsTheBudgetAsAnyCall) {
+    const std::string f = "  proc f args=1 types=real,real\n    var f real\n    param n\n    var a real\n    var w real\n"
+                          "    BIND_ARGS 1\n    STATEMENT_LINE 11\n    PUSH_VAR n\n    PUSH_GLOBAL one\n    CMP_LT\n"
+                          "    JUMP_IF_FALSE f_rec\n    PUSH_GLOBAL zero\n    RETURN_VALUE\nf_rec:\n    STATEMENT_LINE 12\n"
+                          "    PUSH_VAR n\n    PUSH_GLOBAL one\n    SUB\n    CALL f\n    ASSIGN a\n    STATEMENT_LINE 13\n"
+                          "    PUSH_GLOBAL plenty\n    PUSH_INDEX_FRAME 1\n    PUSH_GLOBAL zero\n    DIMENSION w\n"
+                          "    STATEMENT_LINE 14\n    PUSH_GLOBAL zero\n    CALL f\n    PUSH_VAR a\n    ADD\n    RETURN_VALUE\n"
+                          "  endproc\n";
+    const std::string listing = program(callAt(1, "f", "twelve"), f);
+    Budget budget(small);
+    std::uint64_t ops[3] = {};
+    for (int way = 0; way < 3; ++way)
+        EXPECT_EQ(runtest::pathReport(listing, way > 0, &ops[way], {"r", "s", "u"}, way == 2),
+                  std::string("result -36 status 0 | ") +
+                      "Fatal Error at line 15: Memory allocation failed    |  | r = undefined | s = undefined | "
+                      "u = undefined")
+            << "way " << way;
+    EXPECT_EQ(ops[1], ops[0]);
+    EXPECT_EQ(ops[2], ops[0]);
+}
+
 // f(12), then f(2), each level but the deepest holding an array of 1,000
 // reals in a local and the deepest pausing the run: at the first pause the
 // copies count the levels' arrays; at the second the copies left over from

@@ -25,6 +25,7 @@ inline std::string program(const std::string& body, const std::string& procs, bo
                        "  global thousand real const = 1000\n"
                        "  global twoThousand real const = 2000\n"
                        "  global lots real const = 100000\n"
+                       "  global plenty real const = 1200000\n"
                        "  global text string const = \"A level of a recursion holds this.\"\n"
                        "  proc MAIN main\n"
                        "    var r real\n    var s real\n    var u real\n") +
