@@ -15,6 +15,9 @@ namespace heap {
 
 // A block of `bytes` bytes; zero-filled when `zeroFill` is set.
 void* alloc(std::size_t bytes, bool zeroFill = true);
+// What a block takes beside the bytes asked for (the C library's header of
+// a chunk), for the estimates of what values and frames hold.
+constexpr std::size_t blockOverhead = 16;
 
 // Resizes a block of `oldBytes` to `newBytes`; bytes added are zero-filled
 // when `zeroFillAdded` is set. On failure returns null and the old block is

@@ -131,7 +131,7 @@ qFrame* qExecutor::activate(qExModule* m, int k, qExFunction* p) {
     qTemplateFrame* t = frames_.find(m, k);
     qFrame* f = t && t->ok ? t : nullptr;
     if (f && t->active > 0) {
-        f = qFrame::copyOf(*t);
+        f = admitsRecursiveCall(p->argCount) ? qFrame::copyOf(*t) : nullptr;
         if (f && !f->ok) {
             delete f;
             f = nullptr;

@@ -294,6 +294,11 @@ public:
     // and are bound from there.
     [[gnu::always_inline]] inline qTemplateFrame* callee(int k, qCallSite* site);
     [[gnu::always_inline]] inline int callAndBind(qTemplateFrame* t, qVar* const* pushed = nullptr);
+    // Whether the current frame may call into a recursion copy, `passing`
+    // arguments on its stack (qFrameTable::admitCallFrom); every way of
+    // making such a call (a copy entered, or a call the fast paths make
+    // without it) asks first, so that all end alike at the budget.
+    [[gnu::always_inline]] bool admitsRecursiveCall(int passing) { return frames_.admitCallFrom(frame, passing); }
     // The line-report flag that a frame entered now takes.
     std::uint8_t entryLineReportFlag() const { return lineReportMode_ != 0 ? 1 : 0; }
     // The call of procedure k of the current module (following its

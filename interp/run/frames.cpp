@@ -1,7 +1,9 @@
 #include "frames.h"
 
-#include <cerrno>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "core/runtime/errors.h"
 #include "core/runtime/heap.h"
@@ -88,12 +90,13 @@ struct Layout {
     // arguments and results a call passes.
     static constexpr std::uint8_t pooledInBlock[3] = {1, 2, 0};
     static constexpr int pooledSlots = pooledInBlock[0] + pooledInBlock[1] + pooledInBlock[2];
-    // A block of the heap takes this much beside what it holds, and a
-    // scalar record with its value this much in all: what a level of a
-    // recursion holds beside its copy for each argument it was passed and
-    // for its test's result.
-    static constexpr std::size_t heapHeader = 16;
-    static constexpr std::size_t scalarRecord = sizeof(qVar) + sizeof(qReal) + 2 * heapHeader;
+    // A scalar record with its value takes this much in all: what a level
+    // of a recursion holds beside its copy for each argument it was passed
+    // and for its test's result.
+    static constexpr std::size_t scalarRecord = sizeof(qVar) + sizeof(qReal) + 2 * heap::blockOverhead;
+    // The value of a scalar variable of the copy's own (its record is in
+    // the block).
+    static constexpr std::size_t scalarValue = sizeof(qReal) + heap::blockOverhead;
 
     std::size_t stack = 0, index = 0, locals = 0, table = 0, saved = 0, names = 0, entries = 0, owned = 0, bytes = 0;
     int entryRoom = 0;
@@ -164,7 +167,32 @@ qFrame::~qFrame() {
             delete vars[i];
     }
     delete frameValue;
-    origin_->table_->dropCopy(origin_->copyCharge_);
+    origin_->table_->dropCopy(origin_->copyCharge_ + heldCharge());
+}
+
+namespace {
+
+// Whether the record holds more than a scalar record does, which a copy's
+// charge counts already for its arguments and variables.
+bool beyondScalar(const qVar* v) {
+    return v && v->value &&
+           (v->dimCount != 0 || (v->type != kTypeReal && v->type != kTypeBool && v->type != kTypeComplex));
+}
+
+}  // namespace
+
+std::size_t qFrame::heldBytes(int passing) const {
+    std::size_t bytes = 0;
+    for (int i = 0; i < varCount_; ++i)
+        if (const qVar* v = vars[i]; beyondScalar(v) && (ownsSlot(i) || (i <= argCount_ && ownedArgs[i])))
+            bytes += v->heldBytes();
+    const qExStack& s = *stack;
+    for (int k = passing > 0 ? passing : 0; k <= s.topIndex(); ++k)
+        if (const qVar* v = s.below(k); beyondScalar(v) && v->isTemporary()) bytes += v->heldBytes();
+    indexStack->forEachEntry([&](const qVar* v) {
+        if (beyondScalar(v) && v->isTemporary()) bytes += v->heldBytes();
+    });
+    return bytes;
 }
 
 qTemplateFrame::~qTemplateFrame() { dropSpares(); }
@@ -241,7 +269,8 @@ qTemplateFrame* qTemplateFrame::make(qExFunction* proc, qExModule* module, qFram
     // its own.
     for (int i = 0; i < f->varCount_; ++i) f->copyRecords_ += f->ownsSlot(i) ? 1 : 0;
     f->copyCharge_ = Layout(sizeof(qFrame), args, f->copyRecords_, f->varCount_ > 0 ? f->varCount_ : 0, c, false).bytes +
-                     Layout::heapHeader + n * Layout::scalarRecord;
+                     heap::blockOverhead + n * Layout::scalarRecord +
+                     static_cast<std::size_t>(f->copyRecords_) * Layout::scalarValue;
     f->leaf = leafTestOf(*proc);
     if (f->leaf.valid) {
         int self = 0;
@@ -365,12 +394,48 @@ qTemplateFrame* qFrameTable::templateFor(qExModule* module, int index) {
     return f;
 }
 
+namespace {
+
+// A byte count as a user writes one: decimal digits and an optional K, M
+// or G (times 1024, 1024^2, 1024^3); false for anything else, a sign or a
+// space included, and for a count that does not fit in memory's sizes.
+bool readByteCount(const char* text, std::size_t* bytes) {
+    const char* p = text;
+    if (*p < '0' || *p > '9') return false;
+    std::size_t n = 0;
+    for (; *p >= '0' && *p <= '9'; ++p) {
+        const auto digit = static_cast<std::size_t>(*p - '0');
+        if (n > (SIZE_MAX - digit) / 10) return false;
+        n = n * 10 + digit;
+    }
+    int shift = 0;
+    switch (*p) {
+        case 'K': shift = 10; break;
+        case 'M': shift = 20; break;
+        case 'G': shift = 30; break;
+        default: break;
+    }
+    if (shift > 0) ++p;
+    if (*p != '\0' || n > (SIZE_MAX >> shift)) return false;
+    *bytes = n << shift;
+    return true;
+}
+
+}  // namespace
+
 std::size_t defaultRecursionBudget() {
     if (const char* text = std::getenv("PELMOR_RECURSION_BUDGET")) {
-        char* end = nullptr;
-        errno = 0;
-        const unsigned long long bytes = std::strtoull(text, &end, 10);
-        if (end != text && *end == '\0' && errno == 0) return static_cast<std::size_t>(bytes);
+        std::size_t bytes = 0;
+        if (readByteCount(text, &bytes)) return bytes;
+        // Said once for each value refused, however many runs it meets.
+        static std::string refused;
+        if (refused != text) {
+            refused = text;
+            std::fprintf(stderr,
+                         "PELMOR_RECURSION_BUDGET=\"%s\" is not a byte count (digits and an optional K, M or G): "
+                         "the default budget is used\n",
+                         text);
+        }
     }
     constexpr std::uint64_t most = std::uint64_t{512} << 20;
     return static_cast<std::size_t>(std::min(most, kit::memoryForProcess() / 4));

@@ -52,6 +52,12 @@ public:
     void popFrame(qExStack& stack);
     // Removes every frame, releasing its index values.
     void clear(qExStack& stack);
+    // Calls f with each index value the frames hold.
+    template <class F>
+    void forEachEntry(F f) const {
+        for (int i = 0; i <= top_; ++i)
+            for (int j = 0; j < frames_[i].count; ++j) f(frames_[i].entries[j]);
+    }
 
 private:
     qIndexFrame* frames_ = nullptr;
@@ -114,6 +120,14 @@ struct qFrame {
     // The template of a copy (a template is its own), for whoever compares
     // the frames two runs leave.
     inline const qTemplateFrame* templateFrame() const;
+    bool isCopy() const { return origin_ != nullptr; }
+    // The heap bytes of what the activation holds beside its record and
+    // the scalar records its budget charge counts (qFrameTable): the
+    // values of its own variables and of the arguments it owns, and the
+    // temporaries on its stacks but the top `passing` entries of its
+    // operand stack (the arguments of the call it is making, which the
+    // callee will hold).
+    std::size_t heldBytes(int passing) const;
     // A recursion copy: new empty variables of the template's types, new
     // stacks, a shared view of its op list. Null when memory runs out or
     // the copy would take the recursion copies of the template's table past
@@ -148,6 +162,7 @@ struct qFrame {
 
 protected:
     friend struct qTemplateFrame;
+    friend class qFrameTable;
     qFrame() noexcept = default;
     // A block of `bytes` (at least sizeof(F)) for a frame and its parts,
     // and the frame made at its start; null when the heap refuses.
@@ -163,11 +178,20 @@ protected:
     qTemplateFrame* origin_ = nullptr;  // copies: their template
     std::int16_t argCount_ = -1;
     std::int16_t varCount_ = 0;
+    // Copies: what heldBytes() answered when the copy last made a call,
+    // charged beside its block, in units of heldUnit bytes (so that it
+    // fits where the record has room to spare).
+    std::uint32_t heldUnits_ = 0;
+    static constexpr std::size_t heldUnit = 16;
+    std::size_t heldCharge() const { return std::size_t{heldUnits_} * heldUnit; }
 
 private:
     // A spare copy made ready for a new activation: its result and locals
     // empty again, as in a new copy.
     inline void renew();
+    // The result and the locals let their values go (a returned copy keeps
+    // none while it waits).
+    inline void dropValues();
     void resetStacks();
 
     qExOpList sharedList_;  // copies: their view of the template's op list
@@ -253,17 +277,6 @@ inline qFrame* qFrame::copyOf(qTemplateFrame& t) {
     return f ? f : t.newCopy();
 }
 
-inline void qFrame::release(qFrame* copy) {
-    qTemplateFrame* t = copy ? copy->origin_ : nullptr;
-    if (t && t->spareCount_ < maxSpares && t->keepSpares()) {
-        copy->caller = nullptr;
-        copy->callbackMark = 0;
-        t->spares_[t->spareCount_++] = copy;
-        return;
-    }
-    delete copy;
-}
-
 inline void qFrame::renew() {
     // The result and the locals start empty again, as in a new copy, of the
     // kinds and types the procedure's own variables have now. The parameter
@@ -286,6 +299,16 @@ inline void qFrame::renew() {
     for (int i = argCount_ >= 0 ? argCount_ + 1 : 1; i < n; ++i) renewOne(i);
     active = -1;
     lineReportFlag = 1;
+}
+
+inline void qFrame::dropValues() {
+    // The variables renew() makes ready: the result and the locals.
+    const auto drop = [](qVar* v) {
+        if (v && v->value) v->releaseValue();
+    };
+    const int n = varCount_;
+    if (n > 0) drop(vars[0]);
+    for (int i = argCount_ >= 0 ? argCount_ + 1 : 1; i < n; ++i) drop(vars[i]);
 }
 
 inline void qFrame::reset() {
@@ -346,14 +369,27 @@ public:
     // kept spare) may hold in all: a copy that would take them further is
     // not made, and the call fails as a call without memory does. Each
     // copy counts its block and the scalar records a level holds beside it
-    // (its arguments and its test's result), the same on every path of the
-    // run loop.
+    // (its arguments, its test's result, a scalar value for each of its
+    // variables); a running copy counts besides what it holds beyond them
+    // (qFrame::heldBytes: vectors, matrices, texts), counted again at each
+    // call it makes into a copy. The deepest level is never counted so: what
+    // it holds is one level's work, however deep the recursion. All of it
+    // the same on every path of the run loop.
     void setCopyBudget(std::size_t bytes) { copyBudget_ = bytes; }
     std::size_t copyBudget() const { return copyBudget_; }
     std::size_t copyBytes() const { return copyBytes_; }
     // The most the copies held since the last forgetPeak().
     std::size_t copyPeak() const { return copyPeak_; }
     void forgetPeak() { copyPeak_ = copyBytes_; }
+
+    // A call from `caller` into a recursion copy (made or spare), with
+    // `passing` arguments on top of the caller's stack: a caller that is a
+    // copy counts again what it holds (qFrame::heldBytes). False when that
+    // takes the copies past the budget: the call fails as a call without
+    // memory does.
+    [[gnu::always_inline]] bool admitCallFrom(qFrame* caller, int passing) {
+        return !caller || !caller->isCopy() || recount(*caller, passing);
+    }
 
 private:
     friend struct qTemplateFrame;
@@ -365,6 +401,18 @@ private:
         return true;
     }
     void dropCopy(std::size_t bytes) { copyBytes_ -= bytes; }
+    bool recount(qFrame& copy, int passing) {
+        const std::size_t units = (copy.heldBytes(passing) + qFrame::heldUnit - 1) / qFrame::heldUnit;
+        copyBytes_ -= copy.heldCharge();
+        copy.heldUnits_ = static_cast<std::uint32_t>(std::min<std::size_t>(units, UINT32_MAX));
+        copyBytes_ += copy.heldCharge();
+        copyPeak_ = std::max(copyPeak_, copyBytes_);
+        return copyBytes_ <= copyBudget_;
+    }
+    void forgetHeld(qFrame& copy) {
+        copyBytes_ -= copy.heldCharge();
+        copy.heldUnits_ = 0;
+    }
 
     std::unordered_map<const qExModule*, std::vector<qTemplateFrame*>> frames_;
     const qExModule* lastModule_ = nullptr;
@@ -374,9 +422,24 @@ private:
     std::size_t copyPeak_ = 0;
 };
 
-// The budget a run's recursion copies get: PELMOR_RECURSION_BUDGET bytes when
-// the environment sets it, else a quarter of the memory the process can hold
-// (kit::memoryForProcess), at most 512 MiB. That is some 800,000 levels of a
-// function of one parameter (four times the depth other interpreters
-// allow), and a recursion that never ends reaches it in a second or two.
+inline void qFrame::release(qFrame* copy) {
+    qTemplateFrame* t = copy ? copy->origin_ : nullptr;
+    if (t && t->spareCount_ < maxSpares && t->keepSpares()) {
+        copy->dropValues();
+        t->table_->forgetHeld(*copy);
+        copy->caller = nullptr;
+        copy->callbackMark = 0;
+        t->spares_[t->spareCount_++] = copy;
+        return;
+    }
+    delete copy;
+}
+
+// The budget a run's recursion copies get: PELMOR_RECURSION_BUDGET when the
+// environment sets it to a byte count (digits and an optional K, M or G;
+// anything else is refused with a line on standard error), else a quarter
+// of the memory the process can hold (kit::memoryForProcess), at most
+// 512 MiB. That is some 800,000 levels of a function of one parameter
+// (four times the depth other interpreters allow), and a recursion that
+// never ends reaches it in a second or two.
 std::size_t defaultRecursionBudget();

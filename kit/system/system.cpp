@@ -15,6 +15,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "controlgroups.h"
 #include "filenames.h"
 #include "headless.h"
 
@@ -36,22 +37,6 @@ bool meminfoField(const char* line, const char* name, std::uint64_t* bytes) {
     std::uint64_t unit = std::strncmp(end, "kB", 2) == 0 ? 1024 : 1;
     if (value > std::numeric_limits<std::uint64_t>::max() / unit) return false;
     *bytes = value * unit;
-    return true;
-}
-
-// The number a control-group file holds ("max" or unreadable: none).
-bool groupLimit(const char* path, std::uint64_t* bytes) {
-    std::FILE* f = std::fopen(path, "r");
-    if (!f) return false;
-    char text[64] = {};
-    const bool read = std::fgets(text, sizeof text, f) != nullptr;
-    std::fclose(f);
-    if (!read) return false;
-    char* end = nullptr;
-    errno = 0;
-    const unsigned long long value = std::strtoull(text, &end, 10);
-    if (end == text || errno == ERANGE) return false;
-    *bytes = value;
     return true;
 }
 
@@ -88,9 +73,7 @@ std::uint64_t memoryForProcess() {
     rlimit space{};
     if (::getrlimit(RLIMIT_AS, &space) == 0 && space.rlim_cur != RLIM_INFINITY)
         most = std::min<std::uint64_t>(most, space.rlim_cur);
-    std::uint64_t group = 0;
-    if (groupLimit("/sys/fs/cgroup/memory.max", &group)) most = std::min(most, group);
-    return most;
+    return std::min(most, groupMemoryLimit(""));
 }
 
 std::uint64_t availableMemory() {

@@ -15,8 +15,8 @@ std::uint64_t availableMemory();
 void setAvailableMemoryForTesting(std::int64_t bytes);
 
 // Bytes of memory this process can hold at most: the machine's physical
-// memory, or less when the process's address space or its control group
-// is limited to less.
+// memory, or less when the process's address space or its control groups
+// (kit/system/controlgroups.h) are limited to less.
 std::uint64_t memoryForProcess();
 
 // The folder of the running executable, without a trailing slash (the

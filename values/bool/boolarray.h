@@ -21,6 +21,9 @@ public:
 
     std::uint8_t* data() const { return bytes(); }
 
+    // The elements the buffer has room for; 0: just its count.
+    std::uint32_t room() const { return room_; }
+
     // --- access ---------------------------------------------------------------------
     int isValid() const override { return storage_ != nullptr; }
     std::int8_t getBool() const override { return static_cast<std::int8_t>(bytes()[0]); }

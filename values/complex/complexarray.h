@@ -43,6 +43,8 @@ public:
 
     double* realData() const { return realBuffer_; }
     double* imagData() const { return imagBuffer_; }
+    // The elements both buffers have room for; 0: just their count.
+    std::uint32_t room() const { return room_; }
 
     // --- access -------------------------------------------------------------------
     int isValid() const override { return realBuffer_ != nullptr && imagBuffer_ != nullptr; }

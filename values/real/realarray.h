@@ -29,6 +29,8 @@ public:
     ~qRealArray() override;
 
     double* data() const { return buffer_; }
+    // The elements the buffer has room for; 0: just its count.
+    std::uint32_t room() const { return room_; }
 
     // --- access -------------------------------------------------------------------
     int isValid() const override { return buffer_ != nullptr; }

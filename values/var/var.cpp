@@ -13,6 +13,7 @@
 #include "values/complex/complexarray.h"
 #include "values/data/dataarray.h"
 #include "values/data/dataarray_leaves.h"
+#include "values/file/datafile.h"
 #include "values/real/qreal.h"
 #include "values/real/realarray.h"
 #include "values/string/str.h"
@@ -226,6 +227,84 @@ void qVar::releaseValue() {
 void qVar::zeroValue() {
     if (value) value->clear(dims);
     markChanged();
+}
+
+// --- the bytes a value holds ----------------------------------------------------------------------
+
+namespace {
+
+// The characters a string record holds in itself (the C++ library's room
+// for short texts); a longer text takes a block of its own.
+constexpr std::size_t textInRecord = 15;
+
+std::uint64_t block(std::uint64_t bytes) { return bytes + heap::blockOverhead; }
+
+std::uint64_t textBytes(const qString& text) {
+    return text.capacity() > textInRecord ? block(text.capacity() + 1) : 0;
+}
+
+// The elements a flat array's buffer holds: its count n, or more when it
+// keeps spare room to grow into.
+template <class Array>
+std::uint64_t roomOf(const qData* v, std::uint64_t n) {
+    const auto* a = dynamic_cast<const Array*>(v);
+    return a && a->room() > n ? a->room() : n;
+}
+
+// A flat array of n elements of the type (a leaf of a nested array too).
+std::uint64_t flatBytes(const qData* v, int type, std::uint64_t n) {
+    switch (type) {
+        case kTypeReal: return block(sizeof(qRealArray)) + block(roomOf<qRealArray>(v, n) * sizeof(double));
+        case kTypeComplex:
+            return block(sizeof(qComplexArray)) + 2 * block(roomOf<qComplexArray>(v, n) * sizeof(double));
+        case kTypeString: {
+            std::uint64_t bytes = block(sizeof(qStrArray)) + block(n * sizeof(qString));
+            if (const qString* texts = v ? v->getStringBuffer() : nullptr)
+                for (std::uint64_t i = 0; i < n; ++i) bytes += textBytes(texts[i]);
+            return bytes;
+        }
+        default: return block(sizeof(qBoolArray)) + block(roomOf<qBoolArray>(v, n));
+    }
+}
+
+// A nested array of `depth` dimensions (2 or more) over dims: its element
+// slots, the arrays under them and their leaves. Leaves of one shape take
+// the same bytes but for their texts (and the spare room a row may keep,
+// which the first row stands for), so only string leaves are each walked.
+std::uint64_t nestedBytes(const qData* v, int type, const std::uint32_t* dims, int depth) {
+    qData* const* elements = v ? v->getElementBuffer() : nullptr;
+    const std::uint64_t n = dims[0];
+    std::uint64_t bytes = block(sizeof(qDataArray)) + block(n * sizeof(qData*));
+    const auto below = [&](std::uint64_t i) {
+        const qData* e = elements ? elements[i] : nullptr;
+        return depth > 2 ? nestedBytes(e, type, dims + 1, depth - 1) : flatBytes(e, type, dims[1]);
+    };
+    if (type != kTypeString) return n > 0 ? bytes + n * below(0) : bytes;
+    for (std::uint64_t i = 0; i < n; ++i) bytes += below(i);
+    return bytes;
+}
+
+}  // namespace
+
+std::uint64_t qVar::heldBytes() const {
+    if (!value || type == kTypeFunctionRef) return 0;
+    const std::uint64_t dimBytes = dims && dimCount > 0 ? block(static_cast<std::uint64_t>(dimCount) * sizeof(*dims)) : 0;
+    if (dimCount <= 0 || !dims) {
+        switch (type) {
+            case kTypeString: return block(sizeof(qStr)) + textBytes(value->getString());
+            case kTypeDataFile: return block(sizeof(qDataFile));
+            case kTypeComplex: return block(sizeof(qComplex));
+            case kTypeReal: return block(sizeof(qReal));
+            default: return block(sizeof(qBool));
+        }
+    }
+    if (dimCount == 1) return dimBytes + flatBytes(value, type, dims[0]);
+    // The outermost array keeps a table of its leaves' buffers, and one of
+    // their imaginary parts when complex.
+    std::uint64_t leaves = 1;
+    for (int k = 0; k + 1 < dimCount; ++k) leaves *= dims[k];
+    const std::uint64_t tables = (type == kTypeComplex ? 2 : 1) * block(leaves * sizeof(double*));
+    return dimBytes + tables + nestedBytes(value, type, dims, dimCount);
 }
 
 // --- comparing, copying, moving -------------------------------------------------------------------

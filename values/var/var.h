@@ -128,6 +128,12 @@ public:
 #else
     void checkScalarClass() const;
 #endif
+    // The bytes the value takes on the heap: its objects, element buffers
+    // and texts, each block with the heap's own header beside it (an
+    // estimate: what the heap gives for a block is not asked). 0 without a
+    // value. Walks the texts of a string array; otherwise the shape, and
+    // the spare room a flat array keeps to grow into, tell.
+    std::uint64_t heldBytes() const;
     bool isTemporary() const { return (flags & VAR_IN_TABLE) == 0; }
     bool hasValue() const { return value != nullptr; }
     // The name that error messages use: displayName, else name.

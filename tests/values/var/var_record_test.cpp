@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/runtime/heap.h"
+#include "values/real/realarray.h"
 #include "values/var/exstack.h"
 #include "var_support.h"
 
@@ -81,6 +82,55 @@ TEST(VarRecord, CreateValueDoesNothingAfterAStoppingError) {
     v.createValue(&err);
     EXPECT_EQ(v.value, nullptr);
     EXPECT_EQ(err, errType);
+}
+
+struct HeldCase {
+    int type;
+    Dims dims;
+    std::size_t text;     // the length of every text of a string value
+    std::uint64_t raw;    // the bytes of its elements and texts
+    std::uint64_t blocks; // the heap blocks it is made of, at most
+};
+
+// What a value holds on the heap: at least its elements and texts, and no
+// more than a block's header and object beside each block it is made of.
+TEST(VarRecord, HeldBytesAreTheStorageOfEveryKindAndShape) {
+    const HeldCase cases[] = {
+        {kTypeReal, {}, 0, 8, 1},
+        {kTypeComplex, {}, 0, 16, 1},
+        {kTypeReal, {1000}, 0, 8000, 3},
+        {kTypeComplex, {1000}, 0, 16000, 4},
+        {kTypeBoolVector, {1000}, 0, 1000, 3},
+        {kTypeReal, {30, 30}, 0, 7200, 64},
+        {kTypeComplex, {2, 3, 4}, 0, 384, 26},
+        {kTypeString, {}, 1000, 1000, 2},
+        {kTypeString, {3}, 100, 300, 6},
+        // The texts of a nested string array are counted one by one.
+        {kTypeString, {2, 2}, 500, 2000, 12},
+    };
+    for (const HeldCase& c : cases) {
+        VarPtr v = make(c.type, c.dims);
+        if (c.type == kTypeString)
+            for (const Dims& at : c.dims.empty() ? std::vector<Dims>{{}} : indexesOf(c.dims))
+                setStr(*v, at, std::string(c.text, 'x'));
+        const std::uint64_t held = v->heldBytes();
+        EXPECT_GE(held, c.raw) << c.type << " of " << c.dims.size() << " dimensions";
+        EXPECT_LE(held, c.raw + 96 * c.blocks) << c.type << " of " << c.dims.size() << " dimensions";
+        v->releaseValue();
+        EXPECT_EQ(v->heldBytes(), 0u);
+    }
+    // A vector grown twice keeps room for more than its elements, and
+    // holds that room.
+    VarPtr v = make(kTypeReal, {1000});
+    int err = 0;
+    for (std::uint32_t n = 1000; n < 1002; ++n) {
+        v->value->resize(&n, std::vector<std::uint32_t>{n + 1}.data(), &err);
+        v->dims[0] = n + 1;
+    }
+    ASSERT_EQ(err, 0);
+    const std::uint32_t room = static_cast<const qRealArray*>(v->value)->room();
+    EXPECT_GT(room, 1002u);
+    EXPECT_GE(v->heldBytes(), room * sizeof(double));
 }
 
 TEST(VarRecord, ShapedRecordsTakeKindAndExtentsByTheirRules) {

@@ -123,6 +123,101 @@ TEST(DeepRecursion, ARunawayEndsWithTheMemoryErrorAndADeepOneGivesItsValue) {
     });
 }
 
+// Levels that hold more than scalars count what they hold: a recursion
+// that runs away with a vector argument growing at each level, a text
+// argument growing so, a 30 x 30 matrix or an array of 100,000 reals in a
+// local of each level ends at the budget all the same; one that goes 2,000
+// levels deep, each holding a vector of 1,000 reals, gives its value.
+TEST(DeepRecursion, ARunawayWhoseLevelsHoldValuesEndsAtTheBudget) {
+    const auto atLine = [](int line) {
+        return "result -36 status 0 | Fatal Error at line " + std::to_string(line) +
+               ": Memory allocation failed    |  | r = undefined | s = undefined | u = undefined";
+    };
+    const std::string matrix = "    PUSH_GLOBAL thirty\n    IDENTITY_MATRIX\n    ASSIGN m\n";
+    const std::string array = "    PUSH_GLOBAL lots\n    PUSH_INDEX_FRAME 1\n    PUSH_GLOBAL zero\n    DIMENSION w\n";
+    const std::string deep = "    STATEMENT_LINE 1\n    PUSH_GLOBAL thousand\n    PUSH_INDEX_FRAME 1\n    PUSH_GLOBAL zero\n"
+                             "    DIMENSION w\n    PUSH_GLOBAL twoThousand\n    PUSH_VAR w\n    CALL f\n    ASSIGN r\n";
+    expectTheSameEndWithinTheBudget({
+        {"a vector argument grown at each level", program(callWithTwoAt(1, "f", "big", "one"), passing("f", 20, vectorGrown)),
+         atLine(23), small},
+        {"a text argument grown at each level", program(callWithTwoAt(1, "f", "big", "text"), passing("f", 20, textGrown)),
+         atLine(23), small},
+        {"a 30 x 30 matrix in a local", program(callAt(1, "f", "big"), linear("f", "f", 11, matrix, "    var m real\n")),
+         atLine(14), small},
+        {"100,000 reals in a local", program(callAt(1, "f", "big"), linear("f", "f", 11, array, "    var w real\n")),
+         atLine(14), small},
+        {"2,000 levels each holding a vector of 1,000 reals",
+         program(deep, passing("f", 20, vectorPlusOne), false, "    var w real\n"),
+         "result 0 status 3 |  | r = 2000 | s = undefined | u = 0", roomy},
+    });
+}
+
+// f(n) = f(n - 1) + f(0), a level holding 1,200,000 reals (more than the
+// budget) when it makes its second call, which the fast paths make without
+// the callee's frame: that call fails at the budget on every way alike.
+TEST(DeepRecursion, ACallWithoutTheCalleesFrameMeetsTheBudgetAsAnyCall) {
+    const std::string f = "  proc f args=1 types=real,real\n    var f real\n    param n\n    var a real\n    var w real\n"
+                          "    BIND_ARGS 1\n    STATEMENT_LINE 11\n    PUSH_VAR n\n    PUSH_GLOBAL one\n    CMP_LT\n"
+                          "    JUMP_IF_FALSE f_rec\n    PUSH_GLOBAL zero\n    RETURN_VALUE\nf_rec:\n    STATEMENT_LINE 12\n"
+                          "    PUSH_VAR n\n    PUSH_GLOBAL one\n    SUB\n    CALL f\n    ASSIGN a\n    STATEMENT_LINE 13\n"
+                          "    PUSH_GLOBAL plenty\n    PUSH_INDEX_FRAME 1\n    PUSH_GLOBAL zero\n    DIMENSION w\n"
+                          "    STATEMENT_LINE 14\n    PUSH_GLOBAL zero\n    CALL f\n    PUSH_VAR a\n    ADD\n    RETURN_VALUE\n"
+                          "  endproc\n";
+    const std::string listing = program(callAt(1, "f", "twelve"), f);
+    Budget budget(small);
+    std::uint64_t ops[3] = {};
+    for (int way = 0; way < 3; ++way)
+        EXPECT_EQ(runtest::pathReport(listing, way > 0, &ops[way], {"r", "s", "u"}, way == 2),
+                  std::string("result -36 status 0 | ") +
+                      "Fatal Error at line 15: Memory allocation failed    |  | r = undefined | s = undefined | "
+                      "u = undefined")
+            << "way " << way;
+    EXPECT_EQ(ops[1], ops[0]);
+    EXPECT_EQ(ops[2], ops[0]);
+}
+
+// f(12), then f(2), each level but the deepest holding an array of 1,000
+// reals in a local and the deepest pausing the run: at the first pause the
+// copies count the levels' arrays; at the second the copies left over from
+// f(12), kept for reuse, hold no value of theirs.
+TEST(DeepRecursion, LevelsCountTheirArraysAndReturnedOnesKeepNone) {
+    const std::string f = "  proc f args=1 types=real,real\n    var f real\n    param n\n    var w real\n    BIND_ARGS 1\n"
+                          "    STATEMENT_LINE 11\n    PUSH_VAR n\n    PUSH_GLOBAL one\n    CMP_LT\n    JUMP_IF_FALSE f_rec\n"
+                          "    PAUSE\n    STATEMENT_LINE 12\n    PUSH_GLOBAL zero\n    RETURN_VALUE\nf_rec:\n"
+                          "    STATEMENT_LINE 13\n    PUSH_GLOBAL thousand\n    PUSH_INDEX_FRAME 1\n    PUSH_GLOBAL zero\n"
+                          "    DIMENSION w\n    PUSH_VAR n\n    PUSH_GLOBAL one\n    SUB\n    CALL f\n    PUSH_GLOBAL one\n"
+                          "    ADD\n    RETURN_VALUE\n  endproc\n";
+    const std::string listing = program(callAt(1, "f", "twelve") + callAt(2, "f", "two", "s"), f);
+    constexpr std::size_t arrays = 11 * 1000 * sizeof(double);
+    for (int way = 0; way < 3; ++way) {
+        runtest::Program p(listing);
+        p.ex().fastPaths = way > 0;
+        p.ex().internalCode = way == 2;
+        int status = 0;
+        while (p.slice(&status) == 0 && status != qExecutor::statusPause) {}
+        ASSERT_EQ(status, qExecutor::statusPause) << way;
+        // The copies of levels 2 to 12 count their arrays (the first level
+        // runs in the procedure's own record, and the deepest pauses before
+        // it makes one).
+        EXPECT_GT(p.ex().recursionBytes(), arrays) << way;
+        EXPECT_LT(p.ex().recursionBytes(), arrays + 13 * 2000) << way;
+        status = 0;
+        while (p.slice(&status) == 0 && status != qExecutor::statusPause) {}
+        ASSERT_EQ(status, qExecutor::statusPause) << way;
+        const qTemplateFrame* t = p.ex().frame->templateFrame();
+        ASSERT_EQ(t->spareCount(), 10) << way;
+        for (int j = 1; j <= t->spareCount(); ++j) {
+            const qFrame* spare = t->spareFromTop(j);
+            // Variable 1 is the parameter's slot, empty between calls.
+            for (int i : {0, 2})
+                EXPECT_EQ(spare->vars[i]->value, nullptr) << "way " << way << ", spare " << j << ", variable " << i;
+        }
+        EXPECT_EQ(p.runToEnd(&status), 0) << way;
+        EXPECT_EQ(p.real("r"), 12) << way;
+        EXPECT_EQ(p.real("s"), 2) << way;
+    }
+}
+
 // A library function that calls a program function back (back_loop of
 // tests/tools/userlibs/back.c: f(0) + f(1) + f(2)), the function a
 // recursion that runs away; and a function whose root search evaluates an
