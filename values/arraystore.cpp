@@ -23,13 +23,6 @@ bool bytesFor(std::uint32_t count, std::size_t size, std::size_t* bytes) {
     return true;
 }
 
-// The room a block that holds `held` elements gets when it must hold
-// `needed`: half as many again, or just `needed` when that is more.
-std::uint32_t roomFor(std::uint32_t held, std::uint32_t needed) {
-    const std::uint64_t grown = std::uint64_t{held} + held / 2;
-    return grown > needed ? static_cast<std::uint32_t>(std::min<std::uint64_t>(grown, UINT32_MAX)) : needed;
-}
-
 // Moves *buffer, a block of `held` elements, to one of `count` that keeps
 // its first `kept`: in place when the heap allows, else through a new
 // block. False, the buffer untouched, when the heap refuses both ways.
@@ -58,6 +51,19 @@ void* allocElements(std::uint32_t count, std::size_t size, bool zeroFill) {
     return heap::alloc(bytes, zeroFill);
 }
 
+std::uint32_t roomToGrow(std::uint32_t room, std::uint32_t held, std::uint32_t needed) {
+    if (room == 0) return needed;
+    const std::uint64_t grown = std::uint64_t{held} + held / 2;
+    return grown > needed ? static_cast<std::uint32_t>(std::min<std::uint64_t>(grown, UINT32_MAX)) : needed;
+}
+
+void* allocRoom(std::uint32_t* count, std::uint32_t needed, std::size_t size) {
+    if (void* p = allocElements(*count, size, false)) return p;
+    if (*count == needed) return nullptr;
+    *count = needed;
+    return allocElements(needed, size, false);
+}
+
 void resizeElements(void** buffer, std::uint32_t* room, std::size_t size, std::uint32_t oldCount,
                     std::uint32_t newCount, int* err) {
     if (newCount == oldCount) return;
@@ -69,11 +75,8 @@ void resizeElements(void** buffer, std::uint32_t* room, std::size_t size, std::u
         return;
     }
     if (*buffer == nullptr || newCount > held) {
-        // The first growth of a block made whole is exact, so that a vector
-        // grown once (rows made the same length, a result fitted to a call)
-        // keeps no spare; one that grows again is growing in a loop. A
-        // missing buffer is made just large enough, every element zero.
-        const std::uint32_t wanted = *buffer != nullptr && *room != 0 ? roomFor(held, newCount) : newCount;
+        // A missing buffer is made just large enough, every element zero.
+        const std::uint32_t wanted = *buffer != nullptr ? roomToGrow(*room, held, newCount) : newCount;
         if (*buffer == nullptr) oldCount = 0;
         if (moveBlock(buffer, size, held, oldCount, wanted)) {
             *room = wanted;

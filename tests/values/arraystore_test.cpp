@@ -10,15 +10,31 @@
 #include "values/bool/boolarray.h"
 #include "values/complex/complexarray.h"
 #include "values/real/realarray.h"
+#include "values/string/strarray.h"
 
 namespace {
 
+using Holds = bool (*)(const qData&, std::uint32_t, bool);
+
 struct Kind {
     const char* name;
-    std::function<qData*()> make;          // one element
+    std::function<qData*()> make;                     // one element
     std::function<void(qData&, std::uint32_t)> mark;  // element i made non-zero
-    std::uint64_t buffers;                 // blocks the heap holds for it
+    Holds holds;                                      // element i as marked, or as new when not
+    std::uint64_t buffers;                            // blocks the heap holds for it
 };
+
+bool holdsNumber(const qData& a, std::uint32_t i, bool marked) { return a.getRealAt(i) == (marked ? 1.0L : 0.0L); }
+
+// A text short enough to live inside its element: it moves with the block,
+// and the table handed to outside code must follow it.
+const qString text = "abcdef";
+
+bool holdsText(const qData& a, std::uint32_t i, bool marked) {
+    const auto& texts = static_cast<const qStrArray&>(a);
+    const qString& s = texts.getStringAt(i);
+    return s == (marked ? text : qString()) && texts.charTable() && texts.charTable()[i] == s.data();
+}
 
 const Kind kinds[] = {
     {"real", [] { return new qRealArray(1); },
@@ -26,31 +42,36 @@ const Kind kinds[] = {
          const double x = 1;
          a.setRealAt(i, &x);
      },
-     1},
+     holdsNumber, 1},
     {"boolean", [] { return new qBoolArray(1); },
      [](qData& a, std::uint32_t i) {
          const char b = 1;
          a.setBoolAt(i, &b);
      },
-     1},
+     holdsNumber, 1},
     {"complex", [] { return new qComplexArray(1); },
      [](qData& a, std::uint32_t i) {
          const double x = 1;
          a.setRealAt(i, &x);
          a.setImagAt(i, &x);
      },
-     2},
+     holdsNumber, 2},
+    // A variable's text vector: its elements and the table of their
+    // characters.
+    {"text", [] { return new qStrArray(1, true); }, [](qData& a, std::uint32_t i) { a.setStringAt(i, text); },
+     holdsText, 2},
 };
 
-// Grows a from `from` to `to` elements one at a time, marking each new one
-// after checking that it came as zero.
+// Grows a from `from` to `to` elements one at a time, as a store past the
+// end grows a variable, marking each new one after checking that it came
+// as a new element does.
 void growOneByOne(const Kind& kind, qData& a, std::uint32_t from, std::uint32_t to) {
     for (std::uint32_t n = from; n < to; ++n) {
         const std::uint32_t before[] = {n}, after[] = {n + 1};
         int err = 0;
-        a.resize(before, after, &err);
+        a.resizeDeep(before, after, 1, 0, &err);
         ASSERT_EQ(err, 0) << kind.name << " at " << n;
-        ASSERT_EQ(a.getRealAt(n), 0.0L) << kind.name << " at " << n;
+        ASSERT_TRUE(kind.holds(a, n, false)) << kind.name << " at " << n;
         kind.mark(a, n);
     }
 }
@@ -67,7 +88,7 @@ TEST(ArrayStorage, GrowingOneAtATimeMovesTheBlockLogarithmically) {
         growOneByOne(kind, *a, 1, length);
         const std::uint64_t moves = heap::attempts() / kind.buffers;
         EXPECT_LE(moves, 2 * std::log2(length)) << kind.name;
-        for (std::uint32_t i = 0; i < length; ++i) ASSERT_EQ(a->getRealAt(i), 1.0L) << kind.name << " at " << i;
+        for (std::uint32_t i = 0; i < length; ++i) ASSERT_TRUE(kind.holds(*a, i, true)) << kind.name << " at " << i;
 
         const std::uint32_t full[] = {length}, half[] = {length / 2};
         int err = 0;
@@ -75,7 +96,7 @@ TEST(ArrayStorage, GrowingOneAtATimeMovesTheBlockLogarithmically) {
         heap::resetCounters();
         growOneByOne(kind, *a, length / 2, length / 2 + 1);
         EXPECT_EQ(heap::attempts(), kind.buffers) << kind.name;
-        EXPECT_EQ(a->getRealAt(length / 2 - 1), 1.0L) << kind.name;
+        for (std::uint32_t i = 0; i < length / 2; ++i) ASSERT_TRUE(kind.holds(*a, i, true)) << kind.name << " at " << i;
         EXPECT_EQ(err, 0);
     }
 }

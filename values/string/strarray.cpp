@@ -8,6 +8,7 @@
 #include "core/streams/stream.h"
 #include "core/text/numtext.h"
 #include "strtext.h"
+#include "values/arraystore.h"
 #include "values/value/mask.h"
 
 namespace {
@@ -63,17 +64,18 @@ bool qStrArray::build(std::uint32_t count, const qString* source, bool withTable
 }
 
 bool qStrArray::buildTable() {
-    char** table = heap::allocArray<char*>(count_);
+    auto* table = static_cast<char**>(arraystore::allocElements(count_, sizeof(char*), true));
     if (!table) return false;
     heap::free(charTable_);
     charTable_ = table;
+    tableRoom_ = 0;
     refreshTable();
     return true;
 }
 
-void qStrArray::refreshTable() {
+void qStrArray::refreshTable(std::uint32_t from) {
     if (!charTable_) return;
-    for (std::uint32_t i = 0; i < count_; ++i) charTable_[i] = strings_[i].data();
+    for (std::uint32_t i = from; i < count_; ++i) charTable_[i] = strings_[i].data();
 }
 
 std::uint32_t qStrArray::span(const std::uint32_t* dims) const { return dims ? std::min(dims[0], count_) : count_; }
@@ -126,25 +128,71 @@ qData* qStrArray::cloneDeep(const std::uint32_t* dims, std::uint32_t, int, int* 
 void qStrArray::resize(const std::uint32_t*, const std::uint32_t* newDims, int* err) {
     const std::uint32_t newCount = newDims ? newDims[0] : count_;
     if (strings_ && newCount == count_) return;
-    qString* fresh = heap::allocArray<qString>(newCount, false);
-    // An array that hands out a table keeps one for its new elements.
-    char** table = fresh && charTable_ ? heap::allocArray<char*>(newCount) : nullptr;
-    if (!fresh || (charTable_ && !table)) {
-        heap::free(fresh);
-        valueerror::store(err, errMemory);
+    if (strings_ && newCount < count_) {
+        shrink(newCount);
         return;
     }
-    const std::uint32_t kept = std::min(count_, newCount);
-    for (std::uint32_t i = 0; i < kept; ++i) new (&fresh[i]) qString(std::move(strings_[i]));
-    for (std::uint32_t i = kept; i < newCount; ++i) new (&fresh[i]) qString();
-    destroy(strings_, count_);
-    strings_ = fresh;
-    count_ = newCount;
-    if (table) {
-        heap::free(charTable_);
-        charTable_ = table;
-        refreshTable();
+    // Growing: the elements move to a larger block unless they fit in the
+    // room they have.
+    const std::uint32_t held = std::max(room_, count_);
+    std::uint32_t room = room_;
+    qString* block = strings_;
+    if (!strings_ || newCount > held) {
+        room = strings_ ? arraystore::roomToGrow(room_, held, newCount) : newCount;
+        block = static_cast<qString*>(arraystore::allocRoom(&room, newCount, sizeof(qString)));
+        if (!block) {
+            valueerror::store(err, errMemory);
+            return;
+        }
     }
+    // An array that hands out a table keeps one for its new elements. Should
+    // the table not grow, the elements keep their block and the table stays
+    // as it was, whatever room it took.
+    if (charTable_) {
+        void* table = charTable_;
+        int failed = 0;
+        arraystore::resizeElements(&table, &tableRoom_, sizeof(char*), count_, newCount, &failed);
+        charTable_ = static_cast<char**>(table);
+        if (failed) {
+            if (block != strings_) heap::free(block);
+            valueerror::store(err, errMemory);
+            return;
+        }
+    }
+    // Moved elements hold their short texts at new addresses: their entries
+    // are renewed with the new ones'.
+    const std::uint32_t renewFrom = block != strings_ ? 0 : count_;
+    if (block != strings_) moveStrings(block, count_);
+    for (std::uint32_t i = count_; i < newCount; ++i) new (&block[i]) qString();
+    count_ = newCount;
+    room_ = room;
+    refreshTable(renewFrom);
+}
+
+void qStrArray::shrink(std::uint32_t newCount) {
+    for (std::uint32_t i = newCount; i < count_; ++i) strings_[i].~qString();
+    // The spare goes back to the heap: the elements move to a block of just
+    // their count, where the heap has one; if not, the larger block serves.
+    if (auto* block = static_cast<qString*>(arraystore::allocElements(newCount, sizeof(qString), false)))
+        moveStrings(block, newCount);
+    if (charTable_) {
+        void* table = charTable_;
+        int ignored = 0;  // a shrink stands whatever the heap answers
+        arraystore::resizeElements(&table, &tableRoom_, sizeof(char*), count_, newCount, &ignored);
+        charTable_ = static_cast<char**>(table);
+    }
+    count_ = newCount;
+    room_ = 0;
+    refreshTable();
+}
+
+void qStrArray::moveStrings(qString* block, std::uint32_t count) {
+    for (std::uint32_t i = 0; i < count; ++i) {
+        new (&block[i]) qString(std::move(strings_[i]));
+        strings_[i].~qString();
+    }
+    heap::free(strings_);
+    strings_ = block;
 }
 
 void qStrArray::resizeDeep(const std::uint32_t* oldDims, const std::uint32_t* newDims, std::uint32_t, int,
@@ -241,6 +289,8 @@ void qStrArray::release(const std::uint32_t*) {
     strings_ = nullptr;
     charTable_ = nullptr;
     count_ = 0;
+    room_ = 0;
+    tableRoom_ = 0;
 }
 
 void qStrArray::clear(const std::uint32_t* dims) {

@@ -9,7 +9,10 @@
 //
 // The element count comes with every call as dims[0], as for every value;
 // the array also remembers how many elements it built, so that it can free
-// them and never reads or writes past them whatever dims says.
+// them and never reads or writes past them whatever dims says. An array
+// grown element by element keeps spare room in its element block and in its
+// table, as the flat arrays do (values/arraystore.h); the room holds no
+// element.
 #pragma once
 
 #include <cstdint>
@@ -155,9 +158,17 @@ private:
     void refreshEntry(std::uint32_t i) {
         if (charTable_ && i < count_) charTable_[i] = strings_[i].data();
     }
-    void refreshTable();
+    // The entries of the elements from `from` on.
+    void refreshTable(std::uint32_t from = 0);
+    // resize to fewer elements: it stands whatever the heap answers.
+    void shrink(std::uint32_t newCount);
+    // Moves the first `count` elements into `block`, which takes the old
+    // block's place.
+    void moveStrings(qString* block, std::uint32_t count);
 
     qString* strings_ = nullptr;
     char** charTable_ = nullptr;
     std::uint32_t count_ = 0;
+    std::uint32_t room_ = 0;       // elements strings_ has room for; 0: just count_
+    std::uint32_t tableRoom_ = 0;  // entries charTable_ has room for; 0: just count_
 };

@@ -268,6 +268,27 @@ TEST(StrArray, ResizeKeepsThePrefixAndSurvivesFailure) {
     EXPECT_EQ(deepErr, 36);
     EXPECT_EQ(a->isValid(), 0);
     EXPECT_EQ(a->charTable(), nullptr);
+
+    // An array grown one element at a time, its table with it, whose next
+    // growth past its room finds no memory for the elements or the table,
+    // keeps its elements and a current table.
+    auto b = arrayOf({"a"}, true);
+    for (std::uint32_t n = 1; n < 4; ++n) {
+        const std::uint32_t before[] = {n}, after[] = {n + 1};
+        b->resize(before, after, &err);
+    }
+    const std::uint32_t four[] = {4}, seven[] = {7};
+    for (std::uint64_t failing = 0; failing < 2; ++failing) {
+        SCOPED_TRACE(failing);
+        int growErr = 0;
+        {
+            heap::FailureGuard guard(failing);
+            b->resize(four, seven, &growErr);
+        }
+        EXPECT_EQ(growErr, 36);
+        EXPECT_EQ(textsOf(*b), (Texts{"a", "", "", ""}));
+        EXPECT_TRUE(tableIsCurrent(*b));
+    }
 }
 
 TEST(StrArray, ClearGivesTheDigitZeroAndReleaseEmpties) {

@@ -1,0 +1,3 @@
+-- append_text_4e6.lst in Lua (the loop is append_text.lua's).
+local folder = arg[0]:match("^(.*)/") or "."
+assert(loadfile(folder .. "/append_text.lua"))(4000000)
