@@ -4,9 +4,10 @@
 // writes must be equal. The body first read is then laid out whole (the
 // headers and footers, the main text in pages, every anchored object sized
 // by the line breaking, equations by the engine with the ink of the real
-// glyphs) and its first pages are painted on a recording display that
-// stands for a window at 96 dpi, every object on them drawn. The
-// sanitizers judge the reading, the layout and the painting.
+// glyphs of tests/fuzz/bounded_ink.h) and its first pages are painted on a
+// recording display that stands for a window at 96 dpi, every object on
+// them drawn. The sanitizers judge the reading, the layout and the
+// painting.
 //
 // The reader works on a file stream, so each input goes through one file of
 // a folder private to this process (under /dev/shm where there is one).
@@ -23,6 +24,7 @@
 #include "kit/draw/recording_display.h"
 #include "kit/system/application.h"
 #include "objects/registry.h"
+#include "tests/fuzz/bounded_ink.h"
 #include "tests/fuzz/fuzz_folder.h"
 #include "tools/pagepaint.h"
 
@@ -87,6 +89,8 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     registerObjectClasses();
     registerEquationObject();
     static qEqEditor engine;
+    static qBoundedPixelInk ink;
+    engine.setInkForTesting(&ink);
     engine.setFont();
     theEqEditor = &engine;
     fuzzfolder::make("doc");

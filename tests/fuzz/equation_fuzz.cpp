@@ -1,16 +1,15 @@
 // libFuzzer target: any bytes as a stored equation, given to the engine as a
 // document's equation object gives them: extents computed on the screen and
 // the reference printer, measured, drawn on the document's display and drawn
-// scaled on a printer. Each input goes through the engine on recording
-// displays (96 and 600 dpi) with the fixed ink, so that the run does not
-// depend on the installed fonts, and an equation of text sizes goes through
-// it again with the ink of the real glyphs, on the offscreen platform's
-// screen information and reference printer (drawn on a recording display
-// of a window and on that printer).
+// scaled on a printer. Each input goes through the engine twice: on
+// recording displays (96 and 600 dpi) with the fixed ink, so that the run
+// does not depend on the installed fonts, and with the ink of the real
+// glyphs (tests/fuzz/bounded_ink.h) on the offscreen platform's screen
+// information and reference printer (drawn on a recording display of a
+// window and on that printer).
 // Invalid bytes must stay exactly as they were; valid bytes written, read
 // and written again give the same bytes; no operation reads more than its
 // budget of characters.
-#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -27,6 +26,7 @@
 #include "kit/draw/recording_display.h"
 #include "kit/fonts/facelist.h"
 #include "kit/system/application.h"
+#include "tests/fuzz/bounded_ink.h"
 
 namespace {
 
@@ -35,7 +35,7 @@ std::unique_ptr<kit::Display> recordingScreen() {
 }
 
 // A document's rendering information and an engine, measuring with the
-// fixed ink on recording displays or with the pixel ink on the platform's.
+// fixed ink on recording displays or with the glyphs' ink on the platform's.
 struct World {
     explicit World(bool fixed) : fixed(fixed) {
         doc.fontTable.appendFont("Times New Roman", 0);
@@ -46,10 +46,8 @@ struct World {
         doc.setPrinterDpi(600, 600);
         doc.currentTextSize = 12;
         doc.drawDisplay = &screen;
-        if (fixed) {
-            doc.printerDisplay = &printer;
-            engine.setInkForTesting(&ink);
-        }
+        if (fixed) doc.printerDisplay = &printer;
+        engine.setInkForTesting(fixed ? static_cast<qEqInk*>(&fixedInk) : &glyphInk);
         engine.setFont();
     }
     // The writer's own display is the platform's screen information unless
@@ -60,28 +58,12 @@ struct World {
     kit::RecordingDisplay screen{kit::displaykind::window, 96};
     kit::RecordingDisplay printer{kit::displaykind::printer, 600};
     qDocInfo doc;
-    qEqFixedInk ink;
+    qEqFixedInk fixedInk;
+    qBoundedPixelInk glyphInk;
     qEqEditor engine;
 };
 
 World* worlds[2] = {};
-
-// The real ink draws each glyph it scans into a bitmap as large as the
-// glyph: equations whose largest character (the base size times the
-// largest of the characters' sizes, either sign: a negative size draws as
-// large) passes this many points are left to the fixed ink, as they take
-// the fuzzer's time and find nothing a smaller one does not.
-constexpr std::int64_t kMostRealPoints = 16;
-
-std::int64_t largestPoints(qEqWriter& probe, int baseSize) {
-    std::int64_t percent = 100;
-    qEqCharInfo info;
-    for (int position = 0; position < probe.length(); ++position) {
-        probe.readCharInfoAt(position, info);
-        percent = std::max<std::int64_t>(percent, std::abs(info.size));
-    }
-    return std::abs(baseSize) * percent / 100;
-}
 
 #define CHECK(condition)                                                        \
     do {                                                                        \
@@ -138,14 +120,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::vector<std::uint8_t> before = bytesOf(tape);
     World& fixed = *worlds[0];
     bool valid;
-    std::int64_t points = 0;
     {
         qEqWriter probe(tape, fixed.engine.templates(), &fixed.doc);
         valid = probe.isValid();
-        if (valid) points = largestPoints(probe, probe.followDocumentSize ? fixed.doc.currentTextSize : probe.size);
     }
-    int measured = runEngine(fixed, tape);
-    if (points <= kMostRealPoints) measured |= runEngine(*worlds[1], tape);
+    int measured = 0;
+    for (World* world : worlds) measured |= runEngine(*world, tape);
     if (!valid) {
         CHECK(measured == 0);
         CHECK(bytesOf(tape) == before);
