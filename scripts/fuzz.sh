@@ -2,14 +2,16 @@
 # Fuzzes the readers of outside bytes for a while (60 seconds in all unless
 # a number of seconds is given, shared between the targets): the program-file
 # reader, the DIB and metafile readers, the line store's readers, the
-# document-body reader, the style-sheet reader, the paragraph layout (any
-# paragraph broken, hit-tested and drawn), the export writers of a
-# paragraph (RTF, plain text, raw bytes), the graph's records, the label
-# markup and the equation engine (any stored equation read, laid out and
-# drawn). Builds the clang fuzz build
+# document-body reader (each body read also laid out and painted), the
+# style-sheet reader, the paragraph layout (any paragraph broken,
+# hit-tested and drawn), the export writers of a paragraph (RTF, plain text,
+# raw bytes), the objects' records (each object read also sized and drawn),
+# the label markup and the equation engine (any stored equation read, laid
+# out and drawn). Builds the clang fuzz build
 # (installing what is missing), makes each target's seeds afresh (program
 # listings assembled; DIBs, metafiles, document bodies, style sheets and
-# paragraphs written by the system's own writers; the DIB fixtures of the tests)
+# paragraphs written by the system's own writers; the Reports of the
+# examples; the DIB fixtures of the tests)
 # and runs the fuzzer on them. Exits non-zero
 # when a target finds a crash, a leak or a hang; its reproducer (named after
 # the target: programfile-crash-*, dib-leak-*, ...) is kept in
@@ -49,7 +51,7 @@ mkdir -p "$work/seeds/programfile" "$findings"
 for listing in "$root"/tests/fuzz/seeds/*.lst; do
   "$build/cvasm" "$listing" "$work/seeds/programfile/$(basename "$listing" .lst).cvx"
 done
-"$build/fuzz_seeds" "$work/seeds"
+"$build/fuzz_seeds" "$work/seeds" "$root"/examples/*.lst
 cp "$root"/tests/data/dib/*.bmp "$work/seeds/dib/"
 # The line store's readers start from a text file and a stored body.
 mkdir -p "$work/seeds/textstore"

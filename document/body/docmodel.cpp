@@ -83,6 +83,7 @@ int qDocModel::readBody(qFileStream& in) {
     if (!setup.readFromFile(in)) return 0;
     if (!docInfo.styleTable.readFromFile(in) || !docInfo.fontTable.readFromFile(in)) return 0;
     docInfo.fontTable.rebindFaces();
+    settleDefaultFaces();
     if (!docInfo.colorTable.readFromFile(in)) return 0;
     initDefaultColors(docInfo.colorTable, documentOptions().colors);
 

@@ -1,7 +1,10 @@
 // The clean-up after a body was read: the fonts and colours the document
 // uses are marked in use, the objects its anchors name are marked live and
 // the others dropped, the field numbers are counted, and markers that begin
-// with "-" begin with "_" instead.
+// with "-" begin with "_" instead. The four default faces are settled
+// earlier, as soon as the font table is read: objects measure their texts
+// while they read their records, and must measure with the faces the
+// document is saved with.
 #include "document/body/docmodel.h"
 #include "document/embed/object.h"
 #include "document/encoding/numbers.h"
@@ -23,14 +26,11 @@ void markColor(qColorTable& colors, int index) {
 
 }  // namespace
 
-void qDocModel::reconcileAfterLoad() {
+// An item without a face gets its default face; an item whose face is not
+// installed keeps its name (it is saved as stored) and draws with the
+// default face.
+void qDocModel::settleDefaultFaces() {
     qFontTable& fonts = docInfo.fontTable;
-    qColorTable& colors = docInfo.colorTable;
-    const qStyleTable& styles = docInfo.styleTable;
-
-    // The four faces the document's code relies on. An item without a face
-    // gets its default face; an item whose face is not installed keeps its
-    // name (it is saved as stored) and draws with the default face.
     for (int i = 0; i < 4; ++i) {
         while (fonts.count() <= i)
             if (fonts.appendFont(kDefaultFaces[fonts.count()], findFace(kDefaultFaces[fonts.count()])) < 0) break;
@@ -41,6 +41,13 @@ void qDocModel::reconcileAfterLoad() {
         if (item->face.empty()) item->face = kDefaultFaces[i];
         item->faceId = static_cast<std::int16_t>(findFace(kDefaultFaces[i]));
     }
+}
+
+void qDocModel::reconcileAfterLoad() {
+    qFontTable& fonts = docInfo.fontTable;
+    qColorTable& colors = docInfo.colorTable;
+    const qStyleTable& styles = docInfo.styleTable;
+
     for (int i = 0; i < 3; ++i) markColor(colors, i);
     for (int i = 0; i < styles.count(); ++i) {
         markFont(fonts, styles.style(i).chars.font);

@@ -521,7 +521,8 @@ std::int32_t Breaker::finish() {
     }
     if (chosen.tab.kind != TabKind::none && chosen.tab.pos < b) settleTab(chosen, false);
 
-    const int ascentDescent = chosen.refAscent + chosen.ref.descent;
+    // An object's ascent may be as large as an int holds (a damaged size).
+    const std::int64_t ascentDescent = std::int64_t{chosen.refAscent} + chosen.ref.descent;
     const double refPerMmY = referenceUnitsPerMmY(doc_);
     line_->height = ascentDescent > 0 ? static_cast<float>(doc_.snapToDevice(ascentDescent / refPerMmY)) : 0.0f;
     line_->displayDescent = truncateSaturated<std::int16_t>(chosen.dev.descent);

@@ -2,13 +2,16 @@
 // layout, object and equation fuzz targets, made by the system's own
 // writers (for metafiles the record writer and the metafile display), so
 // the seeds follow the writers as they change:
-//   fuzz_seeds FOLDER   writes FOLDER/dib/*, wmf/*, docbody/*, stylesheet/*,
+//   fuzz_seeds FOLDER [LISTING...]
+//                       writes FOLDER/dib/*, wmf/*, docbody/*, stylesheet/*,
 //                       layout/*, objects/* and equation/* (equations from
-//                       the builder)
+//                       the builder); the Report and Draft bodies of the
+//                       listings given join the document bodies
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,11 +33,13 @@
 #include "objects/value/valuetext.h"
 #include "tools/listing/bodybuilder.h"
 #include "tools/listing/eqbuilder.h"
+#include "tools/listing/listing.h"
 #include "tools/listing/progimage.h"
 
 namespace {
 
 std::filesystem::path folder;
+std::vector<std::filesystem::path> listings;
 
 void save(const std::string& name, const std::vector<std::uint8_t>& bytes) {
     const std::filesystem::path path = folder / name;
@@ -179,10 +184,34 @@ void wmfSeeds() {
     save("display-scene-placeable.wmf", drawnPlaceable);
 }
 
+// The builder's bodies, and the documents of the listings given: real
+// Reports and Drafts with objects of every kind laid out in their text
+// (the files a listing embeds are found beside it).
 void docbodySeeds() {
     save("empty.body", tools::emptyDocumentBody());
     save("plain.body", tools::bodyBytes(tools::plainBody({"A paragraph", "and another"})));
     save("long.body", tools::bodyBytes(tools::longFormBody()));
+    for (const std::filesystem::path& listing : listings) {
+        std::FILE* f = std::fopen(listing.c_str(), "rb");
+        std::string text;
+        for (int c; f && (c = std::fgetc(f)) != EOF;) text += static_cast<char>(c);
+        if (!f || std::fclose(f) != 0) {
+            std::fprintf(stderr, "fuzz_seeds: cannot read %s\n", listing.c_str());
+            std::exit(1);
+        }
+        const std::filesystem::path here = std::filesystem::current_path();
+        std::filesystem::current_path(listing.parent_path());
+        tools::ListingError error;
+        const std::optional<tools::ProgramImage> program = tools::parseListing(text, error);
+        std::filesystem::current_path(here);
+        if (!program) {
+            std::fprintf(stderr, "fuzz_seeds: %s: %s\n", listing.c_str(), error.text().c_str());
+            std::exit(1);
+        }
+        const std::string name = listing.stem().string();
+        if (!program->report.empty()) save(name + "-report.body", program->report);
+        if (!program->draft.empty()) save(name + "-draft.body", program->draft);
+    }
 }
 
 void stylesheetSeeds() {
@@ -385,10 +414,11 @@ int main(int argc, char** argv) {
     // Fonts are measured and made by the platform's font system.
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     kit::Application app(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: fuzz_seeds FOLDER\n");
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: fuzz_seeds FOLDER [LISTING...]\n");
         return 2;
     }
+    for (int i = 2; i < argc; ++i) listings.push_back(std::filesystem::absolute(argv[i]));
     const struct {
         const char* kind;
         void (*make)();

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 #include "document/layout/linebreak.h"
@@ -128,6 +129,12 @@ TEST_F(BreakLine, ObjectsGiveTheirExtent) {
     EXPECT_EQ(alone.line.displayWidth, 300);
     // An anchor that names no object has no width.
     EXPECT_EQ(breakOne("a" + objectCode(77) + "b", 1000).line.referenceWidth, 100);
+    // An object as tall as an int holds (a damaged size held at the
+    // integer's end) gives its line that height and the text's descent.
+    int tall = 0;
+    addObject(100, 10, INT32_MAX, 40, &tall);
+    const double tallMm = (INT32_MAX + 25.0) * 25.4 / 600;
+    EXPECT_NEAR(breakOne("a" + objectCode(tall), 1000).line.height, tallMm, tallMm / 1000);
 }
 
 TEST_F(BreakLine, FitCharsTakesACharacterWhenMoreThanHalfFits) {

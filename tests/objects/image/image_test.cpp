@@ -13,12 +13,16 @@
 #include <vector>
 
 #include "core/runtime/heap.h"
+#include "document/body/docmodel.h"
+#include "document/format/facelookup.h"
+#include "kit/fonts/facelist.h"
 #include "objects/draw_fixture.h"
 #include "kit/draw/bitmap.h"
 #include "kit/draw/raster_display.h"
 #include "objects/image/colour.h"
 #include "objects/image/image.h"
 #include "objects/object_bytes.h"
+#include "objects/registry.h"
 #include "tools/listing/bodybuilder.h"
 #include "objects/trace_fixture.h"
 #include "values/typecodes.h"
@@ -174,6 +178,31 @@ TEST(ImageRecords, DamagedRecordsFailCleanly) {
         objtest::readFile(image, b);
     }
     EXPECT_EQ(heap::liveBlocks(), before);
+}
+
+// An image measures its tick numbers while its document is read. A font
+// table without a face in slot 0 (where the image's fonts are) is given the
+// slot's default face on reading, and the image must be measured with that
+// face, not the missing one: the document then keeps its image's size from
+// one save to the next.
+TEST(ImageRecords, ADocumentWithoutADefaultFaceKeepsTheImagesSize) {
+    registerObjectClasses();
+    kit::FaceList faces{{"Times New Roman", "Arial", "Symbol", "Courier New"}};
+    setAppFaceList(&faces);
+    tools::BodyImage body = tools::plainBody({""});
+    body.fonts = {"", "Arial", "Symbol", "Courier New"};
+    body.objects = {tools::record::image(60, 40, true)};
+    body.lists[6][0].text = tools::code::object(0);
+    Bytes bytes = tools::bodyBytes(body);
+    Bytes saves[2];
+    for (Bytes& saved : saves) {
+        qDocModel doc("/nonexistent/");
+        doctest::readBack(bytes, [&](qFileStream& in) { ASSERT_TRUE(doc.readBody(in)); });
+        saved = doctest::written([&](qFileStream& out) { EXPECT_TRUE(doc.writeBody(out)); });
+        bytes = saved;
+    }
+    EXPECT_EQ(doctest::hex(saves[1]), doctest::hex(saves[0]));
+    setAppFaceList(nullptr);
 }
 
 // --- colours -----------------------------------------------------------------------------------
