@@ -74,7 +74,9 @@ struct Refresh {
         if (!automaticY) {
             graph->yAxes.scale.flags = 0;
             graph->yAxes.scale.minimumText = "-1";
-            graph->yAxes.scale.maximumText = "1";
+            // One character is set as one: g++ 12 takes the optimised copy
+            // of a one-character literal for an overlapping one (-Wrestrict).
+            graph->yAxes.scale.maximumText = '1';
             graph->yAxes.scale.stepText = "0.5";
             graph->yAxes.parseTexts();
         }
