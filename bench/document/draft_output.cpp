@@ -80,20 +80,22 @@ void BM_PrintLinesIntoTheDraft(benchmark::State& state) {
         draft->placeToFill();
         draft->show();
         app.pumpEvents();
-        tools::DraftRun run(*draft);
-        if (!run.open(programFile())) {
-            state.SkipWithError(run.failure().c_str());
+        // The run holds the Draft: it goes first.
+        auto run = std::make_unique<tools::DraftRun>(*draft);
+        if (!run->open(programFile())) {
+            state.SkipWithError(run->failure().c_str());
             return;
         }
         state.ResumeTiming();
-        run.start();
-        while (run.running()) {
+        run->start();
+        while (run->running()) {
             passes += 1;
             if (app.runIdlePasses(1) == 0) app.pumpEvents();
             app.pumpEvents();
         }
         state.PauseTiming();
-        if (run.finalStatus() != "End of program") state.SkipWithError(run.finalStatus().c_str());
+        if (run->finalStatus() != "End of program") state.SkipWithError(run->finalStatus().c_str());
+        run.reset();
         draft.reset();
         state.ResumeTiming();
     }

@@ -78,10 +78,7 @@ struct Report {
     std::vector<std::unique_ptr<qEquation>> equations;
 };
 
-Report& report() {
-    static Report r;
-    return r;
-}
+Report& report() { return kitbench::once<Report>(); }
 
 void BM_ComputeExtentAfterPrinterChange(benchmark::State& state) {
     Report& r = report();
