@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/brief.h"
 #include "bench/kit_main.h"
 #include "document/editor/doceditor.h"
 #include "kit/system/application.h"
@@ -20,7 +21,7 @@
 
 namespace {
 
-constexpr int kLines = 100000;
+const int kLines = benchbrief::pick(100000, 2000);
 
 const std::string& programFile() {
     static const std::string path = [] {
