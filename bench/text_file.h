@@ -10,9 +10,11 @@
 #include <random>
 #include <string>
 
+#include "bench/brief.h"
+
 namespace benchtext {
 
-constexpr int fileLines = 200000;
+inline const int fileLines = benchbrief::pick(200000, 5000);
 
 inline const std::string& textFile() {
     static std::string path;

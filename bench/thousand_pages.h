@@ -8,7 +8,9 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "bench/brief.h"
 #include "core/streams/stream.h"
 #include "document/editor/doceditor.h"
 #include "kit/system/application.h"
@@ -17,9 +19,17 @@
 
 namespace benchdoc {
 
+// The document's paragraphs: all 7,500, or the first 75 (ten pages) in a
+// brief run.
+inline std::vector<std::string> paragraphs() {
+    std::vector<std::string> all = tools::thousandPageParagraphs();
+    if (benchbrief::on() && all.size() > 75) all.resize(75);
+    return all;
+}
+
 inline bool readThousandPages(qDocEditor& editor) {
     const std::string scratch = "/tmp/pelmor-bench-thousand-" + std::to_string(::getpid()) + ".body";
-    const tools::Bytes body = tools::bodyBytes(tools::plainBody(tools::thousandPageParagraphs()));
+    const tools::Bytes body = tools::bodyBytes(tools::plainBody(paragraphs()));
     bool ok = false;
     if (std::FILE* f = std::fopen(scratch.c_str(), "wb")) {
         const bool written = std::fwrite(body.data(), 1, body.size(), f) == body.size();

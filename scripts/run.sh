@@ -29,7 +29,8 @@ cmake --build "$build" --target pelmor pelshot >&2
 png="$build/run.png"
 rm -f "$png"
 echo "run.sh: no display; running $program in Pelmor's window on a virtual X server" >&2
-export XDG_RUNTIME_DIR="${XDG_RUNTIME_DIR:-$(mktemp -d /tmp/pelmor-run-XXXXXX)}"
+# The session gives Pelmor a private runtime folder when the environment
+# names none.
 status=0
 QT_QPA_PLATFORM=xcb "$root/scripts/xsession.sh" -s 1024x768 \
   "$build/pelshot" --png "$png" "$program" || status=$?

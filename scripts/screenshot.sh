@@ -62,6 +62,5 @@ wait "$pid" 2> /dev/null
 exit $status
 EOF
 
-export XDG_RUNTIME_DIR="${XDG_RUNTIME_DIR:-$work}"
 bash "$(dirname "$0")/xsession.sh" -s "$size" bash "$work/inside.sh" "$out" "$work/ready" "$@"
 echo "screenshot.sh: wrote $out"

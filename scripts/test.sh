@@ -1,12 +1,25 @@
 #!/usr/bin/env bash
 # Builds Pelmor with AddressSanitizer and UndefinedBehaviorSanitizer (with
 # the check of float-to-integer conversions out of range; installing what is
-# missing), fuzzes the readers of outside bytes for a minute (scripts/fuzz.sh),
-# runs the whole test suite headless, and shows the window kit's demo under a
-# virtual X server once, checking its screenshot.
+# missing), builds every target once more in the Release configuration,
+# fuzzes the readers of outside bytes for a minute (scripts/fuzz.sh), runs
+# the whole test suite headless (each benchmark program briefly among it),
+# and shows the window kit's demo under a virtual X server once, checking
+# its screenshot. Both builds stop on any compiler warning. Each part says
+# how long it took.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-"$root/scripts/deps.sh"
+
+# Runs a part of the script and says how long it took, so that CI's log
+# shows where the time goes.
+part() {
+  local name="$1" start=$SECONDS
+  shift
+  "$@"
+  echo "test.sh: $name took $((SECONDS - start)) s" >&2
+}
+
+part "installing what is missing" "$root/scripts/deps.sh"
 
 export QT_QPA_PLATFORM=offscreen
 export XDG_RUNTIME_DIR="${XDG_RUNTIME_DIR:-$(mktemp -d /tmp/pelmor-runtime-XXXXXX)}"
@@ -21,21 +34,38 @@ export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
 build="$root/build/test"
 # -O1 with line tables only: the sanitizers keep readable stack traces, and
 # the build stays quick on a small machine.
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-      "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -g1" \
-      -DPELMOR_SANITIZE=ON -DPELMOR_TESTS=ON -DPELMOR_BENCH=ON > /dev/null
-cmake --build "$build" -j "$(nproc)"
+sanitizer_build() {
+  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -g1" \
+        -DPELMOR_SANITIZE=ON -DPELMOR_TESTS=ON -DPELMOR_BENCH=ON -DPELMOR_WERROR=ON > /dev/null
+  cmake --build "$build" -j "$(nproc)"
+}
+part "the sanitizer build" sanitizer_build
+
+# The Release build as a user or a packager makes it, every target: the
+# optimiser finds warnings that the test build's -O1 does not, and those
+# must stop CI, not a user.
+release_build() {
+  cmake -S "$root" -B "$root/build/release-all" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+        -DPELMOR_WERROR=ON > /dev/null
+  cmake --build "$root/build/release-all" -j "$(nproc)"
+}
+part "the Release build" release_build
 
 # A short run: it catches what a change breaks near the seeds; long runs
 # that go deeper are made by hand with a larger number.
-"$root/scripts/fuzz.sh" 60
+part "fuzzing" "$root/scripts/fuzz.sh" 60
 
-cd "$build"
-ctest -j "$(nproc)" --output-on-failure --timeout 600
+part "the test suite" ctest --test-dir "$build" -j "$(nproc)" --output-on-failure --timeout 600
 
 # The window kit on a real X server: the demo's screenshot must show its
 # panes' pictures where they are, text included.
-shots="$(mktemp -d /tmp/pelmor-windemo-XXXXXX)"
-"$root/scripts/screenshot.sh" -o "$shots/screen.png" "$build/windemo" "$shots"
-"$build/windemo" --check "$shots/screen.png" "$shots"
-rm -rf "$shots"
+windemo_check() {
+  local shots
+  shots="$(mktemp -d /tmp/pelmor-windemo-XXXXXX)"
+  "$root/scripts/screenshot.sh" -o "$shots/screen.png" "$build/windemo" "$shots"
+  "$build/windemo" --check "$shots/screen.png" "$shots"
+  rm -rf "$shots"
+}
+part "the window demo's screenshot" windemo_check
+echo "test.sh: all took $SECONDS s" >&2

@@ -1280,4 +1280,40 @@ menu_row_offered s 2 105 && fail "the document window's Search menu offers Repla
 menu_row_offered s 0 105 || fail "the document window's Search menu does not offer Find"
 stop_pelmor
 
+# --- Copy, then Exit ---------------------------------------------------------------------
+# Select All and Copy in the graph example's Report (its text and its
+# graph's picture), then after a run in its Draft (the printed steps and the
+# graph the program inserted), then Exit: Pelmor ends with status 0 (no
+# crash as the clipboard's contents, the documents and the application go;
+# in a sanitizer build, no leak and no use after free either).
+cp "$build/Samples/graph.cvx" "$out/copy.cvx"
+start_with_programs "" "$out/copy.cvx"
+key ctrl+a
+key ctrl+c
+until_true 'clip UTF8_STRING | grep -q "A graph bound"' 10 || fail "Copy put no Report text on the clipboard"
+clip TARGETS | grep -qx 'image/x-wmf' || fail "the Report's copy holds no picture of its graph"
+shot copy-report
+# Unselected again, so that the run redraws the graph.
+key ctrl+Home
+key F9
+until_true '! find_run_button' 10 || fail "F9 did not run the graph example"
+until_true 'find_run_button' 30 || fail "the graph example's run did not end"
+# The Draft's tab, the third of the window's tabs below its title.
+read -r fx fy fw fh <<< "$(client_geometry)"
+xdotool mousemove $((fx + 133)) $((fy + 80)) click 1
+sleep 0.5
+key ctrl+a
+key ctrl+c
+until_true '[ "$(clip UTF8_STRING | grep -c "[0-9]")" -ge 12 ]' 10 || fail "Copy put no Draft text on the clipboard"
+clip TARGETS | grep -qx 'image/x-wmf' || fail "the Draft's copy holds no picture of its graph"
+shot copy-draft
+key alt+f
+sleep 0.2
+key x
+until_true '! kill -0 "$pid" 2> /dev/null' 20 || fail "Exit after the copies did not end Pelmor"
+status=0
+wait "$pid" || status=$?
+pid=""
+[ "$status" -eq 0 ] || fail "Pelmor ended with status $status after the copies (see pelmor.log)"
+
 echo "walk.sh: the walk went through; its pictures are in $out"

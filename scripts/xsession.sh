@@ -64,6 +64,8 @@ if ! [ -e "$work/wm-ready" ]; then
   exit 2
 fi
 
+# Where the environment names no runtime folder (a server, CI), the
+# command's is the session's own folder: private (0700) and removed with it.
 export XDG_RUNTIME_DIR="${XDG_RUNTIME_DIR:-$work}"
 status=0
 "$@" || status=$?

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/thousand_pages.h"
 #include "core/streams/stream.h"
 #include "document/body/docmodel.h"
 #include "tools/listing/bodybuilder.h"
@@ -39,7 +40,7 @@ const std::string& bodyFile() {
     }
     std::remove(empty.c_str());
     int line = doc.mainTextStart();
-    for (const std::string& text : tools::thousandPageParagraphs())
+    for (const std::string& text : benchdoc::paragraphs())
         doc.insertParagraphAfter(line++, text.data(), static_cast<int>(text.size()));
     qFileStream out(path.c_str(), 'w');
     doc.writeBody(out);

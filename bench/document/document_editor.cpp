@@ -198,7 +198,7 @@ std::unique_ptr<QTextDocument> qtDocument() {
     doc->setDefaultTextOption(option);
     doc->setPageSize(QSizeF(3460, 5816));
     QString text;
-    for (const std::string& p : tools::thousandPageParagraphs()) {
+    for (const std::string& p : benchdoc::paragraphs()) {
         if (!text.isEmpty()) text += QChar(QChar::ParagraphSeparator);
         const std::string chars = tools::textOnly(p);
         text += QString::fromLatin1(chars.data(), static_cast<int>(chars.size()));

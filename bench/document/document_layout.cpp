@@ -12,6 +12,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "bench/thousand_pages.h"
 #include "document/body/docmodel.h"
 #include "document/format/docoptions.h"
 #include "kit/draw/recording_display.h"
@@ -25,7 +26,7 @@ namespace {
 
 std::unique_ptr<qDocModel> thousandPages() {
     const std::string scratch = "/tmp/pelmor-bench-layout-" + std::to_string(::getpid()) + ".body";
-    return tools::modelFromBody(tools::bodyBytes(tools::plainBody(tools::thousandPageParagraphs())), scratch,
+    return tools::modelFromBody(tools::bodyBytes(tools::plainBody(benchdoc::paragraphs())), scratch,
                                 "/nonexistent-program-folder/");
 }
 

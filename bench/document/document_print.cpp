@@ -26,8 +26,8 @@
 #include <unistd.h>
 
 #include "bench/kit_main.h"
+#include "bench/thousand_pages.h"
 #include "core/draw/printerdisplay.h"
-#include "core/streams/stream.h"
 #include "document/editor/doceditor.h"
 #include "kit/fonts/font.h"
 #include "kit/print/print_job.h"
@@ -61,16 +61,7 @@ struct PrintWindow {
         editor->placeToFill();
         editor->show();
         app().pumpEvents();
-        const std::string body = scratch(".body");
-        const tools::Bytes bytes = tools::bodyBytes(tools::plainBody(tools::thousandPageParagraphs()));
-        if (std::FILE* f = std::fopen(body.c_str(), "wb")) {
-            const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-            if (std::fclose(f) == 0 && written) {
-                qFileStream in(body.c_str(), 'r');
-                ok = editor->readBody(in) != 0;
-            }
-        }
-        std::remove(body.c_str());
+        ok = benchdoc::readThousandPages(*editor);
         while (ok && editor->idleRegistered) {
             if (!app().runIdlePasses(1)) app().pumpEvents();
         }
@@ -123,7 +114,7 @@ void BM_QTextDocumentPrintsToPdf(benchmark::State& state) {
     option.setWrapMode(QTextOption::WordWrap);
     doc.setDefaultTextOption(option);
     QString text;
-    for (const std::string& p : tools::thousandPageParagraphs()) {
+    for (const std::string& p : benchdoc::paragraphs()) {
         if (!text.isEmpty()) text += QChar('\n');
         const std::string chars = tools::textOnly(p);
         text += QString::fromLatin1(chars.data(), static_cast<int>(chars.size()));

@@ -41,7 +41,7 @@ struct Document : benchdoc::ThousandPageWindow {
 };
 
 Document& document(benchmark::State& state) {
-    static Document doc;
+    Document& doc = kitbench::once<Document>();
     if (!doc.ok) state.SkipWithError("the document did not read");
     return doc;
 }

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/brief.h"
 #include "bench/kit_main.h"
 #include "document/editor/doceditor.h"
 #include "kit/system/application.h"
@@ -20,7 +21,7 @@
 
 namespace {
 
-constexpr int kLines = 100000;
+const int kLines = benchbrief::pick(100000, 2000);
 
 const std::string& programFile() {
     static const std::string path = [] {
@@ -80,20 +81,22 @@ void BM_PrintLinesIntoTheDraft(benchmark::State& state) {
         draft->placeToFill();
         draft->show();
         app.pumpEvents();
-        tools::DraftRun run(*draft);
-        if (!run.open(programFile())) {
-            state.SkipWithError(run.failure().c_str());
+        // The run holds the Draft: it goes first.
+        auto run = std::make_unique<tools::DraftRun>(*draft);
+        if (!run->open(programFile())) {
+            state.SkipWithError(run->failure().c_str());
             return;
         }
         state.ResumeTiming();
-        run.start();
-        while (run.running()) {
+        run->start();
+        while (run->running()) {
             passes += 1;
             if (app.runIdlePasses(1) == 0) app.pumpEvents();
             app.pumpEvents();
         }
         state.PauseTiming();
-        if (run.finalStatus() != "End of program") state.SkipWithError(run.finalStatus().c_str());
+        if (run->finalStatus() != "End of program") state.SkipWithError(run->finalStatus().c_str());
+        run.reset();
         draft.reset();
         state.ResumeTiming();
     }

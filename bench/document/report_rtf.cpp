@@ -77,9 +77,7 @@ struct Reports {
 };
 
 void BM_ExamplesExportedAsRtf(benchmark::State& state) {
-    // Made once and kept to the program's end (its editors outlive the
-    // benchmark runs, not the application).
-    static Reports& reports = *new Reports;
+    Reports& reports = kitbench::once<Reports>();
     if (!reports.error.empty()) {
         state.SkipWithError(reports.error.c_str());
         return;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/brief.h"
 #include "bench/kit_main.h"
 #include "document/embed/object.h"
 #include "document/format/facelookup.h"
@@ -23,7 +24,7 @@
 
 namespace {
 
-constexpr int kEquations = 500;
+const int kEquations = benchbrief::pick(500, 20);
 // A displayed equation's line: 150 mm, 3543 pixels of the 600-dpi printer.
 constexpr double kLineMm = 150;
 constexpr int kLineWidth = 3543;
@@ -78,10 +79,7 @@ struct Report {
     std::vector<std::unique_ptr<qEquation>> equations;
 };
 
-Report& report() {
-    static Report r;
-    return r;
-}
+Report& report() { return kitbench::once<Report>(); }
 
 void BM_ComputeExtentAfterPrinterChange(benchmark::State& state) {
     Report& r = report();

@@ -19,6 +19,7 @@
 #include <cstring>
 #include <string>
 
+#include "bench/brief.h"
 #include "bench/program_run.h"
 #include "kit/foreign/foreigncallback.h"
 #include "kit/foreign/sharedlib.h"
@@ -26,7 +27,7 @@
 
 namespace {
 
-constexpr int kCalls = 1000000;
+const int kCalls = benchbrief::pick(1000000, 10000);
 
 kit::SharedLibrary& library() {
     static kit::SharedLibrary lib;

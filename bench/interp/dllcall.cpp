@@ -11,13 +11,14 @@
 #include <cstdint>
 #include <string>
 
+#include "bench/brief.h"
 #include "bench/program_run.h"
 #include "kit/foreign/foreigncall.h"
 #include "kit/foreign/sharedlib.h"
 
 namespace {
 
-constexpr int kLoop = 1000000;
+const int kLoop = benchbrief::pick(1000000, 10000);
 using benchprogram::libraryFile;
 
 kit::SharedLibrary& library() {

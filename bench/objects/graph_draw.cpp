@@ -15,6 +15,7 @@
 #include <random>
 #include <vector>
 
+#include "bench/brief.h"
 #include "bench/kit_main.h"
 #include "document/format/styletable.h"
 #include "document/info/docinfo.h"
@@ -32,7 +33,7 @@
 
 namespace {
 
-constexpr int kPoints = 100000;
+const int kPoints = benchbrief::pick(100000, 10000);
 constexpr int kWidth = 600, kHeight = 400;
 
 std::vector<double> values(bool noisy) {
@@ -51,7 +52,7 @@ struct Scene {
         doc.colorTable.setEntry(1, 255, 255, 255);
         doc.drawDisplay = &raster;
         int err = 0;
-        const std::uint32_t dims[1] = {kPoints};
+        const std::uint32_t dims[1] = {static_cast<std::uint32_t>(kPoints)};
         y.makeWithShape(qVar::KIND_PLAIN, kTypeReal, 1, dims, &err);
         const std::vector<double> v = values(noisy);
         std::copy(v.begin(), v.end(), y.value->getRealBuffer());

@@ -30,6 +30,7 @@
 #include "app/frame/docview.h"
 #include "app/frame/mainframe.h"
 #include "app/program/program.h"
+#include "bench/brief.h"
 #include "bench/kit_main.h"
 #include "document/body/docmodel.h"
 #include "kit/system/application.h"
@@ -74,7 +75,9 @@ struct Refresh {
         if (!automaticY) {
             graph->yAxes.scale.flags = 0;
             graph->yAxes.scale.minimumText = "-1";
-            graph->yAxes.scale.maximumText = "1";
+            // One character is set as one: g++ 12 takes the optimised copy
+            // of a one-character literal for an overlapping one (-Wrestrict).
+            graph->yAxes.scale.maximumText = '1';
             graph->yAxes.scale.stepText = "0.5";
             graph->yAxes.parseTexts();
         }
@@ -174,7 +177,10 @@ protected:
     }
 };
 
-// y0 = sin(x w) over x = 0 .. 10^5 - 1 (three periods), then 1,000 times
+// The program's pauses: 1,000, or 20 in a brief run.
+const int kPauses = benchbrief::pick(1000, 20);
+
+// y0 = sin(x w) over x = 0 .. 10^5 - 1 (three periods), then kPauses times
 // y = y0 + i / 10^5 and a pause. `yaxis`: "" no graph in the Report; else
 // the Report's graph of y over x with that vertical axis ("auto" or fixed)
 // and an automatic horizontal one, which x, set once, keeps.
@@ -188,7 +194,7 @@ std::string pausingListing(const std::string& yaxis) {
   global zero real const = 0
   global one real const = 1
   global n real const = 100000
-  global pauses real const = 1000
+  global pauses real const = )" + std::to_string(kPauses) + R"(
   global w real const = 0.00018849555921538759
   proc MAIN main
     var x real

@@ -21,6 +21,7 @@
 #include <sstream>
 #include <string>
 
+#include "bench/brief.h"
 #include "bench/kit_main.h"
 #include "bench/text_file.h"
 #include "core/streams/stream.h"
@@ -75,7 +76,7 @@ void BM_EditorKeystrokes(benchmark::State& state) {
     }
     state.counters["keystrokes/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_EditorKeystrokes)->Iterations(10000)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_EditorKeystrokes)->Iterations(benchbrief::pick(10000, 100))->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 void BM_EditorPageDown(benchmark::State& state) {
     EditorWindow w;
@@ -85,7 +86,7 @@ void BM_EditorPageDown(benchmark::State& state) {
     }
     state.counters["repaints/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_EditorPageDown)->Iterations(1000)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_EditorPageDown)->Iterations(benchbrief::pick(1000, 20))->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 // Replace All of "beta" (about one word in nine, some 215,000 hits): one
 // replacement per idle pass.
@@ -150,7 +151,7 @@ void BM_QPlainTextEditKeystrokes(benchmark::State& state) {
     }
     state.counters["keystrokes/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_QPlainTextEditKeystrokes)->Iterations(10000)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_QPlainTextEditKeystrokes)->Iterations(benchbrief::pick(10000, 100))->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 void BM_QPlainTextEditPageDown(benchmark::State& state) {
     QtWindow w;
@@ -160,7 +161,7 @@ void BM_QPlainTextEditPageDown(benchmark::State& state) {
     }
     state.counters["repaints/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_QPlainTextEditPageDown)->Iterations(1000)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_QPlainTextEditPageDown)->Iterations(benchbrief::pick(1000, 20))->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace
 

@@ -9,6 +9,7 @@
 #include <random>
 #include <vector>
 
+#include "bench/brief.h"
 #include "core/runtime/workers.h"
 #include "values/numlib/linalg.h"
 
@@ -24,6 +25,11 @@ struct Matrix {
     std::vector<double> data;
     std::vector<double*> rows;
 };
+
+// The orders measured; a brief run takes a small one.
+std::vector<std::int64_t> orders(std::vector<std::int64_t> measured) {
+    return benchbrief::pick(std::move(measured), std::vector<std::int64_t>{50});
+}
 
 std::uint32_t order(const benchmark::State& state) {
     return static_cast<std::uint32_t>(state.range(0));
@@ -49,7 +55,7 @@ void luSolve(benchmark::State& state) {
     }
 }
 BENCHMARK(luSolve)
-    ->ArgsProduct({{100, 250, 500, 1000, 2000}, {1, 2, 0}})
+    ->ArgsProduct({orders({100, 250, 500, 1000, 2000}), {1, 2, 0}})
     ->Unit(benchmark::kMillisecond);
 
 void luSolveComplex(benchmark::State& state) {
@@ -65,7 +71,7 @@ void luSolveComplex(benchmark::State& state) {
         if (err) state.SkipWithError("solve failed");
     }
 }
-BENCHMARK(luSolveComplex)->ArgsProduct({{500}, {1, 2, 0}})->Unit(benchmark::kMillisecond);
+BENCHMARK(luSolveComplex)->ArgsProduct({orders({500}), {1, 2, 0}})->Unit(benchmark::kMillisecond);
 
 void invert(benchmark::State& state) {
     const auto n = order(state);
@@ -78,7 +84,7 @@ void invert(benchmark::State& state) {
         if (err) state.SkipWithError("inverse failed");
     }
 }
-BENCHMARK(invert)->ArgsProduct({{250, 500, 1000}, {1, 2, 0}})->Unit(benchmark::kMillisecond);
+BENCHMARK(invert)->ArgsProduct({orders({250, 500, 1000}), {1, 2, 0}})->Unit(benchmark::kMillisecond);
 
 void svd(benchmark::State& state) {
     const auto n = order(state);
@@ -94,6 +100,6 @@ void svd(benchmark::State& state) {
         if (err) state.SkipWithError("decomposition failed");
     }
 }
-BENCHMARK(svd)->ArgsProduct({{100, 250, 500}, {1, 2, 0}})->Unit(benchmark::kMillisecond);
+BENCHMARK(svd)->ArgsProduct({orders({100, 250, 500}), {1, 2, 0}})->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -9,12 +9,13 @@
 #include <random>
 #include <vector>
 
+#include "bench/brief.h"
 #include "core/runtime/heap.h"
 #include "values/numlib/spline.h"
 
 namespace {
 
-constexpr std::uint32_t kCount = 1000000;
+const std::uint32_t kCount = benchbrief::pick(1000000u, 10000u);
 
 struct Samples {
     std::vector<double> xs, ys, sorted, shuffled;

@@ -379,11 +379,14 @@ Bytes equation(const std::vector<ObjectWord>& words, qDocInfo& owner) {
 
 // Objects measure their texts with the platform's fonts (a graph its
 // legend): an assembler that meets an object statement starts the offscreen
-// window system, unless the program runs one already.
+// window system, unless the program runs one already, with the private
+// home that the assembler left for its first need (the window system reads
+// its runtime and configuration folders).
 void needWindowSystem() {
     static int argc = 1;
     static char name[] = "cvasm";
     static char* argv[] = {name, nullptr};
+    kit::needPrivateHome();
     kit::createHeadlessApplication(argc, argv);
 }
 

@@ -1,7 +1,7 @@
 // cvasm LISTING OUTPUT: assembles a listing into a program file. A listing
 // with objects starts the offscreen window system (objects measure their
-// texts with the platform's fonts); the process then ends without taking
-// it down, as the headless runner does.
+// texts with the platform's fonts) in a private home made for it then, as
+// the headless runner does; the process then ends without taking it down.
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -32,6 +32,7 @@ int main(int argc, char** argv) {
     }
     std::stringstream text;
     text << in.rdbuf();
+    kit::PrivateHome home(kit::PrivateHome::Made::atFirstNeed);
     std::string error;
     if (!tools::assembleListing(text.str(), kit::nameFromFileSystem(argv[2]), error)) {
         std::fprintf(stderr, "cvasm: %s: %s\n", argv[1], error.c_str());
