@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <stdexcept>
 #include <string>
 #include <typeinfo>
 
@@ -975,17 +976,29 @@ bool qExecutorHasAction(int code) {
     }
 }
 
+// What the standard library throws inside an op (its containers, strings
+// and streams; a failed allocation anywhere) ends the run there, as an op
+// that stores the code ends it: 36 for memory it could not have, a length
+// past what a container can hold among it; anything else is a fault of the
+// op's own code, 35. A test's question that nobody scripted is the test's
+// failure and goes on to it.
 int qExecutor::run(int lineReportMode, int* status) {
+    int code = 0;
     try {
         return runOps(lineReportMode, status);
+    } catch (const kit::UnscriptedQuestion&) {
+        throw;
     } catch (const std::bad_alloc&) {
-        // An allocation that failed inside an op (the library's containers
-        // throw): the run ends there as an op that stores 36 ends it.
-        errorCode = errMemory;
-        errorName = nullptr;
-        if (nestedRuns > 0) return -errMemory;
-        return errorExit(status);
+        code = errMemory;
+    } catch (const std::length_error&) {
+        code = errMemory;
+    } catch (const std::exception&) {
+        code = errInternal;
     }
+    errorCode = code;
+    errorName = nullptr;
+    if (nestedRuns > 0) return -code;
+    return errorExit(status);
 }
 
 PELMOR_KEEP_DISPATCH_TAILS int qExecutor::runOps(int lineReportMode, int* status) {
