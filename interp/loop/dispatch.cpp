@@ -15,6 +15,7 @@
 #include "core/runtime/errors.h"
 #include "core/runtime/fpstatus.h"
 #include "core/runtime/matherr.h"
+#include "interp/builtins/builtin_support.h"
 #include "interp/builtins/builtins.h"
 #include "interp/builtins/builtins_numeric.h"
 #include "interp/builtins/builtins_system.h"
@@ -71,18 +72,6 @@ struct qDispatch {
     }
     const char** name() const { return &ex.errorName; }
 
-    // The computation of a result temporary that no stack holds yet: when
-    // it throws (a text that finds no memory), the temporary goes, and the
-    // run loop ends the run with 36.
-    template <class Compute>
-    static void computeInto(qVar* r, Compute compute) {
-        try {
-            compute();
-        } catch (...) {
-            delete r;
-            throw;
-        }
-    }
     // Pattern B: a OP b into a or into a result temporary; b popped.
     template <class InPlace, class From>
     void binary(qVar* r, InPlace inPlace, From from) {
@@ -93,7 +82,7 @@ struct qDispatch {
         } else if (!r) {
             inPlace(a->value, b->value, a->dims);
         } else {
-            computeInto(r, [&] { from(r->value, a->value, b->value, a->dims, b->dims); });
+            builtins::computeInto(r, [&] { from(r->value, a->value, b->value, a->dims, b->dims); });
             ex.replaceBelowTop(r);
         }
         ex.stack->pop();
@@ -108,7 +97,7 @@ struct qDispatch {
             if (!r) {
                 inPlace(t->value, b->value, t->dims);
             } else {
-                computeInto(r, [&] { from(r->value, t->value, b->value, t->dims, b->dims); });
+                builtins::computeInto(r, [&] { from(r->value, t->value, b->value, t->dims, b->dims); });
                 t->moveFrom(r);
             }
         }
@@ -162,7 +151,7 @@ struct qDispatch {
     void build(Build b) {
         qVar* t = ex.newTemp(0);
         if (!t) return;
-        b(t);
+        builtins::computeInto(t, [&] { b(t); });
         if (!ex.stack->push(t, &ex.errorCode)) delete t;
     }
     void jumpIf(bool when) {
@@ -271,7 +260,7 @@ ACT(PUSH_INDEXED) {
         ex.stack->recycle(t);
         t = ex.newTemp(0);
     } else if (!t && (t = ex.newTemp(0))) {
-        qVar::extractSubArray(t, v, f, ex.indexBase, &ex.errorCode, &ex.errorName);
+        builtins::computeInto(t, [&] { qVar::extractSubArray(t, v, f, ex.indexBase, &ex.errorCode, &ex.errorName); });
     }
     ex.indexStack->popFrame(*ex.stack);
     if (t && !ex.stack->push(t, &ex.errorCode)) delete t;
@@ -286,7 +275,7 @@ ACT(PUSH_VAR_COPY) {
     }
     qVar* t = ex.newTemp(0);
     if (!t) return;
-    t->copyFrom(v, &ex.errorCode);
+    builtins::computeInto(t, [&] { t->copyFrom(v, &ex.errorCode); });
     if (!ex.stack->push(t, &ex.errorCode)) delete t;
 }
 ACT(PUSH_NULL) { d.ex.push(nullptr); }
