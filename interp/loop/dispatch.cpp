@@ -25,6 +25,7 @@
 #include "interp/module/function.h"
 #include "interp/module/module.h"
 #include "interp/module/optable.h"
+#include "interp/module/quietops.h"
 #include "interp/run/callpath.h"
 #include "interp/run/executor.h"
 #include "kit/dialogs/message.h"
@@ -177,6 +178,17 @@ struct qDispatch {
     void pushSetting(qVar* v) { ex.push(v); }
     bool fpClean() const { return ex.fpStatusClean_; }
     void setFpClean() { ex.fpStatusClean_ = true; }
+    // The code flags standing in the status go; it is known clean.
+    void dropFpFlags() {
+        if (fpu::codeFlagRaised()) fpu::clearStatus();
+        setFpClean();
+    }
+    // Whether one of the n entries at the stack's top is a number.
+    bool numberOnTop(int n) const {
+        for (int k = 0; k < n; ++k)
+            if (const qVar* v = ex.stack->below(k); v && isNumericType(v->type)) return true;
+        return false;
+    }
 };
 
 namespace {
@@ -914,19 +926,38 @@ ACT(STOP_STATUS_8) {
 // judged by the flags it raised itself, and a program's errors do not
 // depend on where its slices end. The status held no code flag when the
 // op began (every op leaves it so), so nothing of an earlier op's is lost.
+// The ops without floating-point work skip that read (interp/module/
+// quietops.h); `numbers` says whether a quiet op took a number after all.
 template <int Code>
-inline void afterAction(qDispatch& d) {
+inline void afterAction(qDispatch& d, bool numbers) {
     qExecutor& ex = d.ex;
     constexpr std::uint8_t fp = opTable[Code].fp;
+    constexpr qQuietOp row = quietOpOf(Code);
     if constexpr ((fp & opFp::mathError) != 0) mathcall::copyMathError(&ex.errorCode);
     if constexpr ((fp & opFp::check) != 0) ex.checkFpuStatus();
     if constexpr ((fp & opFp::clear) != 0) fpu::clearStatus();
     if constexpr ((fp & (opFp::check | opFp::clear)) != 0) {
         d.setFpClean();
-    } else if constexpr (!keepsFpStatus(Code)) {
-        if (fpu::codeFlagRaised()) fpu::clearStatus();
-        d.setFpClean();
+    } else if constexpr (row.use == qStatusUse::read) {
+        d.dropFpFlags();
+    } else if constexpr (row.use == qStatusUse::quiet) {
+        // The variable of an op on a variable was found in its table
+        // before the action.
+        if constexpr (row.numbers == qNumbersAt::target) numbers = isNumericType(ex.vars[ex.operand]->type);
+        if (numbers || !d.fpClean()) d.dropFpFlags();
     }
+}
+
+// Whether a quiet op is about to take a number from the stack, asked
+// before its action.
+template <int Code>
+inline bool takesNumbers(const qDispatch& d) {
+    constexpr qQuietOp row = quietOpOf(Code);
+    if constexpr (row.use != qStatusUse::quiet || row.numbers == qNumbersAt::nowhere ||
+                  row.numbers == qNumbersAt::target)
+        return false;
+    else
+        return d.numberOnTop(row.numbers == qNumbersAt::top ? 1 : d.ex.operand);
 }
 
 template <int Code>
@@ -1071,8 +1102,11 @@ general_##code_:                                               \
                   code_ != static_cast<int>(qOp::END_OF_FILE)) \
         if (!d.variablePresent()) goto top;                    \
     beforeAction<code_>();                                     \
-    Act<code_>::run(d);                                        \
-    afterAction<code_>(d);                                     \
+    {                                                          \
+        const bool numbers = takesNumbers<code_>(d);           \
+        Act<code_>::run(d);                                    \
+        afterAction<code_>(d, numbers);                        \
+    }                                                          \
     if (d.leave) {                                             \
         d.leave = false;                                       \
         return d.result;                                       \
