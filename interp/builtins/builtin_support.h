@@ -94,6 +94,19 @@ void refreshLeafTables(qVar* v);
 // anything else (a constant among them) gives an ordinary value.
 inline int kindOf(const qVar* v) { return v->kind == qVar::KIND_MATRIX ? qVar::KIND_MATRIX : qVar::KIND_PLAIN; }
 
+// The computation of a result record that no stack holds yet: when it
+// throws (a text that finds no memory), the record goes with it, and the
+// run loop ends the run.
+template <class Compute>
+void computeInto(qVar* r, Compute compute) {
+    try {
+        compute();
+    } catch (...) {
+        delete r;
+        throw;
+    }
+}
+
 // A new record of the shape, or null with 36 (or the maker's code).
 qVar* newRecord(qExecutor& ex, int kind, int type, int dimCount, const std::uint32_t* dims);
 qVar* newShapedLike(qExecutor& ex, const qVar* source, int type);

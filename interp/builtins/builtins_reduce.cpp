@@ -223,10 +223,12 @@ void sort(qExecutor& ex) {
             x->value->sortInPlace(x->dims);
         } else {
             // A scalar is sorted as it is.
-            if (x->dimCount == 0)
-                r->value->assignFrom(x->value, nullptr, nullptr, 0);
-            else
-                r->value->sortFrom(x->value, r->dims);
+            computeInto(r, [&] {
+                if (x->dimCount == 0)
+                    r->value->assignFrom(x->value, nullptr, nullptr, 0);
+                else
+                    r->value->sortFrom(x->value, r->dims);
+            });
             ex.replaceTop(r);
         }
         return;

@@ -28,7 +28,7 @@ void oneOperand(qExecutor& ex, bool wantsString, int resultType, Compute compute
         return;
     qVar* r = newShapedLike(ex, s, resultType);
     if (!r) return;
-    compute(r, s);
+    computeInto(r, [&] { compute(r, s); });
     ex.replaceTop(r);
 }
 
@@ -100,7 +100,7 @@ void findString(qExecutor& ex) {
         passes(ex, t->type != kTypeString ? errType : 0, t) && passes(ex, p->type != kTypeString ? errType : 0, p) &&
         fitsStrings(ex, t, p)) {
         if (qVar* r = newShapedLike(ex, t, kTypeReal)) {
-            r->value->findSubstringFrom(t->value, p->value, t->dims, p->dims);
+            computeInto(r, [&] { r->value->findSubstringFrom(t->value, p->value, t->dims, p->dims); });
             ex.replaceBelowTop(r);
         }
     }
@@ -116,8 +116,10 @@ void substring(qExecutor& ex, bool hasCount) {
     if (gateOpen(ex) && partOperands(ex, s, b, c, hasCount)) {
         r = newShapedLike(ex, s, kTypeString);
         if (r)
-            r->value->substringFrom(s->value, b->value, c ? c->value : nullptr, s->dims, b->dims,
-                                    c ? c->dims : nullptr);
+            computeInto(r, [&] {
+                r->value->substringFrom(s->value, b->value, c ? c->value : nullptr, s->dims, b->dims,
+                                        c ? c->dims : nullptr);
+            });
     }
     ex.stack->popN(n - 1);
     if (r) ex.replaceTop(r);

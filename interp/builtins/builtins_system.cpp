@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "builtin_support.h"
 #include "core/runtime/errors.h"
 #include "core/runtime/saturate.h"
 #include "core/streams/workpath.h"
@@ -21,11 +22,6 @@
 namespace builtins {
 
 namespace {
-
-void fail(qExecutor& ex, int code, const qVar* v) {
-    ex.errorCode = code;
-    ex.errorName = v ? v->reportName() : nullptr;
-}
 
 // The checks of a text operand (a defined string scalar): 26, 8 for a string
 // with dimensions, 25 for another type; 0 when it passes.
@@ -180,7 +176,7 @@ void dateTimeText(qExecutor& ex) {
     char text[32];
     std::snprintf(text, sizeof text, "%s %s %02d %02d:%02d:%02d", weekdays[t.weekday % 7], months[(t.month + 11) % 12],
                   t.day, t.hour, t.minute, t.second);
-    r->value->setString(text);
+    computeInto(r, [&] { r->value->setString(text); });
     pushNew(ex, r);
 }
 
@@ -344,18 +340,20 @@ void fileDialog(qExecutor& ex, bool save) {
         ex.stack->popN(3);
         return;
     }
-    kit::FileDialogRequest request;
-    request.title = title->value->getString();
-    // A name without a folder, or with a relative one, is taken in the
-    // working directory, as data files are.
-    request.initialName = resolveProgramPath(name->value->getString(), ex.workDir);
-    for (std::uint32_t row = 0; row < filters->dims[0]; ++row) {
-        const qData* texts = filters->value->getElementAt(row);
-        if (!texts) break;
-        request.filters.push_back(kit::FileFilter{texts->getStringAt(0), texts->getStringAt(1)});
-    }
-    const kit::FileChoice choice = save ? kit::saveFileDialog(request) : kit::openFileDialog(request);
-    r->value->setString(choice.chosen ? choice.path : qString());
+    computeInto(r, [&] {
+        kit::FileDialogRequest request;
+        request.title = title->value->getString();
+        // A name without a folder, or with a relative one, is taken in the
+        // working directory, as data files are.
+        request.initialName = resolveProgramPath(name->value->getString(), ex.workDir);
+        for (std::uint32_t row = 0; row < filters->dims[0]; ++row) {
+            const qData* texts = filters->value->getElementAt(row);
+            if (!texts) break;
+            request.filters.push_back(kit::FileFilter{texts->getStringAt(0), texts->getStringAt(1)});
+        }
+        const kit::FileChoice choice = save ? kit::saveFileDialog(request) : kit::openFileDialog(request);
+        r->value->setString(choice.chosen ? choice.path : qString());
+    });
     ex.stack->popN(3);
     pushNew(ex, r);
 }

@@ -8,12 +8,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <stdexcept>
 #include <string>
 #include <typeinfo>
 
 #include "core/runtime/errors.h"
 #include "core/runtime/fpstatus.h"
 #include "core/runtime/matherr.h"
+#include "interp/builtins/builtin_support.h"
 #include "interp/builtins/builtins.h"
 #include "interp/builtins/builtins_numeric.h"
 #include "interp/builtins/builtins_system.h"
@@ -23,6 +25,7 @@
 #include "interp/module/function.h"
 #include "interp/module/module.h"
 #include "interp/module/optable.h"
+#include "interp/module/quietops.h"
 #include "interp/run/callpath.h"
 #include "interp/run/executor.h"
 #include "kit/dialogs/message.h"
@@ -70,18 +73,6 @@ struct qDispatch {
     }
     const char** name() const { return &ex.errorName; }
 
-    // The computation of a result temporary that no stack holds yet: when
-    // it throws (a text that finds no memory), the temporary goes, and the
-    // run loop ends the run with 36.
-    template <class Compute>
-    static void computeInto(qVar* r, Compute compute) {
-        try {
-            compute();
-        } catch (...) {
-            delete r;
-            throw;
-        }
-    }
     // Pattern B: a OP b into a or into a result temporary; b popped.
     template <class InPlace, class From>
     void binary(qVar* r, InPlace inPlace, From from) {
@@ -92,7 +83,7 @@ struct qDispatch {
         } else if (!r) {
             inPlace(a->value, b->value, a->dims);
         } else {
-            computeInto(r, [&] { from(r->value, a->value, b->value, a->dims, b->dims); });
+            builtins::computeInto(r, [&] { from(r->value, a->value, b->value, a->dims, b->dims); });
             ex.replaceBelowTop(r);
         }
         ex.stack->pop();
@@ -107,7 +98,7 @@ struct qDispatch {
             if (!r) {
                 inPlace(t->value, b->value, t->dims);
             } else {
-                computeInto(r, [&] { from(r->value, t->value, b->value, t->dims, b->dims); });
+                builtins::computeInto(r, [&] { from(r->value, t->value, b->value, t->dims, b->dims); });
                 t->moveFrom(r);
             }
         }
@@ -161,7 +152,7 @@ struct qDispatch {
     void build(Build b) {
         qVar* t = ex.newTemp(0);
         if (!t) return;
-        b(t);
+        builtins::computeInto(t, [&] { b(t); });
         if (!ex.stack->push(t, &ex.errorCode)) delete t;
     }
     void jumpIf(bool when) {
@@ -187,6 +178,17 @@ struct qDispatch {
     void pushSetting(qVar* v) { ex.push(v); }
     bool fpClean() const { return ex.fpStatusClean_; }
     void setFpClean() { ex.fpStatusClean_ = true; }
+    // The code flags standing in the status go; it is known clean.
+    void dropFpFlags() {
+        if (fpu::codeFlagRaised()) fpu::clearStatus();
+        setFpClean();
+    }
+    // Whether one of the n entries at the stack's top is a number.
+    bool numberOnTop(int n) const {
+        for (int k = 0; k < n; ++k)
+            if (const qVar* v = ex.stack->below(k); v && isNumericType(v->type)) return true;
+        return false;
+    }
 };
 
 namespace {
@@ -270,7 +272,7 @@ ACT(PUSH_INDEXED) {
         ex.stack->recycle(t);
         t = ex.newTemp(0);
     } else if (!t && (t = ex.newTemp(0))) {
-        qVar::extractSubArray(t, v, f, ex.indexBase, &ex.errorCode, &ex.errorName);
+        builtins::computeInto(t, [&] { qVar::extractSubArray(t, v, f, ex.indexBase, &ex.errorCode, &ex.errorName); });
     }
     ex.indexStack->popFrame(*ex.stack);
     if (t && !ex.stack->push(t, &ex.errorCode)) delete t;
@@ -285,7 +287,7 @@ ACT(PUSH_VAR_COPY) {
     }
     qVar* t = ex.newTemp(0);
     if (!t) return;
-    t->copyFrom(v, &ex.errorCode);
+    builtins::computeInto(t, [&] { t->copyFrom(v, &ex.errorCode); });
     if (!ex.stack->push(t, &ex.errorCode)) delete t;
 }
 ACT(PUSH_NULL) { d.ex.push(nullptr); }
@@ -924,19 +926,38 @@ ACT(STOP_STATUS_8) {
 // judged by the flags it raised itself, and a program's errors do not
 // depend on where its slices end. The status held no code flag when the
 // op began (every op leaves it so), so nothing of an earlier op's is lost.
+// The ops without floating-point work skip that read (interp/module/
+// quietops.h); `numbers` says whether a quiet op took a number after all.
 template <int Code>
-inline void afterAction(qDispatch& d) {
+inline void afterAction(qDispatch& d, bool numbers) {
     qExecutor& ex = d.ex;
     constexpr std::uint8_t fp = opTable[Code].fp;
+    constexpr qQuietOp row = quietOpOf(Code);
     if constexpr ((fp & opFp::mathError) != 0) mathcall::copyMathError(&ex.errorCode);
     if constexpr ((fp & opFp::check) != 0) ex.checkFpuStatus();
     if constexpr ((fp & opFp::clear) != 0) fpu::clearStatus();
     if constexpr ((fp & (opFp::check | opFp::clear)) != 0) {
         d.setFpClean();
-    } else if constexpr (!keepsFpStatus(Code)) {
-        if (fpu::codeFlagRaised()) fpu::clearStatus();
-        d.setFpClean();
+    } else if constexpr (row.use == qStatusUse::read) {
+        d.dropFpFlags();
+    } else if constexpr (row.use == qStatusUse::quiet) {
+        // The variable of an op on a variable was found in its table
+        // before the action.
+        if constexpr (row.numbers == qNumbersAt::target) numbers = isNumericType(ex.vars[ex.operand]->type);
+        if (numbers || !d.fpClean()) d.dropFpFlags();
     }
+}
+
+// Whether a quiet op is about to take a number from the stack, asked
+// before its action.
+template <int Code>
+inline bool takesNumbers(const qDispatch& d) {
+    constexpr qQuietOp row = quietOpOf(Code);
+    if constexpr (row.use != qStatusUse::quiet || row.numbers == qNumbersAt::nowhere ||
+                  row.numbers == qNumbersAt::target)
+        return false;
+    else
+        return d.numberOnTop(row.numbers == qNumbersAt::top ? 1 : d.ex.operand);
 }
 
 template <int Code>
@@ -975,17 +996,29 @@ bool qExecutorHasAction(int code) {
     }
 }
 
+// What the standard library throws inside an op (its containers, strings
+// and streams; a failed allocation anywhere) ends the run there, as an op
+// that stores the code ends it: 36 for memory it could not have, a length
+// past what a container can hold among it; anything else is a fault of the
+// op's own code, 35. A test's question that nobody scripted is the test's
+// failure and goes on to it.
 int qExecutor::run(int lineReportMode, int* status) {
+    int code = 0;
     try {
         return runOps(lineReportMode, status);
+    } catch (const kit::UnscriptedQuestion&) {
+        throw;
     } catch (const std::bad_alloc&) {
-        // An allocation that failed inside an op (the library's containers
-        // throw): the run ends there as an op that stores 36 ends it.
-        errorCode = errMemory;
-        errorName = nullptr;
-        if (nestedRuns > 0) return -errMemory;
-        return errorExit(status);
+        code = errMemory;
+    } catch (const std::length_error&) {
+        code = errMemory;
+    } catch (const std::exception&) {
+        code = errInternal;
     }
+    errorCode = code;
+    errorName = nullptr;
+    if (nestedRuns > 0) return -code;
+    return errorExit(status);
 }
 
 PELMOR_KEEP_DISPATCH_TAILS int qExecutor::runOps(int lineReportMode, int* status) {
@@ -1069,8 +1102,11 @@ general_##code_:                                               \
                   code_ != static_cast<int>(qOp::END_OF_FILE)) \
         if (!d.variablePresent()) goto top;                    \
     beforeAction<code_>();                                     \
-    Act<code_>::run(d);                                        \
-    afterAction<code_>(d);                                     \
+    {                                                          \
+        const bool numbers = takesNumbers<code_>(d);           \
+        Act<code_>::run(d);                                    \
+        afterAction<code_>(d, numbers);                        \
+    }                                                          \
     if (d.leave) {                                             \
         d.leave = false;                                       \
         return d.result;                                       \

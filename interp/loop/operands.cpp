@@ -4,6 +4,7 @@
 // the operands of the transforms and the parity built-ins, which share those
 // checks, are here too.
 #include <cmath>
+#include <memory>
 
 #include "core/runtime/errors.h"
 #include "core/runtime/matherr.h"
@@ -327,7 +328,10 @@ void qExecutor::compoundAssignElement(char op) {
     if (!f) {
         if (!isHardError(errorCode)) errorCode = errIndex;
     } else if (!isHardError(errorCode)) {
-        auto* t = new qVar;
+        // The working copy goes however the op ends, a text that finds no
+        // memory among the ways.
+        const std::unique_ptr<qVar> copy(new qVar);
+        qVar* t = copy.get();
         if (!t) {
             errorCode = errMemory;
         } else {
@@ -346,7 +350,6 @@ void qExecutor::compoundAssignElement(char op) {
                 }
                 if (!isHardError(errorCode)) qVar::storeSubArray(target, t, f, indexBase, &errorCode, &errorName);
             }
-            delete t;
         }
     }
     if (f) indexStack->popFrame(*stack);

@@ -20,7 +20,8 @@
 //                 L logic, X indexed target, O output, D modal dialog
 //   marks         F the floating-point status is checked after the action,
 //                 C it is only cleared, M the math-error flag is cleared before
-//                 and copied into the error word after
+//                 and copied into the error word after; the ops without
+//                 floating-point work are listed beside (quietops.h)
 // GAP(code) is a code without an action: it fails the run like a code
 // outside the table. Entries are in code order without holes, so a code is
 // its own index (checked at compile time).

@@ -117,7 +117,7 @@ struct ShownPopup {
 // While one lives, trackPopupMenu shows nothing: it records the menu and
 // answers the next scripted pick (noPick when the script is used up). They
 // nest; the innermost is used. Without one, a test program's popup menu is
-// an error (std::logic_error), as its message boxes are.
+// an error (UnscriptedQuestion), as its message boxes are.
 class ScriptedPopups : public Nested<ScriptedPopups> {
 public:
     explicit ScriptedPopups(std::vector<int> picks = {}) : picks_(std::move(picks)) {}

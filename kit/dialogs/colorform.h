@@ -28,7 +28,7 @@ ColorChoice chooseColor(Window* owner, std::uint32_t initial);
 // is called while the form counts as open, so it may do what a user could
 // do meanwhile (click again on the button that opened it). They nest; the
 // innermost is used. Without one, a test program's form is an error
-// (std::logic_error), as its message boxes are.
+// (UnscriptedQuestion), as its message boxes are.
 class ScriptedColorForm : public Nested<ScriptedColorForm> {
 public:
     using Answer = std::function<ColorChoice(std::uint32_t initial)>;

@@ -58,7 +58,7 @@ struct ShownFileDialog {
 // up), or what its answering function returns: the function is called
 // while the dialog counts as open, as the user's answer would come. They
 // nest; the innermost is used. Without one, a test program's file dialog is
-// an error (std::logic_error), as its message boxes are.
+// an error (UnscriptedQuestion), as its message boxes are.
 class ScriptedFileChooser : public Nested<ScriptedFileChooser> {
 public:
     using Answer = std::function<FileChoice(bool save, const FileDialogRequest& request)>;

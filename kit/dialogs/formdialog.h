@@ -219,7 +219,7 @@ struct ShownDialog {
 // While one lives, modal runs show nothing: each run takes the next script
 // (its steps are applied in turn until the dialog ends) and is recorded.
 // A run without a script left, or still open when its steps are used up,
-// throws std::logic_error. They nest; the innermost is used.
+// throws UnscriptedQuestion. They nest; the innermost is used.
 class ScriptedDialogs : public Nested<ScriptedDialogs> {
 public:
     // The steps of each run come from a function, called with what the

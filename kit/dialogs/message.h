@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -81,8 +82,14 @@ private:
 
 // Test programs turn a box that no answerer is scripted for into an error
 // instead of a modal wait that nobody answers: showMessage then throws
-// std::logic_error naming the caption and the text.
+// UnscriptedQuestion naming the caption and the text.
 // The same holds for the kit's modal dialogs, file dialogs and popup menus.
+// It is the test's own failure: a running program that meets it passes it on
+// rather than taking it for an error of its own.
+class UnscriptedQuestion : public std::logic_error {
+public:
+    using std::logic_error::logic_error;
+};
 void refuseUnscriptedMessages(bool refuse);
 bool unscriptedMessagesRefused();
 

@@ -9,7 +9,6 @@
 #include <QVariant>
 
 #include <algorithm>
-#include <stdexcept>
 
 #include "kit/dialogs/message.h"
 #include "kit/qt/fonts/text.h"
@@ -304,7 +303,7 @@ int track(Menu& menu, Window* owner, Point point) {
         shown.owner = owner;
         return scripted->answer(std::move(shown));
     }
-    if (unscriptedMessagesRefused()) throw std::logic_error("popup menu without a scripted pick");
+    if (unscriptedMessagesRefused()) throw UnscriptedQuestion("popup menu without a scripted pick");
     QWidget* client = owner ? owner->state().client : nullptr;
     if (owner && !client) return noPick;
     // Points far off any screen are held where the sums below stay in

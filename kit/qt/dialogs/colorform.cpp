@@ -5,7 +5,6 @@
 
 #include <QColorDialog>
 
-#include <stdexcept>
 
 #include "kit/dialogs/message.h"
 #include "kit/qt/window/windows.h"
@@ -22,7 +21,7 @@ ColorChoice ScriptedColorForm::answer(std::uint32_t initial) {
 ColorChoice chooseColor(Window* owner, std::uint32_t initial) {
     qt::loseCapture();
     if (ScriptedColorForm* scripted = ScriptedColorForm::innermost()) return scripted->answer(initial);
-    if (unscriptedMessagesRefused()) throw std::logic_error("colour form without a script");
+    if (unscriptedMessagesRefused()) throw UnscriptedQuestion("colour form without a script");
 
     QColorDialog dialog(QColor::fromRgb(static_cast<QRgb>(initial & 0xFFFFFF)), qt::ownerWidget(owner));
     dialog.setOption(QColorDialog::DontUseNativeDialog);

@@ -11,7 +11,6 @@
 #include <QTreeView>
 
 #include <algorithm>
-#include <stdexcept>
 
 #include "kit/dialogs/message.h"
 #include "kit/fonts/text_codec.h"
@@ -112,7 +111,7 @@ FileChoice run(bool save, const FileDialogRequest& request) {
     qt::loseCapture();
     if (ScriptedFileChooser* scripted = ScriptedFileChooser::innermost()) return scripted->answer(save, request);
     if (unscriptedMessagesRefused())
-        throw std::logic_error("file dialog without a script: \"" + request.title + "\"");
+        throw UnscriptedQuestion("file dialog without a script: \"" + request.title + "\"");
 
     // Made before the dialog, which only borrows it.
     FilterKinds kinds(request.filters);

@@ -17,7 +17,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-#include <stdexcept>
 
 #include "kit/dialogs/message.h"
 #include "kit/draw/bitmap.h"
@@ -607,7 +606,7 @@ void FormDialog::pressButton(int id) {
 int FormDialog::runModal() {
     if (ScriptedDialogs* scripted = ScriptedDialogs::innermost()) return scripted->run(*this);
     if (unscriptedMessagesRefused())
-        throw std::logic_error("modal dialog without a script: \"" + title() + "\"");
+        throw UnscriptedQuestion("modal dialog without a script: \"" + title() + "\"");
     return runModalLoop();
 }
 
@@ -791,7 +790,7 @@ int ScriptedDialogs::run(FormDialog& dialog) {
     qt::loseCapture();
     const std::string caption = dialog.title();
     if (!answer_ && next_ >= scripts_.size())
-        throw std::logic_error("modal dialog \"" + caption + "\" beyond its scripts");
+        throw UnscriptedQuestion("modal dialog \"" + caption + "\" beyond its scripts");
     ShownDialog shown{caption, {}, {}, dialog.outerRect()};
     for (const auto& [id, c] : dialog.form().controls) {
         if (id <= 0 || c.kind == Kind::bitmap || c.kind == Kind::line) continue;
@@ -810,7 +809,7 @@ int ScriptedDialogs::run(FormDialog& dialog) {
     for (const DialogStep& step : steps) {
         for (const auto& [id, text] : step.texts) {
             const FormDialog::Form::Control* c = dialog.form().find(id);
-            if (!c) throw std::logic_error("dialog \"" + caption + "\" has no control " + std::to_string(id));
+            if (!c) throw UnscriptedQuestion("dialog \"" + caption + "\" has no control " + std::to_string(id));
             // The user clicks into a field before typing there.
             if (c->focusHandler) c->focusHandler();
             if (c->kind == Kind::list || c->kind == Kind::combo) {
@@ -822,7 +821,7 @@ int ScriptedDialogs::run(FormDialog& dialog) {
         }
         for (const auto& [id, value] : step.values) {
             const FormDialog::Form::Control* c = dialog.form().find(id);
-            if (!c) throw std::logic_error("dialog \"" + caption + "\" has no control " + std::to_string(id));
+            if (!c) throw UnscriptedQuestion("dialog \"" + caption + "\" has no control " + std::to_string(id));
             if (c->kind == Kind::checkBox) {
                 if (dialog.isChecked(id) != (value != 0)) dialog.pressButton(id);
             } else if (c->kind == Kind::radio) {
@@ -835,7 +834,7 @@ int ScriptedDialogs::run(FormDialog& dialog) {
         if (!dialog.isRunning()) return dialog.result();
     }
     FormDispatch::setRunning(dialog, false);
-    throw std::logic_error("modal dialog \"" + caption + "\" still open after its script");
+    throw UnscriptedQuestion("modal dialog \"" + caption + "\" still open after its script");
 }
 
 }  // namespace kit

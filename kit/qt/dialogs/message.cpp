@@ -8,7 +8,6 @@
 #include <QSpacerItem>
 
 #include <cstdio>
-#include <stdexcept>
 #include <string>
 
 #include "kit/qt/fonts/text.h"
@@ -136,7 +135,7 @@ int showMessage(const char* text, const char* caption, int style, Window* parent
     qt::loseCapture();
     if (ScriptedAnswerer* scripted = ScriptedAnswerer::innermost()) return scripted->answerFor(text, caption, style);
     if (unscriptedMessagesRefused()) {
-        throw std::logic_error(std::string("message box without a scripted answer: \"") + caption + "\": \"" +
+        throw UnscriptedQuestion(std::string("message box without a scripted answer: \"") + caption + "\": \"" +
                                text + "\"");
     }
 

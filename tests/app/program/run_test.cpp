@@ -9,11 +9,14 @@
 #include <QPushButton>
 
 #include <cstdlib>
+#include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "core/runtime/heap.h"
 #include "document/body/docmodel.h"
 #include "document/embed/object.h"
+#include "kit/dialogs/formdialog.h"
 #include "tests/app/expected_texts.h"
 #include "tests/app/shell_fixture.h"
 #include "tests/kit/loop_driver.h"
@@ -431,6 +434,51 @@ TEST_F(Running, ARunawayRecursionEndsWithTheErrorBoxAndRunGoesAgain) {
         EXPECT_EQ(heap::liveBlocks(), live) << "run " << turn;
         EXPECT_EQ(mainVar(p, "r")->value, nullptr);
     }
+}
+
+TEST_F(Running, AnExceptionInsideAnOpEndsTheRunWithItsErrorBoxAndTheWindowAndDocumentsStay) {
+    // A line into the Draft, then the input dialog at line 3 (as the user
+    // counts), whose script throws what the op's own code could throw.
+    const std::string program = shelltest::mainProgram(
+        "  global greeting string const = \"before the failure\"\n  global prompt string const = \"Value of a\"\n",
+        "    var a real\n",
+        "    STATEMENT_LINE 1\n    PUSH_GLOBAL greeting\n    PRINT_LINE 1\n"
+        "    STATEMENT_LINE 2\n    PUSH_GLOBAL prompt\n    PUSH_VAR a\n    INPUT_DIALOG 1\n    STATEMENT_LINE 3\n");
+    qProgram& p = openProgram("fails.cvx", program);
+    const struct {
+        void (*raise)();
+        const char* box;
+    } turns[] = {
+        {[] { throw std::length_error("basic_string::_M_create"); },
+         "Fatal Error at line 3: Memory allocation failed   "},
+        {[] { throw std::out_of_range("vector::_M_range_check"); }, "Fatal Error at line 3: Internal error   "},
+    };
+    kit::ScriptedAnswerer boxes;
+    std::string printed;
+    for (const auto& turn : turns) {
+        kit::ScriptedDialogs dialogs([&](const kit::ShownDialog&) -> std::vector<kit::DialogStep> {
+            turn.raise();
+            return {};
+        });
+        run(p);
+        runToRest(p);
+        printed += "before the failure \n";  // a text printed without a width ends in a blank
+        ASSERT_FALSE(boxes.shown().empty());
+        EXPECT_EQ(boxes.shown().back().text, turn.box);
+        EXPECT_EQ(boxes.shown().back().caption, "Pelmor");
+        // The run is over; the window, its documents and what the program
+        // printed stay, and Run is enabled.
+        EXPECT_EQ(dialogs.shown().size(), 1u);
+        EXPECT_FALSE(p.runState().executing);
+        EXPECT_FALSE(p.runState().paused);
+        EXPECT_TRUE(theProgBar->isEnabled(bar::run));
+        EXPECT_EQ(frame->activeProgram(), &p);
+        ASSERT_NE(p.report(), nullptr);
+        ASSERT_NE(p.draft(), nullptr);
+        EXPECT_EQ(p.draft()->plainText(), printed);
+        EXPECT_EQ(mainVar(p, "a")->value, nullptr);
+    }
+    EXPECT_EQ(boxes.shown().size(), 2u);
 }
 
 // --- the Report's bound objects -------------------------------------------------------------
