@@ -88,7 +88,8 @@ public:
           display_(doc_.screen()),
           window_(display_->kind() == kit::displaykind::window),
           special_(window_ && doc_.showSpecialChars != 0),
-          ink_(info.drawFrames != 0) {}
+          ink_(info.drawFrames != 0),
+          fieldColor_(colorOf(documentOptions().colors.field)) {}
 
     void draw();
 
@@ -114,6 +115,10 @@ private:
     void clearMark();
     void selection(const EdgeTracker& start, const EdgeTracker& end, const EdgeTracker& previous);
     kit::Region selectionArea(const EdgeTracker& a, const EdgeTracker& b) const;
+    // Inverts the area within the line's clip region.
+    void invert(kit::Region area);
+    void drawObject(qObject* object, std::int64_t x, int w, int h, bool code21, int number);
+    void redrawChanged(const EdgeTracker& start, const EdgeTracker& end);
     void reselectClip() {
         if (window_ && info_.lineRegion) display_->selectClipRegion(info_.lineRegion);
     }
@@ -126,6 +131,14 @@ private:
         std::int64_t lastX;
         int middle;
     };
+    // An object the refresh of changed objects meets on the line: drawn
+    // once the line is walked, when the selection's ends on it are known.
+    struct Refreshed {
+        qObject* object;
+        std::int64_t x;
+        int width;
+        int height;
+    };
 
     const qDocLine* line_;
     const std::uint8_t* text_;
@@ -136,6 +149,7 @@ private:
     bool window_;
     bool special_;
     bool ink_;
+    kit::Color fieldColor_;
     WalkSetup setup_;
     int runY_ = 0;
     int middle_ = 0;
@@ -144,6 +158,7 @@ private:
     kit::Color color_ = 0;
     bool haveColor_ = false;
     std::vector<BlankRun> blankRuns_;
+    std::vector<Refreshed> refreshed_;
     std::int64_t markX_ = -1;  // where the paragraph mark stands on this line
     int markWidth_ = 0;
 };
@@ -270,12 +285,43 @@ kit::Region LineDrawer::selectionArea(const EdgeTracker& a, const EdgeTracker& b
 void LineDrawer::selection(const EdgeTracker& start, const EdgeTracker& end, const EdgeTracker& previous) {
     kit::Region area = selectionArea(start, end);
     if (info_.selectionRepaint != 0) area = area.xored(selectionArea(start, previous));
+    invert(std::move(area));
+}
+
+void LineDrawer::invert(kit::Region area) {
     if (info_.lineRegion) area = area.intersected(*info_.lineRegion);
     if (area.isEmpty()) return;
     display_->selectClipRegion(&area);
     const kit::Rect b = area.bounds();
     display_->patBlt(b.left, b.top, b.right - b.left, b.bottom - b.top, kit::rop::dstInvert);
     reselectClip();
+}
+
+void LineDrawer::drawObject(qObject* object, std::int64_t x, int w, int h, bool code21, int number) {
+    if (window_ && code21) wantColor(fieldColor_);
+    const int descent = window_ ? line_->displayDescent : line_->referenceDescent;
+    object->draw(coord(x), info_.lineBottomY, w, h, descent, info_, number);
+    haveColor_ = false;
+    reselectClip();
+}
+
+// A changed object paints over the selection's inversion where it draws.
+// The selection over its column is inverted before it draws and again
+// after: wherever the object drew it shows selected as a full paint shows
+// it, and elsewhere the two inversions cancel (an object draws inside its
+// own box only, and some changed objects draw nothing in a refresh).
+void LineDrawer::redrawChanged(const EdgeTracker& start, const EdgeTracker& end) {
+    const kit::Region selected =
+        window_ && start.offset >= 0 && end.offset >= 0 ? selectionArea(start, end) : kit::Region();
+    const kit::Rect& clip = info_.lineClip;
+    for (const Refreshed& r : refreshed_) {
+        kit::Region over;
+        if (!selected.isEmpty() && r.object->isChanged())
+            over = selected.intersected(kit::Region(kit::Rect{coord(r.x), clip.top, coord(r.x + r.width), clip.bottom}));
+        invert(over);
+        drawObject(r.object, r.x, r.width, r.height, true, 0);
+        invert(over);
+    }
 }
 
 void LineDrawer::draw() {
@@ -310,11 +356,13 @@ void LineDrawer::draw() {
     display_->setBackgroundMode(kit::bkmode::transparent);
     if (info_.paintOver) display_->fillRect(info_.lineClip, display_->backgroundBrush());
 
-    const kit::Color fieldColor = colorOf(documentOptions().colors.field);
     const kit::Color markerColor = colorOf(documentOptions().colors.marker);
     const bool selecting = window_ && ((info_.selectionRepaint == 0 && ink_) || info_.selectionRepaint != 0);
+    // The refresh of changed objects draws them over the selection: its ends
+    // are followed too.
+    const bool refresh = !ink_ && info_.changedOnly;
     EdgeTracker start, end, previous;
-    if (selecting) {
+    if (selecting || (window_ && refresh)) {
         start.offset = info_.selStart;
         end.offset = info_.selEnd;
         previous.offset = info_.selPrevEnd;
@@ -385,25 +433,25 @@ void LineDrawer::draw() {
                 break;
             case Kind::marker:
                 if (!ink_ || item.show.length == 0 || x >= info_.update.right) break;
-                wantColor(item.symbol ? markerColor : fieldColor);
+                wantColor(item.symbol ? markerColor : fieldColor_);
                 textAt(x, item.show.data(), item.show.length);
                 break;
             case Kind::field:
                 if (!ink_ || item.show.length == 0) break;
-                wantColor(fieldColor);
+                wantColor(fieldColor_);
                 textAt(x, item.show.data(), item.show.length);
                 break;
             case Kind::object: {
                 const bool code21 = item.unit.kind == UnitKind::object;
-                if (!item.object || x >= info_.update.right || !(ink_ || (code21 && info_.changedOnly))) break;
+                if (!item.object || x >= info_.update.right || !(ink_ || (code21 && refresh))) break;
                 const int w = item.object->getWidthPx(display_);
                 const int h = item.object->getHeightPx(display_);
-                if (window_ && code21) wantColor(fieldColor);
+                if (!ink_) {
+                    refreshed_.push_back({item.object, x, w, h});
+                    break;
+                }
                 const int number = code21 ? 0 : doctext::numberAt(text_, length_, item.unit.start + 1);
-                const int descent = window_ ? line_->displayDescent : line_->referenceDescent;
-                item.object->draw(coord(x), info_.lineBottomY, w, h, descent, info_, number);
-                haveColor_ = false;
-                reselectClip();
+                drawObject(item.object, x, w, h, code21, number);
                 break;
             }
         }
@@ -426,13 +474,18 @@ void LineDrawer::draw() {
     }
     if (special_ && ink_) dots();
 
+    const std::int64_t lineEnd = walker.x();
+    auto finishEdge = [&](EdgeTracker& e) {
+        if (e.offset < 0 || e.found) return;
+        e.set(lineEnd, walker);
+        if (e.offset > length_ && markX_ >= 0) e.x = markX_ + markWidth_;
+    };
+    if (!refreshed_.empty()) {
+        finishEdge(start);
+        finishEdge(end);
+        redrawChanged(start, end);
+    }
     if (selecting) {
-        const std::int64_t lineEnd = walker.x();
-        auto finishEdge = [&](EdgeTracker& e) {
-            if (e.offset < 0 || e.found) return;
-            e.set(lineEnd, walker);
-            if (e.offset > length_ && markX_ >= 0) e.x = markX_ + markWidth_;
-        };
         finishEdge(start);
         finishEdge(end);
         finishEdge(previous);

@@ -53,6 +53,9 @@ void qGraph::draw(int x, int y, int w, int h, int, qDrawInfo& info, int) {
     } else if (!isChanged()) {
         return;
     }
+    // A drawing elsewhere moved the frame: the window's picture is laid out
+    // and drawn whole again, changed or not.
+    if (window && framedElsewhere) sizeChanged = true;
 
     std::unique_ptr<kit::Display> bitmapDisplay;
     if (isChanged() || sizeChanged || widthChanged || heightChanged) {
@@ -162,6 +165,7 @@ void qGraph::draw(int x, int y, int w, int h, int, qDrawInfo& info, int) {
         d.setTextColor(keptText);
         d.setBackgroundColor(keptBack);
         if (direct) d.restoreState(outerLevel);
+        framedElsewhere = !window;
         clearChanged();
     }
     display = nullptr;
