@@ -5,6 +5,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <stdlib.h>
+
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -26,14 +28,17 @@ inline const std::string libraryFile = std::string(PELMOR_BENCH_USERLIB) + "/lib
 
 class Program {
 public:
-    // `name` is the program file's name in the benchmark's folder, where
-    // "bench.dll" finds libbench.so. On failure the state is told why and
-    // ok() is false.
+    // `name` is the program file's name in a folder of the program's own,
+    // where "bench.dll" finds its copy of libbench.so: benchmark programs
+    // that run at the same time never write over a library another one has
+    // loaded. On failure the state is told why and ok() is false.
     Program(benchmark::State& state, const std::string& listing, const std::string& name)
-        : folder_(std::filesystem::temp_directory_path() / "pelmor_bench_programs") {
-        std::filesystem::create_directories(folder_);
-        std::filesystem::copy_file(libraryFile, folder_ / "libbench.so",
-                                   std::filesystem::copy_options::overwrite_existing);
+        : folder_(privateFolder()) {
+        if (folder_.empty()) {
+            state.SkipWithError("no folder for the program");
+            return;
+        }
+        std::filesystem::copy_file(libraryFile, folder_ / "libbench.so");
         const std::string path = (folder_ / name).string();
         std::string error;
         if (!tools::assembleListing(listing, path, error)) {
@@ -50,6 +55,13 @@ public:
         }
         ok_ = true;
     }
+
+    ~Program() {
+        std::error_code ignored;
+        if (!folder_.empty()) std::filesystem::remove_all(folder_, ignored);
+    }
+    Program(const Program&) = delete;
+    Program& operator=(const Program&) = delete;
 
     bool ok() const { return ok_; }
     qExecutor& ex() { return ex_; }
@@ -70,6 +82,11 @@ public:
     }
 
 private:
+    static std::filesystem::path privateFolder() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "pelmor-bench-XXXXXX").string();
+        return mkdtemp(pattern.data()) ? std::filesystem::path(pattern) : std::filesystem::path();
+    }
+
     std::filesystem::path folder_;
     std::unique_ptr<qProgramTree> tree_;
     qTextOutput draft_;

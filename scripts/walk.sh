@@ -1293,11 +1293,11 @@ key ctrl+c
 until_true 'clip UTF8_STRING | grep -q "A graph bound"' 10 || fail "Copy put no Report text on the clipboard"
 clip TARGETS | grep -qx 'image/x-wmf' || fail "the Report's copy holds no picture of its graph"
 shot copy-report
-# Unselected again, so that the run redraws the graph.
-key ctrl+Home
+# Still selected: the run redraws the graph under the selection.
 key F9
 until_true '! find_run_button' 10 || fail "F9 did not run the graph example"
 until_true 'find_run_button' 30 || fail "the graph example's run did not end"
+shot copy-run
 # The Draft's tab, the third of the window's tabs below its title.
 read -r fx fy fw fh <<< "$(client_geometry)"
 xdotool mousemove $((fx + 133)) $((fy + 80)) click 1
