@@ -990,8 +990,17 @@ else
   for ((i = 0; i < 100; i++)); do lpstat -r > /dev/null 2>&1 && break; sleep 0.1; done
   lpstat -r > /dev/null 2>&1 || fail "the walk's print scheduler did not start: $(cat "$spool/log/cupsd.log")"
   queue=WalkPDF
-  lpadmin -p "$queue" -E -v cups-pdf:/ -P /usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd 2> /dev/null ||
-    fail "lpadmin could not make the cups-pdf queue"
+  # A scheduler that has just started may not take a new queue at once on
+  # a loaded machine: a few tries, then lpadmin's own words.
+  made=0
+  for ((i = 0; i < 10; i++)); do
+    if lpadmin -p "$queue" -E -v cups-pdf:/ -P /usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd 2> "$spool/log/lpadmin.log"; then
+      made=1
+      break
+    fi
+    sleep 0.5
+  done
+  [ "$made" -eq 1 ] || fail "lpadmin could not make the cups-pdf queue: $(cat "$spool/log/lpadmin.log")"
   lpadmin -d "$queue" || fail "lpadmin could not make $queue the default printer"
   # cups-pdf writes into the PDF folder of the job's user, named after the
   # job's title: the program's name makes it this walk's.
