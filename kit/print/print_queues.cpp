@@ -10,15 +10,16 @@ namespace kit {
 
 namespace {
 
-PrintQueues* standIn = nullptr;
-
 bool listed(const std::vector<std::string>& names, const std::string& name) {
     return std::find(names.begin(), names.end(), name) != names.end();
 }
 
 }  // namespace
 
-PrintQueues& printQueues() { return standIn ? *standIn : systemPrintQueues(); }
+PrintQueues& printQueues() {
+    if (ScriptedPrintQueues* s = ScriptedPrintQueues::innermost()) return *s;
+    return systemPrintQueues();
+}
 
 std::string refusalReason(const QueueAnswer& answer) {
     switch (answer.refusal) {
@@ -31,12 +32,7 @@ std::string refusalReason(const QueueAnswer& answer) {
     return answer.detail.empty() ? "The print service did not take the job." : answer.detail;
 }
 
-ScriptedPrintQueues::ScriptedPrintQueues(std::vector<std::string> names)
-    : queues(std::move(names)), outer_(standIn) {
-    standIn = this;
-}
-
-ScriptedPrintQueues::~ScriptedPrintQueues() { standIn = outer_; }
+ScriptedPrintQueues::ScriptedPrintQueues(std::vector<std::string> names) : queues(std::move(names)) {}
 
 std::vector<std::string> ScriptedPrintQueues::installed() {
     return schedulerRunning ? queues : std::vector<std::string>{};

@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "kit/dialogs/nesting.h"
 #include "kit/print/printer.h"
 
 namespace kit {
@@ -74,18 +75,14 @@ public:
 PrintQueues& printQueues();
 PrintQueues& systemPrintQueues();
 
-// A print system for tests, in use while it lives (one made while another
-// lives is used until it ends, which it does first). Its
-// queues print at 300 pixels per inch with a quarter-inch margin all round,
+// A print system for tests, in use while it lives (nested as the other
+// test doubles are: the innermost answers). Its queues print at 300 pixels per inch with a quarter-inch margin all round,
 // on Letter unless set up otherwise; the first installed is the default.
 // What a test changes in it meanwhile (a queue taken out, the scheduler
 // stopped) is what the print system says from then on.
-class ScriptedPrintQueues : public PrintQueues {
+class ScriptedPrintQueues : public PrintQueues, public Nested<ScriptedPrintQueues> {
 public:
     explicit ScriptedPrintQueues(std::vector<std::string> queues);
-    ~ScriptedPrintQueues() override;
-    ScriptedPrintQueues(const ScriptedPrintQueues&) = delete;
-    ScriptedPrintQueues& operator=(const ScriptedPrintQueues&) = delete;
 
     std::vector<std::string> queues;    // installed; one taken out is a queue deleted
     std::vector<std::string> refusing;  // installed, but refusing jobs
@@ -110,9 +107,6 @@ public:
     QueueAnswer submit(const PrinterSetup& setup, const std::string& title, std::string_view pdf) override;
 
     static constexpr int dpi = 300;
-
-private:
-    PrintQueues* outer_;
 };
 
 }  // namespace kit

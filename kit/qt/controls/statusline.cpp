@@ -8,6 +8,7 @@
 #include <map>
 
 #include "kit/draw/syscolors.h"
+#include "kit/qt/draw/rect.h"
 #include "kit/qt/fonts/fonts_ui.h"
 #include "kit/qt/fonts/text.h"
 #include "kit/qt/window/windows.h"
@@ -119,7 +120,7 @@ Rect StatusLine::itemRect(int index) const {
     auto it = line_->items.find(index);
     if (it == line_->items.end() || !it->second.label) return Rect{};
     const QRect r = it->second.label->geometry();
-    return Rect{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+    return qt::rectOf(r);
 }
 
 int StatusLine::lineHeight() const { return line_->height; }

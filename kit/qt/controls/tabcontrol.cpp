@@ -3,6 +3,7 @@
 #include <QSignalBlocker>
 #include <QTabBar>
 
+#include "kit/qt/draw/rect.h"
 #include "kit/qt/fonts/fonts_ui.h"
 #include "kit/qt/fonts/text.h"
 #include "kit/qt/window/windows.h"
@@ -82,7 +83,7 @@ Rect TabControl::tabRect(int position) const {
     QTabBar* bar = barOf(*this);
     if (!bar) return Rect{};
     const QRect r = bar->tabRect(position);
-    return Rect{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+    return qt::rectOf(r);
 }
 
 int TabControl::preferredHeight() const {

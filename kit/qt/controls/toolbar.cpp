@@ -13,6 +13,7 @@
 #include "kit/draw/bitmap.h"
 #include "kit/draw/syscolors.h"
 #include "kit/qt/draw/bitmaps.h"
+#include "kit/qt/draw/rect.h"
 #include "kit/qt/fonts/text.h"
 #include "kit/qt/window/windows.h"
 
@@ -197,7 +198,7 @@ Rect ToolBar::buttonRect(int commandId) const {
     const QToolButton* button = bar_->find(commandId);
     if (!button) return Rect{};
     const QRect r = button->geometry();
-    return Rect{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+    return qt::rectOf(r);
 }
 
 }  // namespace kit

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "kit/qt/draw/rect.h"
 #include "kit/qt/draw/region.h"
 #include "kit/qt/draw/scanline.h"
 
@@ -85,8 +86,7 @@ bool Region::isEmpty() const { return d_->region.isEmpty(); }
 
 Rect Region::bounds() const {
     if (d_->region.isEmpty()) return Rect{};
-    const QRect b = d_->region.boundingRect();
-    return Rect{b.left(), b.top(), b.left() + b.width(), b.top() + b.height()};
+    return qt::rectOf(d_->region.boundingRect());
 }
 
 bool Region::contains(int x, int y) const { return d_->region.contains(QPoint(x, y)); }

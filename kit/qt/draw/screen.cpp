@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "kit/qt/draw/rect.h"
+
 namespace kit {
 
 namespace {
@@ -16,8 +18,6 @@ Rect fixedWorkArea;
 const QScreen* primaryScreen() {
     return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) ? QGuiApplication::primaryScreen() : nullptr;
 }
-
-Rect rectOf(const QRect& r) { return Rect{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()}; }
 
 // The screen that holds the centre of `r`, else the one nearest to it; the
 // primary screen for an empty rectangle.
@@ -66,7 +66,7 @@ Rect screenOf(const Rect& r) {
         const Size size = screenSize();
         return Rect{0, 0, size.width, size.height};
     }
-    return rectOf(g);
+    return qt::rectOf(g);
 }
 
 Rect workAreaOf(const Rect& r) {
@@ -74,7 +74,7 @@ Rect workAreaOf(const Rect& r) {
     const QScreen* screen = fixedSize.width > 0 ? nullptr : screenHolding(r);
     const QRect a = screen ? screen->availableGeometry() : QRect();
     if (a.width() <= 0 || a.height() <= 0) return screenOf(r);
-    return rectOf(a);
+    return qt::rectOf(a);
 }
 
 Rect workArea() { return workAreaOf(Rect{}); }

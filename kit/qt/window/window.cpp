@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+#include "kit/qt/draw/rect.h"
 #include "kit/qt/fonts/text.h"
 #include "kit/qt/window/cursors.h"
 #include "kit/qt/window/windows.h"
@@ -101,8 +102,6 @@ QRect outerRect(const QWidget* w) {
     return w->isVisible() ? w->frameGeometry() : w->geometry();
 }
 
-Rect rectOf(const QRect& r) { return Rect{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()}; }
-
 }  // namespace
 
 void Window::move(int x, int y, int width, int height) {
@@ -144,7 +143,7 @@ void Window::move(int x, int y, int width, int height) {
 Rect Window::windowRect() const {
     QWidget* w = d_->widget;
     if (!w) return Rect{};
-    if (w->isWindow()) return rectOf(outerRect(w));
+    if (w->isWindow()) return qt::rectOf(outerRect(w));
     const QPoint origin = w->mapToGlobal(QPoint(0, 0));
     return Rect{origin.x(), origin.y(), origin.x() + w->width(), origin.y() + w->height()};
 }
@@ -152,7 +151,7 @@ Rect Window::windowRect() const {
 Rect Window::placedRect() const {
     QWidget* w = d_->widget;
     if (!w) return Rect{};
-    return rectOf(outerRect(w));
+    return qt::rectOf(outerRect(w));
 }
 
 Rect Window::clientRect() const {

@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "kit/draw/screen.h"
+#include "kit/qt/draw/rect.h"
 #include "kit/system/application.h"
 
 namespace kit::qt {
@@ -224,9 +225,9 @@ void noteDialogFrame(const QWidget* w) {
 Rect outerRectOf(const QWidget* window) {
     const QRect inner = window->geometry();
     if (window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))
-        return workAreaOf(Rect{inner.left(), inner.top(), inner.left() + inner.width(), inner.top() + inner.height()});
+        return workAreaOf(rectOf(inner));
     const QRect outer = inner.marginsAdded(frameMargins(window));
-    return Rect{outer.left(), outer.top(), outer.left() + outer.width(), outer.top() + outer.height()};
+    return rectOf(outer);
 }
 
 Rect ownerOrScreen(const QWidget* dialog) {
