@@ -117,6 +117,16 @@ public:
         return r;
     }
 
+    // Runs slices until the run pauses, ends or fails; the last answer.
+    int runToPause(int* status) {
+        int r = 0, n = 0;
+        do {
+            r = slice(status);
+            ++n;
+        } while (r == 0 && *status != qExecutor::statusPause && *status != qExecutor::statusEnd && n < 100000);
+        return r;
+    }
+
     qVar* mainVar(const char* name) { return tree_.code()->mainBody()->variableByName(name, false); }
     double real(const char* name) {
         qVar* v = mainVar(name);

@@ -191,10 +191,11 @@ TEST(DeepRecursion, LevelsCountTheirArraysAndReturnedOnesKeepNone) {
     constexpr std::size_t arrays = 11 * 1000 * sizeof(double);
     for (int way = 0; way < 3; ++way) {
         runtest::Program p(listing);
+        ASSERT_TRUE(p.linked()) << way;
         p.ex().fastPaths = way > 0;
         p.ex().internalCode = way == 2;
         int status = 0;
-        while (p.slice(&status) == 0 && status != qExecutor::statusPause) {}
+        p.runToPause(&status);
         ASSERT_EQ(status, qExecutor::statusPause) << way;
         // The copies of levels 2 to 12 count their arrays (the first level
         // runs in the procedure's own record, and the deepest pauses before
@@ -202,7 +203,7 @@ TEST(DeepRecursion, LevelsCountTheirArraysAndReturnedOnesKeepNone) {
         EXPECT_GT(p.ex().recursionBytes(), arrays) << way;
         EXPECT_LT(p.ex().recursionBytes(), arrays + 13 * 2000) << way;
         status = 0;
-        while (p.slice(&status) == 0 && status != qExecutor::statusPause) {}
+        p.runToPause(&status);
         ASSERT_EQ(status, qExecutor::statusPause) << way;
         const qTemplateFrame* t = p.ex().frame->templateFrame();
         ASSERT_EQ(t->spareCount(), 10) << way;
