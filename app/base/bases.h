@@ -51,7 +51,7 @@ public:
     // A view of a window behind may hear the keyboard focus pass through it
     // (the window system moves it while windows are minimised or closed)
     // and says nothing there.
-    virtual bool isInFront(const kit::Window& view) const { return isActive() && activeView_ == &view; }
+    virtual bool isInFront(const kit::Window& view) const = 0;
     // A view changed what the title shows (a modified input file).
     virtual void updateTitle() {}
 

@@ -107,9 +107,9 @@ void qMain::quitApplication() {
 void qMain::placeFromOptions() {
     const qDesktopOptions& o = *theDesktopOptions;
     kit::Rect r{o.frameLeft, o.frameTop, o.frameRight, o.frameBottom};
-    // The frame comes back on the screen it was left on: its top-left
-    // corner must lie on that screen (the one nearest to it on a desktop of
-    // several), its lower right beyond that screen's top-left.
+    // The frame comes back on the screen it was left on (the one holding
+    // its centre, else the one nearest to it on a desktop of several): it
+    // must overlap that screen.
     const kit::Rect screen = kit::screenOf(r);
     bool maximised = o.frameMaximised != 0;
     if (screen.bottom <= r.top || screen.right <= r.left || r.right <= screen.left || r.bottom <= screen.top) {

@@ -88,10 +88,6 @@ public:
     virtual int insertParagraphAfter(int index, const char* text, int length);   // slot 44
     // Keeps section starts and page records right after an insertion at index.
     void shiftSectionStarts(int index);
-    // The four faces the document's code relies on, at items 0-3 and in
-    // use: settled right after the font table is read, before any object
-    // measures a text with them.
-    void settleDefaultFaces();
     // The clean-up after reading (fonts, colours and objects in use, field
     // counts, markers); objects that no anchor names are dropped.
     void reconcileAfterLoad();
@@ -161,6 +157,10 @@ public:
 
 private:
     [[noreturn]] static void noSectionRecord();
+    // The four faces the document's code relies on, at items 0-3 and in
+    // use: settled right after the font table is read, before any object
+    // measures a text with them.
+    void settleDefaultFaces();
 
     qString programFolder_;
 };

@@ -43,6 +43,8 @@ const char* TestEnvironment::home() const { return state_->home.path(); }
 
 void createHeadlessApplication(int& argc, char** argv) {
     if (Application::instance()) return;
+    // The window system reads its runtime and configuration folders.
+    needPrivateHome();
     if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
     // It lives as long as the process, which ends through endProcessNow.
     static std::unique_ptr<Application> application;

@@ -101,7 +101,6 @@ void useHeadlessWindowSystem(int& argc, char** argv) {
     deferredArgc = &argc;
     deferredArgv = argv;
     if (!pelmorWindowSystemLoaded) {
-        needPrivateHome();
         createHeadlessApplication(argc, argv);
         return;
     }
@@ -121,7 +120,6 @@ void startDeferredWindowSystem() {
     static int argc = 1;
     static char name[] = "pelmor";
     static char* argv[] = {name, nullptr};
-    needPrivateHome();
     if (deferredArgc)
         createHeadlessApplication(*deferredArgc, deferredArgv);
     else

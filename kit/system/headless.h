@@ -67,7 +67,8 @@ bool windowSystemLoaded();
 // useHeadlessWindowSystem left for later.
 void startDeferredWindowSystem();
 
-// Makes the headless application now (part of the window system).
+// Makes the headless application now (part of the window system), with
+// the private home a run left for its first need.
 void createHeadlessApplication(int& argc, char** argv);
 
 }  // namespace kit

@@ -386,7 +386,6 @@ void needWindowSystem() {
     static int argc = 1;
     static char name[] = "cvasm";
     static char* argv[] = {name, nullptr};
-    kit::needPrivateHome();
     kit::createHeadlessApplication(argc, argv);
 }
 
