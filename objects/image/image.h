@@ -140,6 +140,9 @@ public:
     double zoomFactor = 1.0;
     std::uint8_t orientation = 0;
     std::uint8_t redrawLevel = 0;
+    // The frame was last laid out on another device than the window (the
+    // clipboard's metafile, a printer), in that device's coordinates.
+    bool framedElsewhere = false;
     std::int32_t printWidthPx = 0, printHeightPx = 0;
     std::int32_t screenWidthPx = 0, screenHeightPx = 0;
     std::int32_t lastCellsX = 0, lastCellsY = 0;

@@ -91,6 +91,9 @@ void qImage::draw(int x, int y, int w, int h, int, qDrawInfo& info, int) {
         const std::int64_t inner = 2 * std::int64_t{borderWidth} + shadowWidth;
         frameChanged = graphlayout::widthOf(outerRect) != w - inner || graphlayout::heightOf(outerRect) != h - inner;
     }
+    // A drawing elsewhere moved the frame: the window's picture is laid out
+    // and drawn whole again, changed or not.
+    if (window && framedElsewhere) remake = true;
 
     std::unique_ptr<kit::Display> bitmapDisplay;
     if (isChanged() || remake || frameChanged) {
@@ -106,7 +109,7 @@ void qImage::draw(int x, int y, int w, int h, int, qDrawInfo& info, int) {
         if (relayout && window) {
             if (changedParts & xPart) scaleX();
             if (changedParts & yPart) scaleY();
-            if (!info.changedOnly) updateLayout(false);
+            if (!info.changedOnly || framedElsewhere) updateLayout(false);
             else updatePixelScales();
         }
 
@@ -174,6 +177,7 @@ void qImage::draw(int x, int y, int w, int h, int, qDrawInfo& info, int) {
             d.setBackgroundColor(keptBack);
             d.restoreState(outerLevel);
         }
+        framedElsewhere = !window;
         clearChanged();
     }
     display = nullptr;
