@@ -22,7 +22,13 @@ part() {
 part "installing what is missing" "$root/scripts/deps.sh"
 
 export QT_QPA_PLATFORM=offscreen
-export XDG_RUNTIME_DIR="${XDG_RUNTIME_DIR:-$(mktemp -d /tmp/pelmor-runtime-XXXXXX)}"
+# A runtime folder of the run's own where the caller gives none, removed at
+# its end.
+if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
+  XDG_RUNTIME_DIR="$(mktemp -d /tmp/pelmor-runtime-XXXXXX)"
+  trap 'rm -rf "$XDG_RUNTIME_DIR"' EXIT
+fi
+export XDG_RUNTIME_DIR
 chmod 700 "$XDG_RUNTIME_DIR"
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}"
 # Every leak is reported but what the suppressions name: a library's own,

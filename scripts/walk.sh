@@ -668,10 +668,10 @@ start_with_programs() {
   start_pelmor "$@"
 }
 frame_title() { xdotool getwindowname "$frame"; }
-# The frame's client area on the screen, X Y WIDTH HEIGHT, as the X server
-# has it.
+# The frame's client area on the screen (or the window $1's), X Y WIDTH
+# HEIGHT, as the X server has it.
 client_geometry() {
-  xwininfo -id "$frame" | awk -F: '/Absolute upper-left X/ {x = $2} /Absolute upper-left Y/ {y = $2}
+  xwininfo -id "${1:-$frame}" | awk -F: '/Absolute upper-left X/ {x = $2} /Absolute upper-left Y/ {y = $2}
     /Width/ {w = $2} /Height/ {h = $2} END {print x + 0, y + 0, w + 0, h + 0}'
 }
 # The screen as a text of pixels "x y r g b" of a rectangle (x y w h).
@@ -988,7 +988,7 @@ else
   cupsd_pid=$!
   export CUPS_SERVER="$spool/cups.sock"
   for ((i = 0; i < 100; i++)); do lpstat -r > /dev/null 2>&1 && break; sleep 0.1; done
-  lpstat -r > /dev/null 2>&1 || fail "the walk's print scheduler did not start: $(cat "$spool/log/cupsd.log")"
+  lpstat -r > /dev/null 2>&1 || fail "the walk's print scheduler did not start: $(cat "$spool/log/cupsd.log" "$spool/log/error_log" 2> /dev/null)"
   queue=WalkPDF
   # A scheduler that has just started may not take a new queue at once on
   # a loaded machine: a few tries, then lpadmin's own words.
@@ -1185,11 +1185,9 @@ for try in 1 2 3 4 5; do
   key alt+w
   sleep 0.2
   key 1
-  sleep 0.8
-  shot "front-hello-back-$try"
-  status_bar > "$fs/back-status.txt"
-  cmp -s "$fs/hello-status.txt" "$fs/back-status.txt" ||
+  until_true 'status_bar > "$fs/back-status.txt"; cmp -s "$fs/hello-status.txt" "$fs/back-status.txt"' 10 ||
     fail "hello picked again does not show its caret and changed text as before (try $try)"
+  shot "front-hello-back-$try"
 done
 
 # b. Replace: the direction group's checked button takes the focus. The
@@ -1255,11 +1253,9 @@ key alt+f
 sleep 0.2
 key e
 window_named "Close All" > /dev/null || fail "Close All asked nothing about the second input file"
-sleep 0.5
-shot front-close-all-asks
-status_bar > "$fs/close-all-status.txt"
-cmp -s "$fs/asking-status.txt" "$fs/close-all-status.txt" ||
+until_true 'status_bar > "$fs/close-all-status.txt"; cmp -s "$fs/asking-status.txt" "$fs/close-all-status.txt"' 10 ||
   fail "while the second program asks, the status bar does not show its input file"
+shot front-close-all-asks
 key n
 until_true 'gone "Close All"' 5 || fail "No did not close the second program"
 
@@ -1267,8 +1263,7 @@ until_true 'gone "Close All"' 5 || fail "No did not close the second program"
 key ctrl+o
 opened=$(window_named "Open") || fail "Ctrl+O opened no Open dialog"
 # The last filter, every file: a click on the list of filters, End, Enter.
-read -r ox oy ow oh <<< "$(xwininfo -id "$opened" | awk -F: '/Absolute upper-left X/ {x = $2}
-  /Absolute upper-left Y/ {y = $2} /Width/ {w = $2} /Height/ {h = $2} END {print x + 0, y + 0, w + 0, h + 0}')"
+read -r ox oy ow oh <<< "$(client_geometry "$opened")"
 xdotool mousemove $((ox + ow / 2)) $((oy + oh - 24)) click 1
 sleep 0.5
 key End
