@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/brief.h"
 #include "kit/system/application.h"
 
 namespace kitbench {
@@ -38,11 +39,11 @@ inline int run(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     kit::Application app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    const int result = benchbrief::runSpecified();
     benchmark::Shutdown();
     for (auto drop = drops().rbegin(); drop != drops().rend(); ++drop) (*drop)();
     drops().clear();
-    return 0;
+    return result;
 }
 
 }  // namespace kitbench

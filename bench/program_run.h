@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <system_error>
 
 #include "interp/libraries/dllbind.h"
 #include "interp/run/executor.h"
@@ -38,7 +39,11 @@ public:
             state.SkipWithError("no folder for the program");
             return;
         }
-        std::filesystem::copy_file(libraryFile, folder_ / "libbench.so");
+        std::error_code copied;
+        if (!std::filesystem::copy_file(libraryFile, folder_ / "libbench.so", copied)) {
+            state.SkipWithError(("the user library was not copied: " + copied.message()).c_str());
+            return;
+        }
         const std::string path = (folder_ / name).string();
         std::string error;
         if (!tools::assembleListing(listing, path, error)) {
