@@ -8,7 +8,7 @@
 // and infinite arguments, shorter operands) and keeps the latched code in e.
 // The fast paths with the internal code, without it, the general path and
 // runs in slices of a stepping clock must all give the row's answer.
-#include <memory>
+#include <optional>
 #include <string>
 
 #include "kit/system/clock.h"
@@ -81,16 +81,16 @@ std::string pushes(std::initializer_list<const char*> names) {
 // with the clock stepping by `step` ms a reading (0: the system clock).
 std::string outcome(const std::string& listing, bool fastPaths, bool internalCode, kit::Millis step) {
     runtest::SteppingClock stepping(step > 0 ? step : 1);
-    std::unique_ptr<kit::ScopedClock> useClock;
-    if (step > 0) useClock = std::make_unique<kit::ScopedClock>(stepping);
+    std::optional<kit::ScopedClock> useClock;
+    if (step > 0) useClock.emplace(stepping);
     runtest::Program p(listing);
     if (!p.linked()) return "not linked";
     p.ex().fastPaths = fastPaths;
     p.ex().internalCode = internalCode;
     int status = 0, slices = 0;
-    // The code latched first is the run's answer at its end.
+    // A run that fails before its end answers with its error.
     const int answer = p.runToEnd(&status, &slices);
-    if (answer > 0 || status != qExecutor::statusEnd) return "ended with " + std::to_string(answer);
+    if (status != qExecutor::statusEnd) return "ended with " + std::to_string(answer);
     if (step > 0 && slices < 3) return "ran in " + std::to_string(slices) + " slices";
     std::string s;
     for (const char* name : {"r", "e"}) {

@@ -18,25 +18,25 @@
 #include <vector>
 
 #include "core/runtime/crandom.h"
-#include "values/numlib/evaluator.h"
+#include "tests/values/support/table_evaluator.h"
+#include "tests/values/var/var_support.h"
 #include "values/typecodes.h"
 #include "values/value/qdata.h"
 #include "values/var/var.h"
 
 namespace {
 
-using Dims = std::vector<std::uint32_t>;
-using Record = std::unique_ptr<qVar>;
+using vartest::complexScalar;
+using vartest::Dims;
+using vartest::real;
+using Record = vartest::VarPtr;
 
 constexpr double inf = std::numeric_limits<double>::infinity();
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 
 // A zero-filled record of the type and shape, as the interpreter makes one.
 Record make(int type, const Dims& dims) {
-    Record r(new qVar);
-    int err = 0;
-    r->makeWithShape(qVar::KIND_PLAIN, type, static_cast<int>(dims.size()), dims.empty() ? nullptr : dims.data(), &err);
-    EXPECT_EQ(err, 0);
+    Record r = vartest::make(type, dims);
     EXPECT_NE(r->value, nullptr);
     return r;
 }
@@ -97,17 +97,6 @@ std::string contents(const qData* v, int type, const std::uint32_t* dims, int di
 
 // Operands: scalars and flat or nested arrays of the given elements (row
 // by row); complex ones from (re, im) pairs.
-Record real(double x) {
-    Record r = make(kTypeReal, {});
-    r->value->setReal(x);
-    return r;
-}
-Record complexScalar(double re, double im) {
-    Record r = make(kTypeComplex, {});
-    r->value->setReal(re);
-    r->value->setImag(im);
-    return r;
-}
 Record text(const char* s) {
     Record r = make(kTypeString, {});
     r->value->setString(s);
@@ -138,22 +127,6 @@ Record texts(std::initializer_list<const char*> items) {
     for (const char* s : items) r->value->setStringAt(i++, s);
     return r;
 }
-
-// A program function that fails with `code` (0: f(x) = x * x - 2).
-class Function final : public qFunctionEvaluator {
-public:
-    explicit Function(int code) : code_(code) {}
-    void evaluate(double* x, std::uint32_t count, int* err) override {
-        if (code_ != 0) {
-            *err = code_;
-            return;
-        }
-        for (std::uint32_t i = 0; i < count; ++i) x[i] = x[i] * x[i] - 2;
-    }
-
-private:
-    int code_;
-};
 
 struct Case {
     std::string what;
@@ -457,8 +430,10 @@ std::vector<Case> cases() {
     for (int code : {0, 4, 32}) {
         for (double x : {-inf, nan, 1.0}) {
             const std::string at = "(" + std::to_string(x) + ") failing with " + std::to_string(code);
-            auto* f = new Function(code);
-            static std::vector<std::unique_ptr<Function>> functions;
+            // f(x) = x * x - 2, failing at every call with the code.
+            auto* f = new qTableEvaluator([](double y) { return y * y - 2; });
+            if (code != 0) f->failAtCall(0, code);
+            static std::vector<std::unique_ptr<qTableEvaluator>> functions;
             functions.emplace_back(f);
             const qVar* r = hold(real(x));
             const qVar* limit = hold(real(2));
