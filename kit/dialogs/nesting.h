@@ -10,18 +10,20 @@ namespace kit {
 template <typename Double>
 class Nested {
 public:
-    // The innermost living double of this kind; null when none lives.
-    static Double* innermost() { return top(); }
+    // The innermost living double of this kind; null when none lives. The
+    // chain holds the bases, each made a Double only here, once whole (a
+    // double may have other bases, made before this one).
+    static Double* innermost() { return static_cast<Double*>(top()); }
 
 protected:
-    Nested() : outer_(top()) { top() = static_cast<Double*>(this); }
+    Nested() : outer_(top()) { top() = this; }
     ~Nested() {
         if (top() == this) {
             top() = outer_;
             return;
         }
         // Ended out of order: take it out of the chain where it sits.
-        for (Double* d = top(); d; d = d->outer_) {
+        for (Nested* d = top(); d; d = d->outer_) {
             if (d->outer_ == this) {
                 d->outer_ = outer_;
                 return;
@@ -32,11 +34,11 @@ protected:
     Nested& operator=(const Nested&) = delete;
 
 private:
-    static Double*& top() {
-        static Double* innermostDouble = nullptr;
+    static Nested*& top() {
+        static Nested* innermostDouble = nullptr;
         return innermostDouble;
     }
-    Double* outer_;
+    Nested* outer_;
 };
 
 }  // namespace kit
