@@ -48,8 +48,7 @@ qPrintDlg::qPrintDlg(kit::Window* parent, qPrintManager& manager, int variant, c
 void qPrintDlg::showPrinterName() {
     const qPrinterDisplay* printer = manager_.display();
     if (!printer) return;
-    const std::string& name = printer->deviceName();
-    setControlText(printdlg::printerName, name.empty() ? kit::kReferencePrinterName : name);
+    setControlText(printdlg::printerName, kit::shownPrinterName(*printer));
 }
 
 void qPrintDlg::onRangeChoice() {

@@ -86,6 +86,13 @@ private:
 
 }  // namespace
 
+std::string shownPrinterName(const PrinterDisplay& printer) {
+    const std::string& name = printer.deviceName();
+    if (name.empty()) return kReferencePrinterName;
+    const std::vector<std::string> installed = PrinterDisplay::installedPrinters();
+    return std::find(installed.begin(), installed.end(), name) == installed.end() ? name + kNotAvailable : name;
+}
+
 bool runPrinterSetup(Window* owner, PrinterDisplay& printer) {
     PrintSetupDialog dialog(owner, printer);
     return dialog.runModal() == 1;

@@ -10,6 +10,8 @@
 // (ScriptedDialogs).
 #pragma once
 
+#include <string>
+
 namespace kit {
 
 class PrinterDisplay;
@@ -27,6 +29,12 @@ inline constexpr const char* kReferencePrinterName = "PDF file";
 // What the list adds to the current printer's name while its queue cannot
 // be reached.
 inline constexpr const char* kNotAvailable = " (not available)";
+
+// The printer's name as the printing dialogs show it: the reference
+// printer's list name, or the device's name, followed by kNotAvailable
+// while no installed queue has that name (the queue deleted, the print
+// system's scheduler stopped).
+std::string shownPrinterName(const PrinterDisplay& printer);
 
 // Runs the dialog over the printer's set-up, owned by `owner` (null: the
 // main frame). True when OK closed it (the choice is then the printer's).

@@ -18,6 +18,7 @@
 // the automatic scrolling of a drag selection and the steps of Replace All.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 
@@ -89,7 +90,11 @@ public:
     void noteTextSaved();
 
     // Printing, in this order: setPrintRange, printSetup, then printPage and
-    // nextPage for each page while nextPage answers 1.
+    // nextPage for each page while nextPage answers 1. The text prints in
+    // the editor's own font made for the printer, whatever font the printer
+    // holds from an earlier job; a line wider than the printable width goes
+    // on over the following rows, so that every character reaches the paper
+    // and the pages hold rows, not lines.
     void setPrintRange(int selectionOnly, const char* title);
     // The three print operations as a print job calls them.
     kit::Printable& printable() { return printable_; }
@@ -301,9 +306,12 @@ public:
     int nextProgressLine = 0, progressStep = 1;
     int replaceStartLine = 0, replaceStartCol = 0;
 
-    // Printing.
+    // Printing. A page starts and ends at a column of a line, not 0 where a
+    // line wider than the page went on from one page to the next;
+    // linesPerPage counts printed rows.
     qString printTitle;
     int pageNumber = 1, pageFirstLine = 0, pageEndLine = 0, printEndLine = 0, linesPerPage = 0;
+    int pageFirstColumn = 0, pageEndColumn = 0;
     std::int16_t printCharWidth = 1, printLineHeight = 1;
 
 private:
@@ -373,8 +381,25 @@ private:
     // An empty selection at the caret: the anchor of an extension.
     void anchorAtCaret();
 
+    // The printer's font for the editor's font, made at printSetup: the
+    // job prints in it whatever the printer held before.
+    const kit::Font* printFont(kit::Display& printer);
+    // The column where the printed row that starts at `col` of the line ends
+    // (past its last character), the column of its first printed character
+    // (past leading controls) and that character's x.
+    int printedRowEnd(int line, int col, int& first, int& x);
+    // Moves (line, col) past the printed row that ends at `end`.
+    void stepPastRow(int& line, int& col, int end);
+    // Moves (line, col) on by `rows` printed rows, stopping at printEndLine.
+    void skipPrintedRows(int& line, int& col, int rows);
+
     Classes classes_{*this};
     qLineRuns runs_;
     std::unique_ptr<kit::Font> ownFont_;
+    std::unique_ptr<kit::Font> printFont_;
+    const kit::Font* printingFont_ = nullptr;
+    // The width of every byte in the printer's font, and the printable width.
+    std::array<int, 256> printAdvance_{};
+    int printWidth_ = 0;
     kit::IdleTaskId idleTask_ = 0;
 };

@@ -1,6 +1,7 @@
 // The text editor as a view: construction and its limits, colours, fonts and
 // margins, painting by runs, the pointer shapes, and printing.
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -10,13 +11,6 @@
 #include "kit/window/caret.h"
 #include "kit/window/cursor.h"
 #include "texteditor.h"
-
-namespace {
-
-// A printed line is cut to this many characters.
-constexpr int printedLineLimit = 511;
-
-}  // namespace
 
 qTextEditor::qTextEditor(kit::Window& parent, int maxLines, int maxLineLength, const kit::Font* font,
                          const kit::Font* font2, double leftFactor, double topFactor, int tabs)
@@ -262,19 +256,46 @@ void qTextEditor::setPrintRange(int selectionOnly, const char* title) {
         pageFirstLine = 0;
         printEndLine = lineCount();
     }
+    pageFirstColumn = 0;
     printTitle = title ? title : "";
     printTitle += "  ";
 }
 
+const kit::Font* qTextEditor::printFont(kit::Display& printer) {
+    if (font) {
+        // The editor's font at the same size on paper as on the screen.
+        kit::FontRequest request = font->request();
+        const double scale = static_cast<double>(printer.dpiY()) / std::max(display().dpiY(), 1);
+        request.height = static_cast<int>(std::clamp(std::lround(request.height * scale),
+                                                     -static_cast<long>(kit::kMaxFontPixels),
+                                                     static_cast<long>(kit::kMaxFontPixels)));
+        if (!printFont_ || !(printFont_->request() == request)) printFont_ = kit::Font::create(request);
+        if (printFont_) return printFont_.get();
+    }
+    return kit::stockFont(kit::stock::systemFixedFont, printer.dpiY());
+}
+
 int qTextEditor::printSetup(kit::Display& printer) {
+    printingFont_ = printFont(printer);
+    const kit::Font* f = printingFont_;
+    if (f) printer.pushFont(f);
     const kit::Extent x = printer.textExtent("X", 1);
     printCharWidth = static_cast<std::int16_t>(std::clamp(x.cx, 1, 32767));
     printLineHeight = static_cast<std::int16_t>(std::clamp(x.cy * 11 / 10, 1, 32767));
-    // A page too small for the header and one line still takes one line, so
+    for (int byte = 0; byte < 256; ++byte) {
+        const char c = static_cast<char>(byte);
+        printAdvance_[static_cast<std::size_t>(byte)] = std::max(printer.textExtent(&c, 1).cx, 0);
+    }
+    if (f) printer.popFont();
+    printWidth_ = printer.size().cx;
+    // A page too small for the header and one row still takes one row, so
     // the pages always advance.
     const int rows = std::max(printer.size().cy / printLineHeight, 3);
     linesPerPage = rows - 2;
-    pageEndLine = pageFirstLine + rows - 2;
+    pageFirstColumn = 0;
+    pageEndLine = pageFirstLine;
+    pageEndColumn = 0;
+    skipPrintedRows(pageEndLine, pageEndColumn, linesPerPage);
     return 1;
 }
 
@@ -284,9 +305,52 @@ int qTextEditor::skipLeadingControls(const char* text, int count) {
     return n;
 }
 
+int qTextEditor::printedRowEnd(int line, int col, int& first, int& x) {
+    const int length = lineLength(line);
+    const char* text = length > 0 ? textAt(line, 0) : nullptr;
+    first = col;
+    x = 0;
+    if (!text || col >= length) return std::max(col, length);
+    if (col == 0) {
+        // Leading controls print nothing; each moves the text a character
+        // on, unless that leaves no room for the text's first character.
+        first = std::min(skipLeadingControls(text, length), length);
+        if (first >= length) return length;
+        x = first * printCharWidth;
+        if (x + printAdvance_[static_cast<unsigned char>(text[first])] > printWidth_) x = 0;
+    }
+    // One character at least on every row, however narrow the page.
+    int end = first;
+    for (int width = x; end < length; ++end) {
+        const int advance = printAdvance_[static_cast<unsigned char>(text[end])];
+        if (end > first && width + advance > printWidth_) break;
+        width += advance;
+    }
+    return end;
+}
+
+void qTextEditor::stepPastRow(int& line, int& col, int end) {
+    if (end >= lineLength(line)) {
+        ++line;
+        col = 0;
+    } else {
+        col = end;
+    }
+}
+
+void qTextEditor::skipPrintedRows(int& line, int& col, int rows) {
+    for (; rows > 0 && line < printEndLine; --rows) {
+        int first, x;
+        const int end = printedRowEnd(line, col, first, x);
+        stepPastRow(line, col, end);
+    }
+}
+
 int qTextEditor::printPage(kit::Display& printer) {
     const kit::Rect area = printer.updateRect();
     if (area.isEmpty()) return 1;
+    const kit::Font* f = printingFont_;
+    if (f) printer.pushFont(f);
     const int topRow = area.top / printLineHeight;
     const int bottomRow = area.bottom / printLineHeight;
     if (topRow == 0) {
@@ -299,29 +363,27 @@ int qTextEditor::printPage(kit::Display& printer) {
         printer.moveTo(0, printLineHeight - 1);
         printer.lineTo(width, printLineHeight - 1);
     }
+    // The page's rows follow the header's two; a band prints those it
+    // reaches into.
     const int startRow = std::max(topRow, 2);
-    const int end = std::min({pageFirstLine - 1 + bottomRow, pageEndLine, printEndLine});
-    // One buffer holds a printed line (cut to its limit) and its NUL.
-    static char buffer[printedLineLimit + 1];
-    int row = startRow;
-    for (int line = pageFirstLine + (startRow - 2); line < end; ++line, ++row) {
-        const int length = std::min(lineLength(line), printedLineLimit);
-        if (length <= 0) continue;
-        const char* text = textAt(line, 0);
-        if (!text) continue;
-        std::memcpy(buffer, text, static_cast<std::size_t>(length));
-        buffer[length] = 0;
-        const int skip = skipLeadingControls(buffer, length);
-        if (skip >= length) continue;
-        printer.textOut(skip * printCharWidth, row * printLineHeight + printLineHeight / 10, buffer + skip,
-                        length - skip);
+    const int lastRow = std::min(bottomRow, linesPerPage + 1);
+    int line = pageFirstLine, col = pageFirstColumn;
+    for (int row = 2; row <= lastRow && line < printEndLine; ++row) {
+        int first, x;
+        const int end = printedRowEnd(line, col, first, x);
+        const char* text = end > first ? textAt(line, first) : nullptr;
+        if (row >= startRow && text)
+            printer.textOut(x, row * printLineHeight + printLineHeight / 10, text, end - first);
+        stepPastRow(line, col, end);
     }
+    if (f) printer.popFont();
     return 1;
 }
 
 int qTextEditor::nextPage() {
     ++pageNumber;
     pageFirstLine = pageEndLine;
-    pageEndLine += linesPerPage;
+    pageFirstColumn = pageEndColumn;
+    skipPrintedRows(pageEndLine, pageEndColumn, linesPerPage);
     return pageFirstLine < printEndLine ? 1 : 0;
 }

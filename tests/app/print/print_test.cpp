@@ -583,20 +583,25 @@ TEST_F(Printing, APrintWaitsForTheLayoutAndARunAndIsDroppedWithItsWindow) {
 // On a queue's printer the Print command asks for no file: the Report goes
 // to the queue. A job the queue does not take is told as a PDF that cannot
 // be written is: a stop box naming the printer, the reason on its second
-// line, and nothing counts as printed.
+// line, and nothing counts as printed. A queue that cannot be reached is
+// named in the Print dialog as not available, as Print Setup names it.
 TEST_F(Printing, AJobItsQueueDoesNotTakeNamesThePrinterAndWhy) {
     requirePoppler();
     const struct {
         const char* outcome;
         void (*change)(kit::ScriptedPrintQueues&);
         const char* reason;  // null: the queue took the job
+        const char* shown;   // the printer as the Print dialog names it
     } cases[] = {
-        {"accepted", nullptr, nullptr},
-        {"refused", [](kit::ScriptedPrintQueues& q) { q.refusing = {"Office"}; }, "The printer is not accepting jobs."},
+        {"accepted", nullptr, nullptr, "Office"},
+        {"refused", [](kit::ScriptedPrintQueues& q) { q.refusing = {"Office"}; }, "The printer is not accepting jobs.",
+         "Office"},
         {"no scheduler", [](kit::ScriptedPrintQueues& q) { q.schedulerRunning = false; },
-         "The print service is not running."},
-        {"the queue gone", [](kit::ScriptedPrintQueues& q) { q.queues.clear(); }, "The printer is no longer installed."},
-        {"a hand-over that fails", [](kit::ScriptedPrintQueues& q) { q.failure = "Broken pipe"; }, "Broken pipe"},
+         "The print service is not running.", "Office (not available)"},
+        {"the queue gone", [](kit::ScriptedPrintQueues& q) { q.queues.clear(); }, "The printer is no longer installed.",
+         "Office (not available)"},
+        {"a hand-over that fails", [](kit::ScriptedPrintQueues& q) { q.failure = "Broken pipe"; }, "Broken pipe",
+         "Office"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.outcome);
@@ -611,7 +616,7 @@ TEST_F(Printing, AJobItsQueueDoesNotTakeNamesThePrinterAndWhy) {
         kit::ScriptedAnswerer boxes;
         send(cmd::print);
         ASSERT_EQ(dialogs.shown().size(), 1u);
-        EXPECT_EQ(dialogs.shown()[0].texts.at(printdlg::printerName), "Office");
+        EXPECT_EQ(dialogs.shown()[0].texts.at(printdlg::printerName), c.shown);
         EXPECT_TRUE(chooser.shown().empty());
         if (!c.reason) {
             EXPECT_TRUE(boxes.shown().empty()) << boxes.shown()[0].text;
@@ -681,6 +686,51 @@ TEST_F(Printing, TheInputFilePrintsUnderItsTitleAndItsSelection) {
         EXPECT_EQ(boxes.shown()[0].text, "No text selected");
         EXPECT_EQ(boxes.shown()[0].caption, "Print");
     }
+}
+
+// The input file prints in the editor's fixed-pitch face whatever the
+// printer holds: before a Report and after one, whose own face the printer
+// keeps when its job ends.
+TEST_F(Printing, TheInputFilePrintsInTheEditorsFaceBeforeAndAfterAReport) {
+    requirePoppler();
+    startFrame();
+    qProgram* p = open(assemble("demo.cvx", "report \"Printed\"\n" + sumProgram(3, false)));
+    ASSERT_NE(p, nullptr);
+    pasteInput(p->inputView(), {"x     y", "1.5   2.25", "10.5  20.25"});
+    // The faces of a PDF's font list, without their subset tags.
+    const auto faces = [](const std::string& pdf) {
+        std::istringstream list(run("/usr/bin/pdffonts '" + pdf + "'"));
+        std::vector<std::string> names;
+        std::string line;
+        for (int n = 0; std::getline(list, line); ++n) {
+            if (n < 2) continue;
+            std::string name = line.substr(0, line.find(' '));
+            names.push_back(name.substr(name.find('+') + 1));
+        }
+        return names;
+    };
+    const std::pair<int, const char*> jobs[] = {
+        {qProgram::inputTab, "before.pdf"}, {qProgram::reportTab, "report.pdf"}, {qProgram::inputTab, "after.pdf"}};
+    for (const auto& [tab, file] : jobs) {
+        p->tabs()->selectTab(tab);
+        kittest::settle();
+        print(kit::DialogStep{{}, {}, 1}, path(file));
+    }
+    EXPECT_NE(pageText(path("report.pdf"), 1).find("Printed"), std::string::npos);
+    // The second column starts at one place on every row, as in the editor.
+    std::istringstream after(pageText(path("after.pdf"), 1));
+    std::vector<std::size_t> columns;
+    for (std::string line; std::getline(after, line);)
+        for (const char* second : {" y", " 2.25", " 20.25"})
+            if (line.size() > std::strlen(second) && line.ends_with(second))
+                columns.push_back(line.find_first_not_of(' ', line.find(' ', line.find_first_not_of(' '))));
+    EXPECT_EQ(columns.size(), 3u);
+    EXPECT_EQ(std::count(columns.begin(), columns.end(), columns.front()), 3) << pageText(path("after.pdf"), 1);
+    const std::vector<std::string> input = faces(path("before.pdf"));
+    EXPECT_EQ(input, std::vector<std::string>{"LiberationMono"});
+    EXPECT_EQ(faces(path("after.pdf")), input);
+    const std::vector<std::string> report = faces(path("report.pdf"));
+    EXPECT_TRUE(std::find(report.begin(), report.end(), "LiberationMono") == report.end()) << report[0];
 }
 
 }  // namespace

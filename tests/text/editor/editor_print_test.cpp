@@ -1,14 +1,17 @@
 // Printing the editor's text on a recording printer display of 600 pixels
-// per inch, whose default font has fixed metrics: 'X' is 42 pixels wide and
-// 100 high, so a printed row is 110 pixels.
+// per inch, with fixed metrics. The editor's font (Courier New of 13 pixels
+// on the 96-dpi screen) prints at 81 pixels: 'X' is 40 pixels wide (a blank
+// 24) and 97 high, so a printed row is 106 pixels.
 #include "editor_fixture.h"
+#include "kit/draw/display.h"
 #include "kit/draw/recording_display.h"
+#include "kit/fonts/font.h"
 
 namespace {
 
 using namespace edtest;
 
-constexpr int rowHeight = 110;
+constexpr int rowHeight = 106;
 constexpr int pageWidth = 4800;
 
 // The texts a print job put on each page, the header first.
@@ -37,10 +40,10 @@ Printed printAll(qTextEditor& e, int rowsPerPage, bool selectionOnly = false) {
     return out;
 }
 
-// The recording display's widths at 600 dpi: a blank 25, any other byte 42.
+// The printed font's widths: a blank 24, any other byte 40.
 int widthOf(const std::string& text) {
     int w = 0;
-    for (char c : text) w += c == ' ' ? 25 : 42;
+    for (char c : text) w += c == ' ' ? 24 : 40;
     return w;
 }
 
@@ -61,10 +64,10 @@ TEST_F(EditorTest, APrintedPageHoldsAHeaderARuleAndItsLines) {
     EXPECT_EQ(p.pages[1][0], textAt(pageWidth - widthOf("Input  2"), 0, "Input  2"));
     ASSERT_EQ(p.pages[0].size(), 61u);
     ASSERT_EQ(p.pages[1].size(), 41u);
-    EXPECT_EQ(p.pages[0][1], textAt(0, 2 * rowHeight + 11, "line 0"));
-    EXPECT_EQ(p.pages[0][60], textAt(0, 61 * rowHeight + 11, "line 59"));
-    EXPECT_EQ(p.pages[1][1], textAt(0, 2 * rowHeight + 11, "line 60"));
-    EXPECT_EQ(p.pages[1][40], textAt(0, 41 * rowHeight + 11, "line 99"));
+    EXPECT_EQ(p.pages[0][1], textAt(0, 2 * rowHeight + rowHeight / 10, "line 0"));
+    EXPECT_EQ(p.pages[0][60], textAt(0, 61 * rowHeight + rowHeight / 10, "line 59"));
+    EXPECT_EQ(p.pages[1][1], textAt(0, 2 * rowHeight + rowHeight / 10, "line 60"));
+    EXPECT_EQ(p.pages[1][40], textAt(0, 41 * rowHeight + rowHeight / 10, "line 99"));
     // The rule under the header, across the page.
     const std::string rule = "lineto " + std::to_string(pageWidth) + " " + std::to_string(rowHeight - 1);
     EXPECT_NE(std::find(p.log.begin(), p.log.end(), "moveto 0 " + std::to_string(rowHeight - 1)), p.log.end());
@@ -85,19 +88,86 @@ TEST_F(EditorTest, PrintingTheSelectionPrintsItsLines) {
         ASSERT_EQ(p.pages.size(), 1u);
         std::vector<std::string> expected{p.pages[0][0]};
         for (int l = c.first; l >= 0 && l <= c.last; ++l)
-            expected.push_back(textAt(0, (2 + l - c.first) * rowHeight + 11, "l" + std::to_string(l)));
+            expected.push_back(textAt(0, (2 + l - c.first) * rowHeight + rowHeight / 10, "l" + std::to_string(l)));
         EXPECT_EQ(p.pages[0], expected) << c.startLine << "-" << c.endLine;
     }
 }
 
-TEST_F(EditorTest, PrintedLinesAreCutEmptyOnesSkippedAndLeadingControlsStepped) {
-    setText(*editor, {std::string(600, 'w'), "", "\x01\x02" "ab"});
-    const Printed p = printAll(*editor, 62);
-    ASSERT_EQ(p.pages.size(), 1u);
-    ASSERT_EQ(p.pages[0].size(), 3u);
-    EXPECT_EQ(p.pages[0][1], textAt(0, 2 * rowHeight + 11, std::string(511, 'w')));
-    // The empty line takes its row; the controls move the text 2 columns.
-    EXPECT_EQ(p.pages[0][2], textAt(2 * 42, 4 * rowHeight + 11, "ab"));
+// A line wider than the page goes on over the following rows, the next
+// page's too, each row as full as the bytes' widths allow; the header and
+// the lines after follow. Empty lines keep their row; leading controls move
+// the text a character each.
+TEST_F(EditorTest, WideLinesGoOnOverTheFollowingRowsAndPages) {
+    std::string letters;
+    for (int i = 0; i < 601; ++i) letters += static_cast<char>('a' + i % 26);
+    // 196 blanks fill a row after "ab": 80 + 196 x 24 = 4784, a 197th would
+    // pass 4800.
+    const std::string blanks = "ab" + std::string(300, ' ') + "cd";
+    const auto at = [](int x, int row, const std::string& text) {
+        return textAt(x, row * rowHeight + rowHeight / 10, text);
+    };
+    const struct {
+        const char* what;
+        Lines lines;
+        int rowsPerPage;
+        std::vector<std::vector<std::string>> pages;  // the texts after each header
+    } cases[] = {
+        {"601 letters over a page break", {"first", letters, "last"}, 6,
+         {{at(0, 2, "first"), at(0, 3, letters.substr(0, 120)), at(0, 4, letters.substr(120, 120)),
+           at(0, 5, letters.substr(240, 120))},
+          {at(0, 2, letters.substr(360, 120)), at(0, 3, letters.substr(480, 120)), at(0, 4, letters.substr(600)),
+           at(0, 5, "last")}}},
+        {"blanks narrower than letters", {blanks, "z"}, 62,
+         {{at(0, 2, blanks.substr(0, 198)), at(0, 3, blanks.substr(198)), at(0, 4, "z")}}},
+        {"an empty line and leading controls", {"\x01\x02" "ab", "", "z"}, 62,
+         {{at(2 * 40, 2, "ab"), at(0, 4, "z")}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        setText(*editor, c.lines);
+        const Printed p = printAll(*editor, c.rowsPerPage);
+        ASSERT_EQ(p.pages.size(), c.pages.size());
+        for (std::size_t page = 0; page < c.pages.size(); ++page) {
+            const std::string header = "Input  " + std::to_string(page + 1);
+            std::vector<std::string> expected{textAt(pageWidth - widthOf(header), 0, header)};
+            expected.insert(expected.end(), c.pages[page].begin(), c.pages[page].end());
+            EXPECT_EQ(p.pages[page], expected) << page;
+        }
+    }
+}
+
+// The text prints in the editor's face made for the printer, whatever font
+// an earlier job left selected there; the printer keeps that font after.
+TEST_F(EditorTest, TheTextPrintsInTheEditorsFaceWhateverThePrinterHeld) {
+    setText(*editor, {"x = 1"});
+    kit::FontRequest serif;
+    serif.face = "Times New Roman";
+    serif.height = -150;
+    const std::unique_ptr<kit::Font> held = kit::Font::create(serif);
+    ASSERT_NE(held, nullptr);
+    for (const kit::Font* before : std::vector<const kit::Font*>{held.get(), kit::stockFont(kit::stock::deviceDefaultFont, 600)}) {
+        kit::RecordingDisplay printer(kit::displaykind::printer, 600, pageWidth, 62 * rowHeight);
+        printer.replaceFont(before);
+        printer.clearLog();
+        editor->setPrintRange(0, "Input");
+        ASSERT_EQ(editor->printSetup(printer), 1);
+        EXPECT_EQ(editor->printLineHeight, rowHeight);
+        EXPECT_EQ(editor->printCharWidth, 40);
+        printer.setUpdateRect({0, 0, pageWidth, 62 * rowHeight});
+        ASSERT_EQ(editor->printPage(printer), 1);
+        EXPECT_EQ(editor->nextPage(), 0);
+        std::string font;
+        std::vector<std::string> texts;
+        for (const std::string& line : printer.log()) {
+            if (line.rfind("font push ", 0) == 0) font = line.substr(10);
+            if (line == "font pop") font.clear();
+            if (line.rfind("text ", 0) == 0) texts.push_back(font + " " + line);
+        }
+        const std::string face = "\"Courier New\" -81 400 ";
+        EXPECT_EQ(texts, (std::vector<std::string>{face + textAt(pageWidth - widthOf("Input  1"), 0, "Input  1"),
+                                                   face + textAt(0, 2 * rowHeight + rowHeight / 10, "x = 1")}));
+        EXPECT_EQ(printer.currentFont(), before);
+    }
 }
 
 TEST_F(EditorTest, ATinyPageStillAdvances) {
