@@ -955,8 +955,13 @@ rm -f "$pw/probe.png"
 #   b. with the queue refusing jobs (cupsreject), OK in the Print dialog
 #      brings a stop box and no job; so does the queue deleted;
 #   c. with the scheduler stopped, Print Setup shows the queue as not
-#      available and OK there keeps it: printing then says why it cannot
-#      in a stop box, and asks for no PDF file.
+#      available and OK there keeps it, as the Print dialog names it:
+#      printing then says why it cannot in a stop box, and asks for no PDF
+#      file;
+#   d. (after a) an input file of aligned columns and a line of 600
+#      characters, printed before and after the Report, comes out in one
+#      fixed-pitch face both times, every character of the wide line on
+#      paper and every numbered row once, under its page's header.
 # cups-pdf is a back end that runs as root only: without root the block is
 # left out, and says so.
 if [ "$(id -u)" -ne 0 ]; then
@@ -973,7 +978,9 @@ else
     "StateDir $spool/state" "TempDir $spool/tmp" "ErrorLog $spool/log/error_log" \
     "AccessLog $spool/log/access_log" "PageLog $spool/log/page_log" "Printcap $spool/printcap" \
     "SystemGroup root" > "$spool/conf/cups-files.conf"
-  printf '%s\n' "Listen $spool/cups.sock" "LogLevel info" "Browsing No" "WebInterface No" \
+  # PreserveJobFiles keeps each job's document (the PDF Pelmor handed over)
+  # in the spool, for the font list and the text to be read from.
+  printf '%s\n' "Listen $spool/cups.sock" "LogLevel info" "Browsing No" "WebInterface No" "PreserveJobFiles Yes" \
     "DefaultAuthType None" "<Location />" "  Order allow,deny" "  Allow all" "</Location>" \
     "<Policy default>" "  <Limit All>" "    Order deny,allow" "  </Limit>" "</Policy>" > "$spool/conf/cupsd.conf"
   cupsd_pid=""
@@ -1058,6 +1065,88 @@ else
   (( ink > 200 )) || fail "the Draft printed on the queue shows no table ($ink dark pixels)"
   gone Print || fail "a box came after the job that printed"
 
+  # d. The input file, printed before and after the Report: one fixed-pitch
+  # face, its wide line whole, its rows in order under their headers.
+  # The job's document as handed to the queue (kept in the spool), and the
+  # cups-pdf page rendered for a person to look at, as $1.
+  print_current() {
+    local dialog="$1" name="$2" done_before id
+    done_before=$(jobs_done)
+    key ctrl+p
+    print=$(window_named "$dialog") || fail "Ctrl+P opened no \"$dialog\" dialog for $name"
+    active "$print" "the Print dialog for $name"
+    key Return
+    until_true 'gone "$dialog"' 10 || fail "OK did not close the Print dialog for $name"
+    gone "Print to File" || fail "printing $name on the queue asked for a PDF file"
+    until_true '[ "$(jobs_done)" -gt "$done_before" ]' 60 || fail "$name did not print: $(lpstat -W all -o "$queue" 2>&1)"
+    id=$(lpstat -W completed -o "$queue" | sed -n "s/^$queue-\([0-9]*\) .*/\1/p" | sort -n | tail -n 1)
+    cp "$(printf '%s/spool/d%05d-001' "$spool" "$id")" "$out/$name.pdf" || fail "the spool kept no document of $name"
+    output=""
+    until_true 'output=$(ls -t "$pdf_folder"/*"$printed"*.pdf 2> /dev/null | head -n 1); [ -n "$output" ]' 20 ||
+      fail "cups-pdf wrote no PDF of $name"
+    mv "$output" "$out/$name-queue.pdf"
+    pdftoppm -r 60 -png -f 1 -l 1 -singlefile "$out/$name-queue.pdf" "$out/$name-queue" 2> /dev/null
+  }
+  print_input_around_report() {
+    local wide input row faces text joined pages
+    input="$out/columns-$$.txt"
+    wide=$(seq -f '%09g|' 10 10 600 | tr -d '\n')
+    awk -v wide="$wide" 'BEGIN {
+      printf "  row         x           y\r\n"
+      for (row = 1; row <= 90; row++) {
+        printf "  %3d  %8.3f  %10.2f\r\n", row, row / 8, row * 12.5
+        if (row == 10) printf "%s\r\n", wide
+      }
+    }' > "$input"
+    [ "${#wide}" -eq 600 ] || fail "the wide line is ${#wide} characters long"
+    # File > Open Input File brings the Input view to the front.
+    key alt+f
+    sleep 0.2
+    key f
+    window_named "Open Input File" > /dev/null || fail "File > Open Input File opened no dialog"
+    key ctrl+a
+    type_text "$input"
+    key Return
+    until_true 'gone "Open Input File"' 10 || fail "Open Input File did not close"
+    sleep 0.5
+    shot input-columns
+    print_current "Print Editor.s Content" input-before
+    read -r fx fy fw fh <<< "$(client_geometry)"
+    xdotool mousemove $((fx + 80)) $((fy + 80)) click 1
+    sleep 0.5
+    shot input-report
+    print_current "Print Document" input-report
+    xdotool mousemove $((fx + 27)) $((fy + 80)) click 1
+    sleep 0.5
+    print_current "Print Editor.s Content" input-after
+    # The Draft in front again, as the steps after this found it.
+    xdotool mousemove $((fx + 133)) $((fy + 80)) click 1
+    sleep 0.5
+    for name in input-before input-report input-after; do
+      faces=$(pdffonts "$out/$name.pdf" | awk 'NR > 2 {sub(/^[A-Z]+\+/, "", $1); print $1}' | sort -u | tr '\n' ' ')
+      echo "$name: fonts $faces" >> "$out/boxes.txt"
+      eval "faces_${name//-/_}=\"\$faces\""
+    done
+    [ "$faces_input_before" = "LiberationMono " ] || fail "the input printed before the Report is in $faces_input_before"
+    [ "$faces_input_after" = "$faces_input_before" ] ||
+      fail "the input printed after the Report is in $faces_input_after, before it in $faces_input_before"
+    [ "$faces_input_report" != "$faces_input_before" ] || fail "the Report printed in the input's face"
+    pages=$(pdfinfo "$out/input-after.pdf" | awk '/^Pages:/ {print $2}')
+    text=$(pdftotext "$out/input-after.pdf" -)
+    joined=$(printf '%s' "$text" | tr -d '\n\f')
+    [[ "$joined" == *"$wide"* ]] || fail "the wide line is not whole on paper: $(printf '%s' "$text" | grep -c '|') rows of it"
+    echo "input-after: $pages pages, the wide line's 600 characters whole over $(printf '%s\n' "$text" | grep -c '|') rows" >> "$out/boxes.txt"
+    # Every numbered row once, in order, and each page under its header.
+    [ "$(pdftotext -layout "$out/input-after.pdf" - | awk '$1 ~ /^[0-9]+$/ && NF == 3 {print $1}' | tr '\n' ' ')" = \
+      "$(seq -s ' ' 1 90) " ] || fail "the numbered rows are not each printed once in order"
+    for ((page = 1; page <= pages; page++)); do
+      pdftotext -layout -f "$page" -l "$page" "$out/input-after.pdf" - | head -n 1 | grep -q "  $page\$" ||
+        fail "page $page of the input has no header with its number"
+    done
+    (( pages >= 2 )) || fail "the input's 91 rows and its wide line printed on $pages page"
+  }
+  print_input_around_report
+
   # b. The queue refuses jobs: a stop box, no job; the queue deleted while
   # Pelmor runs, the same.
   cupsreject "$queue" || fail "cupsreject failed"
@@ -1080,6 +1169,8 @@ else
   shot queue-setup-unavailable
   key Return
   until_true 'gone "Print Setup"' 5 || fail "OK did not close Print Setup"
+  # The Print dialog names the queue as not available too.
+  shot queue-print-unavailable
   print_ok open
   stop_box queue-no-scheduler "the job with the scheduler stopped"
   stop_pelmor
