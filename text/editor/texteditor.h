@@ -306,8 +306,8 @@ public:
     int nextProgressLine = 0, progressStep = 1;
     int replaceStartLine = 0, replaceStartCol = 0;
 
-    // Printing. A page starts and ends at a column of a line, not 0 where a
-    // line wider than the page went on from one page to the next;
+    // Printing. A page starts and ends at a line and a column; the column is
+    // 0 unless a line wider than the page goes on from one page to the next.
     // linesPerPage counts printed rows.
     qString printTitle;
     int pageNumber = 1, pageFirstLine = 0, pageEndLine = 0, printEndLine = 0, linesPerPage = 0;
