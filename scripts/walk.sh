@@ -962,6 +962,10 @@ rm -f "$pw/probe.png"
 #      characters, printed before and after the Report, comes out in one
 #      fixed-pitch face both times, every character of the wide line on
 #      paper and every numbered row once, under its page's header.
+#   e. (after d) the example run three times more (a Draft of 52 lines that
+#      keeps its own page), File > Printer Setup: Landscape, its Draft
+#      printed on the queue: every line comes out, on as many pages as the
+#      status bar's "Page: n/N" counts.
 # cups-pdf is a back end that runs as root only: without root the block is
 # left out, and says so.
 if [ "$(id -u)" -ne 0 ]; then
@@ -1041,24 +1045,33 @@ else
     until_true 'gone Print' 5 || fail "Enter did not close the box for $2"
   }
 
+  # Ctrl+P and OK print the document in front on the queue (the Print
+  # dialog in the picture $2), asking for no PDF file; the PDF cups-pdf
+  # writes of the job goes to $1.
+  print_on_queue() {
+    local before output=""
+    before=$(jobs_done)
+    open_print
+    shot "$2"
+    key Return
+    until_true 'gone "Print Document"' 10 || fail "OK did not close the Print dialog ($2)"
+    gone "Print to File" || fail "printing on the queue asked for a PDF file ($2)"
+    until_true '[ "$(jobs_done)" -gt "$before" ]' 60 || fail "the job did not print ($2): $(lpstat -W all -o "$queue" 2>&1)"
+    until_true 'output=$(ls "$pdf_folder"/*"$printed"*.pdf 2> /dev/null | head -n 1); [ -n "$output" ] && pdfinfo "$output" > /dev/null 2>&1' 20 ||
+      fail "cups-pdf wrote no PDF of the job into $pdf_folder ($2)"
+    mv "$output" "$1"
+  }
+
   # a. The example run, its Draft printed on the queue.
   start_with_programs "" "$out/$printed.cvx"
   key F9
   until_true '! find_run_button' 10 || fail "F9 did not run the example"
   until_true 'find_run_button' 30 || fail "the example's run did not end"
-  open_print
-  shot queue-print
-  key Return
-  until_true 'gone "Print Document"' 10 || fail "OK did not close the Print dialog"
-  gone "Print to File" || fail "printing on the queue asked for a PDF file"
-  until_true '[ "$(jobs_done)" -ge 1 ]' 60 || fail "the job did not print: $(lpstat -W all -o "$queue" 2>&1)"
+  print_on_queue "$out/queue-printed.pdf" queue-print
+  pdfinfo "$out/queue-printed.pdf" | grep -q "^Pages: *1$" || fail "the Draft printed on the queue is not one page"
   # Its text is drawn in glyphs of Ghostscript's making, which no tool
   # reads back: the page's picture is for a person to look at, and must
   # show the table's ink.
-  output=""
-  until_true 'output=$(ls "$pdf_folder"/*"$printed"*.pdf 2> /dev/null | head -n 1); [ -n "$output" ] && pdfinfo "$output" 2> /dev/null | grep -q "^Pages: *1$"' 20 ||
-    fail "cups-pdf wrote no PDF of the Draft into $pdf_folder"
-  mv "$output" "$out/queue-printed.pdf"
   pdftoppm -r 100 -png -f 1 -l 1 -singlefile "$out/queue-printed.pdf" "$out/queue-printed" 2> /dev/null
   ink=$(convert "$out/queue-printed.png" -colorspace gray -threshold 50% -negate -format "%[fx:round(mean*w*h)]" info:)
   echo "the Draft printed on the queue: $ink dark pixels at 100 dpi" >> "$out/boxes.txt"
@@ -1146,6 +1159,71 @@ else
     (( pages >= 2 )) || fail "the input's 91 rows and its wide line printed on $pages page"
   }
   print_input_around_report
+  # Landscape: the Draft of four runs (52 lines on one page that keeps its
+  # own paper) prints every line, on the pages the status bar counts.
+  # The status bar's "Page: n/N", read from its pixels: N is the number of
+  # its pictures from the first page (Ctrl+Home) to the last (Ctrl+End).
+  status_pages() {
+    local fx fy fw fh last now seen=()
+    read -r fx fy fw fh <<< "$(client_geometry)"
+    status_picture() { pixels $((fx + 2)) $((fy + fh - 15)) $((fw - 24)) 12 | md5sum | cut -c1-32; }
+    key ctrl+End
+    sleep 0.5
+    last=$(status_picture)
+    key ctrl+Home
+    sleep 0.5
+    now=$(status_picture)
+    seen+=("$now")
+    while [ "$now" != "$last" ] && [ "${#seen[@]}" -lt 100 ]; do
+      key Next
+      sleep 0.4
+      now=$(status_picture)
+      seen+=("$now")
+    done
+    printf '%s\n' "${seen[@]}" | sort -u | wc -l
+  }
+  # The rows of text on page $2 of the PDF $1: bands of ink across the page
+  # rendered at 100 dpi, one per line of text.
+  ink_rows() {
+    pdftoppm -r 100 -gray -f "$2" -l "$2" -singlefile "$1" "$out/ink-rows" 2> /dev/null
+    convert "$out/ink-rows.pgm" -threshold 50% -negate -scale '1x!' -depth 16 txt:- |
+      awk -F'[,:() ]+' 'NR > 1 { ink = $3 > 0; if (ink && !before) n++; before = ink } END { print n + 0 }'
+    rm -f "$out/ink-rows.pgm"
+  }
+  print_landscape() {
+    local run shown pages rows page
+    for run in 2 3 4; do
+      key F9
+      until_true '! find_run_button' 10 || fail "F9 did not run the example (run $run)"
+      until_true 'find_run_button' 30 || fail "the example's run $run did not end"
+    done
+    sleep 0.5
+    shot landscape-four-runs
+    key alt+f
+    sleep 0.2
+    key t
+    setup=$(window_named "Print Setup" 5) || fail "File > Printer Setup opened no Print Setup"
+    active "$setup" "Print Setup"
+    key alt+l
+    sleep 0.3
+    shot landscape-setup
+    key Return
+    until_true 'gone "Print Setup"' 5 || fail "OK did not close Print Setup"
+    sleep 1
+    shown=$(status_pages)
+    shot landscape-draft
+    print_on_queue "$out/landscape-printed.pdf" landscape-print
+    pages=$(pdfinfo "$out/landscape-printed.pdf" | awk '/^Pages:/ {print $2}')
+    rows=0
+    for ((page = 1; page <= pages; page++)); do rows=$((rows + $(ink_rows "$out/landscape-printed.pdf" "$page"))); done
+    pdftoppm -r 60 -png -f 1 -l 1 -singlefile "$out/landscape-printed.pdf" "$out/landscape-printed" 2> /dev/null
+    echo "the Draft of four runs after Landscape: $pages printed pages, $shown in the status bar, $rows rows of text" \
+      >> "$out/boxes.txt"
+    [ "$pages" -eq "$shown" ] || fail "the landscape job printed $pages pages where the status bar counts $shown"
+    [ "$rows" -eq 52 ] || fail "the landscape job printed $rows rows of the Draft's 52 lines"
+    gone Print || fail "a box came after the landscape job"
+  }
+  print_landscape
 
   # b. The queue refuses jobs: a stop box, no job; the queue deleted while
   # Pelmor runs, the same.

@@ -509,6 +509,9 @@ public:
     std::int32_t lastPrintPage = 0;
     double printTop = 0;         // the page being printed's body top, as a document y
     double printBodyBottom = 0;  // paper height less the document's bottom margin
+    // Where the job's first printable pixel lies on the paper (mm): the
+    // job prints on the document's paper, which the printer measures anew.
+    double printOffsetX = 0, printOffsetY = 0;
     std::int32_t printing = 0;
     kit::Display* printDisplay = nullptr;
     // What the printer's values replace while a job prints.
@@ -694,6 +697,8 @@ private:
         bool printSetup(kit::Display& printer) override { return e_.startPrinting(printer) != 0; }
         bool printPage(kit::Display& printer) override { return e_.printPage(printer) != 0; }
         bool nextPage() override { return e_.nextPrintPage() != 0; }
+        // The pages print on the paper they were laid out on.
+        kit::PaperSize pagePaper() override { return {e_.docInfo.paperWidth, e_.docInfo.paperHeight}; }
 
     private:
         qDocEditor& e_;

@@ -1,7 +1,9 @@
 // Printing a document: a print job calls startPrinting once, then for each
 // page printPage (for each band of the page) and nextPrintPage, and the
 // document window ends with endPrinting. The pages are the ones the
-// background layout made; printing never lays out. Text, headers and
+// background layout made; printing never lays out, and the job prints them
+// on the paper they were laid out on (pagePaper), whatever the printer is
+// set up for, so that no page is cut to another paper. Text, headers and
 // footers go through the same line drawer as on the screen, which draws on
 // the document's screen display: for the job the editor's rendering values
 // (display, scales, origins, special characters, the three standard
@@ -23,6 +25,7 @@
 #include "document/para/paraspec.h"
 #include "kit/draw/display.h"
 #include "kit/draw/region.h"
+#include "kit/print/printer.h"
 
 namespace {
 
@@ -55,8 +58,8 @@ int qDocEditor::setPrintRange(bool all, bool currentPage, int from, int to) {
 void qDocEditor::usePrinterDisplay(kit::Display& printer) {
     qDocInfo& d = docInfo;
     d.screenDisplay = &printer;
-    d.scrollOffsetX = this->printer.unprintable[0];
-    d.scrollOffsetY = this->printer.unprintable[1];
+    d.scrollOffsetX = printOffsetX;
+    d.scrollOffsetY = printOffsetY;
     d.viewLeft = 0;
     d.viewTop = 0;
     d.showSpecialChars = 0;
@@ -129,6 +132,16 @@ int qDocEditor::startPrinting(kit::Display& printer) {
     for (int i = 0; i < 3; ++i) s.colours[i] = d.colorTable.colourOf(i);
     s.display = d.screenDisplay;
 
+    // The job's paper is the document's, measured by the printer for the
+    // job; a display that stands for a printer without being one prints at
+    // the offsets read from the application's printer.
+    printOffsetX = this->printer.unprintable[0];
+    printOffsetY = this->printer.unprintable[1];
+    if (const auto* device = dynamic_cast<const kit::PrinterDisplay*>(&printer);
+        device && device->dpiX() > 0 && device->dpiY() > 0) {
+        printOffsetX = device->printingOffset().x * 25.4 / device->dpiX();
+        printOffsetY = device->printingOffset().y * 25.4 / device->dpiY();
+    }
     printTop = topMargin() + printContext.pageIndex * pagePitch();
     printBodyBottom = d.paperHeight - d.margins[3];
     printer.setBackgroundMode(kit::bkmode::transparent);
@@ -160,7 +173,7 @@ int qDocEditor::printPage(kit::Display& printer) {
     const kit::Rect u = printer.updateRect();
     c.update = {u.left, u.top, u.right, u.bottom};
     if (u.left >= u.right || u.top >= u.bottom) return 1;
-    const double offsetY = this->printer.unprintable[1];
+    const double offsetY = printOffsetY;
     double bandTop = (u.top + 0.5 - d.viewTop) / d.pxPerMmY + d.scrollOffsetY - offsetY;
     double bandBottom = (u.bottom + 0.5 - d.viewTop) / d.pxPerMmY + d.scrollOffsetY - offsetY;
     if (bandTop < 0) bandTop = 0;

@@ -27,10 +27,26 @@ namespace kit {
 class Display;
 class PrinterDisplay;
 
-// What prints: a view's three print operations.
+// A paper in millimetres as a page stands on it: wider than high is
+// landscape.
+struct PaperSize {
+    double width = 0;
+    double height = 0;
+};
+
+// What prints: a view's three print operations, and the paper its pages
+// were made for.
 class Printable {
 public:
     virtual ~Printable() = default;
+    // The paper the view laid its pages out on; none (zero) when they
+    // follow the printer's. A job prints such pages on their own paper and
+    // the right way round, whatever the printer is set up for, so that no
+    // page is cut to the printer's: the printer display then measures that
+    // paper (its size, printing offset and printable size) while the job
+    // prints, and the queue is handed the paper and orientation with the
+    // job.
+    virtual PaperSize pagePaper() { return {}; }
     // Before the first page; false ends the job.
     virtual bool printSetup(Display& printer) = 0;
     // Prints the part of the current page inside the printer's update

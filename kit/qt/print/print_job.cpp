@@ -3,7 +3,10 @@
 // real one) the file takes it, replaced only when the job ends well; on a
 // queue's printer it is handed to the queue once it has ended, and the job
 // ends well only when the queue took it. The queue is asked first whether it
-// takes jobs, so that a refusal is told before anything prints.
+// takes jobs, so that a refusal is told before anything prints. A view whose
+// pages were made for a paper of their own prints on that paper: the
+// printer's device takes its measures for the job and gets its own back
+// when the job ends.
 #include "kit/print/print_job.h"
 
 #include <QBuffer>
@@ -11,6 +14,8 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+
+#include <optional>
 
 #include "kit/print/print_queues.h"
 #include "kit/print/printer.h"
@@ -55,6 +60,8 @@ struct PrintJob::State {
     std::unique_ptr<QBuffer> buffer;
     std::unique_ptr<QPdfWriter> pdf;
     std::unique_ptr<QPainter> painter;
+    // The printer's own device while the job prints on the view's paper.
+    std::optional<PrinterDisplay::Device> own;
 
     State(PrinterDisplay& p, Printable& v) : printer(p), view(v) {}
 
@@ -76,6 +83,11 @@ void PrintJob::State::close() {
     painter.reset();
     pdf.reset();
     buffer.reset();
+    if (own) {
+        device = *own;
+        device.surface->setSize(device.printable);
+        own.reset();
+    }
     device.printing = false;
     const Extent s = printer.size();
     printer.setUpdateRect(Rect{0, 0, s.cx, s.cy});
@@ -123,11 +135,13 @@ bool PrintJob::start() {
         const QueueAnswer answer = printQueues().check(queue);
         if (!answer.accepted()) return s.refused(answer);
     }
+    PrinterDisplay::Device page = device;
+    const bool ownPaper = deviceForPaper(device, s.view.pagePaper(), page);
     s.buffer = std::make_unique<QBuffer>();
     s.buffer->open(QIODevice::WriteOnly);
     s.pdf = std::make_unique<QPdfWriter>(s.buffer.get());
-    s.pdf->setResolution(device.dpi);
-    s.pdf->setPageLayout(pageLayoutOf(device));
+    s.pdf->setResolution(page.dpi);
+    s.pdf->setPageLayout(pageLayoutOf(page));
     s.pdf->setTitle(qt::toQString(s.title));
     s.pdf->setCreator(QStringLiteral("Pelmor"));
     s.painter = std::make_unique<QPainter>();
@@ -136,6 +150,11 @@ bool PrintJob::start() {
         s.pdf.reset();
         s.buffer.reset();
         return s.fail("the printer could not open the document");
+    }
+    if (ownPaper) {
+        s.own = device;
+        device = page;
+        device.surface->setSize(device.printable);
     }
     device.printing = true;
     s.phase = State::Phase::printing;

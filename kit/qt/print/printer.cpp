@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "kit/print/print_queues.h"
 #include "kit/qt/print/printer_device.h"
@@ -70,6 +71,41 @@ std::unique_ptr<PrinterDisplay::Device> openOrReference(const PrinterSetup& setu
 }
 
 }  // namespace
+
+bool deviceForPaper(const PrinterDisplay::Device& own, PaperSize paper, PrinterDisplay::Device& job) {
+    if (!(paper.width > 0 && paper.height > 0) || own.dpi <= 0) return false;
+    const double pxPerMm = own.dpi / 25.4;
+    const Extent wanted{static_cast<int>(std::lround(paper.width * pxPerMm)),
+                        static_cast<int>(std::lround(paper.height * pxPerMm))};
+    if (std::abs(wanted.cx - own.physical.cx) <= pxPerMm && std::abs(wanted.cy - own.physical.cy) <= pxPerMm)
+        return false;
+    PrinterDisplay::Device d = own;
+    d.setup.orientation = paper.width > paper.height ? orientation::landscape : orientation::portrait;
+    const double shortSide = std::min(paper.width, paper.height), longSide = std::max(paper.width, paper.height);
+    d.setup.paper = 0;
+    for (const PaperSpec& p : kPapers) {
+        const double mm = p.inches ? 25.4 : 1.0;
+        if (std::abs(p.width * mm - shortSide) <= 1.0 && std::abs(p.height * mm - longSide) <= 1.0) d.setup.paper = p.id;
+    }
+    PrinterSetup measured = d.setup;
+    QueuePage page;
+    if (d.setup.paper != 0 && !own.setup.printer.empty() && printQueues().measure(measured, page) &&
+        page.dpi == own.dpi) {
+        d.physical = page.physical;
+        d.offset = page.offset;
+        d.printable = page.printable;
+    } else {
+        d.physical = wanted;
+        d.printable = Extent{wanted.cx - (own.physical.cx - own.printable.cx),
+                             wanted.cy - (own.physical.cy - own.printable.cy)};
+        if (d.printable.cx <= 0 || d.printable.cy <= 0) {
+            d.offset = Point{};
+            d.printable = wanted;
+        }
+    }
+    job = d;
+    return true;
+}
 
 bool qtPaperSize(int paperId, QPageSize::PageSizeId& size) {
     const PaperSpec* p = paperSpec(paperId);

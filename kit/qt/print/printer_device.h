@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "kit/print/print_job.h"
 #include "kit/print/printer.h"
 #include "kit/qt/draw/painter_surface.h"
 
@@ -20,6 +21,14 @@ struct PrinterDisplay::Device {
     qt::PainterSurface* surface = nullptr;  // the display's surface
     bool printing = false;
 };
+
+// The device of the printer `own` on another paper, as a job prints on it:
+// the paper of paperKinds() that `paper` is, turned as it stands, measured
+// on the printer's queue; a paper of a size of its own, or one the queue
+// does not measure, at the printer's own margins (none on the reference
+// printer). False, leaving `job` alone, when `paper` is none or is the
+// printer's paper as it is set up (within a millimetre).
+bool deviceForPaper(const PrinterDisplay::Device& own, PaperSize paper, PrinterDisplay::Device& job);
 
 // The Qt page size of a paper of paperKinds(); none for another.
 bool qtPaperSize(int paperId, QPageSize::PageSizeId& size);

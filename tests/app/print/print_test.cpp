@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <map>
+#include <optional>
 #include <regex>
 #include <sstream>
 
@@ -473,6 +475,84 @@ TEST_F(Printing, AfterPrinterSetupToLetterAPaperFromPrinterDocumentPrintsOnLette
     EXPECT_TRUE(std::regex_search(info, std::regex("Page size:\\s+612 x 792 pts \\(letter\\)"))) << info;
     EXPECT_TRUE(std::regex_search(info, std::regex("Pages:\\s+" + std::to_string(report.pageCount()) + "\\n")))
         << info;
+}
+
+// After Printer Setup turns the paper to landscape, the Draft of four runs
+// (52 rows) prints every row on the pages it shows, on a queue and on the
+// PDF file alike: a Draft that keeps its own page prints it on its own
+// paper, the way it stands; one that takes its paper from the printer is
+// laid out again for the landscape paper, on the screen too, and prints
+// those pages.
+TEST_F(Printing, AfterLandscapeTheDraftPrintsEveryRowOnThePagesItShows) {
+    requirePoppler();
+    using kit::orientation::landscape;
+    using kit::orientation::portrait;
+    const struct {
+        const char* kind;
+        bool queue;  // else the PDF file
+        std::uint16_t flags;
+        bool turned;       // the Draft's page turns with the printer
+        kit::PrinterSetup job;  // on the queue
+        const char* size;  // the printed page, as pdfinfo reads it
+    } cases[] = {
+        {"keeps its own page, on a queue", true, 0, false, {"Office", kit::paper::a4, portrait}, "595 x 842 pts \\(A4\\)"},
+        {"follows the printer, on a queue", true, 0x0800, true, {"Office", kit::paper::letter, landscape},
+         "792 x 612 pts \\(letter\\)"},
+        {"keeps its own page, on the PDF file", false, 0, false, {}, "595 x 842 pts \\(A4\\)"},
+        {"follows the printer, on the PDF file", false, 0x0800, true, {}, "842 x 595 pts \\(A4\\)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        std::optional<kit::ScriptedPrintQueues> queues;
+        if (c.queue) queues.emplace(std::vector<std::string>{"Office"});
+        startFrame();
+        tools::BodyImage body = tools::plainBody({});
+        body.flags = c.flags;
+        qProgram* p = open(assemble("rows.cvx", "draftbody " + hex(tools::bodyBytes(body)) + "\n" + sumProgram(13, true)));
+        ASSERT_NE(p, nullptr);
+        for (int run = 0; run < 4; ++run) {
+            send(cmd::run);
+            runToRest(*p);
+        }
+        settleDocuments(*p);
+        qAppDocument& draft = document(p->draft());
+        const int shownBefore = draft.pageCount();
+        {
+            kit::ScriptedDialogs dialogs;
+            dialogs.push(kit::DialogStep{{}, {{kit::printsetup::landscape, 1}}, 1});
+            send(cmd::printerSetup);
+            ASSERT_EQ(dialogs.shown().size(), 1u);
+        }
+        passes(2);
+        settleDocuments(*p);
+        EXPECT_EQ(draft.docInfo.paperWidth > draft.docInfo.paperHeight, c.turned);
+        if (c.turned)
+            EXPECT_GT(draft.pageCount(), shownBefore);
+        else
+            EXPECT_EQ(draft.pageCount(), shownBefore);
+        const std::string pdf = path("rows.pdf");
+        std::filesystem::remove(pdf);
+        print(kit::DialogStep{{}, {}, 1}, pdf, &draft);
+        if (queues) {
+            ASSERT_EQ(queues->jobs.size(), 1u);
+            EXPECT_EQ(queues->jobs[0].setup, c.job);
+            writeFile(pdf, queues->jobs[0].pdf);
+        }
+        const std::string info = run("/usr/bin/pdfinfo '" + pdf + "'");
+        EXPECT_TRUE(std::regex_search(info, std::regex(std::string("Page size:\\s+") + c.size))) << info;
+        EXPECT_TRUE(std::regex_search(info, std::regex("Pages:\\s+" + std::to_string(draft.pageCount()) + "\\n")))
+            << info;
+        // Every run's thirteen rows, a step and its sum, four times over.
+        std::istringstream text(run("/usr/bin/pdftotext -layout '" + pdf + "' -"));
+        std::map<std::string, int> rows;
+        for (std::string line; std::getline(text, line);) {
+            std::smatch m;
+            if (std::regex_match(line, m, std::regex("\\s*(\\d+)\\s+(\\d+)\\s*"))) ++rows[m[1].str() + " " + m[2].str()];
+        }
+        std::map<std::string, int> expected;
+        for (int i = 1; i <= 13; ++i) expected[std::to_string(i) + " " + std::to_string(i * (i + 1) / 2)] = 4;
+        EXPECT_EQ(rows, expected);
+    }
 }
 
 // Setup in the Print dialog of the Print command changes the page of the

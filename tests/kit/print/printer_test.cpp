@@ -47,8 +47,11 @@ public:
         return page_ <= pages_;
     }
 
+    kit::PaperSize pagePaper() override { return paper; }
+
     std::string log;
     bool setupAnswer = true;
+    kit::PaperSize paper;  // none: the pages follow the printer's paper
 
 private:
     int pages_;
@@ -336,6 +339,70 @@ TEST(PrintJob, AJobForAQueueEndsWellOnlyWhenTheQueueTookIt) {
         std::smatch m;
         ASSERT_TRUE(std::regex_search(boxes, m, std::regex("xMin=\"([0-9.]+)\"[^>]*>Page2<"))) << boxes;
         EXPECT_NEAR(std::stod(m[1]), 18.0, 1.0);
+        std::remove(path.c_str());
+    }
+}
+
+// Pages made for a paper of their own print on it, the right way round,
+// whatever the printer is set up for: while the job prints the printer
+// measures that paper (the view draws on the whole of it, its last row
+// too), the queue is handed the paper and orientation with the job, and
+// the printer has its own set-up back afterwards.
+TEST(PrintJob, PagesMadeForAPaperOfTheirOwnPrintOnIt) {
+    using kit::orientation::landscape;
+    using kit::orientation::portrait;
+    const struct {
+        const char* what;
+        kit::PrinterSetup printer;  // a printer's name: the stand-in's queue
+        kit::PaperSize pages;
+        int paper, orientation;  // the job's
+        kit::Extent printable;   // while it prints
+        const char* size;        // the PDF's page, as pdfinfo reads it
+    } cases[] = {
+        {"A4 pages, the PDF file turned to landscape", {"", kit::paper::a4, landscape}, {210, 297}, kit::paper::a4,
+         portrait, {4961, 7016}, "595 x 842 pts \\(A4\\)"},
+        {"Letter pages on the PDF file's A4", {"", kit::paper::a4, portrait}, {215.9, 279.4}, kit::paper::letter,
+         portrait, {5100, 6600}, "612 x 792 pts \\(letter\\)"},
+        {"landscape A5 pages on portrait A4", {"", kit::paper::a4, portrait}, {210, 148}, kit::paper::a5, landscape,
+         {4961, 3496}, "595 x 420 pts \\(A5\\)"},
+        {"pages of a size of their own", {"", kit::paper::a4, portrait}, {310, 297}, 0, landscape, {7323, 7016},
+         "87[89](\\.\\d+)? x 84[12](\\.\\d+)? pts"},
+        {"A4 pages, the queue turned to landscape", {"Office", kit::paper::letter, landscape}, {210, 297},
+         kit::paper::a4, portrait, {2330, 3358}, "595 x 842 pts \\(A4\\)"},
+        {"pages that follow the queue's paper", {"Office", kit::paper::letter, landscape}, {}, kit::paper::letter,
+         landscape, {3150, 2400}, "792 x 612 pts \\(letter\\)"},
+        {"pages of the queue's own paper", {"Office", kit::paper::letter, landscape}, {279.4, 215.9},
+         kit::paper::letter, landscape, {3150, 2400}, "792 x 612 pts \\(letter\\)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        kit::ScriptedPrintQueues queues({"Office"});
+        kit::PrinterDisplay printer{c.printer};
+        ASSERT_EQ(printer.setup(), c.printer);
+        const kit::Extent own = printer.size();
+        std::vector<kit::Extent> printable;
+        PagesView view(2, [&](kit::Display& d, int page) {
+            printable.push_back(d.size());
+            d.textOut(0, d.size().cy - 100, "Last" + std::to_string(page));
+        });
+        view.paper = c.pages;
+        const std::string path = tempPath("own-paper.pdf");
+        kit::PrintJob job(printer, view);
+        if (c.printer.printer.empty()) job.setOutputFile(path);
+        ASSERT_TRUE(job.run()) << job.error();
+        EXPECT_EQ(printable, (std::vector<kit::Extent>{c.printable, c.printable}));
+        EXPECT_EQ(printer.setup(), c.printer);
+        EXPECT_EQ(printer.size(), own);
+        if (!c.printer.printer.empty()) {
+            ASSERT_EQ(queues.jobs.size(), 1u);
+            EXPECT_EQ(queues.jobs[0].setup, (kit::PrinterSetup{"Office", c.paper, c.orientation}));
+            writeFile(path, Bytes(queues.jobs[0].pdf.begin(), queues.jobs[0].pdf.end()));
+        }
+        if (!haveTool("/usr/bin/pdfinfo") || !haveTool("/usr/bin/pdftotext")) continue;
+        const std::string info = run("/usr/bin/pdfinfo " + path);
+        EXPECT_TRUE(std::regex_search(info, std::regex(std::string("Page size: +") + c.size))) << info;
+        const std::string text = run("/usr/bin/pdftotext " + path + " -");
+        for (const char* last : {"Last1", "Last2"}) EXPECT_NE(text.find(last), std::string::npos) << last << text;
         std::remove(path.c_str());
     }
 }
