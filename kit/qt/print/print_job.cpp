@@ -3,7 +3,9 @@
 // real one) the file takes it, replaced only when the job ends well; on a
 // queue's printer it is handed to the queue once it has ended, and the job
 // ends well only when the queue took it. The queue is asked first whether it
-// takes jobs, so that a refusal is told before anything prints.
+// takes jobs, so that a refusal is told before anything prints. While the
+// print system is asked the job is still printing for its owner: an abort
+// then gives the request's wait up.
 #include "kit/print/print_job.h"
 
 #include <QBuffer>
@@ -14,6 +16,7 @@
 
 #include "kit/print/print_queues.h"
 #include "kit/print/printer.h"
+#include "kit/print/queue_wait.h"
 #include "kit/qt/fonts/text.h"
 #include "kit/qt/print/printer_device.h"
 #include "kit/system/filenames.h"
@@ -55,6 +58,9 @@ struct PrintJob::State {
     std::unique_ptr<QBuffer> buffer;
     std::unique_ptr<QPdfWriter> pdf;
     std::unique_ptr<QPainter> painter;
+    // The wait of the request to the print system under way; null when
+    // none is.
+    QueueWait* wait = nullptr;
 
     State(PrinterDisplay& p, Printable& v) : printer(p), view(v) {}
 
@@ -65,6 +71,15 @@ struct PrintJob::State {
     }
     bool fail(std::string why);
     bool refused(const QueueAnswer& answer);
+    // Makes a request to the print system through a wait of the job's.
+    template <class Request>
+    QueueAnswer ask(Request request) {
+        QueueWait own;
+        wait = &own;
+        const QueueAnswer answer = request();
+        wait = nullptr;
+        return answer;
+    }
     void close();
     bool printBand();
 };
@@ -90,6 +105,7 @@ bool PrintJob::State::fail(std::string why) {
 }
 
 bool PrintJob::State::refused(const QueueAnswer& answer) {
+    if (answer.refusal == QueueRefusal::cancelled) return fail("the job was aborted");
     printerError = refusalReason(answer);
     return fail("the printer did not take the job");
 }
@@ -120,7 +136,7 @@ bool PrintJob::start() {
     const std::string& queue = s.queue();
     if (queue.empty() && s.outputFile.empty()) return s.fail("no file is named for the printed document");
     if (!queue.empty()) {
-        const QueueAnswer answer = printQueues().check(queue);
+        const QueueAnswer answer = s.ask([&] { return printQueues().check(queue); });
         if (!answer.accepted()) return s.refused(answer);
     }
     s.buffer = std::make_unique<QBuffer>();
@@ -171,7 +187,7 @@ bool PrintJob::end() {
     if (!painted) return s.fail("the printer could not finish the document");
     const std::string_view document(bytes.constData(), static_cast<std::size_t>(bytes.size()));
     if (!queue.empty()) {
-        const QueueAnswer answer = printQueues().submit(setup, s.title, document);
+        const QueueAnswer answer = s.ask([&] { return printQueues().submit(setup, s.title, document); });
         return answer.accepted() || s.refused(answer);
     }
     if (!replaceFile(s.outputFile, document)) {
@@ -183,6 +199,7 @@ bool PrintJob::end() {
 
 void PrintJob::abort() {
     State& s = *d_;
+    if (s.wait) s.wait->giveUp();
     if (s.phase != State::Phase::printing) return;
     s.fail("the job was aborted");
 }
@@ -195,7 +212,7 @@ bool PrintJob::run() {
 }
 
 int PrintJob::pageNumber() const { return d_->page; }
-bool PrintJob::isPrinting() const { return d_->phase == State::Phase::printing; }
+bool PrintJob::isPrinting() const { return d_->phase == State::Phase::printing || d_->wait != nullptr; }
 const std::string& PrintJob::error() const { return d_->error; }
 const std::string& PrintJob::fileError() const { return d_->fileError; }
 const std::string& PrintJob::printerError() const { return d_->printerError; }
