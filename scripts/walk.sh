@@ -1103,8 +1103,8 @@ else
     /usr/bin/import -window root "$during"
     # Pixels that differ: where the box was, now against then; where it
     # is, the box now against the box then.
-    moved_off=$(compare -metric AE -fuzz 10% "$before[${gw}x${gh}+${gx}+${gy}]" "$during[${gw}x${gh}+${gx}+${gy}]" null: 2>&1 || true)
-    moved_to=$(compare -metric AE -fuzz 10% "$before[${gw}x${gh}+${gx}+${gy}]" "$during[${gw}x${gh}+${nx}+${ny}]" null: 2>&1 || true)
+    moved_off=$(compare -metric AE -fuzz 1% "$before[${gw}x${gh}+${gx}+${gy}]" "$during[${gw}x${gh}+${gx}+${gy}]" null: 2>&1 || true)
+    moved_to=$(compare -metric AE -fuzz 1% "$before[${gw}x${gh}+${gx}+${gy}]" "$during[${gw}x${gh}+${nx}+${ny}]" null: 2>&1 || true)
     echo "the stalled print server: the status box moved from $gx,$gy to $nx,$ny; $moved_off pixels changed where it was, $moved_to differ where it went" >> "$out/boxes.txt"
     (( moved_off > gw * gh / 4 )) || fail "the window below the status box was not drawn again while the job waited ($moved_off pixels changed)"
     (( moved_to < gw * gh / 50 )) || fail "the status box was not drawn where it was moved while the job waited ($moved_to pixels differ)"

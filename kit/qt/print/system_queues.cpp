@@ -12,8 +12,6 @@
 // libcups keeps the server's address and where the wait can give the
 // window system its events.
 #include <cups/cups.h>
-#include <pthread.h>
-#include <signal.h>
 
 #include <QPageLayout>
 #include <QPageSize>
@@ -22,7 +20,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <ctime>
 
 #include "kit/print/print_queues.h"
 #include "kit/print/queue_wait.h"
@@ -91,33 +88,6 @@ private:
 
     QueueWait& wait_;
     http_t* http_ = nullptr;
-};
-
-// Writing to a connection the scheduler has closed raises SIGPIPE, which
-// ends a program by default: held back on this thread while a document
-// goes, and one that came dropped afterwards.
-class QuietPipe {
-public:
-    QuietPipe() {
-        sigemptyset(&pipe_);
-        sigaddset(&pipe_, SIGPIPE);
-        pthread_sigmask(SIG_BLOCK, &pipe_, &before_);
-    }
-    ~QuietPipe() {
-        if (sigismember(&before_, SIGPIPE)) return;
-        sigset_t pending;
-        sigemptyset(&pending);
-        const timespec none{};
-        while (sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE) && sigtimedwait(&pipe_, nullptr, &none) > 0) {
-        }
-        pthread_sigmask(SIG_SETMASK, &before_, nullptr);
-    }
-    QuietPipe(const QuietPipe&) = delete;
-    QuietPipe& operator=(const QuietPipe&) = delete;
-
-private:
-    sigset_t pipe_;
-    sigset_t before_;
 };
 
 class SystemQueues : public PrintQueues {
@@ -197,7 +167,6 @@ private:
     }
 
     QueueAnswer handOver(QueueWait& wait, const PrinterSetup& setup, const std::string& title, std::string_view pdf) {
-        const QuietPipe quiet;
         Connection connection(wait);
         if (!connection) return connection.failure(cupsLastError());
         http_t* http = connection.get();
