@@ -966,15 +966,23 @@ rm -f "$pw/probe.png"
 #      keeps its own page), File > Printer Setup: Landscape, its Draft
 #      printed on the queue: every line comes out, on as many pages as the
 #      status bar's "Page: n/N" counts.
+#   f. with a print server that takes the connection and never answers
+#      (in the scheduler's place, on its socket), the window goes on while
+#      the job waits: the status box, moved, is drawn again where it went
+#      and the window where it was, the clipboard is served, Escape gives
+#      the job up at once; left alone, the job ends with a stop box within
+#      twenty seconds.
 # cups-pdf is a back end that runs as root only: without root the block is
 # left out, and says so.
 if [ "$(id -u)" -ne 0 ]; then
   echo "walk.sh: printing to a print queue needs root (cups-pdf runs as root): left out" >&2
 else
-  spool="$out/cups"
+  # The scheduler's folders lie under the system's temporary folder, not
+  # under the walk's: its filters run as lp, which must pass through every
+  # folder above them, and a checkout may lie in a folder only its owner
+  # may enter. Its logs are kept in the walk's folder when it ends.
+  spool=$(mktemp -d /tmp/pelmor-walk-cups.XXXXXX)
   mkdir -p "$spool"/{conf,spool,cache,state,tmp,log}
-  # The filters run as lp: they pass through the walk's folders and write
-  # their temporary files.
   chmod 755 "$spool"
   chgrp lp "$spool/tmp"
   chmod 1770 "$spool/tmp"
@@ -994,25 +1002,40 @@ else
     wait "$cupsd_pid" 2> /dev/null || true
     cupsd_pid=""
   }
-  trap stop_scheduler EXIT
-  /usr/sbin/cupsd -f -c "$spool/conf/cupsd.conf" -s "$spool/conf/cups-files.conf" > "$spool/log/cupsd.log" 2>&1 &
-  cupsd_pid=$!
-  export CUPS_SERVER="$spool/cups.sock"
-  for ((i = 0; i < 100; i++)); do lpstat -r > /dev/null 2>&1 && break; sleep 0.1; done
-  lpstat -r > /dev/null 2>&1 || fail "the walk's print scheduler did not start: $(cat "$spool/log/cupsd.log" "$spool/log/error_log" 2> /dev/null)"
+  # The scheduler stopped, its logs kept, its folders removed.
+  end_scheduler() {
+    stop_scheduler
+    [ -d "$spool" ] || return 0
+    mkdir -p "$out/cups-log"
+    cp -r "$spool/log/." "$out/cups-log/" 2> /dev/null || true
+    rm -rf "$spool"
+  }
+  trap end_scheduler EXIT
+  start_scheduler() {
+    /usr/sbin/cupsd -f -c "$spool/conf/cupsd.conf" -s "$spool/conf/cups-files.conf" >> "$spool/log/cupsd.log" 2>&1 &
+    cupsd_pid=$!
+    for ((i = 0; i < 100; i++)); do lpstat -r > /dev/null 2>&1 && break; sleep 0.1; done
+    lpstat -r > /dev/null 2>&1 || fail "the walk's print scheduler did not start: $(cat "$spool/log/cupsd.log" "$spool/log/error_log" 2> /dev/null)"
+  }
   queue=WalkPDF
-  # A scheduler that has just started may not take a new queue at once on
-  # a loaded machine: a few tries, then lpadmin's own words.
-  made=0
-  for ((i = 0; i < 10; i++)); do
-    if lpadmin -p "$queue" -E -v cups-pdf:/ -P /usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd 2> "$spool/log/lpadmin.log"; then
-      made=1
-      break
-    fi
-    sleep 0.5
-  done
-  [ "$made" -eq 1 ] || fail "lpadmin could not make the cups-pdf queue: $(cat "$spool/log/lpadmin.log")"
-  lpadmin -d "$queue" || fail "lpadmin could not make $queue the default printer"
+  # The cups-pdf queue, the default printer. A scheduler that has just
+  # started may not take a new queue at once on a loaded machine: a few
+  # tries, then lpadmin's own words.
+  make_queue() {
+    local made=0
+    for ((i = 0; i < 10; i++)); do
+      if lpadmin -p "$queue" -E -v cups-pdf:/ -P /usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd 2> "$spool/log/lpadmin.log"; then
+        made=1
+        break
+      fi
+      sleep 0.5
+    done
+    [ "$made" -eq 1 ] || fail "lpadmin could not make the cups-pdf queue: $(cat "$spool/log/lpadmin.log")"
+    lpadmin -d "$queue" || fail "lpadmin could not make $queue the default printer"
+  }
+  export CUPS_SERVER="$spool/cups.sock"
+  start_scheduler
+  make_queue
   # cups-pdf writes into the PDF folder of the job's user, named after the
   # job's title: the program's name makes it this walk's.
   pdf_folder="$(getent passwd "$(id -un)" | cut -d: -f6)/PDF"
@@ -1060,6 +1083,85 @@ else
     until_true 'output=$(ls "$pdf_folder"/*"$printed"*.pdf 2> /dev/null | head -n 1); [ -n "$output" ] && pdfinfo "$output" > /dev/null 2>&1' 20 ||
       fail "cups-pdf wrote no PDF of the job into $pdf_folder ($2)"
     mv "$output" "$1"
+  }
+
+  # f. A print server that takes the connection and never answers: a
+  # listener on the scheduler's socket that holds what it accepts, for 90
+  # seconds at most.
+  walk_stalled_print_service() {
+    local listener status_win before during gx gy gw gh nx ny t0 t1 seconds moved_off moved_to
+    start_scheduler
+    make_queue
+    start_with_programs "" "$out/$printed.cvx"
+    key F9
+    until_true '! find_run_button' 10 || fail "F9 did not run the example"
+    until_true 'find_run_button' 30 || fail "the example's run did not end"
+    key ctrl+a
+    key ctrl+c
+    stop_scheduler
+    perl -MIO::Socket::UNIX -e '
+      my ($path, $life) = @ARGV;
+      unlink $path;
+      my $server = IO::Socket::UNIX->new(Type => SOCK_STREAM(), Local => $path, Listen => 16) or die "$path: $!\n";
+      $SIG{ALRM} = $SIG{TERM} = sub { unlink $path; exit 0 };
+      alarm $life;
+      my @held;
+      while (1) { my $c = $server->accept or next; push @held, $c }' "$spool/cups.sock" 90 \
+      2> "$spool/log/stalled.log" &
+    listener=$!
+    until_true '[ -S "$spool/cups.sock" ]' 5 || fail "the stalled print server did not listen: $(cat "$spool/log/stalled.log")"
+
+    # While the job waits: the status box on the screen, moved by the
+    # window manager to the screen's corner: where it was, the window
+    # below is drawn again; where it went, the box is drawn; the clipboard
+    # is served.
+    open_print
+    key Return
+    status_win=$(window_named "Printing" 5) || fail "printing to the stalled print server showed no status box"
+    sleep 1
+    shot stalled-printing
+    read -r gx gy gw gh <<< "$(client_geometry "$status_win")"
+    before="$spool/stalled-before.png"
+    /usr/bin/import -window root "$before"
+    xdotool windowmove "$status_win" 0 0
+    sleep 1.5
+    read -r nx ny _ _ <<< "$(client_geometry "$status_win")"
+    shot stalled-moved
+    during="$spool/stalled-moved.png"
+    /usr/bin/import -window root "$during"
+    # Pixels that differ: where the box was, now against then; where it
+    # is, the box now against the box then.
+    moved_off=$(compare -metric AE -fuzz 1% "$before[${gw}x${gh}+${gx}+${gy}]" "$during[${gw}x${gh}+${gx}+${gy}]" null: 2>&1 || true)
+    moved_to=$(compare -metric AE -fuzz 1% "$before[${gw}x${gh}+${gx}+${gy}]" "$during[${gw}x${gh}+${nx}+${ny}]" null: 2>&1 || true)
+    echo "the stalled print server: the status box moved from $gx,$gy to $nx,$ny; $moved_off pixels changed where it was, $moved_to differ where it went" >> "$out/boxes.txt"
+    (( moved_off > gw * gh / 4 )) || fail "the window below the status box was not drawn again while the job waited ($moved_off pixels changed)"
+    (( moved_to < gw * gh / 50 )) || fail "the status box was not drawn where it was moved while the job waited ($moved_to pixels differ)"
+    timeout 5 xclip -o -selection clipboard -t UTF8_STRING > "$spool/stalled-clip.txt" 2> /dev/null ||
+      fail "the clipboard was not served while the job waited"
+    grep -q "144" "$spool/stalled-clip.txt" || fail "the clipboard served while the job waited lacks the Draft's table"
+    # Escape (Cancel) gives the job up at once: no box.
+    t0=$(date +%s.%N)
+    key Escape
+    until_true 'gone Printing' 3 || fail "Escape did not end the status box while the job waited"
+    t1=$(date +%s.%N)
+    sleep 1
+    gone Print || fail "a box came after the job given up"
+    seconds=$(awk -v a="$t0" -v b="$t1" 'BEGIN {printf "%.1f", b - a}')
+    echo "the stalled print server: Escape ended the job's wait in $seconds seconds" >> "$out/boxes.txt"
+
+    # Left alone: a stop box within twenty seconds.
+    open_print
+    t0=$(date +%s.%N)
+    key Return
+    box=$(window_named "Print" 30) || fail "the job for the stalled print server showed no box in 30 seconds"
+    t1=$(date +%s.%N)
+    seconds=$(awk -v a="$t0" -v b="$t1" 'BEGIN {printf "%.1f", b - a}')
+    echo "the stalled print server: the box came $seconds seconds after OK" >> "$out/boxes.txt"
+    awk -v s="$seconds" 'BEGIN {exit !(s <= 20)}' || fail "the box for the stalled print server came after $seconds seconds"
+    stop_box queue-stalled "the job for the stalled print server"
+    stop_pelmor
+    kill "$listener" 2> /dev/null || true
+    wait "$listener" 2> /dev/null || true
   }
 
   # a. The example run, its Draft printed on the queue.
@@ -1252,6 +1354,9 @@ else
   print_ok open
   stop_box queue-no-scheduler "the job with the scheduler stopped"
   stop_pelmor
+
+  walk_stalled_print_service
+  end_scheduler
   trap - EXIT
   export CUPS_SERVER="$no_scheduler"
 fi

@@ -14,7 +14,10 @@
 // leaves no file (and an older file of that name as it was). On a queue's
 // printer (kit/print/print_queues.h) the queue is asked before the first
 // page whether it takes jobs, and the document is handed to it when the job
-// ends: the job ends well only when the queue took it.
+// ends: the job ends well only when the queue took it. A print system that
+// keeps the job waiting does so through a wait of the job's
+// (kit/print/queue_wait.h): the windows go on, and a print system that does
+// not answer in time ends the job with that reason.
 #pragma once
 
 #include <functional>
@@ -86,13 +89,16 @@ public:
     // Closes the document: the file is written, the job handed to the
     // queue. False, with error(), when that fails (no file is left then).
     bool end();
-    // Drops the document: nothing is printed, no file is written.
+    // Drops the document: nothing is printed, no file is written. Called
+    // while the print system is asked (from the window system's events that
+    // its wait handles), it gives the wait up: the job then ends, aborted.
     void abort();
     // start(), every page, end().
     bool run();
 
     // The page being printed, from 1; 0 before the job starts.
     int pageNumber() const;
+    // True while pages print and while the print system is asked.
     bool isPrinting() const;
     const std::string& error() const;
     // The system's reason why the job's file could not be written

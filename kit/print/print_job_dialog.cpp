@@ -26,19 +26,21 @@ void PrintJobDialog::stopTask() {
 bool PrintJobDialog::run(PrintJob& job) {
     job_ = &job;
     job.setPageHook([this](int page) { pageStarting(page); });
-    // On the screen while the first page prints.
-    if (Application::instance()) showModeless();
-    bool started = job.start();
-    if (started) {
-        if (Application* app = Application::instance()) {
-            task_ = app->addIdleTask([this] { return printStep(); });
-            runModalLoop();
-            stopTask();
-        } else {
-            // Without an application there is no loop to print in: the rest
-            // of the pages at once.
-            while (job.isPrinting() && job.printNextPage()) {
-            }
+    bool started = false;
+    if (Application* app = Application::instance()) {
+        // The job starts in the dialog's own loop: while the print system
+        // is asked whether the queue takes jobs, the dialog is on the
+        // screen and holds the application modal, and its Cancel is heard.
+        started_ = &started;
+        task_ = app->addIdleTask([this] { return printStep(); });
+        runModalLoop();
+        stopTask();
+        started_ = nullptr;
+    } else {
+        // Without an application there is no loop to print in: the pages
+        // at once.
+        started = job.start();
+        while (started && job.isPrinting() && job.printNextPage()) {
         }
     }
     // A dialog closed otherwise than through its job (the window system's
@@ -51,6 +53,14 @@ bool PrintJobDialog::run(PrintJob& job) {
 }
 
 int PrintJobDialog::printStep() {
+    if (job_ && started_ && !*started_) {
+        // The first pass starts the job, which prints the first page.
+        *started_ = true;
+        if (job_->start()) return 0;
+        task_ = 0;
+        endDialog(0);
+        return 1;
+    }
     if (job_ && job_->isPrinting() && job_->printNextPage()) return 0;
     task_ = 0;
     endDialog(job_ && job_->error().empty() ? 1 : 0);

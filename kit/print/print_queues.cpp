@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "queue_wait.h"
+
 namespace kit {
 
 namespace {
@@ -27,9 +29,16 @@ std::string refusalReason(const QueueAnswer& answer) {
         case QueueRefusal::notAccepting: return "The printer is not accepting jobs.";
         case QueueRefusal::noScheduler: return "The print service is not running.";
         case QueueRefusal::gone: return "The printer is no longer installed.";
+        case QueueRefusal::noAnswer: return "The print service did not answer.";
+        case QueueRefusal::lost: return "The connection to the print service was lost.";
+        case QueueRefusal::cancelled: return {};
         case QueueRefusal::failed: break;
     }
     return answer.detail.empty() ? "The print service did not take the job." : answer.detail;
+}
+
+QueueAnswer unanswered(const QueueWait& wait) {
+    return QueueAnswer{wait.gaveUp() ? QueueRefusal::cancelled : QueueRefusal::noAnswer, {}};
 }
 
 ScriptedPrintQueues::ScriptedPrintQueues(std::vector<std::string> names) : queues(std::move(names)) {}
@@ -58,7 +67,18 @@ bool ScriptedPrintQueues::measure(PrinterSetup& setup, QueuePage& page) {
     return true;
 }
 
+QueueAnswer ScriptedPrintQueues::stall() {
+    return QueueWait::within([this](QueueWait& wait) {
+        while (wait.keepWaiting()) {
+            if (whileStalled) whileStalled();
+            sleepMs(100);
+        }
+        return unanswered(wait);
+    });
+}
+
 QueueAnswer ScriptedPrintQueues::check(const std::string& queue) {
+    if (stalled) return stall();
     if (!schedulerRunning) return QueueAnswer{QueueRefusal::noScheduler, {}};
     if (!listed(queues, queue)) return QueueAnswer{QueueRefusal::gone, {}};
     if (listed(refusing, queue)) return QueueAnswer{QueueRefusal::notAccepting, {}};
@@ -66,6 +86,7 @@ QueueAnswer ScriptedPrintQueues::check(const std::string& queue) {
 }
 
 QueueAnswer ScriptedPrintQueues::submit(const PrinterSetup& setup, const std::string& title, std::string_view pdf) {
+    if (stalled) return stall();
     QueueAnswer answer = check(setup.printer);
     if (answer.accepted() && !failure.empty()) answer = QueueAnswer{QueueRefusal::failed, failure};
     if (answer.accepted()) jobs.push_back(Job{setup.printer, title, std::string(pdf), setup});

@@ -8,9 +8,12 @@
 // A print job asks its queue before it prints and hands its document over
 // once it has ended: a queue that refuses jobs, a scheduler that is not
 // running or a queue deleted in between is told, never taken for a printed
-// document.
+// document. A request that the print system keeps waiting waits through the
+// QueueWait in use (kit/print/queue_wait.h): the windows go on meanwhile,
+// and a print system that does not answer in time is told as such.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,6 +29,9 @@ enum class QueueRefusal {
     notAccepting,  // the queue refuses jobs (cupsreject)
     noScheduler,   // the print system's scheduler is not running
     gone,          // no queue of that name is installed
+    noAnswer,      // the print system did not answer in time
+    lost,          // the connection to the print system broke off
+    cancelled,     // the user gave the job up while the print system was asked
     failed,        // anything else; the print system's own words tell what
 };
 
@@ -36,8 +42,14 @@ struct QueueAnswer {
 };
 
 // The reason a refusal gives the user, a sentence ("The printer is not
-// accepting jobs."); empty for an answer that accepted.
+// accepting jobs."); empty for an answer that accepted, or for a job the
+// user gave up.
 std::string refusalReason(const QueueAnswer& answer);
+
+class QueueWait;
+// The answer of a request whose wait ended before the print system
+// answered: given up by the user, or not answered in time.
+QueueAnswer unanswered(const QueueWait& wait);
 
 // A paper on a queue's printer, in the printer's pixels: its resolution,
 // the paper's size (as it lies, turned for landscape), where the first
@@ -90,6 +102,11 @@ public:
     // A hand-over that fails for a reason of its own: the print system's
     // words; empty when hand-overs go through.
     std::string failure;
+    // The print system takes requests and never answers them: each waits,
+    // a tenth of a second of the clock at a time, until its wait ends,
+    // calling whileStalled (when set) at each step.
+    bool stalled = false;
+    std::function<void()> whileStalled;
 
     struct Job {
         std::string queue;
@@ -107,6 +124,14 @@ public:
     QueueAnswer submit(const PrinterSetup& setup, const std::string& title, std::string_view pdf) override;
 
     static constexpr int dpi = 300;
+
+private:
+    QueueAnswer stall();
 };
+
+// Points libcups at another print server ("127.0.0.1:631", a socket's
+// path) for the requests made from then on; empty: the one the environment
+// names.
+void setPrintServerForTesting(const std::string& server);
 
 }  // namespace kit

@@ -3,10 +3,11 @@
 // real one) the file takes it, replaced only when the job ends well; on a
 // queue's printer it is handed to the queue once it has ended, and the job
 // ends well only when the queue took it. The queue is asked first whether it
-// takes jobs, so that a refusal is told before anything prints. A view whose
-// pages were made for a paper of their own prints on that paper: the
-// printer's device takes its measures for the job and gets its own back
-// when the job ends.
+// takes jobs, so that a refusal is told before anything prints. While the
+// print system is asked the job is still printing for its owner: an abort
+// then gives the request's wait up. A view whose pages were made for a paper
+// of their own prints on that paper: the printer's device takes its measures
+// for the job and gets its own back when the job ends.
 #include "kit/print/print_job.h"
 
 #include <QBuffer>
@@ -19,6 +20,7 @@
 
 #include "kit/print/print_queues.h"
 #include "kit/print/printer.h"
+#include "kit/print/queue_wait.h"
 #include "kit/qt/fonts/text.h"
 #include "kit/qt/print/printer_device.h"
 #include "kit/system/filenames.h"
@@ -62,6 +64,9 @@ struct PrintJob::State {
     std::unique_ptr<QPainter> painter;
     // The printer's own device while the job prints on the view's paper.
     std::optional<PrinterDisplay::Device> own;
+    // The wait of the request to the print system under way; null when
+    // none is.
+    QueueWait* wait = nullptr;
 
     State(PrinterDisplay& p, Printable& v) : printer(p), view(v) {}
 
@@ -72,6 +77,15 @@ struct PrintJob::State {
     }
     bool fail(std::string why);
     bool refused(const QueueAnswer& answer);
+    // Makes a request to the print system through a wait of the job's.
+    template <class Request>
+    QueueAnswer ask(Request request) {
+        QueueWait own;
+        wait = &own;
+        const QueueAnswer answer = request();
+        wait = nullptr;
+        return answer;
+    }
     void close();
     bool printBand();
 };
@@ -102,6 +116,7 @@ bool PrintJob::State::fail(std::string why) {
 }
 
 bool PrintJob::State::refused(const QueueAnswer& answer) {
+    if (answer.refusal == QueueRefusal::cancelled) return fail("the job was aborted");
     printerError = refusalReason(answer);
     return fail("the printer did not take the job");
 }
@@ -132,7 +147,7 @@ bool PrintJob::start() {
     const std::string& queue = s.queue();
     if (queue.empty() && s.outputFile.empty()) return s.fail("no file is named for the printed document");
     if (!queue.empty()) {
-        const QueueAnswer answer = printQueues().check(queue);
+        const QueueAnswer answer = s.ask([&] { return printQueues().check(queue); });
         if (!answer.accepted()) return s.refused(answer);
     }
     PrinterDisplay::Device page = device;
@@ -190,7 +205,7 @@ bool PrintJob::end() {
     if (!painted) return s.fail("the printer could not finish the document");
     const std::string_view document(bytes.constData(), static_cast<std::size_t>(bytes.size()));
     if (!queue.empty()) {
-        const QueueAnswer answer = printQueues().submit(setup, s.title, document);
+        const QueueAnswer answer = s.ask([&] { return printQueues().submit(setup, s.title, document); });
         return answer.accepted() || s.refused(answer);
     }
     if (!replaceFile(s.outputFile, document)) {
@@ -202,6 +217,7 @@ bool PrintJob::end() {
 
 void PrintJob::abort() {
     State& s = *d_;
+    if (s.wait) s.wait->giveUp();
     if (s.phase != State::Phase::printing) return;
     s.fail("the job was aborted");
 }
@@ -214,7 +230,7 @@ bool PrintJob::run() {
 }
 
 int PrintJob::pageNumber() const { return d_->page; }
-bool PrintJob::isPrinting() const { return d_->phase == State::Phase::printing; }
+bool PrintJob::isPrinting() const { return d_->phase == State::Phase::printing || d_->wait != nullptr; }
 const std::string& PrintJob::error() const { return d_->error; }
 const std::string& PrintJob::fileError() const { return d_->fileError; }
 const std::string& PrintJob::printerError() const { return d_->printerError; }

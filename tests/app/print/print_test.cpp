@@ -24,6 +24,8 @@
 #include "kit/print/print_job.h"
 #include "kit/print/print_queues.h"
 #include "kit/print/printsetup.h"
+#include "kit/print/queue_wait.h"
+#include "kit/system/clock.h"
 #include "kit/system/safe_save.h"
 #include "support/command_output.h"
 #include "tools/listing/bodybuilder.h"
@@ -712,6 +714,73 @@ TEST_F(Printing, AJobItsQueueDoesNotTakeNamesThePrinterAndWhy) {
         EXPECT_EQ(boxes.shown()[0].text, std::string("Cannot print to Office   \n") + c.reason);
         EXPECT_EQ(boxes.shown()[0].caption, "Print");
         EXPECT_EQ(boxes.shown()[0].style, kit::mb::ok | kit::mb::iconHand);
+    }
+}
+
+// A print system that takes the job's requests and never answers them,
+// asked before the first page or handed the document: while the job waits
+// the window's events go on and the status box stays on the screen, its
+// Cancel heard at once (no box then, nothing printed); left alone, the job
+// ends at the wait's limit with a stop box that says why in words, within
+// twenty seconds.
+TEST_F(Printing, APrintSystemThatNeverAnswersLeavesTheWindowGoingAndIsTold) {
+    for (const bool beforeFirstPage : {true, false}) {
+        SCOPED_TRACE(beforeFirstPage ? "asked before the first page" : "handed the document");
+        kit::ScriptedPrintQueues queues({"Office"});
+        startFrame();
+        kit::ManualClock clock(1000);
+        kit::ScopedClock useClock(clock);
+        const auto stallFrom = [&](Pages& view) {
+            if (beforeFirstPage)
+                queues.stalled = true;
+            else
+                view.onPage = [&](int page) { queues.stalled = page == 2; };
+        };
+
+        // Cancel (Escape in the status box) while the job waits.
+        {
+            qPrintStatusDlg status(frame.get(), "Document: demo", 0);
+            Pages view(2);
+            stallFrom(view);
+            int steps = 0;
+            bool handled = false, shown = false;
+            queues.whileStalled = [&] {
+                if (steps++ != 1) return;
+                app().post([&] {
+                    handled = true;
+                    shown = status.isRunning() && status.isVisible() && status.isControlEnabled(2);
+                });
+                app().postKeyForTesting(kit::vk::escape);
+            };
+            kit::PrintJob job(*thePrintManager->display(), view);
+            const kit::Millis began = clock.now();
+            EXPECT_FALSE(status.run(job));
+            EXPECT_TRUE(handled) << "the wait handled no event";
+            EXPECT_TRUE(shown) << "the status box was not on the screen with its Cancel";
+            EXPECT_TRUE(status.wasCancelled());
+            EXPECT_LT(clock.now() - began, 1000u);
+            EXPECT_EQ(view.printed, beforeFirstPage ? 0 : 2);
+            EXPECT_FALSE(job.isPrinting());
+            EXPECT_EQ(job.printerError(), "");
+            EXPECT_TRUE(queues.jobs.empty());
+        }
+
+        // Left alone: the box, with the reason.
+        queues.stalled = false;
+        queues.whileStalled = nullptr;
+        Pages view(2);
+        stallFrom(view);
+        kit::ScriptedAnswerer boxes;
+        const kit::Millis began = clock.now();
+        EXPECT_FALSE(thePrintManager->runPrintJob(frame.get(), view, "Document: demo", 0, ""));
+        const kit::Millis waited = clock.now() - began;
+        EXPECT_GE(waited, kit::QueueWait::answerLimitMs);
+        EXPECT_LE(waited, 20000u);
+        ASSERT_EQ(boxes.shown().size(), 1u);
+        EXPECT_EQ(boxes.shown()[0].text, "Cannot print to Office   \nThe print service did not answer.");
+        EXPECT_EQ(boxes.shown()[0].caption, "Print");
+        EXPECT_EQ(boxes.shown()[0].style, kit::mb::ok | kit::mb::iconHand);
+        EXPECT_TRUE(queues.jobs.empty());
     }
 }
 
