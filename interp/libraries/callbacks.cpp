@@ -295,7 +295,12 @@ int qExecutor::dllCallback(qBackFunc& desc, qExModule* m, int target, void** cAr
         if (!copy) return errMemory;
         d = copy;
     }
-    auto finish = [&] {
+    // The entries a failed call-back leaves above the depth at entry are
+    // the arguments it pushed, which are the variables of the description
+    // it used: popped while that description, copy or not, still holds
+    // them, and only then is a copy let go.
+    auto finish = [&](bool failed) {
+        if (failed) stack->popN(stack->topIndex() - depth);
         if (copy)
             delete copy;
         else
@@ -308,11 +313,9 @@ int qExecutor::dllCallback(qBackFunc& desc, qExModule* m, int target, void** cAr
         if (code == 0) code = runCallback(m, target);
         if (code == 0) code = callbacks::args::writeBack(*this, *d, cArgs);
     } catch (...) {
-        finish();
-        stack->popN(stack->topIndex() - depth);
+        finish(true);
         throw;
     }
-    finish();
-    if (code != 0) stack->popN(stack->topIndex() - depth);
+    finish(code != 0);
     return code;
 }

@@ -11,6 +11,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "interp/run/executor.h"
@@ -141,6 +142,36 @@ private:
     std::unique_ptr<qExecutor> ex_;
     bool linked_ = false;
 };
+
+// Variable lines of a main body ("    var NAME TYPE ..."): a variable given
+// a value that is not a constant gets it from a constant twin (NAME$0) when
+// the program starts, since linking releases the values of the others.
+// Answers the declarations and the assignments.
+inline std::pair<std::string, std::string> initialised(const std::string& vars) {
+    std::string declarations, assignments;
+    std::size_t at = 0;
+    while (at < vars.size()) {
+        std::size_t end = vars.find('\n', at);
+        if (end == std::string::npos) end = vars.size();
+        const std::string line = vars.substr(at, end - at);
+        at = end + 1;
+        const bool valued = line.find(" = ") != std::string::npos || line.find("data=") != std::string::npos;
+        if (!valued || line.find(" const") != std::string::npos) {
+            declarations += line + "\n";
+            continue;
+        }
+        // "var NAME TYPE rest"
+        const std::size_t nameAt = line.find("var ") + 4;
+        const std::size_t nameEnd = line.find(' ', nameAt);
+        const std::size_t typeEnd = line.find(' ', nameEnd + 1);
+        const std::string name = line.substr(nameAt, nameEnd - nameAt);
+        const std::string type = line.substr(nameEnd + 1, typeEnd - nameEnd - 1);
+        declarations += "    var " + name + " " + type + "\n";
+        declarations += "    var " + name + "$0 " + type + " const" + line.substr(typeEnd) + "\n";
+        assignments += "    PUSH_VAR " + name + "$0\n    ASSIGN " + name + "\n";
+    }
+    return {declarations, assignments};
+}
 
 // What a run with the fast paths on or off (and with them on, the bodies'
 // internal code on or off) came to: the answer and status of the last

@@ -458,18 +458,19 @@ void qDataArray::setTextLength(const qData* length, const std::uint32_t* dims, c
     }
 }
 
-// Rows of texts without patterns of their own are not searched: 0, as in a
-// new result.
+// Rows of texts without patterns of their own are not searched: -1,
+// absent, as a text without a pattern in a row gives.
 void qDataArray::findSubstringFrom(const qData* text, const qData* pattern, const std::uint32_t* dimsText,
                                    const std::uint32_t* dimsPattern) {
     const std::uint32_t n = commonRows(*this, {dimsText, dimsPattern});
+    const double absent = -1.0;
     forEachRow(*this, dimsText, [&](qData* row, std::uint32_t i) {
         const qData* t = operandRow(text, i);
         const qData* p = operandRow(pattern, i);
         if (i < n && t && p)
             row->findSubstringFrom(t, p, innerDims(dimsText), innerDims(dimsPattern));
         else
-            row->clear(dimsText + 1);
+            row->fillReal(dimsText + 1, &absent);
     });
 }
 

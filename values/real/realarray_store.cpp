@@ -151,9 +151,9 @@ void qRealArray::findSubstringFrom(const qData* text, const qData* pattern, cons
         const std::size_t at = text->getStringAt(i).find(p);
         buffer_[i] = at == qString::npos ? -1.0 : static_cast<double>(at);
     }
-    // Texts without a pattern of their own are not searched: 0, as in a new
-    // result.
-    for (std::uint32_t i = n; i < nt; ++i) buffer_[i] = 0.0;
+    // Texts without a pattern of their own are not searched: -1, absent,
+    // whatever the result held (0 would read as found at the start).
+    for (std::uint32_t i = n; i < nt; ++i) buffer_[i] = -1.0;
 }
 
 void qRealArray::parseFrom(const qData* strSrc, const std::uint32_t* dims) {

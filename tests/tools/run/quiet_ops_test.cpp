@@ -8,8 +8,10 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "core/runtime/errors.h"
 #include "core/runtime/fpstatus.h"
 #include "interp/module/quietops.h"
 #include "kit/system/clock.h"
@@ -26,18 +28,18 @@ std::string signallings(int n) {
 }
 
 // The op under test after a checked sum (the status is known clean), then
-// a pause that ends the slice. f binds its argument and pauses; g returns;
-// h returns its argument.
+// a pause that ends the slice. The main body's variables get their values
+// when it starts. f binds its argument and pauses; g returns; h returns its
+// argument.
 std::string program(const std::string& ops) {
+    const auto [declarations, assignments] = runtest::initialised(
+        "    var x real data=" + std::string(signalling) + "\n    var v real dims=2 data=" + signallings(2) +
+        "\n    var m real dims=2,2 data=" + signallings(4) + "\n    var t string = \"abc\"\n");
     return "program\n"
            "  global one real const = 1\n"
            "  global text string const = \"a text of some length\"\n"
            "  global snan real const data=" + std::string(signalling) + "\n"
-           "  proc MAIN main\n"
-           "    var x real data=" + signalling + "\n"
-           "    var v real dims=2 data=" + signallings(2) + "\n"
-           "    var m real dims=2,2 data=" + signallings(4) + "\n"
-           "    var t string = \"abc\"\n"
+           "  proc MAIN main\n" + declarations + "    STATEMENT_LINE 0\n" + assignments +
            "    STATEMENT_LINE 1\n    PUSH_GLOBAL one\n    PUSH_GLOBAL one\n    ADD\n    POP\n" + ops +
            "    PAUSE\n    STATEMENT_LINE 2\n    END_BODY\n  endproc\n"
            "  proc f args=1 types=real,real\n    var f real\n    param n\n    BIND_ARGS 1\n    PAUSE\n"
@@ -60,9 +62,19 @@ std::string with(std::initializer_list<std::string_view> values, const std::stri
     return ops + "    " + op + "\n";
 }
 
+// One way an op is tried: the ops, and the code the op under test stores
+// (its refusal of a value of the wrong kind, taken before the value is
+// read); 0 when it does its work.
+struct Case {
+    Case(const char* ops) : ops(ops) {}
+    Case(std::string ops, int code = 0) : ops(std::move(ops)), code(code) {}
+    std::string ops;
+    int code = 0;
+};
+
 // Every way each op of the table is tried.
-std::map<qOp, std::vector<std::string>> cases() {
-    std::map<qOp, std::vector<std::string>> c;
+std::map<qOp, std::vector<Case>> cases() {
+    std::map<qOp, std::vector<Case>> c;
     c[qOp::STATEMENT_LINE] = {"    STATEMENT_LINE 5\n"};
     c[qOp::LINE] = {"    LINE 5\n"};
     c[qOp::YIELD_POINT] = {"    YIELD_POINT\n"};
@@ -75,29 +87,35 @@ std::map<qOp, std::vector<std::string>> cases() {
     c[qOp::SET_LIST_COUNT] = {"    SET_LIST_COUNT 2\n"};
     c[qOp::PUSH_INDEX_FRAME] = {with({"snan", "x"}, "PUSH_INDEX_FRAME 2")};
     c[qOp::JUMP] = {"    JUMP on\non:\n"};
-    c[qOp::JUMP_IF_FALSE] = {"    PUSH_TRUE\n    JUMP_IF_FALSE on\non:\n", with({"x"}, "JUMP_IF_FALSE on\non:")};
-    c[qOp::JUMP_IF_TRUE] = {"    PUSH_TRUE\n    JUMP_IF_TRUE on\non:\n", with({"x"}, "JUMP_IF_TRUE on\non:")};
+    c[qOp::JUMP_IF_FALSE] = {"    PUSH_TRUE\n    JUMP_IF_FALSE on\non:\n", {with({"x"}, "JUMP_IF_FALSE on\non:"), errType}};
+    c[qOp::JUMP_IF_TRUE] = {"    PUSH_TRUE\n    JUMP_IF_TRUE on\non:\n", {with({"x"}, "JUMP_IF_TRUE on\non:"), errType}};
     c[qOp::SELECT_CALLEE] = {"    SELECT_CALLEE h\n"};
     c[qOp::BIND_CALLEE] = {"    SELECT_CALLEE h\n    BIND_CALLEE h\n"};
     c[qOp::BIND_ARGS] = c[qOp::CALL] = {with({"x"}, "CALL f"), with({"snan"}, "CALL f")};
-    c[qOp::RETURN] = {"    CALL g\n"};
+    // g returns without a value.
+    c[qOp::RETURN] = {{"    CALL g\n", errNoReturnValue}};
     c[qOp::POP] = {with({"x"}, "POP")};
-    c[qOp::CONCAT] = {with({"text", "text"}, "CONCAT"), with({"snan", "text"}, "CONCAT"),
-                      with({"text", "x"}, "CONCAT")};
-    c[qOp::CONCAT_STORE] = {with({"text"}, "CONCAT_STORE t"), with({"snan"}, "CONCAT_STORE t"),
-                            with({"text"}, "CONCAT_STORE x")};
-    for (const char* op : {"UPPER_CASE", "LOWER_CASE"}) c[opNamed(op)] = {with({"text"}, op), with({"snan"}, op)};
-    c[qOp::FIND_STRING] = {with({"text", "t"}, "FIND_STRING"), with({"text", "snan"}, "FIND_STRING"),
-                           with({"x", "t"}, "FIND_STRING")};
-    c[qOp::STRING_LENGTH] = {with({"text"}, "STRING_LENGTH 0"), with({"snan"}, "STRING_LENGTH 0"),
-                             with({"t", "snan"}, "STRING_LENGTH 1"), with({"t", "v"}, "STRING_LENGTH 1")};
+    c[qOp::CONCAT] = {with({"text", "text"}, "CONCAT"), {with({"snan", "text"}, "CONCAT"), errType},
+                      {with({"text", "x"}, "CONCAT"), errType}};
+    c[qOp::CONCAT_STORE] = {with({"text"}, "CONCAT_STORE t"), {with({"snan"}, "CONCAT_STORE t"), errType},
+                            {with({"text"}, "CONCAT_STORE x"), errType}};
+    for (const char* op : {"UPPER_CASE", "LOWER_CASE"})
+        c[opNamed(op)] = {with({"text"}, op), {with({"snan"}, op), errType}};
+    c[qOp::FIND_STRING] = {with({"text", "t"}, "FIND_STRING"), {with({"text", "snan"}, "FIND_STRING"), errType},
+                           {with({"x", "t"}, "FIND_STRING"), errType}};
+    // The lengths a text is given are read: NaN is no length, given alone
+    // or in a vector.
+    c[qOp::STRING_LENGTH] = {with({"text"}, "STRING_LENGTH 0"), {with({"snan"}, "STRING_LENGTH 0"), errType},
+                             {with({"t", "snan"}, "STRING_LENGTH 1"), errCapacityExceeded},
+                             {with({"t", "v"}, "STRING_LENGTH 1"), errCapacityExceeded}};
     for (const char* op : {"AND", "OR", "XOR"})
-        c[opNamed(op)] = {"    PUSH_TRUE\n    PUSH_FALSE\n    " + std::string(op) + "\n", with({"x", "snan"}, op)};
-    c[qOp::NOT] = {"    PUSH_TRUE\n    NOT\n", with({"snan"}, "NOT")};
-    c[qOp::ASSIGN] = {with({"text"}, "ASSIGN t"), with({"snan"}, "ASSIGN x"), with({"snan"}, "ASSIGN t"),
-                      with({"v"}, "ASSIGN x"), with({"text"}, "ASSIGN x")};
+        c[opNamed(op)] = {"    PUSH_TRUE\n    PUSH_FALSE\n    " + std::string(op) + "\n", {with({"x", "snan"}, op), errType}};
+    c[qOp::NOT] = {"    PUSH_TRUE\n    NOT\n", {with({"snan"}, "NOT"), errType}};
+    c[qOp::ASSIGN] = {with({"text"}, "ASSIGN t"), with({"snan"}, "ASSIGN x"), {with({"snan"}, "ASSIGN t"), errType},
+                      with({"v"}, "ASSIGN x"), {with({"text"}, "ASSIGN x"), errType}};
     c[qOp::BUILD_VECTOR] = {with({"text", "t"}, "BUILD_VECTOR 2"), with({"snan", "x"}, "BUILD_VECTOR 2"),
-                            with({"snan", "text"}, "BUILD_VECTOR 2"), with({"text", "snan"}, "BUILD_VECTOR 2")};
+                            {with({"snan", "text"}, "BUILD_VECTOR 2"), errType},
+                            {with({"text", "snan"}, "BUILD_VECTOR 2"), errType}};
     for (const char* op : {"DISCARD_ASSIGN", "DISCARD_ASSIGN_MASKED", "DISCARD_ASSIGN_MASKED_NOT"})
         c[opNamed(op)] = {"    PUSH_TRUE\n" + with({"snan"}, std::string(op) + " x")};
     for (const char* op : {"DISCARD_ASSIGN_LIST", "DISCARD_ASSIGN_MASKED_LIST", "DISCARD_ASSIGN_MASKED_NOT_LIST"})
@@ -109,8 +127,8 @@ std::map<qOp, std::vector<std::string>> cases() {
                            with({"snan", "x"}, "SET_LIST_COUNT 2\n    " + std::string(op) + " v")};
     c[qOp::RELEASE_VARS] = {with({"x", "v"}, "RELEASE_VARS 2")};
     c[qOp::MAKE_ORDINARY] = {"    MAKE_ORDINARY m\n"};
-    c[qOp::MARK_VECTOR] = {"    MARK_VECTOR v\n", "    MARK_VECTOR m\n"};
-    c[qOp::MARK_MATRIX] = {"    MARK_MATRIX m\n", "    MARK_MATRIX x\n"};
+    c[qOp::MARK_VECTOR] = {"    MARK_VECTOR v\n", {"    MARK_VECTOR m\n", errDimension}};
+    c[qOp::MARK_MATRIX] = {"    MARK_MATRIX m\n", {"    MARK_MATRIX x\n", errDimension}};
     c[qOp::PUSH_FRAME_VALUE] = {"    PUSH_FRAME_VALUE\n"};
     for (const char* op : {"STOP_ON_ERROR_OFF", "STOP_ON_ERROR_ON", "PAUSE", "END_RUN", "STOP_STATUS_7",
                            "STOP_STATUS_8", "NOP_C7", "NOP_C8", "NOP_EB", "NOP_EC"})
@@ -132,15 +150,18 @@ TEST(QuietOps, RaiseNoFlagWhateverTheyAreGiven) {
             ADD_FAILURE() << name << " has no case";
             continue;
         }
-        for (const std::string& ops : found->second) {
-            SCOPED_TRACE(std::string(name) + ":\n" + ops);
-            runtest::Program p(program(ops));
+        for (const Case& c : found->second) {
+            SCOPED_TRACE(std::string(name) + ":\n" + c.ops);
+            runtest::Program p(program(c.ops));
             ASSERT_TRUE(p.linked());
             p.ex().fastPaths = false;
             int status = -1;
             // The slice ends at the pause after the op (or at the op, when
             // it ends slices itself), with what the status holds.
             EXPECT_EQ(p.slice(&status), 0);
+            // The op ran on the values it was given: it did its work, or
+            // refused them for their kind, not for a value missing.
+            EXPECT_EQ(p.ex().errorCode, c.code);
             EXPECT_FALSE(fpu::codeFlagRaised());
             fpu::clearStatus();
         }

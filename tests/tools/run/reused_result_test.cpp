@@ -136,7 +136,7 @@ TEST(ReusedResults, EveryPathGivesWhatANewResultGets) {
         {"power with a shorter exponent", pushes({"v3", "v2"}) + "    POW\n", "r = 4 64 1 | e = 0"},
         {"power of a shorter base", pushes({"v2", "v3"}) + "    POW\n", "r = 1 256 0 | e = 0"},
         {"product with a longer factor", pushes({"v2", "v3"}) + "    MUL\n", "r = 4 16 0 | e = 0"},
-        {"texts searched for fewer patterns", pushes({"texts", "pats"}) + "    FIND_STRING\n", "r = 2 -1 0 | e = 0"},
+        {"texts searched for fewer patterns", pushes({"texts", "pats"}) + "    FIND_STRING\n", "r = 2 -1 -1 | e = 0"},
         {"numbers read from texts", pushes({"nums"}) + "    STRING_TO_NUMBER\n", "r = 12 0 | e = 0"},
     };
     for (const Row& row : rows) {

@@ -31,6 +31,10 @@ std::string declarations() {
          rows::declare("ac", rows::text("ac")) + rows::declare("abc", rows::text("abc")) +
          rows::declare("word", rows::text("ab")) + rows::declare("pair", rows::textValue({"a", "bcd"})) +
          rows::declare("wordsm", rows::textValue({"a", "b", "c", "d"}, {2, 2})) +
+         rows::declare("lulls", rows::textValue({"hello", "yellow", "lull"})) +
+         rows::declare("ellw", rows::textValue({"l", "w"})) +
+         rows::declare("lullm", rows::textValue({"ab", "lb", "lull", "al"}, {2, 2})) +
+         rows::declare("ellm", rows::textValue({"b", "l"}, {1, 2})) +
          rows::declare("zero", rows::scalar(0)) + rows::declare("one", rows::scalar(1)) +
          rows::declare("two", rows::scalar(2)) + rows::declare("three", rows::scalar(3)) +
          rows::declare("five", rows::scalar(5)) + rows::declare("onept7", rows::scalar(1.7)) +
@@ -56,6 +60,10 @@ TEST(StringRun, FunctionsMatchPython) {
         {"words ell FIND_STRING", at("s.words.find.l")},
         {"hello ell FIND_STRING", rows::scalar(2)},
         {"hello zed FIND_STRING", rows::scalar(-1)},
+        // A text without a pattern of its own is not searched: absent,
+        // though the pattern before it starts this one.
+        {"lulls ellw FIND_STRING", rows::real({2, 5, -1})},
+        {"lullm ellm FIND_STRING", rows::real({1, 0, -1, -1}, {2, 2})},
         {"words one two SUBSTRING:1", at("s.words.sub.1.2")},
         {"words three SUBSTRING", at("s.words.sub.3")},
         {"words starts SUBSTRING", at("s.words.sub.starts")},

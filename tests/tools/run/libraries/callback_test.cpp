@@ -252,11 +252,17 @@ TEST_F(Callback, AnIntResultIsTruncatedTowardZero) {
     }
 }
 
-// g(x) = 0 for x < 1, else 1 + lib(h, x - 1), h naming g itself: program
-// -> library -> program, one level per unit of x. `failing` replaces the
-// bottom's value by a read of the undefined u.
-std::string recursion(int x, bool failing = false, bool endless = false) {
-    const std::string bottom = failing ? "    PUSH_VAR u\n" : "    PUSH_GLOBAL zero\n";
+// The ways the recursion below ends at its bottom: with 0; with a read of
+// the undefined u; with 0 after a wait of a second (in which the windows'
+// events are handled).
+const char* const zeroBottom = "    PUSH_GLOBAL zero\n";
+const char* const failingBottom = "    PUSH_VAR u\n";
+const char* const waitingBottom = "    PUSH_GLOBAL one\n    WAIT\n    STATEMENT_LINE 12\n    PUSH_GLOBAL zero\n";
+
+// g(x) = bottom for x < 1, else 1 + lib(h, x - 1), h naming g itself:
+// program -> library -> program, one level per unit of x, each below the
+// first on a recursion copy of g.
+std::string recursion(int x, const std::string& bottom = zeroBottom, bool endless = false) {
     const std::string body = endless ? "    STATEMENT_LINE 10\n    PUSH_VAR h\n    PUSH_VAR x\n    CALL lib\n    RETURN_VALUE\n"
                                      : "    STATEMENT_LINE 10\n    PUSH_VAR x\n    PUSH_GLOBAL one\n    CMP_LT\n"
                                        "    JUMP_IF_FALSE deeper\n" +
@@ -290,7 +296,7 @@ TEST_F(Callback, AnErrorInACallBackIsReportedAtTheCallAndTheLibraryIsAbandoned) 
     for (int levels : {0, 1}) {
         const int calls = seen<int>("back_calls");
         const int after = seen<int>("back_after");
-        runtest::Program p(recursion(levels, true));
+        runtest::Program p(recursion(levels, failingBottom));
         int status = 0;
         EXPECT_EQ(p.slice(&status), -26);
         EXPECT_EQ(p.ex().errorMessage(26), "Error at line 2: Undefined variable (u)   ") << levels;
@@ -307,12 +313,63 @@ TEST_F(Callback, AnErrorInACallBackIsReportedAtTheCallAndTheLibraryIsAbandoned) 
 }
 
 TEST_F(Callback, EndlessRecursionEndsWithAStackError) {
-    runtest::Program p(recursion(1, false, true));
+    runtest::Program p(recursion(1, zeroBottom, true));
     int status = 0;
     EXPECT_EQ(p.slice(&status), -37);
     EXPECT_EQ(p.ex().errorMessage(37), "Fatal Error at line 2: Stack error (lib)   ");
     EXPECT_EQ(seen<int>("back_deepest"), dllcalls::maxDepth);
     EXPECT_FALSE(dllcalls::busy());
+}
+
+// What the recursion copies count against the budget while `copies`
+// copies of g run, read while the deepest waits.
+std::size_t copiesHold(int copies) {
+    kit::Application* app = kit::Application::instance();
+    EXPECT_NE(app, nullptr);
+    kit::ManualClock clock(0);
+    kit::ScopedClock useClock(clock);
+    runtest::Program p(recursion(copies, waitingBottom));
+    std::size_t bytes = 0;
+    if (app) app->post([&] { bytes = p.ex().recursionBytes(); });
+    EXPECT_EQ(run(p), 0);
+    EXPECT_EQ(p.real("r"), copies);
+    return bytes;
+}
+
+// The endless recursion under a budget that admits the copies of g above
+// a level and refuses that level's (the first copy, the second, the 32nd),
+// on the general path, the fast paths and the bodies' internal code: the
+// memory error, at the main body's library call, every time, with the
+// arguments the refused call-back had pushed popped and the library left
+// at its depth.
+TEST_F(Callback, EndlessRecursionRefusedByTheBudgetEndsWithTheMemoryError) {
+    for (int level : {1, 2, 32}) {
+        // Halfway between what the levels above hold and what this one
+        // would add.
+        const std::size_t above = level > 1 ? copiesHold(level - 1) : 0;
+        const std::size_t with = copiesHold(level);
+        ASSERT_GT(with, above) << level;
+        for (int way = 0; way < 3; ++way) {
+            SCOPED_TRACE("refused at level " + std::to_string(level) + ", way " + std::to_string(way));
+            const int after = seen<int>("back_after");
+            setLibraryInt("back_deepest", 0);
+            runtest::Program p(recursion(1, zeroBottom, true));
+            p.ex().fastPaths = way > 0;
+            p.ex().internalCode = way == 2;
+            p.ex().setRecursionBudget(above + (with - above) / 2);
+            int status = 0;
+            EXPECT_EQ(p.slice(&status), -36);
+            EXPECT_EQ(p.ex().errorMessage(36), "Fatal Error at line 2: Memory allocation failed   ");
+            // The main body's library call, and one for each level that ran.
+            EXPECT_EQ(seen<int>("back_deepest"), level + 1);
+            EXPECT_EQ(seen<int>("back_after"), after);
+            EXPECT_EQ(description(p).origin, qBackFunc::idle);
+            EXPECT_EQ(p.ex().dllCallDepth, 0);
+            EXPECT_EQ(p.ex().nestedRuns, 0);
+            EXPECT_FALSE(dllcalls::busy());
+            setLibraryInt("back_depth", 0);
+        }
+    }
 }
 
 TEST_F(Callback, AnErrorTheLibraryReportedFirstStopsTheCallBack) {

@@ -96,43 +96,13 @@ inline std::string doubles(std::initializer_list<double> values) {
     return hex;
 }
 
-// Variable lines of a main body ("    var NAME TYPE ..."): a variable given
-// a value that is not a constant gets it from a constant twin (NAME$0) when
-// the program starts, since linking releases the values of the others.
-// Answers the declarations and the assignments.
-inline std::pair<std::string, std::string> initialised(const std::string& vars) {
-    std::string declarations, assignments;
-    std::size_t at = 0;
-    while (at < vars.size()) {
-        std::size_t end = vars.find('\n', at);
-        if (end == std::string::npos) end = vars.size();
-        const std::string line = vars.substr(at, end - at);
-        at = end + 1;
-        const bool valued = line.find(" = ") != std::string::npos || line.find("data=") != std::string::npos;
-        if (!valued || line.find(" const") != std::string::npos) {
-            declarations += line + "\n";
-            continue;
-        }
-        // "var NAME TYPE rest"
-        const std::size_t nameAt = line.find("var ") + 4;
-        const std::size_t nameEnd = line.find(' ', nameAt);
-        const std::size_t typeEnd = line.find(' ', nameEnd + 1);
-        const std::string name = line.substr(nameAt, nameEnd - nameAt);
-        const std::string type = line.substr(nameEnd + 1, typeEnd - nameEnd - 1);
-        declarations += "    var " + name + " " + type + "\n";
-        declarations += "    var " + name + "$0 " + type + " const" + line.substr(typeEnd) + "\n";
-        assignments += "    PUSH_VAR " + name + "$0\n    ASSIGN " + name + "\n";
-    }
-    return {declarations, assignments};
-}
-
 // A program whose main body pushes the operands, calls the library
 // function `function` of "a.dll" (declared with `descs`, the result first)
 // and assigns its result to r, each on its own line (0 and 1).
 inline std::string callProgram(const std::string& vars, const std::string& function,
                                const std::vector<std::string>& descs, const std::vector<std::string>& operands,
                                const std::string& resultType = "real", const std::string& before = "") {
-    const auto [declarations, assignments] = initialised(vars);
+    const auto [declarations, assignments] = runtest::initialised(vars);
     std::string text = "program\n  dll \"a.dll\"\n  proc MAIN main\n    var r " + resultType + "\n" + declarations +
                        before + assignments + "    STATEMENT_LINE 0\n";
     for (const std::string& o : operands) text += "    PUSH_VAR " + o + "\n";
