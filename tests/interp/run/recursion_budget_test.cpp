@@ -7,10 +7,14 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <ostream>
 #include <string>
 
 #include "interp/run/frames.h"
 #include "kit/system/system.h"
+
+// A budget as its failures show it.
+void PrintTo(const RecursionBudget& b, std::ostream* out) { *out << "frames " << b.frames << ", all " << b.all; }
 
 namespace {
 
