@@ -87,9 +87,13 @@ public:
 
     // The most bytes the recursion copies of the program's procedures may
     // hold (defaultRecursionBudget() at construction): a recursive call
-    // that would need more fails as a call without memory, with 36.
+    // that would need more fails as a call without memory, with 36. One
+    // figure bounds their frames and all they hold alike.
+    void setRecursionBudget(const RecursionBudget& budget) { frames_.setCopyBudget(budget); }
     void setRecursionBudget(std::size_t bytes) { frames_.setCopyBudget(bytes); }
+    // All the copies may hold, and of that their frames and scalar records.
     std::size_t recursionBudget() const { return frames_.copyBudget(); }
+    std::size_t recursionFrameBudget() const { return frames_.frameBudget(); }
     // The bytes the recursion copies hold now.
     std::size_t recursionBytes() const { return frames_.copyBytes(); }
     // Recursion copies that held this much at some time give the heap's

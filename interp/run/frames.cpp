@@ -167,7 +167,7 @@ qFrame::~qFrame() {
             delete vars[i];
     }
     delete frameValue;
-    origin_->table_->dropCopy(origin_->copyCharge_ + heldCharge());
+    origin_->table_->dropCopy(origin_->copyCharge_, heldCharge());
 }
 
 namespace {
@@ -423,10 +423,10 @@ bool readByteCount(const char* text, std::size_t* bytes) {
 
 }  // namespace
 
-std::size_t defaultRecursionBudget() {
+RecursionBudget defaultRecursionBudget() {
     if (const char* text = std::getenv("PELMOR_RECURSION_BUDGET")) {
         std::size_t bytes = 0;
-        if (readByteCount(text, &bytes)) return bytes;
+        if (readByteCount(text, &bytes)) return {bytes, bytes};
         // Said once for each value refused, however many runs it meets.
         static std::string refused;
         if (refused != text) {
@@ -437,6 +437,11 @@ std::size_t defaultRecursionBudget() {
                          text);
         }
     }
-    constexpr std::uint64_t most = std::uint64_t{512} << 20;
-    return static_cast<std::size_t>(std::min(most, kit::memoryForProcess() / 4));
+    return recursionBudgetFor(kit::memoryForProcess());
+}
+
+RecursionBudget recursionBudgetFor(std::uint64_t memory) {
+    constexpr std::uint64_t mostFrames = std::uint64_t{512} << 20;
+    const std::uint64_t all = std::min<std::uint64_t>(memory / 4, SIZE_MAX);
+    return {static_cast<std::size_t>(std::min(mostFrames, all)), static_cast<std::size_t>(all)};
 }

@@ -24,6 +24,13 @@ class qExFunction;
 class qExModule;
 class qVar;
 
+// The most the recursion copies of a run may hold (qFrameTable::setCopyBudget).
+struct RecursionBudget {
+    std::size_t frames = SIZE_MAX;  // their blocks and the scalar records a level holds
+    std::size_t all = SIZE_MAX;     // that and what the levels hold beyond scalars
+    bool operator==(const RecursionBudget&) const = default;
+};
+
 // A function-valued local of a recursion copy names what the template's
 // names (a copy of the words does not own the template's call-back).
 void copyFunctionReference(qVar* v, const qVar* model);
@@ -366,17 +373,24 @@ public:
     void dropSpares();
 
     // The most bytes the recursion copies of these procedures (running or
-    // kept spare) may hold in all: a copy that would take them further is
-    // not made, and the call fails as a call without memory does. Each
-    // copy counts its block and the scalar records a level holds beside it
-    // (its arguments, its test's result, a scalar value for each of its
-    // variables); a running copy counts besides what it holds beyond them
-    // (qFrame::heldBytes: vectors, matrices, texts), counted again at each
-    // call it makes into a copy. The deepest level is never counted so: what
-    // it holds is one level's work, however deep the recursion. All of it
-    // the same on every path of the run loop.
-    void setCopyBudget(std::size_t bytes) { copyBudget_ = bytes; }
+    // kept spare) may hold: a copy that would take them further is not
+    // made, and the call fails as a call without memory does. Each copy
+    // counts its block and the scalar records a level holds beside it (its
+    // arguments, its test's result, a scalar value for each of its
+    // variables), which may reach `frames` in all; a running copy counts
+    // besides what it holds beyond them (qFrame::heldBytes: vectors,
+    // matrices, texts), counted again at each call it makes into a copy,
+    // and everything the copies count may reach `all`. The deepest level
+    // is never counted so: what it holds is one level's work, however deep
+    // the recursion. All of it the same on every path of the run loop.
+    void setCopyBudget(const RecursionBudget& budget) {
+        copyBudget_ = budget.all;
+        frameBudget_ = std::min(budget.frames, budget.all);
+    }
+    // One figure for both.
+    void setCopyBudget(std::size_t bytes) { setCopyBudget(RecursionBudget{bytes, bytes}); }
     std::size_t copyBudget() const { return copyBudget_; }
+    std::size_t frameBudget() const { return frameBudget_; }
     std::size_t copyBytes() const { return copyBytes_; }
     // The most the copies held since the last forgetPeak().
     std::size_t copyPeak() const { return copyPeak_; }
@@ -394,13 +408,21 @@ public:
 private:
     friend struct qTemplateFrame;
     friend struct qFrame;
+    // A new copy's block and scalar records.
     bool admitCopy(std::size_t bytes) {
-        if (bytes > copyBudget_ - std::min(copyBytes_, copyBudget_)) return false;
+        if (bytes > frameBudget_ - std::min(frameBytes_, frameBudget_) ||
+            bytes > copyBudget_ - std::min(copyBytes_, copyBudget_))
+            return false;
+        frameBytes_ += bytes;
         copyBytes_ += bytes;
         copyPeak_ = std::max(copyPeak_, copyBytes_);
         return true;
     }
-    void dropCopy(std::size_t bytes) { copyBytes_ -= bytes; }
+    // A copy that goes: its block's charge and what it held.
+    void dropCopy(std::size_t bytes, std::size_t held = 0) {
+        frameBytes_ -= bytes;
+        copyBytes_ -= bytes + held;
+    }
     bool recount(qFrame& copy, int passing) {
         const std::size_t units = (copy.heldBytes(passing) + qFrame::heldUnit - 1) / qFrame::heldUnit;
         copyBytes_ -= copy.heldCharge();
@@ -418,7 +440,9 @@ private:
     const qExModule* lastModule_ = nullptr;
     std::vector<qTemplateFrame*>* lastList_ = nullptr;
     std::size_t copyBudget_ = SIZE_MAX;
-    std::size_t copyBytes_ = 0;
+    std::size_t frameBudget_ = SIZE_MAX;
+    std::size_t copyBytes_ = 0;   // everything the copies count
+    std::size_t frameBytes_ = 0;  // their blocks and scalar records
     std::size_t copyPeak_ = 0;
 };
 
@@ -437,9 +461,18 @@ inline void qFrame::release(qFrame* copy) {
 
 // The budget a run's recursion copies get: PELMOR_RECURSION_BUDGET when the
 // environment sets it to a byte count (digits and an optional K, M or G;
-// anything else is refused with a line on standard error), else a quarter
-// of the memory the process can hold (kit::memoryForProcess), at most
-// 512 MiB. That is some 800,000 levels of a function of one parameter
-// (four times the depth other interpreters allow), and a recursion that
-// never ends reaches it in a second or two.
-std::size_t defaultRecursionBudget();
+// anything else is refused with a line on standard error), one figure for
+// the copies' frames and for all they hold; else recursionBudgetFor() the
+// memory the process can hold (kit::memoryForProcess).
+RecursionBudget defaultRecursionBudget();
+
+// The budget of a process that may hold `memory` bytes: a quarter of it for
+// all the copies hold, and of that at most 512 MiB for their frames and
+// scalar records. 512 MiB of frames is some 800,000 levels of a function
+// of one parameter (four times the depth other interpreters allow), which
+// a recursion that never ends reaches in a second or two; the data a
+// recursion's levels hold (a merge sort's halves, a vector per level) may
+// take as much of the machine as a runtime's default heap does, so that
+// the work the machine can do is not refused, and a runaway still ends
+// before it takes half of what the process may use.
+RecursionBudget recursionBudgetFor(std::uint64_t memory);

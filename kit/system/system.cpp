@@ -73,7 +73,8 @@ std::uint64_t memoryForProcess() {
     rlimit space{};
     if (::getrlimit(RLIMIT_AS, &space) == 0 && space.rlim_cur != RLIM_INFINITY)
         most = std::min<std::uint64_t>(most, space.rlim_cur);
-    return std::min(most, groupMemoryLimit(""));
+    static const std::uint64_t groups = groupMemoryLimit("");
+    return std::min(most, groups);
 }
 
 std::uint64_t availableMemory() {

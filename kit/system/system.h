@@ -16,7 +16,10 @@ void setAvailableMemoryForTesting(std::int64_t bytes);
 
 // Bytes of memory this process can hold at most: the machine's physical
 // memory, or less when the process's address space or its control groups
-// (kit/system/controlgroups.h) are limited to less.
+// (kit/system/controlgroups.h) are limited to less. The groups' limit is
+// read at the first call and kept for the process's life (a process does
+// not change groups, and the reading costs more than a short run): later
+// calls read no file.
 std::uint64_t memoryForProcess();
 
 // The folder of the running executable, without a trailing slash (the

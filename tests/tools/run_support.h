@@ -177,9 +177,8 @@ inline std::pair<std::string, std::string> initialised(const std::string& vars) 
 // internal code on or off) came to: the answer and status of the last
 // slice, the message of the error that ended it, the printed text and each
 // of the named main variables that exists. The ops executed go to *ops.
-inline std::string pathReport(const std::string& listing, bool fastPaths, std::uint64_t* ops,
-                              std::initializer_list<const char*> names, bool internalCode = true) {
-    Program p(listing);
+inline std::string pathReport(Program& p, bool fastPaths, std::uint64_t* ops, std::initializer_list<const char*> names,
+                              bool internalCode = true) {
     if (!p.linked()) return "not linked";
     p.ex().fastPaths = fastPaths;
     p.ex().internalCode = internalCode;
@@ -193,6 +192,13 @@ inline std::string pathReport(const std::string& listing, bool fastPaths, std::u
     for (const char* name : names)
         if (qVar* v = p.mainVar(name)) out << " | " << name << " = " << tools::valueText(*v);
     return out.str();
+}
+
+// The same, of a listing assembled and linked for the run.
+inline std::string pathReport(const std::string& listing, bool fastPaths, std::uint64_t* ops,
+                              std::initializer_list<const char*> names, bool internalCode = true) {
+    Program p(listing);
+    return pathReport(p, fastPaths, ops, names, internalCode);
 }
 
 // A program and the report it must give on both paths.

@@ -19,6 +19,7 @@
 #include "kit/dialogs/formdialog.h"
 #include "tests/app/expected_texts.h"
 #include "tests/app/shell_fixture.h"
+#include "tests/support/memory_limit.h"
 #include "tests/kit/loop_driver.h"
 #include "tests/tools/run/recursion/recursion_listings.h"
 #include "tools/runner.h"
@@ -413,27 +414,39 @@ TEST_F(Running, ARunawayRecursionEndsWithTheErrorBoxAndRunGoesAgain) {
                                                                 recursion::linear("f", "f", 11)));
     unsetenv("PELMOR_RECURSION_BUDGET");
     ASSERT_EQ(p.executor()->recursionBudget(), std::size_t{8} << 20);
-    kit::ScriptedAnswerer boxes;
-    // What the first run keeps (the procedures' records, the documents'
-    // text) stays for the next; a second run keeps nothing more.
-    std::int64_t live = -1;
-    for (int turn = 1; turn <= 3; ++turn) {
-        run(p);
-        runToRest(p);
-        ASSERT_EQ(boxes.shown().size(), static_cast<std::size_t>(turn));
-        EXPECT_EQ(boxes.shown().back().text, "Fatal Error at line 14: Memory allocation failed   ") << "run " << turn;
-        EXPECT_EQ(boxes.shown().back().caption, "Pelmor");
-        // The run is over, the window stays with Run enabled, and the
-        // frames took back what the recursion held.
-        EXPECT_FALSE(p.runState().executing);
-        EXPECT_FALSE(p.runState().paused);
-        EXPECT_TRUE(theProgBar->isEnabled(bar::run));
-        EXPECT_EQ(frame->activeProgram(), &p);
-        EXPECT_EQ(p.executor()->recursionBytes(), 0u);
-        if (turn == 1) live = heap::liveBlocks();
-        EXPECT_EQ(heap::liveBlocks(), live) << "run " << turn;
-        EXPECT_EQ(mainVar(p, "r")->value, nullptr);
-    }
+    ASSERT_EQ(p.executor()->recursionFrameBudget(), std::size_t{8} << 20);
+    const auto runs = [&] {
+        kit::ScriptedAnswerer boxes;
+        // What the first run keeps (the procedures' records, the documents'
+        // text) stays for the next; a second run keeps nothing more.
+        std::int64_t live = -1;
+        for (int turn = 1; turn <= 3; ++turn) {
+            run(p);
+            runToRest(p);
+            ASSERT_EQ(boxes.shown().size(), static_cast<std::size_t>(turn));
+            EXPECT_EQ(boxes.shown().back().text, "Fatal Error at line 14: Memory allocation failed   ") << "run " << turn;
+            EXPECT_EQ(boxes.shown().back().caption, "Pelmor");
+            // The run is over, the window stays with Run enabled, and the
+            // frames took back what the recursion held.
+            EXPECT_FALSE(p.runState().executing);
+            EXPECT_FALSE(p.runState().paused);
+            EXPECT_TRUE(theProgBar->isEnabled(bar::run));
+            EXPECT_EQ(frame->activeProgram(), &p);
+            EXPECT_EQ(p.executor()->recursionBytes(), 0u);
+            if (turn == 1) live = heap::liveBlocks();
+            EXPECT_EQ(heap::liveBlocks(), live) << "run " << turn;
+            EXPECT_EQ(mainVar(p, "r")->value, nullptr);
+        }
+    };
+    // The runs are made in a child process under a memory limit of its
+    // own, so that a budget that no longer holds fails the test rather than
+    // the machine; the child's failures are printed where it finds them.
+    const testsupport::ChildRun child = testsupport::runWithinMemory(std::int64_t{128} << 20, [&] {
+        runs();
+        return std::string(HasFailure() ? "failed" : "");
+    });
+    EXPECT_EQ(child.failure, "");
+    EXPECT_EQ(child.answer, "");
 }
 
 TEST_F(Running, AnExceptionInsideAnOpEndsTheRunWithItsErrorBoxAndTheWindowAndDocumentsStay) {

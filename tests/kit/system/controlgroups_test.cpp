@@ -118,4 +118,31 @@ TEST(MemoryForProcess, IsNoMoreThanTheProcessGroupsAllow) {
     EXPECT_LE(most, kit::groupMemoryLimit(""));
 }
 
+// The read calls the process has made (syscr of /proc/self/io); -1 when the
+// kernel does not count them.
+long long readCalls() {
+    std::ifstream in("/proc/self/io");
+    for (std::string name; in >> name;) {
+        long long n = 0;
+        in >> n;
+        if (name == "syscr:") return n;
+    }
+    return -1;
+}
+
+// Every executor asks for the figure: after the first call it comes
+// without reading the mounts and the groups' files again, which cost more
+// than a short program's run.
+TEST(MemoryForProcess, ReadsTheGroupsOnlyOnce) {
+    const std::uint64_t first = kit::memoryForProcess();
+    if (readCalls() < 0) GTEST_SKIP() << "the kernel counts no read calls here";
+    // What reading the count costs is counted too: the same between two
+    // readings with nothing in between.
+    const long long before = readCalls();
+    const long long idle = readCalls() - before;
+    const long long start = readCalls();
+    EXPECT_EQ(kit::memoryForProcess(), first);
+    EXPECT_EQ(readCalls() - start, idle);
+}
+
 }  // namespace

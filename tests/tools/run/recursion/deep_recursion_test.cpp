@@ -8,9 +8,12 @@
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "interp/run/frames.h"
+#include "tests/support/memory_limit.h"
 #include "tests/tools/corpus.h"
 #include "tests/tools/run/libraries/dll_support.h"
 #include "tests/tools/run/recursion/recursion_listings.h"
@@ -34,21 +37,14 @@ long long statusBytes(const std::string& field) {
 // now.
 void restartPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
-// The budget of recursion copies that executors made while it lives get
-// (the environment's setting, as a user would make it).
-class Budget {
-public:
-    explicit Budget(std::size_t bytes) { setenv("PELMOR_RECURSION_BUDGET", std::to_string(bytes).c_str(), 1); }
-    ~Budget() { unsetenv("PELMOR_RECURSION_BUDGET"); }
-    Budget(const Budget&) = delete;
-    Budget& operator=(const Budget&) = delete;
-};
-
 struct Case {
     const char* what;
     std::string listing;
     std::string expected;
-    std::size_t budget;
+    RecursionBudget budget;
+    // The most the process may grow by during a run (0: all of the
+    // budget): the frames' figure where the levels hold scalars only.
+    std::size_t most = 0;
 };
 
 // A sanitizer build's heap gives every block room around it and keeps freed
@@ -60,13 +56,19 @@ constexpr long long heapFactor = 2;
 constexpr long long heapFactor = 1;
 #endif
 
-constexpr std::size_t small = std::size_t{8} << 20;
-constexpr std::size_t roomy = std::size_t{96} << 20;
+constexpr std::size_t mib = std::size_t{1} << 20;
+constexpr RecursionBudget small{8 * mib, 8 * mib};
+constexpr RecursionBudget roomy{96 * mib, 96 * mib};
+// Frames as small as `small`, what the levels hold beside them as much as
+// `roomy`: the default budget's shape.
+constexpr RecursionBudget split{8 * mib, 96 * mib};
 
 // Each case on the three ways, under its budget: the same end (answer,
 // message, text, variables) and the same op count on each, and the peak of
-// the process's memory during each run no more than the budget above what
-// the process held before it.
+// the process's memory during each run no more than the case allows above
+// what the process held before it. The runs of a case are made in a child
+// process under a memory limit of its own (twice what the case allows), so
+// that a budget that no longer holds fails the case, not the machine.
 void expectTheSameEndWithinTheBudget(const std::vector<Case>& cases) {
     // The comparison of every listing when the tests are over would run
     // these with the default budget until its clock stops them: they are
@@ -76,17 +78,33 @@ void expectTheSameEndWithinTheBudget(const std::vector<Case>& cases) {
         ~NotKept() { corpus::keptListings().resize(before); }
     } notKept;
     for (const Case& c : cases) {
-        Budget budget(c.budget);
-        // What the process takes once, on its first run, is not the run's.
-        if (&c == &cases.front()) runtest::pathReport(c.listing, true, nullptr, {});
-        std::uint64_t ops[3] = {};
+        const long long most = heapFactor * static_cast<long long>(c.most ? c.most : c.budget.all);
+        const testsupport::ChildRun run = testsupport::runWithinMemory(2 * most, [&] {
+            // What a process takes once, on its first run on each way, is
+            // not a case's.
+            for (int way = 0; way < 3; ++way)
+                runtest::pathReport(program(callAt(1, "f", "two"), linear("f", "f", 11)), way > 0, nullptr, {}, way == 2);
+            std::ostringstream out;
+            for (int way = 0; way < 3; ++way) {
+                runtest::Program p(c.listing);
+                if (p.linked()) p.ex().setRecursionBudget(c.budget);
+                const long long before = statusBytes("VmRSS");
+                restartPeak();
+                std::uint64_t ops = 0;
+                const std::string report = runtest::pathReport(p, way > 0, &ops, {"r", "s", "u"}, way == 2);
+                out << report << '\n' << ops << '\n' << statusBytes("VmHWM") - before << '\n';
+            }
+            return out.str();
+        });
+        EXPECT_EQ(run.failure, "") << c.what;
+        std::istringstream answer(run.answer);
+        std::string report, ops[3], grown;
         for (int way = 0; way < 3; ++way) {
-            const long long before = statusBytes("VmRSS");
-            restartPeak();
-            EXPECT_EQ(runtest::pathReport(c.listing, way > 0, &ops[way], {"r", "s", "u"}, way == 2), c.expected)
-                << c.what << ", way " << way;
-            const long long grown = statusBytes("VmHWM") - before;
-            EXPECT_LT(grown, heapFactor * static_cast<long long>(c.budget)) << c.what << ", way " << way;
+            std::getline(answer, report);
+            std::getline(answer, ops[way]);
+            std::getline(answer, grown);
+            EXPECT_EQ(report, c.expected) << c.what << ", way " << way;
+            EXPECT_LT(std::atoll(grown.c_str()), most) << c.what << ", way " << way;
         }
         EXPECT_EQ(ops[1], ops[0]) << c.what;
         EXPECT_EQ(ops[2], ops[0]) << c.what;
@@ -123,20 +141,31 @@ TEST(DeepRecursion, ARunawayEndsWithTheMemoryErrorAndADeepOneGivesItsValue) {
     });
 }
 
+// r = f(levels, w), w an array of `elements` reals and each level passing
+// the next w + 1: a recursion `levels` deep whose levels each hold a
+// vector of their own (names of the globals of program()).
+std::string levelsHolding(const std::string& levels, const std::string& elements) {
+    return program("    STATEMENT_LINE 1\n    PUSH_GLOBAL " + elements + "\n    PUSH_INDEX_FRAME 1\n    PUSH_GLOBAL zero\n"
+                   "    DIMENSION w\n    PUSH_GLOBAL " + levels + "\n    PUSH_VAR w\n    CALL f\n    ASSIGN r\n",
+                   passing("f", 20, vectorPlusOne), false, "    var w real\n");
+}
+
+// The end of a run that the budget stops at `line`.
+std::string atLine(int line) {
+    return "result -36 status 0 | Fatal Error at line " + std::to_string(line) +
+           ": Memory allocation failed    |  | r = undefined | s = undefined | u = undefined";
+}
+
+const std::string arrayInALocal =
+    "    PUSH_GLOBAL lots\n    PUSH_INDEX_FRAME 1\n    PUSH_GLOBAL zero\n    DIMENSION w\n";
+
 // Levels that hold more than scalars count what they hold: a recursion
 // that runs away with a vector argument growing at each level, a text
 // argument growing so, a 30 x 30 matrix or an array of 100,000 reals in a
 // local of each level ends at the budget all the same; one that goes 2,000
 // levels deep, each holding a vector of 1,000 reals, gives its value.
 TEST(DeepRecursion, ARunawayWhoseLevelsHoldValuesEndsAtTheBudget) {
-    const auto atLine = [](int line) {
-        return "result -36 status 0 | Fatal Error at line " + std::to_string(line) +
-               ": Memory allocation failed    |  | r = undefined | s = undefined | u = undefined";
-    };
     const std::string matrix = "    PUSH_GLOBAL thirty\n    IDENTITY_MATRIX\n    ASSIGN m\n";
-    const std::string array = "    PUSH_GLOBAL lots\n    PUSH_INDEX_FRAME 1\n    PUSH_GLOBAL zero\n    DIMENSION w\n";
-    const std::string deep = "    STATEMENT_LINE 1\n    PUSH_GLOBAL thousand\n    PUSH_INDEX_FRAME 1\n    PUSH_GLOBAL zero\n"
-                             "    DIMENSION w\n    PUSH_GLOBAL twoThousand\n    PUSH_VAR w\n    CALL f\n    ASSIGN r\n";
     expectTheSameEndWithinTheBudget({
         {"a vector argument grown at each level", program(callWithTwoAt(1, "f", "big", "one"), passing("f", 20, vectorGrown)),
          atLine(23), small},
@@ -144,11 +173,26 @@ TEST(DeepRecursion, ARunawayWhoseLevelsHoldValuesEndsAtTheBudget) {
          atLine(23), small},
         {"a 30 x 30 matrix in a local", program(callAt(1, "f", "big"), linear("f", "f", 11, matrix, "    var m real\n")),
          atLine(14), small},
-        {"100,000 reals in a local", program(callAt(1, "f", "big"), linear("f", "f", 11, array, "    var w real\n")),
+        {"100,000 reals in a local", program(callAt(1, "f", "big"), linear("f", "f", 11, arrayInALocal, "    var w real\n")),
          atLine(14), small},
         {"2,000 levels each holding a vector of 1,000 reals",
-         program(deep, passing("f", 20, vectorPlusOne), false, "    var w real\n"),
+         levelsHolding("twoThousand", "thousand"),
          "result 0 status 3 |  | r = 2000 | s = undefined | u = 0", roomy},
+    });
+}
+
+// A budget whose frames may take less than all the levels hold (as the
+// default's do): a runaway of scalar levels stops at the frames' figure, a
+// recursion whose levels hold vectors goes past it to its end, and a
+// runaway whose levels hold arrays stops at the budget's whole.
+TEST(DeepRecursion, LevelsHoldingDataGoPastTheFramesFigureToTheWholeBudget) {
+    expectTheSameEndWithinTheBudget({
+        {"a runaway of scalar levels", program(callAt(1, "f", "big"), linear("f", "f", 11)), atLine(14), split,
+         split.frames},
+        {"100 levels each holding a vector of 100,000 reals (80 MB)", levelsHolding("hundred", "lots"),
+         "result 0 status 3 |  | r = 100 | s = undefined | u = 0", split},
+        {"a runaway whose levels hold 100,000 reals in a local",
+         program(callAt(1, "f", "big"), linear("f", "f", 11, arrayInALocal, "    var w real\n")), atLine(14), split},
     });
 }
 
@@ -164,14 +208,16 @@ TEST(DeepRecursion, ACallWithoutTheCalleesFrameMeetsTheBudgetAsAnyCall) {
                           "    STATEMENT_LINE 14\n    PUSH_GLOBAL zero\n    CALL f\n    PUSH_VAR a\n    ADD\n    RETURN_VALUE\n"
                           "  endproc\n";
     const std::string listing = program(callAt(1, "f", "twelve"), f);
-    Budget budget(small);
     std::uint64_t ops[3] = {};
-    for (int way = 0; way < 3; ++way)
-        EXPECT_EQ(runtest::pathReport(listing, way > 0, &ops[way], {"r", "s", "u"}, way == 2),
+    for (int way = 0; way < 3; ++way) {
+        runtest::Program p(listing);
+        if (p.linked()) p.ex().setRecursionBudget(small);
+        EXPECT_EQ(runtest::pathReport(p, way > 0, &ops[way], {"r", "s", "u"}, way == 2),
                   std::string("result -36 status 0 | ") +
                       "Fatal Error at line 15: Memory allocation failed    |  | r = undefined | s = undefined | "
                       "u = undefined")
             << "way " << way;
+    }
     EXPECT_EQ(ops[1], ops[0]);
     EXPECT_EQ(ops[2], ops[0]);
 }

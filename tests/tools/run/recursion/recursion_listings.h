@@ -22,6 +22,7 @@ inline std::string program(const std::string& body, const std::string& procs, bo
                        "  global deep real const = 100000\n"
                        "  global big real const = 1e100\n"
                        "  global thirty real const = 30\n"
+                       "  global hundred real const = 100\n"
                        "  global thousand real const = 1000\n"
                        "  global twoThousand real const = 2000\n"
                        "  global lots real const = 100000\n"
