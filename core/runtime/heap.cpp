@@ -167,9 +167,11 @@ void renewHugePage(std::uintptr_t at) {
 // are offered as any large block's are). Until a give-back the heap has
 // nothing to renew, and a block costs one test.
 #if defined(__GLIBC__) && defined(__linux__) && defined(MADV_HUGEPAGE)
-[[gnu::noinline]] void renewAmongWithdrawn(std::uintptr_t at, std::size_t bytes) {
+[[gnu::noinline]] void renewAmongWithdrawn(void* p) {
     constexpr std::size_t refillAfter = 2 * hugePage;
+    const auto at = reinterpret_cast<std::uintptr_t>(p);
     if (at - withdrawn.low >= withdrawn.high - withdrawn.low) return;
+    const std::size_t bytes = malloc_usable_size(p);
     withdrawn.placed += bytes;
     if (withdrawn.placed < refillAfter) return;
     renewHugePage(at);
@@ -177,9 +179,9 @@ void renewHugePage(std::uintptr_t at) {
 }
 #endif
 
-inline void renewWhereFilled([[maybe_unused]] const void* p, [[maybe_unused]] std::size_t bytes) {
+inline void renewWhereFilled([[maybe_unused]] void* p) {
 #if defined(__GLIBC__) && defined(__linux__) && defined(MADV_HUGEPAGE)
-    if (withdrawn.renewed) renewAmongWithdrawn(reinterpret_cast<std::uintptr_t>(p), bytes);
+    if (withdrawn.renewed) renewAmongWithdrawn(p);
 #endif
 }
 
@@ -204,7 +206,7 @@ void* alloc(std::size_t bytes, bool zeroFill) {
         ++live;
         adviseHugePages(p, n);
         adviseGrownHeap();
-        renewWhereFilled(p, n);
+        renewWhereFilled(p);
     }
     return p;
 }
@@ -216,7 +218,7 @@ void* resize(void* p, std::size_t oldBytes, std::size_t newBytes, bool zeroFillA
     if (!q) return nullptr;
     adviseHugePages(q, newBytes, q == p ? oldBytes : 0);
     adviseGrownHeap();
-    renewWhereFilled(q, newBytes);
+    renewWhereFilled(q);
     if (zeroFillAdded && newBytes > oldBytes)
         std::memset(static_cast<char*>(q) + oldBytes, 0, newBytes - oldBytes);
     return q;
