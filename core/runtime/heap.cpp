@@ -95,18 +95,93 @@ void adviseGrownHeap() {
 #endif
 }
 
+#if defined(__GLIBC__) && defined(__linux__) && defined(MADV_HUGEPAGE)
+// The whole huge pages of the heap proper that the last give-back withdrew
+// the offer from, and which of them a later run has had offered anew (one
+// bit each; see renewWhereFilled).
+struct Withdrawn {
+    std::uintptr_t low = 0, high = 0;
+    std::uint64_t* renewed = nullptr;
+    // The bytes of the blocks placed among them since the give-back.
+    std::size_t placed = 0;
+};
+Withdrawn withdrawn;
+
+// Gathers the small pages of a range into huge ones at once (the kernel's
+// code, since Linux 6.1; an older kernel refuses it and the range stays as
+// it is).
+constexpr int madviseCollapse = 25;
+#endif
+
 // A give-back leaves the few records still in use scattered over the heap
 // proper, and the system's huge-page scanner fills the 2 MB around each of
 // them again wherever the huge pages were asked for: what was given back
 // would come back within minutes of idling. So the give-back withdraws the
 // offer from the whole heap proper below the break (what faulted in as huge
-// pages stays so); what the heap gains afterwards is offered anew.
+// pages stays so); what the heap gains afterwards is offered anew, and so
+// are the withdrawn pages a later run fills again (renewWhereFilled).
 void withdrawHugePages() {
-#if defined(__GLIBC__) && defined(__linux__) && defined(MADV_NOHUGEPAGE)
+#if defined(__GLIBC__) && defined(__linux__) && defined(MADV_HUGEPAGE)
     const std::uintptr_t now = breakNow();
-    if (advisedLow < now) madvise(reinterpret_cast<void*>(advisedLow), now - advisedLow, MADV_NOHUGEPAGE);
+    std::free(withdrawn.renewed);
+    withdrawn = Withdrawn{};
+    if (advisedLow < now) {
+        madvise(reinterpret_cast<void*>(advisedLow), now - advisedLow, MADV_NOHUGEPAGE);
+        const std::uintptr_t low = (advisedLow + hugePage - 1) & ~(hugePage - 1), high = now & ~(hugePage - 1);
+        const std::size_t pages = high > low ? (high - low) / hugePage : 0;
+        withdrawn.renewed = pages ? static_cast<std::uint64_t*>(std::calloc((pages + 63) / 64, 8)) : nullptr;
+        if (withdrawn.renewed) {
+            withdrawn.low = low;
+            withdrawn.high = high;
+        }
+    }
     advisedLow = UINTPTR_MAX;
     advisedTo = now;
+#endif
+}
+
+#if defined(__GLIBC__) && defined(__linux__) && defined(MADV_HUGEPAGE)
+// The withdrawn huge page holding `at` (when it is one) offered anew, and
+// the small pages already in it (the records kept over the give-back, the
+// heads the C library wrote) gathered into a huge page.
+void renewHugePage(std::uintptr_t at) {
+    if (at - withdrawn.low >= withdrawn.high - withdrawn.low) return;
+    const std::size_t k = (at - withdrawn.low) / hugePage;
+    std::uint64_t& word = withdrawn.renewed[k / 64];
+    const std::uint64_t bit = std::uint64_t{1} << (k % 64);
+    if (word & bit) return;
+    word |= bit;
+    const std::uintptr_t from = withdrawn.low + k * hugePage;
+    offerHugePages(from, from + hugePage);
+    madvise(reinterpret_cast<void*>(from), hugePage, madviseCollapse);
+}
+#endif
+
+// A run that fills the heap again after a give-back gets its blocks among
+// the withdrawn pages, and without the offer it would fault them in 4 KB at
+// a time, twice as slow as the run before it. Idling, the windows place a
+// few small blocks there, which must not bring 2 MB back each; a run places
+// far more. So once the blocks placed among the withdrawn pages since the
+// give-back pass `refillAfter`, each withdrawn huge page a block lies in is
+// offered anew as the block is placed (a larger block's inner huge pages
+// are offered as any large block's are). Until a give-back the heap has
+// nothing to renew, and a block costs one test.
+#if defined(__GLIBC__) && defined(__linux__) && defined(MADV_HUGEPAGE)
+[[gnu::noinline]] void renewAmongWithdrawn(void* p) {
+    constexpr std::size_t refillAfter = 2 * hugePage;
+    const auto at = reinterpret_cast<std::uintptr_t>(p);
+    if (at - withdrawn.low >= withdrawn.high - withdrawn.low) return;
+    const std::size_t bytes = malloc_usable_size(p);
+    withdrawn.placed += bytes;
+    if (withdrawn.placed < refillAfter) return;
+    renewHugePage(at);
+    if (bytes > 1) renewHugePage(at + bytes - 1);
+}
+#endif
+
+inline void renewWhereFilled([[maybe_unused]] void* p) {
+#if defined(__GLIBC__) && defined(__linux__) && defined(MADV_HUGEPAGE)
+    if (withdrawn.renewed) renewAmongWithdrawn(p);
 #endif
 }
 
@@ -131,6 +206,7 @@ void* alloc(std::size_t bytes, bool zeroFill) {
         ++live;
         adviseHugePages(p, n);
         adviseGrownHeap();
+        renewWhereFilled(p);
     }
     return p;
 }
@@ -142,6 +218,7 @@ void* resize(void* p, std::size_t oldBytes, std::size_t newBytes, bool zeroFillA
     if (!q) return nullptr;
     adviseHugePages(q, newBytes, q == p ? oldBytes : 0);
     adviseGrownHeap();
+    renewWhereFilled(q);
     if (zeroFillAdded && newBytes > oldBytes)
         std::memset(static_cast<char*>(q) + oldBytes, 0, newBytes - oldBytes);
     return q;

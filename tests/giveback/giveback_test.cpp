@@ -5,9 +5,16 @@
 // left asking for transparent huge pages, which the system's scanner would
 // fill around them again. The test reads the mappings as the system keeps
 // them (/proc/self/smaps) right after the give-back, so it waits for nothing.
+// A run after a give-back must fill the heap as fast as the first did: the
+// page faults of a process's rounds of filling and giving back are compared,
+// in a process of their own, whose heap no earlier test has filled.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -44,10 +51,11 @@ std::vector<Mapping> mappings() {
 }
 
 // As the windows allocate during a long run: 128 MB of 600-byte records,
-// and among them one 64-byte record every 2.4 MB that stays in use.
-TEST(HeapGiveBack, LeavesNoHugePageAdviceWhereRecordsStay) {
+// and among them one 64-byte record every 2.4 MB that stays in use (added
+// to `kept`); then the records go and the heap is given back.
+void fillAndGiveBack(std::vector<void*>& kept) {
     constexpr std::size_t total = std::size_t{128} << 20, record = 600, keepEvery = 4000;
-    std::vector<void*> records, kept;
+    std::vector<void*> records;
     records.reserve(total / record);
     for (std::size_t made = 0; made < total; made += record) {
         void* p = heap::alloc(record, false);
@@ -58,7 +66,11 @@ TEST(HeapGiveBack, LeavesNoHugePageAdviceWhereRecordsStay) {
     }
     for (void* p : records) heap::free(p);
     heap::giveBack();
+}
 
+// No mapping that holds a kept record asks for huge pages, and the kept
+// records hold no more than their own pages.
+void expectGivenBack(const std::vector<void*>& kept) {
     std::uint64_t residentKb = 0;
     std::size_t found = 0;
     for (const Mapping& m : mappings()) {
@@ -79,6 +91,53 @@ TEST(HeapGiveBack, LeavesNoHugePageAdviceWhereRecordsStay) {
     // What stays is the kept records' pages and the records' table, not the
     // 128 MB they were spread over.
     EXPECT_LT(residentKb, 16u << 10);
+}
+
+TEST(HeapGiveBack, LeavesNoHugePageAdviceWhereRecordsStay) {
+    std::vector<void*> kept;
+    fillAndGiveBack(kept);
+    expectGivenBack(kept);
+    for (void* p : kept) heap::free(p);
+}
+
+long minorFaults() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
+// Set in the process that runs the rounds.
+constexpr const char* roundsProcess = "PELMOR_GIVEBACK_ROUNDS";
+
+// Three rounds of filling the heap and giving it back in one process, as
+// the program window runs a program again and again, the records kept by
+// each round staying: a later round, which fills the memory the one before
+// gave back, takes huge pages as the first did (with the system's huge pages
+// on, a fifth of the faults that small pages take; without them, all take
+// the same), and what it gave back is given back again.
+TEST(HeapGiveBack, ALaterRoundFaultsNoMoreThanTheFirst) {
+    if (!std::getenv(roundsProcess)) {
+        char self[4096] = {};
+        ASSERT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);
+        const std::string command = std::string(roundsProcess) + "=1 '" + self +
+                                    "' --gtest_filter=HeapGiveBack.ALaterRoundFaultsNoMoreThanTheFirst 2>&1";
+        FILE* child = popen(command.c_str(), "r");
+        ASSERT_NE(child, nullptr);
+        std::string output;
+        char buffer[4096];
+        while (std::size_t n = std::fread(buffer, 1, sizeof buffer, child)) output.append(buffer, n);
+        EXPECT_EQ(pclose(child), 0) << output;
+        return;
+    }
+    std::vector<void*> kept;
+    long faults[3] = {};
+    for (long& f : faults) {
+        const long before = minorFaults();
+        fillAndGiveBack(kept);
+        f = minorFaults() - before;
+        expectGivenBack(kept);
+    }
+    for (int round : {1, 2}) EXPECT_LE(faults[round], faults[0] * 3 / 2) << "round " << round << " of " << faults[0];
     for (void* p : kept) heap::free(p);
 }
 

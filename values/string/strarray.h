@@ -61,6 +61,21 @@ public:
     int writeToFileStream(const std::uint32_t* dims, qFileStream& stream) const override;
     void syncLength(const std::uint32_t* dims) override;
 
+    // --- what the texts take --------------------------------------------------
+    // The heap bytes of the texts as the variable holding the array last
+    // counted them (qVar::heldBytes), so that a variable whose texts did not
+    // change since is not walked again; whether the count is still right is
+    // the variable's to say. False when none is kept (none made, or one of
+    // 4 GiB or more).
+    bool keptTextBytes(std::uint64_t* bytes) const {
+        if (textBytes_ == noTextBytes) return false;
+        *bytes = textBytes_;
+        return true;
+    }
+    void keepTextBytes(std::uint64_t bytes) const {
+        textBytes_ = bytes < noTextBytes ? static_cast<std::uint32_t>(bytes) : noTextBytes;
+    }
+
     // --- assignment and clearing ---------------------------------------------
     // Masks act through their boolean buffer; a mask without one selects
     // nothing.
@@ -171,4 +186,8 @@ private:
     std::uint32_t count_ = 0;
     std::uint32_t room_ = 0;       // elements strings_ has room for; 0: just count_
     std::uint32_t tableRoom_ = 0;  // entries charTable_ has room for; 0: just count_
+    // See keptTextBytes; in the room the fields above leave, so that an
+    // array takes no more than it did.
+    static constexpr std::uint32_t noTextBytes = UINT32_MAX;
+    mutable std::uint32_t textBytes_ = noTextBytes;
 };

@@ -88,6 +88,7 @@ void qVar::clearFields() {
     type = 0;
     dimCount = 0;
     conversionMark = 0;
+    textsCounted = 0;
     name = nullptr;
     displayName = nullptr;
     dims = nullptr;
@@ -243,6 +244,15 @@ std::uint64_t textBytes(const qString& text) {
     return text.capacity() > textInRecord ? block(text.capacity() + 1) : 0;
 }
 
+std::uint64_t textsBytes(const qString* texts, std::uint64_t n) {
+    std::uint64_t bytes = 0;
+    for (std::uint64_t i = 0; i < n; ++i) bytes += textBytes(texts[i]);
+    return bytes;
+}
+
+// The blocks of a flat string array of n elements, without its texts.
+std::uint64_t textArrayBytes(std::uint64_t n) { return block(sizeof(qStrArray)) + block(n * sizeof(qString)); }
+
 // The elements a flat array's buffer holds: its count n, or more when it
 // keeps spare room to grow into.
 template <class Array>
@@ -258,10 +268,8 @@ std::uint64_t flatBytes(const qData* v, int type, std::uint64_t n) {
         case kTypeComplex:
             return block(sizeof(qComplexArray)) + 2 * block(roomOf<qComplexArray>(v, n) * sizeof(double));
         case kTypeString: {
-            std::uint64_t bytes = block(sizeof(qStrArray)) + block(n * sizeof(qString));
-            if (const qString* texts = v ? v->getStringBuffer() : nullptr)
-                for (std::uint64_t i = 0; i < n; ++i) bytes += textBytes(texts[i]);
-            return bytes;
+            const qString* texts = v ? v->getStringBuffer() : nullptr;
+            return textArrayBytes(n) + (texts ? textsBytes(texts, n) : 0);
         }
         default: return block(sizeof(qBoolArray)) + block(roomOf<qBoolArray>(v, n));
     }
@@ -298,13 +306,33 @@ std::uint64_t qVar::heldBytes() const {
             default: return block(sizeof(qBool));
         }
     }
-    if (dimCount == 1) return dimBytes + flatBytes(value, type, dims[0]);
+    if (dimCount == 1)
+        return dimBytes + (type == kTypeString ? textArrayBytes(dims[0]) + vectorTextBytes() : flatBytes(value, type, dims[0]));
     // The outermost array keeps a table of its leaves' buffers, and one of
     // their imaginary parts when complex.
     std::uint64_t leaves = 1;
     for (int k = 0; k + 1 < dimCount; ++k) leaves *= dims[k];
     const std::uint64_t tables = (type == kTypeComplex ? 2 : 1) * block(leaves * sizeof(double*));
     return dimBytes + tables + nestedBytes(value, type, dims, dimCount);
+}
+
+std::uint64_t qVar::vectorTextBytes() const {
+    const qString* texts = value->getStringBuffer();
+    if (!texts) return 0;
+    const auto* array = dynamic_cast<const qStrArray*>(value);
+    std::uint64_t kept = 0;
+    if (textsCounted && array && array->keptTextBytes(&kept)) {
+        assert(kept == textsBytes(texts, dims[0]) && "a text array changed without its record saying so");
+        return kept;
+    }
+    const std::uint64_t bytes = textsBytes(texts, dims[0]);
+    // A temporary is changed in place by the ops without a word: its count
+    // is never kept.
+    if (array && !isTemporary()) {
+        array->keepTextBytes(bytes);
+        textsCounted = 1;
+    }
+    return bytes;
 }
 
 // --- comparing, copying, moving -------------------------------------------------------------------
@@ -374,6 +402,7 @@ void qVar::moveFrom(qVar* source) {
     source->dims = nullptr;
     source->value = nullptr;
     source->dimCount = 0;
+    source->textsCounted = 0;
     heap::free(source->name);
     source->name = nullptr;
     source->displayName = nullptr;
@@ -387,8 +416,10 @@ void qVar::takeResult(qVar* source) {
     dims = source->dims;
     value = source->value;
     displayName = source->name;
+    textsCounted = 0;
     source->dims = nullptr;
     source->value = nullptr;
+    source->textsCounted = 0;
     checkScalarClass();
 }
 

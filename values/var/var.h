@@ -75,6 +75,11 @@ public:
     // 0, except while a user-library call holds the storage converted in
     // place to a narrower C type: then that type's code (1 to 7).
     std::uint8_t conversionMark = 0;
+    // Set by heldBytes() when it kept the count of a text array's texts
+    // with the array; cleared whenever the record changes (markChanged) or
+    // takes another value, so that the kept count is used only while it
+    // is right. In the room the fields above leave.
+    mutable std::uint8_t textsCounted = 0;
     char* name = nullptr;       // owned, NUL-terminated; temporaries have none
     const char* displayName = nullptr;  // borrowed; names the variable in error messages when set
     std::uint32_t* dims = nullptr;      // dimCount extents (owned); type 16: the reference words
@@ -118,7 +123,10 @@ public:
     void releaseValue();
     // Every element zero, false or empty; sets the change marks.
     void zeroValue();
-    void markChanged() { flags |= VAR_CHANGE_MARKS; }
+    void markChanged() {
+        flags |= VAR_CHANGE_MARKS;
+        textsCounted = 0;
+    }
     // A real scalar (type 5, no dimensions) that has a value holds a qReal,
     // whatever made it: the run loop's fast paths read such a value without
     // asking its class. Builds with assertions check the rule wherever a
@@ -132,7 +140,10 @@ public:
     // and texts, each block with the heap's own header beside it (an
     // estimate: what the heap gives for a block is not asked). 0 without a
     // value. Walks the texts of a string array; otherwise the shape, and
-    // the spare room a flat array keeps to grow into, tell.
+    // the spare room a flat array keeps to grow into, tell. A vector of
+    // texts in a table (not a temporary) keeps the count of its texts
+    // until the record changes, so that asking again for an unchanged one
+    // (a recursion level counted at each call it makes) costs no walk.
     std::uint64_t heldBytes() const;
     bool isTemporary() const { return (flags & VAR_IN_TABLE) == 0; }
     bool hasValue() const { return value != nullptr; }
@@ -277,6 +288,9 @@ private:
     void clearFields();
     // Frees the function-reference words and the call-back they own.
     void releaseFunctionReference();
+    // The texts' part of heldBytes() for a vector of texts: kept with the
+    // array while textsCounted says it holds, else walked.
+    std::uint64_t vectorTextBytes() const;
 };
 
 [[gnu::always_inline]] inline void qExStack::recycle(qVar* v) {
