@@ -421,7 +421,10 @@ void qMain::showOpenDialog() {
 
 void qMain::openRecentFile(int id) {
     if (!theSettings) return;
-    openProgram(theSettings->lastFiles.at(id - cmd::firstRecentFile), false, false);
+    // Copied: a window that opens moves its name up the list.
+    const qString name = theSettings->lastFiles.at(id - cmd::firstRecentFile);
+    // A name that no longer opens (its window has said why) leaves the list.
+    if (!openProgram(name, false, false)) theSettings->lastFiles.remove(theFileMenu, cmd::firstRecentFile, name);
 }
 
 void qMain::menuOpening(kit::Menu&) {
