@@ -455,8 +455,14 @@ recent_files() {
   printf '[lastfiles]\r\n[programs]\r\n[desktop]\r\n%s\r\n' "$desktop" > "$settings"
   start_pelmor "$rf/first.cvx"
   for name in second picture empty notes cut; do
-    key ctrl+o
-    window_named "Open" > /dev/null || fail "Ctrl+O opened no Open dialog ($name)"
+    # A window just opened takes the keys a moment later: Ctrl+O is given
+    # again when the first reached nothing.
+    opened=""
+    for try in 1 2 3; do
+      key ctrl+o
+      if window_named "Open" 5 > /dev/null; then opened=yes; break; fi
+    done
+    [ -n "$opened" ] || fail "Ctrl+O opened no Open dialog ($name)"
     key ctrl+a
     type_text "$rf/$name.cvx"
     key Return
@@ -491,6 +497,7 @@ recent_files() {
   # first.cvx, reopened at the start, came to the front of the list.
   number=$(grep -vx "$rf/first.cvx" "$out/recent.txt" | grep -nx "$rf/second.cvx" | cut -d: -f1)
   number=$((number + 1))
+  sleep 1
   key alt+f
   sleep 0.5
   key "$number"
