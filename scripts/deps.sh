@@ -1,8 +1,19 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building and testing Pelmor need, when
-# any is missing. Safe to run again: it does nothing when all are present.
+# Installs the Debian packages that building, running and testing Pelmor
+# need, when any is missing. Safe to run again: it does nothing when all are
+# present.
 #
-#   deps.sh         what building, running and testing need
+#   deps.sh run     what building and running Pelmor need: the compiler and
+#                   CMake, Qt, libffi, libcups, the fonts, and the virtual X
+#                   server with its window manager for a run without a
+#                   display (scripts/run.sh, scripts/xsession.sh)
+#   deps.sh         that, and what the test suite uses: GoogleTest, Google
+#                   Benchmark, the readers that check what Pelmor writes
+#                   (poppler, ImageMagick, libwmf, LibreOffice, unrtf), the
+#                   walk's keys, clipboard and second monitor (xdotool,
+#                   xclip, xrandr), a print scheduler with a PDF queue,
+#                   every locale
+#                   (scripts/test.sh, scripts/walk.sh, scripts/screenshot.sh)
 #   deps.sh fuzz    that, and the clang tool chain of the fuzz build
 #   deps.sh numref  that, and numpy and scipy for regenerating the reference
 #                   data under tests/data with the scripts in tools/numref/
@@ -12,17 +23,22 @@
 #                   the benchmark programs (scripts/bench_runner.sh)
 set -euo pipefail
 
-packages=(
+run_packages=(
   build-essential cmake ninja-build ccache pkg-config
   qt6-base-dev libgl-dev libffi-dev libcups2-dev
-  googletest libgtest-dev libgmock-dev libbenchmark-dev
   fonts-liberation2 fonts-urw-base35 fonts-dejavu-core fonts-dejavu-extra
+  xvfb xauth openbox
+)
+
+# Debian starts the CUPS scheduler as a system service: a machine that only
+# runs Pelmor does not get one from here.
+test_packages=(
+  googletest libgtest-dev libgmock-dev libbenchmark-dev
   poppler-utils
   locales-all
   imagemagick libwmf-bin
   libreoffice-writer-nogui unrtf xclip
-  xvfb xauth
-  openbox xdotool
+  xdotool x11-xserver-utils
   cups printer-driver-cups-pdf
 )
 
@@ -34,12 +50,14 @@ numref_packages=(python3-numpy python3-scipy)
 
 bench_packages=(lua5.4 "${numref_packages[@]}")
 
+packages=("${run_packages[@]}")
 case "${1:-}" in
-  "") ;;
-  fuzz) packages+=("${fuzz_packages[@]}") ;;
-  numref) packages+=("${numref_packages[@]}") ;;
-  bench) packages+=("${bench_packages[@]}") ;;
-  *) echo "usage: deps.sh [fuzz|numref|bench]" >&2; exit 2 ;;
+  run) ;;
+  "") packages+=("${test_packages[@]}") ;;
+  fuzz) packages+=("${test_packages[@]}" "${fuzz_packages[@]}") ;;
+  numref) packages+=("${test_packages[@]}" "${numref_packages[@]}") ;;
+  bench) packages+=("${test_packages[@]}" "${bench_packages[@]}") ;;
+  *) echo "usage: deps.sh [run|fuzz|numref|bench]" >&2; exit 2 ;;
 esac
 
 missing=()

@@ -12,7 +12,9 @@
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="$root/build/release"
-"$root/scripts/deps.sh"
+# Only what building and running need: the test suite's tools come with
+# test.sh.
+"$root/scripts/deps.sh" run
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
       -DPELMOR_TESTS=OFF -DPELMOR_BENCH=OFF > /dev/null
 program="$build/Samples/hello.cvx"

@@ -23,7 +23,16 @@
 #      twice in a row (run by F9 each time), the window staying, and
 #      Pelmor's memory is what it was before the runs (a sanitizer build's
 #      heap keeps freed memory: there the figures are only written down);
-#   6. after Exit and a restart the frame comes back where it was left.
+#   6. after Exit and a restart the frame comes back where it was left;
+#   7. on a desktop of two monitors (one screen 2560 wide split by xrandr,
+#      where xrandr is there), the frame maximised on the first and moved
+#      to the second by the window manager comes back maximised on the
+#      second after Exit and a start, and restored, it stands there;
+#   8. four files that fail to open through Ctrl+O (a picture renamed
+#      .cvx, an empty file, a text file, a cut program) each show their
+#      box and stay off the File menu's recent files, which keep the
+#      programs opened before; a listed program deleted meanwhile, chosen
+#      from the menu by its number, shows its box and leaves the list.
 #
 #   walk.sh BUILD_DIR OUT_DIR
 #
@@ -43,7 +52,7 @@ out="$(cd "$2" && pwd)"
 rm -rf "${out:?}"/*
 
 if [ -z "${WALK_INSIDE:-}" ]; then
-  for tool in Xvfb openbox xdotool /usr/bin/import /usr/sbin/cupsd; do
+  for tool in Xvfb openbox xdotool xrandr /usr/bin/import /usr/sbin/cupsd; do
     command -v "$tool" > /dev/null || bash "$root/scripts/deps.sh"
   done
   export WALK_INSIDE=1
@@ -375,6 +384,138 @@ after="$(frame_geometry)"
 [ "$before" = "$after" ] || fail "the frame came back at $after, not $before"
 stop_pelmor
 [ "$(stored_desktop)" = "$desktop" ] || fail "the second Exit stored another frame: $(stored_desktop)"
+
+# 7. Two monitors side by side, 1280 x 1024 each, on a desktop of their own
+# (the walk's screen is too small to split): the frame maximised on the
+# first is moved to the second as a window manager's "move to monitor"
+# does (openbox moves a maximised window so and keeps it maximised); after
+# Exit and a start it is maximised on the second again, and restored it
+# stands at the place it had on the first, on the second. Runs in the
+# nested session with the walk's helpers.
+two_monitors() {
+  xrandr --setmonitor walk-first 1280/338x1024/270+0+0 screen > /dev/null &&
+    xrandr --setmonitor walk-second 1280/338x1024/270+1280+0 none > /dev/null ||
+    fail "xrandr could not split the screen into two monitors"
+  xrandr --listmonitors > "$out/monitors.txt"
+  printf '[lastfiles]\r\n[programs]\r\n[desktop]\r\n%s\r\n' "1 0 1 0 1 60 40 860 620 0" > "$settings"
+  start_pelmor "$build/Samples/hello.cvx"
+  local x y w h before after
+  read -r x y w h <<< "$(frame_geometry)"
+  (( x < 1280 && x + w <= 1280 && w > 1000 )) || fail "the frame is not maximised on the first monitor: $x $y $w $h"
+  shot monitors-first
+  xdotool windowmove "$frame" 1400 50
+  until_true 'read -r x y w h <<< "$(frame_geometry)"; (( x >= 1280 && w > 1000 ))' 10 ||
+    fail "the window manager did not move the frame to the second monitor: $(frame_geometry)"
+  shot monitors-moved
+  before="$(frame_geometry)"
+  stop_pelmor
+  echo "frame maximised on the second monitor at $before; stored: $(stored_desktop)" >> "$out/monitors.txt"
+  [ "$(stored_desktop)" = "1 0 1 0 1 1340 40 860 620 0" ] ||
+    fail "Exit stored no rectangle on the second monitor: $(stored_desktop)"
+  start_pelmor
+  shot monitors-restart
+  after="$(frame_geometry)"
+  [ "$before" = "$after" ] || fail "the frame came back at $after, not maximised on the second monitor at $before"
+  xprop -id "$frame" _NET_WM_STATE | grep -q MAXIMIZED_HORZ || fail "the frame came back not maximised"
+  # A double click on its title (openbox's, at the monitor's top) restores it.
+  xdotool mousemove $((x + w / 2)) 8 click --repeat 2 --delay 80 1
+  until_true 'read -r x y w h <<< "$(frame_geometry)"; (( w < 1000 ))' 10 || fail "the frame was not restored"
+  sleep 0.3
+  shot monitors-restored
+  read -r x y w h <<< "$(frame_geometry)"
+  echo "restored at $x $y $w $h" >> "$out/monitors.txt"
+  # Its place: 1340, 40 with the window manager's frame.
+  (( x >= 1330 && x <= 1350 && y <= 80 && w == 860 && h == 620 )) ||
+    fail "the restored frame is not at its place on the second monitor: $x $y $w $h"
+  stop_pelmor
+  echo "$step" > "$out/monitors-step"
+}
+if command -v xrandr > /dev/null; then
+  export -f two_monitors fail shot until_true window_named gone key start_pelmor find_run_button frame_geometry \
+    stop_pelmor stored_desktop
+  export out build settings step
+  "$root/scripts/xsession.sh" -s 2560x1024 bash -c two_monitors || fail "the walk on two monitors failed"
+  step=$(cat "$out/monitors-step")
+else
+  echo "walk.sh: no xrandr here: the walk on two monitors is left out" >&2
+fi
+
+# 8. The recent files: only files that opened, and a listed one that no
+# longer opens leaves them when chosen.
+recent_list() { awk '/^\[/ {on = ($0 ~ /^\[lastfiles\]/); next} on && NF' "$settings" | tr -d '\r'; }
+recent_files() {
+  local rf="$out/recent" name number
+  mkdir -p "$rf"
+  cp "$build/Samples/hello.cvx" "$rf/first.cvx"
+  cp "$build/Samples/hello.cvx" "$rf/second.cvx"
+  cp "$out/01-start.png" "$rf/picture.cvx"
+  : > "$rf/empty.cvx"
+  printf 'x = 1\r\nprint x\r\n' > "$rf/notes.cvx"
+  head -c 700 "$build/Samples/hello.cvx" > "$rf/cut.cvx"
+  printf '[lastfiles]\r\n[programs]\r\n[desktop]\r\n%s\r\n' "$desktop" > "$settings"
+  start_pelmor "$rf/first.cvx"
+  for name in second picture empty notes cut; do
+    # A window just opened takes the keys a moment later: Ctrl+O is given
+    # again when the first reached nothing.
+    opened=""
+    for try in 1 2 3; do
+      key ctrl+o
+      if window_named "Open" 5 > /dev/null; then opened=yes; break; fi
+    done
+    [ -n "$opened" ] || fail "Ctrl+O opened no Open dialog ($name)"
+    key ctrl+a
+    type_text "$rf/$name.cvx"
+    key Return
+    until_true 'gone Open' 10 || fail "the Open dialog did not close ($name)"
+    [ "$name" = second ] && continue
+    window_named "Pelmor" 10 > /dev/null || fail "$name.cvx opened with no box"
+    shot "recent-$name"
+    key Return
+    until_true 'gone Pelmor' 5 || fail "Enter did not close the box of $name.cvx"
+    # The Open dialog comes back with the name that failed.
+    window_named "Open" > /dev/null || fail "the Open dialog did not come back after $name.cvx"
+    key Escape
+    until_true 'gone Open' 5 || fail "Escape did not close the Open dialog"
+  done
+  key alt+f
+  sleep 0.5
+  shot recent-menu
+  key Escape
+  stop_pelmor
+  recent_list > "$out/recent.txt"
+  for name in first second; do
+    grep -qx "$rf/$name.cvx" "$out/recent.txt" || fail "the recent files lost $name.cvx: $(tr '\n' ' ' < "$out/recent.txt")"
+  done
+  for name in picture empty notes cut; do
+    grep -q "/$name.cvx" "$out/recent.txt" && fail "$name.cvx, which did not open, is on the recent files"
+  done
+  # The second program deleted: at the next start it is passed over
+  # quietly; chosen from the File menu by its number, it says why and
+  # leaves the list.
+  rm "$rf/second.cvx"
+  start_pelmor
+  # first.cvx, reopened at the start, came to the front of the list.
+  number=$(grep -vx "$rf/first.cvx" "$out/recent.txt" | grep -nx "$rf/second.cvx" | cut -d: -f1)
+  number=$((number + 1))
+  sleep 1
+  key alt+f
+  sleep 0.5
+  key "$number"
+  window_named "Pelmor" 10 > /dev/null || fail "the deleted program chosen from the recent files showed no box"
+  shot recent-gone
+  key Return
+  until_true 'gone Pelmor' 5 || fail "Enter did not close the box of the deleted program"
+  key alt+f
+  sleep 0.5
+  shot recent-menu-after
+  key Escape
+  stop_pelmor
+  recent_list > "$out/recent-after.txt"
+  grep -q "/second.cvx" "$out/recent-after.txt" && fail "the deleted program stayed on the recent files"
+  grep -qx "$rf/first.cvx" "$out/recent-after.txt" || fail "the recent files lost first.cvx with the deleted one"
+  return 0
+}
+recent_files
 # --- Dialogs and boxes
 # The dialogs and boxes of a program window in a maximised frame: Print
 # Setup from the Report's Print dialog turning the page on the screen, the
@@ -1373,7 +1514,9 @@ fi
 #      picked from the Window menu shows its caret and "Modified" again);
 #   b. in Replace, Tab from Match Case lands on the checked "Down": Space
 #      there keeps the direction, and Replace finds the text below the
-#      caret at the top;
+#      caret at the top; in Find, Tab to the checked "Down" and Up (the
+#      two lie side by side) checks "Up": the search from the text's end
+#      runs upward and selects the match;
 #   c. File > Close All, hello's Report in front and its input file new,
 #      the second program's input file changed: while the second asks, the
 #      status bar shows its input file, not hello's Report;
@@ -1486,6 +1629,28 @@ window_named "Replace this occurrence\\?" > /dev/null ||
 shot front-replace-found
 key Escape
 until_true 'gone "Replace this occurrence\\?|Replacing"' 5 || fail "Escape did not end the confirmation"
+# Find, the caret at the text's end: only a search upward finds "abc" (one
+# downward shows its "not found" box, titled "Find" as the dialog is).
+find_upward() {
+  key ctrl+End
+  printf 'nothing' | xclip -selection clipboard
+  key ctrl+f
+  window_named "Find" > /dev/null || fail "Ctrl+F opened no Find dialog"
+  key ctrl+a
+  type_text "abc"
+  for k in 1 2 3; do key Tab; done
+  sleep 0.3
+  shot front-find-down
+  key Up
+  sleep 0.3
+  shot front-find-up
+  key Return
+  until_true 'gone Find' 5 || fail "Find with Up checked by the Up key found nothing above the caret"
+  key ctrl+c
+  until_true '[ "$(clip UTF8_STRING)" = abc ]' 5 || fail "the search upward selected no \"abc\": $(clip UTF8_STRING)"
+  shot front-find-found
+}
+find_upward
 
 # c. Close All: hello, its Report in front and its input file new, goes
 # without a question; the second program asks about its changed input

@@ -25,7 +25,7 @@ if (($# == 0)); then
   exit 2
 fi
 if ! command -v Xvfb > /dev/null || ! command -v openbox > /dev/null; then
-  bash "$(dirname "$0")/deps.sh"
+  bash "$(dirname "$0")/deps.sh" run
 fi
 
 work="$(mktemp -d /tmp/pelmor-xsession-XXXXXX)"

@@ -18,7 +18,6 @@
 #include "kit/controls/menu.h"
 #include "kit/dialogs/filedialog.h"
 #include "kit/dialogs/message.h"
-#include "kit/draw/screen.h"
 #include "kit/system/application.h"
 #include "kit/system/filenames.h"
 #include "kit/window/cursor.h"
@@ -106,16 +105,11 @@ void qMain::quitApplication() {
 
 void qMain::placeFromOptions() {
     const qDesktopOptions& o = *theDesktopOptions;
-    kit::Rect r{o.frameLeft, o.frameTop, o.frameRight, o.frameBottom};
-    // The frame comes back on the screen it was left on (the one holding
-    // its centre, else the one nearest to it on a desktop of several): it
-    // must overlap that screen.
-    const kit::Rect screen = kit::screenOf(r);
-    bool maximised = o.frameMaximised != 0;
-    if (screen.bottom <= r.top || screen.right <= r.left || r.right <= screen.left || r.bottom <= screen.top) {
-        r = kit::Rect{0, 0, 640, 480};
-        maximised = true;
-    }
+    // The frame comes back on the screen it was left on, maximised there
+    // when it was (its normal rectangle lies on that screen).
+    bool onScreen = true;
+    const kit::Rect r = o.openingRect(&onScreen);
+    const bool maximised = o.frameMaximised != 0 || !onScreen;
     move(r.left, r.top, r.right - r.left, r.bottom - r.top);
     show(maximised ? kit::showcmd::maximised : kit::showcmd::restore);
 }
@@ -421,7 +415,10 @@ void qMain::showOpenDialog() {
 
 void qMain::openRecentFile(int id) {
     if (!theSettings) return;
-    openProgram(theSettings->lastFiles.at(id - cmd::firstRecentFile), false, false);
+    // Copied: a window that opens moves its name up the list.
+    const qString name = theSettings->lastFiles.at(id - cmd::firstRecentFile);
+    // A name that no longer opens (its window has said why) leaves the list.
+    if (!openProgram(name, false, false)) theSettings->lastFiles.remove(theFileMenu, cmd::firstRecentFile, name);
 }
 
 void qMain::menuOpening(kit::Menu&) {

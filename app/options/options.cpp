@@ -1,5 +1,6 @@
 #include "options.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <limits>
 
@@ -8,6 +9,7 @@
 #include "document/format/palette.h"
 #include "kit/draw/display.h"
 #include "kit/draw/raster_display.h"
+#include "kit/draw/screen.h"
 #include "kit/draw/syscolors.h"
 #include "kit/fonts/font.h"
 
@@ -134,11 +136,39 @@ std::unique_ptr<kit::Display> screenDisplay() {
 
 void qDesktopOptions::setFrame(bool maximised, const kit::Rect& rect) {
     frameMaximised = maximised ? 1 : 0;
-    if (maximised) return;
-    frameLeft = rect.left;
-    frameTop = rect.top;
-    frameRight = rect.right;
-    frameBottom = rect.bottom;
+    kit::Rect normal = rect;
+    if (maximised) {
+        if (rect.isEmpty()) return;
+        // One never set, or lying off its screen, is the one the frame
+        // opened in then.
+        normal = openingRect();
+        const kit::Rect from = kit::screenOf(normal), to = kit::screenOf(rect);
+        if (from == to) return;
+        // Wide arithmetic: a damaged settings file may hold edges at the
+        // ends of the 32-bit range.
+        const kit::Rect area = kit::workAreaOf(rect);
+        const long long width = std::min<long long>(std::int64_t{normal.right} - normal.left, area.width());
+        const long long height = std::min<long long>(std::int64_t{normal.bottom} - normal.top, area.height());
+        const long long left = std::int64_t{normal.left} - from.left + to.left;
+        const long long top = std::int64_t{normal.top} - from.top + to.top;
+        const int x = static_cast<int>(std::max<long long>(std::min<long long>(left, area.right - width), area.left));
+        const int y = static_cast<int>(std::max<long long>(std::min<long long>(top, area.bottom - height), area.top));
+        normal = kit::Rect{x, y, x + static_cast<int>(width), y + static_cast<int>(height)};
+    }
+    frameLeft = normal.left;
+    frameTop = normal.top;
+    frameRight = normal.right;
+    frameBottom = normal.bottom;
+}
+
+kit::Rect qDesktopOptions::openingRect(bool* onScreen) const {
+    const kit::Rect r{frameLeft, frameTop, frameRight, frameBottom};
+    // The screen that holds the rectangle's centre, else the one nearest;
+    // a rectangle of no size is on none.
+    const kit::Rect screen = kit::screenOf(r);
+    const bool on = !r.isEmpty() && !(screen.bottom <= r.top || screen.right <= r.left || r.right <= screen.left || r.bottom <= screen.top);
+    if (onScreen) *onScreen = on;
+    return on ? r : kit::Rect{0, 0, 640, 480};
 }
 
 void qDesktopOptions::load(const qPelInfo& settings) {

@@ -34,7 +34,17 @@ class qDesktopOptions {
 public:
     // Placement of the frame as the frame reports it on every size and move:
     // the maximised flag always, the rectangle only while not maximised.
+    // The line has no place for the screen a maximised frame is on: when
+    // the frame is maximised on another screen than the one its normal
+    // rectangle lies on, that rectangle moves to the same place on the
+    // frame's screen (kept inside its work area), so that the frame opens
+    // maximised there again.
     void setFrame(bool maximised, const kit::Rect& rect);
+    // The normal rectangle the frame opens in: the remembered one when it
+    // has a size and overlaps the screen it lies on (the one holding its centre, else the
+    // one nearest to it), else 0, 0, 640, 480, and `onScreen` false (the
+    // frame then opens maximised).
+    kit::Rect openingRect(bool* onScreen = nullptr) const;
 
     // The "desktop" value of the settings; an empty or absent one changes
     // nothing.

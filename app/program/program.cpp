@@ -36,7 +36,10 @@ qProgram::qProgram(qMDIAppFrame& frame, const qString& fileName, int untitledNum
     programName_.setPath(fileName.c_str());
     reportName_.setPath(fileName.c_str());
     draftName_.setPath(fileName.c_str());
-    openFile(quiet);
+    // Only a file that opened joins the recent files: the list is there to
+    // open it again.
+    if (openFile(quiet) && theSettings)
+        theSettings->lastFiles.updateMenu(theFileMenu, cmd::firstRecentFile, programName_.full.c_str());
 }
 
 bool qProgram::openFile(bool quiet) {
@@ -44,9 +47,6 @@ bool qProgram::openFile(bool quiet) {
         if (!quiet) showOpenError("File not found.");
         return false;
     }
-    // A name that was asked for joins the recent files even when it turns
-    // out to be missing.
-    if (theSettings) theSettings->lastFiles.updateMenu(theFileMenu, cmd::firstRecentFile, programName_.full.c_str());
     if (!kit::fileExists(programName_.full)) {
         if (!quiet) showOpenError("File not found.");
         return false;
@@ -193,7 +193,7 @@ void qProgram::layOut() {
 qProgram::~qProgram() {
     setRunIdle(false);
     if (executor_) executor_->reset();
-    if (!programName_.name.empty() && theSettings)
+    if (openStatus_ == 0 && !programName_.name.empty() && theSettings)
         theSettings->lastFiles.updateMenu(theFileMenu, cmd::firstRecentFile, programName_.full.c_str());
     destroyWindow();
     inputForExecutor_ = nullptr;

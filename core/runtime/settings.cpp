@@ -178,14 +178,34 @@ void qLastFiles::updateMenu(kit::Menu* menu, int firstId, const char* newName) {
             for (int id = firstId; menu->hasItem(id) && menu->deleteItem(id); ++id) {
             }
     }
-    if (!menu) return;
+    if (menu) appendItems(*menu, firstId);
+}
+
+void qLastFiles::appendItems(kit::Menu& menu, int firstId) const {
     for (int i = 0; !at(i).empty(); ++i) {
         qString item = "&";
         item += intToString(i + 1, 10);
         item += ' ';
         item += menuText(at(i));
-        menu->appendItem(firstId + i, item);
+        menu.appendItem(firstId + i, item);
     }
+}
+
+bool qLastFiles::remove(kit::Menu* menu, int firstId, const qString& name) {
+    int i = 0;
+    while (i < count_ && slots_[order_[i]] != name) ++i;
+    if (i == count_) return false;
+    const int slot = order_[i];
+    for (int j = i; j + 1 < count_; ++j) order_[j] = order_[j + 1];
+    order_[--count_] = slot;
+    slots_[slot].clear();
+    if (!menu) return true;
+    for (int id = firstId; menu->hasItem(id) && menu->deleteItem(id); ++id) {
+    }
+    // The items were the menu's last, after their separator.
+    if (count_ == 0) menu->deleteSeparator(menu->itemCount() - 1);
+    appendItems(*menu, firstId);
+    return true;
 }
 
 void qLastFiles::write(qString& out) const {

@@ -42,6 +42,11 @@ public:
     // menu's other items.
     void updateMenu(kit::Menu* menu, int firstId, const char* newName);
 
+    // Takes `name` off the list (exact comparison), and its item off `menu`:
+    // the later items move up, and the separator goes with the last item.
+    // False when the list does not hold the name.
+    bool remove(kit::Menu* menu, int firstId, const qString& name);
+
     // Appends the names, most recent first, one per line.
     void write(qString& out) const;
 
@@ -50,6 +55,8 @@ public:
     void append(const qString& name);
 
 private:
+    void appendItems(kit::Menu& menu, int firstId) const;
+
     int count_ = 0;
     qString slots_[kMax];
     int order_[kMax] = {0, 1, 2, 3, 4};  // order_[i]: slot of the i-th most recent name

@@ -44,6 +44,9 @@ public:
 
     // Deletes the first item with the command id; false when there is none.
     bool deleteItem(int id);
+    // Deletes the separator at a position of this menu; false when the item
+    // there is none.
+    bool deleteSeparator(int position);
     bool hasItem(int id) const;
 
     // Item states by command id; false (or a false state) when there is no

@@ -143,6 +143,40 @@ void checkAccessKeys(QWidget* dialog, const std::vector<QWidget*>& shown, std::v
     }
 }
 
+// Each of the four arrow keys moves the check and the focus the same way
+// in every group, whether it lies top to bottom or side by side: Up and
+// Left to the previous button, Down and Right to the next, round from the
+// last to the first (over the buttons that can take the check).
+void checkArrows(QButtonGroup* group, std::vector<std::string>& faults) {
+    QList<QAbstractButton*> buttons;
+    for (QAbstractButton* b : group->buttons())
+        if (b->isEnabled() && b->isVisible()) buttons.push_back(b);
+    const qsizetype count = buttons.size();
+    if (count < 2) return;
+    QAbstractButton* before = group->checkedButton();
+    const std::pair<Qt::Key, int> arrows[] = {{Qt::Key_Up, -1}, {Qt::Key_Left, -1}, {Qt::Key_Down, 1}, {Qt::Key_Right, 1}};
+    for (qsizetype i = 0; i < count; ++i) {
+        for (const auto& [key, step] : arrows) {
+            buttons[i]->click();
+            buttons[i]->setFocus(Qt::OtherFocusReason);
+            QApplication::processEvents();
+            QTest::keyClick(QApplication::focusWidget(), key);
+            QApplication::processEvents();
+            QAbstractButton* wanted = buttons[(i + step + count) % count];
+            // The button's handler may take the focus on, out of the group
+            // (Pages to its first page's field).
+            QWidget* focus = QApplication::focusWidget();
+            const bool elsewhereInGroup = focus != wanted && group->buttons().contains(focus);
+            if (!wanted->isChecked() || elsewhereInGroup || !focus)
+                faults.push_back(QKeySequence(key).toString().toStdString() + " on " + nameOf(buttons[i]) +
+                                 " leaves the focus on " + (focus ? nameOf(focus) : "nothing") + " and the check on " +
+                                 (group->checkedButton() ? nameOf(group->checkedButton()) : "nothing") + ", not on " +
+                                 nameOf(wanted));
+        }
+    }
+    if (before) before->click();
+}
+
 // Tab into a group of option buttons lands on its checked button, whichever
 // of them is checked.
 void checkOptionGroups(const std::vector<QWidget*>& shown, std::vector<std::string>& faults) {
@@ -175,6 +209,7 @@ void checkOptionGroups(const std::vector<QWidget*>& shown, std::vector<std::stri
         }
         if (before) before->click();
     }
+    for (QButtonGroup* group : groups) checkArrows(group, faults);
 }
 
 }  // namespace

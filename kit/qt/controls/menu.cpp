@@ -198,6 +198,15 @@ bool Menu::deleteItem(int id) {
     return true;
 }
 
+bool Menu::deleteSeparator(int position) {
+    QAction* action = actionAt(d_->menu, position);
+    if (!action || !action->isSeparator()) return false;
+    d_->menu.removeAction(action);
+    delete action;
+    syncBars(*d_);
+    return true;
+}
+
 bool Menu::hasItem(int id) const { return findItem(*d_, id) != nullptr; }
 
 bool Menu::enableItem(int id, bool on) {

@@ -237,6 +237,45 @@ void tabStopAtChecked(QButtonGroup* group) {
     }
 }
 
+// The four arrow keys walk a group of option buttons in the order it was
+// bound, whatever its layout: Up and Left to the previous button, Down and
+// Right to the next, from the last round to the first, passing over the
+// buttons that are disabled or hidden. The button reached takes the focus
+// and the check, as if clicked (so its handler runs). Qt would move only
+// towards a button that lies in the arrow's direction, and not round.
+class ArrowsWalkGroup : public QObject {
+public:
+    ArrowsWalkGroup(QObject* parent, QButtonGroup* group) : QObject(parent), group_(group) {}
+    bool eventFilter(QObject* object, QEvent* e) override {
+        if (e->type() != QEvent::KeyPress) return false;
+        const auto* key = static_cast<QKeyEvent*>(e);
+        if (key->modifiers() & ~Qt::KeypadModifier) return false;
+        int step = 0;
+        switch (key->key()) {
+            case Qt::Key_Up:
+            case Qt::Key_Left: step = -1; break;
+            case Qt::Key_Down:
+            case Qt::Key_Right: step = 1; break;
+            default: return false;
+        }
+        const QList<QAbstractButton*> buttons = group_->buttons();
+        const qsizetype count = buttons.size();
+        const qsizetype from = buttons.indexOf(static_cast<QAbstractButton*>(object));
+        if (from < 0) return false;
+        for (qsizetype n = 1; n < count; ++n) {
+            QAbstractButton* b = buttons[((from + step * n) % count + count) % count];
+            if (!b->isEnabled() || !b->isVisibleTo(b->window())) continue;
+            b->setFocus(step < 0 ? Qt::BacktabFocusReason : Qt::TabFocusReason);
+            b->click();
+            break;
+        }
+        return true;
+    }
+
+private:
+    QButtonGroup* group_;
+};
+
 // The index where a sorted list takes a new text (after equal ones),
 // comparing without regard to case as the window system does.
 template <typename Text>
@@ -337,9 +376,12 @@ void FormDialog::addRadioButton(int id, const DialogBox& box, std::string_view t
 void FormDialog::bindRadioGroup(const std::vector<int>& ids, int* choice) {
     Form::RadioGroup g{ids, choice, new QButtonGroup(form_->dialog)};
     g.group->setExclusive(true);
+    auto* arrows = new ArrowsWalkGroup(g.group, g.group);
     for (int id : ids)
-        if (Form::Control* c = form_->find(id); c && c->kind == Kind::radio)
+        if (Form::Control* c = form_->find(id); c && c->kind == Kind::radio) {
             g.group->addButton(static_cast<QRadioButton*>(c->widget.data()), id);
+            c->widget->installEventFilter(arrows);
+        }
     form_->groups.push_back(g);
     if (choice) {
         if (QAbstractButton* b = g.group->button(*choice)) b->setChecked(true);

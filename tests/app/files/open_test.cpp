@@ -100,11 +100,72 @@ TEST_F(Opening, QuietOpeningsOfMissingOrEmptyNamesSayNothing) {
     EXPECT_FALSE(frame->openProgram("", false, true));
     EXPECT_TRUE(boxes.shown().empty());
     EXPECT_EQ(frame->programCount(), 0);
-    // The missing name still went to the front of the recent files, the
-    // empty one did not.
-    EXPECT_EQ(theSettings->lastFiles.at(0), path("gone.cvx"));
-    EXPECT_EQ(theSettings->lastFiles.count(), 1);
-    EXPECT_TRUE(theFileMenu->hasItem(cmd::firstRecentFile));
+    // Neither joined the recent files.
+    EXPECT_EQ(theSettings->lastFiles.count(), 0);
+    EXPECT_FALSE(theFileMenu->hasItem(cmd::firstRecentFile));
+}
+
+// The recent files are there to open again: a file joins them once it has
+// opened, and one that no longer opens leaves them when it is chosen.
+TEST_F(Opening, OnlyFilesThatOpenAreRecentFiles) {
+    const std::string good = shelltest::readFile(assemble("a.cvx", tinyProgram));
+    shelltest::writeFile(path("b.cvx"), good);
+    const auto recent = [] {
+        std::vector<std::string> names;
+        for (int i = 0; i < theSettings->lastFiles.count(); ++i) names.push_back(theSettings->lastFiles.at(i));
+        return names;
+    };
+    const auto menuItems = [] {
+        std::vector<std::string> texts;
+        for (int i = 0; i < theFileMenu->itemCount(); ++i)
+            if (theFileMenu->itemId(i) >= cmd::firstRecentFile) texts.push_back(theFileMenu->itemText(i));
+        return texts;
+    };
+    kit::ScriptedAnswerer boxes;
+    ASSERT_NE(open(path("a.cvx")), nullptr);
+    ASSERT_NE(open(path("b.cvx")), nullptr);
+    const std::vector<std::string> opened{path("b.cvx"), path("a.cvx")};
+    ASSERT_EQ(recent(), opened);
+    const std::vector<std::string> items = menuItems();
+    ASSERT_EQ(items.size(), 2u);
+
+    // A picture renamed, an empty file, a text file and a cut program.
+    const std::pair<const char*, std::string> failing[] = {
+        {"x.cvx", std::string("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\0\x10\0\0\0\x10\x08\x02\0\0\0", 29)},
+        {"empty.cvx", ""},
+        {"notes.cvx", "x = 1\r\nprint x\r\n"},
+        {"cut.cvx", good.substr(0, good.size() / 2)},
+    };
+    for (const auto& [name, bytes] : failing) {
+        shelltest::writeFile(path(name), bytes);
+        EXPECT_EQ(open(path(name)), nullptr) << name;
+    }
+    EXPECT_EQ(boxes.shown().size(), 4u);
+    EXPECT_EQ(recent(), opened);
+    EXPECT_EQ(menuItems(), items);
+
+    // Closed, the windows keep their names on the list; gone, a file
+    // chosen there shows why it does not open and leaves the list, its
+    // item with it, the others moving up.
+    ASSERT_TRUE(frame->closeAll("Close All", false));
+    idlePass();
+    std::filesystem::remove(path("b.cvx"));
+    frame->openRecentFile(cmd::firstRecentFile);
+    ASSERT_EQ(boxes.shown().size(), 5u);
+    EXPECT_EQ(boxes.shown()[4].text, "Unable to open b.cvx: File not found.\n[4000]   ");
+    EXPECT_EQ(recent(), std::vector<std::string>{path("a.cvx")});
+    EXPECT_EQ(menuItems(), std::vector<std::string>{"&1 " + items[1].substr(3)});
+    // The last one takes its separator with it, and a new name brings one.
+    const int itemsWithout = theFileMenu->itemCount() - 2;
+    std::filesystem::remove(path("a.cvx"));
+    frame->openRecentFile(cmd::firstRecentFile);
+    EXPECT_TRUE(recent().empty());
+    EXPECT_EQ(theFileMenu->itemCount(), itemsWithout);
+    EXPECT_FALSE(theFileMenu->isSeparator(theFileMenu->itemCount() - 1));
+    shelltest::writeFile(path("a.cvx"), good);
+    ASSERT_NE(open(path("a.cvx")), nullptr);
+    EXPECT_EQ(theFileMenu->itemCount(), itemsWithout + 2);
+    EXPECT_TRUE(theFileMenu->isSeparator(itemsWithout));
 }
 
 TEST_F(Opening, AcceptedVersionsAndDocumentsOfAnySubVersion) {

@@ -1,8 +1,9 @@
 // Every form dialog of the program as a user meets it: laid out inside
 // itself and its group boxes without overlaps, its labels showing all their
 // text, its combo boxes one field high with lists that open, Tab entering
-// each group of option buttons at its checked button, and every "&" an
-// access key of its own that takes the focus to its control.
+// each group of option buttons at its checked button, the four arrow keys
+// moving the check round each group, and every "&" an access key of its
+// own that takes the focus to its control.
 #include <functional>
 #include <memory>
 #include <string>

@@ -234,6 +234,19 @@ TEST_F(Settings, RecentFilesAreOrderedByUseAndLimitedToFive) {
     EXPECT_EQ(items()[1], "&1 R&&D.cvp");
     files.updateMenu(&menu, kRecentFileCommand, "");  // ignored, the items stay
     EXPECT_EQ(items().size(), 6u);
+
+    // A name taken off: the later ones move up; the slot it held serves
+    // the next new name, and the separator goes with the last item.
+    EXPECT_FALSE(files.remove(&menu, kRecentFileCommand, "b"));
+    EXPECT_TRUE(files.remove(&menu, kRecentFileCommand, "e"));
+    EXPECT_EQ(items(), (Names{"-", "&1 R&&D.cvp", "&2 f", "&3 d", "&4 a"}));
+    files.updateMenu(&menu, kRecentFileCommand, "g");
+    EXPECT_EQ(items(), (Names{"-", "&1 g", "&2 R&&D.cvp", "&3 f", "&4 d", "&5 a"}));
+    for (const char* name : {"a", "R&D.cvp", "g", "d", "f"}) EXPECT_TRUE(files.remove(&menu, kRecentFileCommand, name));
+    EXPECT_EQ(files.count(), 0);
+    EXPECT_EQ(menu.itemCount(), 1);
+    files.updateMenu(&menu, kRecentFileCommand, "h");
+    EXPECT_EQ(items(), (Names{"-", "&1 h"}));
 }
 
 TEST_F(Settings, StartUpMenuShowsTheListReadFromTheFile) {

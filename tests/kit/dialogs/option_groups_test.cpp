@@ -17,19 +17,21 @@ namespace {
 using kittest::settle;
 using OptionGroups = kittest::FrameTest;
 
-// A check box, a group of three option buttons and two push buttons, in
-// the order the Tab key takes them.
+// A check box, a group of three option buttons (top to bottom, or side by
+// side) and two push buttons, in the order the Tab key takes them.
 class Direction : public kit::FormDialog {
 public:
     int matchCase = 0;
     int choice;
-    Direction(kit::Window* owner, int checked) : kit::FormDialog(owner, 200, 100), choice(checked) {
+    Direction(kit::Window* owner, int checked, bool sideBySide = false)
+        : kit::FormDialog(owner, 200, 100), choice(checked) {
         setTitle("Direction");
         addCheckBox(103, {8, 8, 80, 10}, "Match &Case", &matchCase);
         addGroupBox(107, {4, 22, 100, 50}, "Direction");
-        addRadioButton(104, {8, 32, 80, 10}, "&Up");
-        addRadioButton(105, {8, 44, 80, 10}, "&Down");
-        addRadioButton(106, {8, 56, 80, 10}, "&Sideways");
+        const char* texts[] = {"&Up", "&Down", "&Sideways"};
+        for (int i = 0; i < 3; ++i)
+            addRadioButton(104 + i, sideBySide ? kit::DialogBox{8 + 30 * i, 32, 28, 10} : kit::DialogBox{8, 32 + 12 * i, 80, 10},
+                           texts[i]);
         bindRadioGroup({104, 105, 106}, &choice);
         addPushButton(1, {120, 8, 50, 14}, "OK", true);
         addPushButton(2, {120, 26, 50, 14}, "Cancel");
@@ -52,6 +54,9 @@ std::vector<int> focusAfterKeys(Direction& d, int start, const std::vector<std::
 constexpr std::pair<int, int> tab{kit::vk::tab, 0};
 constexpr std::pair<int, int> backTab{kit::vk::tab, kit::mod::shift};
 constexpr std::pair<int, int> down{kit::vk::down, 0};
+constexpr std::pair<int, int> up{kit::vk::up, 0};
+constexpr std::pair<int, int> left{kit::vk::left, 0};
+constexpr std::pair<int, int> right{kit::vk::right, 0};
 constexpr std::pair<int, int> space{kit::vk::space, 0};
 
 TEST_F(OptionGroups, TabAndShiftTabEnterAGroupAtItsCheckedButton) {
@@ -85,6 +90,40 @@ TEST_F(OptionGroups, TheTabStopMovesWithTheCheck) {
     d.transferToControls();
     EXPECT_EQ(focusAfterKeys(d, 1, {backTab}), std::vector<int>{104});
     d.pressButton(2);
+}
+
+// Up and Left go to the previous button, Down and Right to the next, round
+// the group and over a disabled button, whatever the layout; the button
+// reached is checked as by a click, its handler told.
+TEST_F(OptionGroups, ArrowsWalkTheGroupRoundWhateverItsLayout) {
+    struct Case {
+        bool sideBySide;
+        int disabled;
+        int from;
+        std::pair<int, int> key;
+        int to;
+    };
+    const Case cases[] = {
+        {false, 0, 104, up, 106},   {false, 0, 106, down, 104}, {false, 0, 105, left, 104},
+        {false, 0, 105, right, 106}, {true, 0, 104, up, 106},   {true, 0, 105, up, 104},
+        {true, 0, 105, down, 106},  {true, 0, 106, down, 104},  {true, 0, 104, left, 106},
+        {true, 105, 104, right, 106}, {false, 105, 106, up, 104},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.sideBySide ? "side by side" : "top to bottom") << ", from " << c.from
+                                        << " by key " << c.key.first << ", " << c.disabled << " disabled");
+        Direction d(frame.get(), c.from, c.sideBySide);
+        std::vector<int> clicked;
+        for (int id : {104, 105, 106}) d.setHandler(id, [&clicked, id] { clicked.push_back(id); });
+        if (c.disabled) d.enableControl(c.disabled, false);
+        d.showModeless();
+        settle();
+        EXPECT_EQ(focusAfterKeys(d, c.from, {c.key}), std::vector<int>{c.to});
+        EXPECT_TRUE(d.isChecked(c.to));
+        EXPECT_FALSE(d.isChecked(c.from));
+        EXPECT_EQ(clicked, std::vector<int>{c.to});
+        d.pressButton(2);
+    }
 }
 
 }  // namespace
