@@ -9,6 +9,7 @@
 
 #include <array>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -132,9 +133,14 @@ public:
     int getHeightPx(kit::Display*) override { return 30; }
     void draw(int x, int y, int w, int h, int, qDrawInfo& info, int) override {
         kit::Display* target = info.owner->target();
-        drawnKind = target->kind();
-        drawnScale = info.owner->pxPerMmX;
-        drawnBox = {x, y - h, x + w, y};
+        if (target->kind() == kit::displaykind::bitmap) {
+            bitmapScale = info.owner->pxPerMmX;
+            bitmapBox = {x, y - h, x + w, y};
+        } else {
+            drawnKind = target->kind();
+            drawnScale = info.owner->pxPerMmX;
+            drawnBox = {x, y - h, x + w, y};
+        }
         target->rectangle(x, y - h, x + w, y);
         target->fillRect({x, y - h, x + w / 2, y}, kit::Brush::solid(0xFF0000));
         target->pushFont(font.get());
@@ -153,9 +159,12 @@ public:
     std::uint32_t savedSize = 17;
     std::unique_ptr<kit::Font> font = kit::Font::create({"Times New Roman", -12});
     kit::Bitmap bitmap;
+    // How it was drawn into the copy's metafile, and into its bitmap.
     int drawnKind = 0;
     double drawnScale = 0;
     std::array<int, 4> drawnBox{};
+    double bitmapScale = 0;
+    std::array<int, 4> bitmapBox{};
     int afterCopies = 0;
 
 private:
@@ -415,6 +424,53 @@ TEST_F(Copy, ARangeEndingAfterABitmapPictureOffersFourTypes) {
     EXPECT_EQ(size, "300x200");
     // The object was the selected one only for the copy.
     EXPECT_EQ(editor->caret.selectedObject, nullptr);
+}
+
+// Every kind of object but a bitmap picture goes beside its metafile as a
+// PNG drawn as the window draws it: on the document's background, at twice
+// the screen's resolution, which the PNG carries; the object's box is the
+// whole picture. Whether selected or the last object of a range of text.
+TEST_F(Copy, EveryObjectGoesAsAPngDrawnAtTwiceTheScreensResolution) {
+    struct Case {
+        char type;
+        double width, height;
+        bool selected;
+    } cases[] = {
+        {'G', 30, 20, true}, {'I', 30, 20, true}, {'T', 45.5, 12.2, true}, {'X', 12, 5, true},
+        {'E', 25, 10, true}, {'P', 30, 20, true}, {'G', 30, 20, false}, {'E', 25, 10, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(1, c.type) + (c.selected ? " selected" : " in a range"));
+        auto* o = new CopyObject(c.type, c.width, c.height);
+        loadAndLayOut({"a" + objectCode(0) + "b"}, {o});
+        const double screenScale = editor->docInfo.pxPerMmX;
+        const int dpi = editor->docInfo.screen()->dpiX();
+        if (c.selected) selectObject(0, 1, o);
+        else select(0, 0, 0, 7);
+        clipboard.clear();
+        editor->copyToClipboard();
+        EXPECT_TRUE(clipboard.hasMetafile());
+        std::string png;
+        ASSERT_TRUE(clipboard.get("image/png", png));
+        kit::Bitmap b;
+        ASSERT_TRUE(b.loadFromBytes(reinterpret_cast<const unsigned char*>(png.data()), png.size()));
+        const int w = static_cast<int>(std::ceil(c.width * 2 * dpi / 25.4));
+        const int h = static_cast<int>(std::ceil(c.height * 2 * dpi / 25.4));
+        EXPECT_EQ(b.width(), w);
+        EXPECT_EQ(b.height(), h);
+        EXPECT_EQ(b.dotsPerInch(), 2 * dpi);
+        EXPECT_DOUBLE_EQ(o->bitmapScale, 2 * screenScale);
+        EXPECT_EQ(o->bitmapBox, (std::array<int, 4>{0, 0, w, h}));
+        // The red left half, the white right half.
+        std::uint32_t left = 0, right = 0;
+        ASSERT_TRUE(b.pixel(w / 4, h * 3 / 4, &left));
+        ASSERT_TRUE(b.pixel(w * 3 / 4, h * 3 / 4, &right));
+        EXPECT_EQ(left, 0xFF0000u);
+        EXPECT_EQ(right, 0xFFFFFFu);
+        // The window's scales are back.
+        EXPECT_EQ(editor->docInfo.pxPerMmX, screenScale);
+        EXPECT_EQ(editor->docInfo.drawDisplay, nullptr);
+    }
 }
 
 TEST_F(Copy, BusyOrNotReadyBeepsAndLeavesTheClipboard) {
