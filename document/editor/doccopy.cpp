@@ -200,12 +200,11 @@ void qDocEditor::copyAsMetafile() {
     const kit::Metafile picture = objectpicture::metafile(docInfo, *o);
     if (!picture.isEmpty()) putMetafile(picture);
     // Beside the metafile, which few programs of the desktop read, a PNG:
-    // a bitmap picture's own pixels, any other object drawn as the window
-    // draws it.
+    // a bitmap picture's own pixels, any other object's drawing.
     if (kit::Bitmap* bitmap = o->clipboardBitmap()) {
         kit::clipboard().setBitmap(*bitmap);
     } else {
-        const kit::Bitmap drawn = objectpicture::bitmap(docInfo, *o);
+        const kit::Bitmap drawn = objectpicture::bitmap(docInfo, *o, picture);
         if (!drawn.isEmpty()) kit::clipboard().setBitmap(drawn);
     }
 }

@@ -3,12 +3,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "document/embed/object.h"
 #include "document/info/docinfo.h"
 #include "kit/draw/display.h"
 #include "kit/draw/raster_display.h"
 #include "kit/metafile/metafile_display.h"
+#include "kit/metafile/wmf_player.h"
 
 namespace {
 
@@ -114,7 +116,7 @@ kit::Metafile metafile(qDocInfo& doc, qObject& o) {
     return out;
 }
 
-kit::Bitmap bitmap(qDocInfo& doc, qObject& o) {
+kit::Bitmap bitmap(qDocInfo& doc, qObject& o, const kit::Metafile& drawing) {
     kit::Display* screen = doc.screen();
     if (!screen || !(o.width > 0) || !(o.height > 0)) return {};
     const double dpiX = screen->dpiX() > 0 ? screen->dpiX() : 96;
@@ -127,19 +129,30 @@ kit::Bitmap bitmap(qDocInfo& doc, qObject& o) {
     if (!(pixels <= static_cast<double>(kMostPixels))) scale = std::max(1.0, scale * std::sqrt(kMostPixels / pixels));
     const double w = across(o.width, dpiX), h = across(o.height, dpiY);
     if (!(w * h <= static_cast<double>(kMostPixels))) return {};
+    // The object's own drawing for the copy, played at the bitmap's
+    // resolution: every kind draws into a metafile whole at its place
+    // (some at their baseline, which a display of pixels would need in
+    // its own units), and the margin drawn around it falls outside.
+    if (drawing.isEmpty()) return {};
     const qColorEntry& back = doc.colorTable.colourOf(1);
-    kit::Bitmap out(static_cast<int>(w), static_cast<int>(h),
-                    (std::uint32_t{back.red} << 16) | (std::uint32_t{back.green} << 8) | back.blue);
+    const kit::Color background = (std::uint32_t{back.red} << 16) | (std::uint32_t{back.green} << 8) | back.blue;
+    kit::Bitmap out(static_cast<int>(w), static_cast<int>(h), background);
     if (out.isEmpty()) return out;
     {
         kit::RasterDisplay display(out);
-        DrawingSwap swap(doc);
-        // The device scale stays the screen's: an image resamples its
-        // raster by the ratio, as on a printer.
-        doc.pxPerMmX = dpiX * scale / kMmPerInch;
-        doc.pxPerMmY = dpiY * scale / kMmPerInch;
-        doc.drawDisplay = &display;
-        drawWhole(doc, o, 0, 0, out.width(), out.height(), {0, 0, out.width(), out.height()});
+        display.pushBrush(kit::Brush::solid(background));
+        display.setBackgroundColor(background);
+        // The picture's frame in pixels, the object's box at the origin.
+        const double perUnitX = dpiX * scale / kMmPerInch / 100, perUnitY = dpiY * scale / kMmPerInch / 100;
+        const bool framed = drawing.xExt > 0 && drawing.yExt > 0 && o.getTypeId() != 'P';
+        const double marginX = framed ? (drawing.xExt - std::floor(o.width * 100 + 0.5)) / 2 * perUnitX : 0;
+        const double marginY = framed ? (drawing.yExt - std::floor(o.height * 100 + 0.5)) / 2 * perUnitY : 0;
+        const kit::Rect place{static_cast<int>(std::lround(-marginX)), static_cast<int>(std::lround(-marginY)),
+                              static_cast<int>(std::lround(w + marginX)), static_cast<int>(std::lround(h + marginY))};
+        std::string why;
+        const bool drawn = kit::drawMetafile(display, drawing, place, &why);
+        display.popBrush();
+        if (!drawn) return {};
     }
     out.setDotsPerInch(static_cast<int>(std::lround(dpiX * scale)));
     return out;

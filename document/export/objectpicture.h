@@ -1,10 +1,10 @@
 // The pictures of one embedded object that leave the document with a Copy:
 // a placeable metafile, which word processors on the window system of the
-// design read, and a bitmap drawn as the window draws the object, which
-// every desktop program reads (as PNG). Both are drawn by the object's own
-// drawing code on a display standing in for the owner's, with the owner's
-// drawing display and scales swapped for the drawing and put back on every
-// way out.
+// design read, and a bitmap of the same drawing, which every desktop
+// program reads (as PNG). The object draws itself with its own drawing code
+// on a metafile display standing in for the owner's, the owner's drawing
+// display and scales swapped for the drawing and put back on every way
+// out; the bitmap plays that drawing at its own resolution.
 #pragma once
 
 #include "kit/draw/bitmap.h"
@@ -32,10 +32,11 @@ constexpr long long kMostPixels = 16LL * 1024 * 1024;
 // millimetre. An empty metafile when the object draws nothing.
 kit::Metafile metafile(qDocInfo& doc, qObject& o);
 
-// The object drawn on a bitmap of the document's background colour at
-// kBitmapScale times the screen's resolution, the size of the object's box
-// at that resolution; its resolution set to match. Empty when the object
-// has no size or no owner's screen to draw for.
-kit::Bitmap bitmap(qDocInfo& doc, qObject& o);
+// The object's picture `drawing` (what metafile() made of it) played on a
+// bitmap of the document's background colour at kBitmapScale times the
+// screen's resolution, the size of the object's box at that resolution,
+// the margin around the object left out; its resolution set to match.
+// Empty when the object has no size or no owner's screen to draw for.
+kit::Bitmap bitmap(qDocInfo& doc, qObject& o, const kit::Metafile& drawing);
 
 }  // namespace objectpicture

@@ -133,14 +133,10 @@ public:
     int getHeightPx(kit::Display*) override { return 30; }
     void draw(int x, int y, int w, int h, int, qDrawInfo& info, int) override {
         kit::Display* target = info.owner->target();
-        if (target->kind() == kit::displaykind::bitmap) {
-            bitmapScale = info.owner->pxPerMmX;
-            bitmapBox = {x, y - h, x + w, y};
-        } else {
-            drawnKind = target->kind();
-            drawnScale = info.owner->pxPerMmX;
-            drawnBox = {x, y - h, x + w, y};
-        }
+        drawnKind = target->kind();
+        drawnScale = info.owner->pxPerMmX;
+        drawnBox = {x, y - h, x + w, y};
+        ++drawings;
         target->rectangle(x, y - h, x + w, y);
         target->fillRect({x, y - h, x + w / 2, y}, kit::Brush::solid(0xFF0000));
         target->pushFont(font.get());
@@ -159,12 +155,10 @@ public:
     std::uint32_t savedSize = 17;
     std::unique_ptr<kit::Font> font = kit::Font::create({"Times New Roman", -12});
     kit::Bitmap bitmap;
-    // How it was drawn into the copy's metafile, and into its bitmap.
     int drawnKind = 0;
     double drawnScale = 0;
     std::array<int, 4> drawnBox{};
-    double bitmapScale = 0;
-    std::array<int, 4> bitmapBox{};
+    int drawings = 0;
     int afterCopies = 0;
 
 private:
@@ -427,9 +421,9 @@ TEST_F(Copy, ARangeEndingAfterABitmapPictureOffersFourTypes) {
 }
 
 // Every kind of object but a bitmap picture goes beside its metafile as a
-// PNG drawn as the window draws it: on the document's background, at twice
-// the screen's resolution, which the PNG carries; the object's box is the
-// whole picture. Whether selected or the last object of a range of text.
+// PNG of the same drawing: at twice the screen's resolution, which the PNG
+// carries, the object's box the whole picture. Whether selected or the last
+// object of a range of text.
 TEST_F(Copy, EveryObjectGoesAsAPngDrawnAtTwiceTheScreensResolution) {
     struct Case {
         char type;
@@ -459,9 +453,11 @@ TEST_F(Copy, EveryObjectGoesAsAPngDrawnAtTwiceTheScreensResolution) {
         EXPECT_EQ(b.width(), w);
         EXPECT_EQ(b.height(), h);
         EXPECT_EQ(b.dotsPerInch(), 2 * dpi);
-        EXPECT_DOUBLE_EQ(o->bitmapScale, 2 * screenScale);
-        EXPECT_EQ(o->bitmapBox, (std::array<int, 4>{0, 0, w, h}));
-        // The red left half, the white right half.
+        // Drawn once, into the metafile, which the PNG shows.
+        EXPECT_EQ(o->drawings, 1);
+        // The red left half, the white right half (the image draws in its
+        // 40 x 30 pixels, where its texts cover most of both).
+        if (c.type == 'I') continue;
         std::uint32_t left = 0, right = 0;
         ASSERT_TRUE(b.pixel(w / 4, h * 3 / 4, &left));
         ASSERT_TRUE(b.pixel(w * 3 / 4, h * 3 / 4, &right));
