@@ -2,8 +2,9 @@
 # Fuzzes the readers of outside bytes for a while (60 seconds in all unless
 # a number of seconds is given, shared between the targets): the program-file
 # reader, the DIB and metafile readers, the line store's readers, the
-# document-body reader (each body read also laid out and painted), the
-# style-sheet reader, the paragraph layout (any paragraph broken,
+# document-body reader (each body read also laid out and painted), what
+# leaves a read document (saved as RTF, copied as metafile and PNG, printed,
+# walked by the caret), the style-sheet reader, the paragraph layout (any paragraph broken,
 # hit-tested and drawn), the export writers of a paragraph (RTF, plain text,
 # raw bytes), the objects' records (each object read also sized and drawn),
 # the label markup and the equation engine (any stored equation read, laid
@@ -39,7 +40,7 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
       -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
       "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -g1" \
       -DPELMOR_FUZZ=ON -DPELMOR_TESTS=OFF -DPELMOR_BENCH=OFF > /dev/null
-targets=(programfile dib wmf textstore docbody stylesheet layout rtfexport objects markup equation)
+targets=(programfile dib wmf textstore docbody docout stylesheet layout rtfexport objects markup equation)
 cmake --build "$build" -j "$jobs" --target cvasm fuzz_seeds "${targets[@]/#/fuzz_}"
 
 # The seeds are made on every run, so no binary file is kept in the sources
@@ -53,6 +54,8 @@ for listing in "$root"/tests/fuzz/seeds/*.lst; do
 done
 "$build/fuzz_seeds" "$work/seeds" "$root"/examples/*.lst
 cp "$root"/tests/data/dib/*.bmp "$work/seeds/dib/"
+# The roads out of a read document start from the bodies the reader starts from.
+cp -r "$work/seeds/docbody" "$work/seeds/docout"
 # The line store's readers start from a text file and a stored body.
 mkdir -p "$work/seeds/textstore"
 printf 'first line\r\n\tcaf\351 \200\r\n\r\nlast' > "$work/seeds/textstore/text"

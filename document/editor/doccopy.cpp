@@ -1,13 +1,8 @@
 // The Copy command. The selection goes onto the clipboard as the document's
 // own format (the selected paragraphs with their formats, fonts and colours
 // on a tape), as plain text, and, when it holds or is an object, as that
-// object's picture (a placeable metafile) with its bitmap when it has one.
-// Nothing in the system pastes the own format back.
-//
-// Objects are drawn into the copy's metafile with the owner's drawing
-// display and screen scales swapped; a scope guard puts them back on every
-// way out, so a failure halfway never leaves the document drawing into a
-// dead metafile.
+// object's pictures (a placeable metafile and a PNG, document/export/
+// objectpicture.h). Nothing in the system pastes the own format back.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -18,12 +13,11 @@
 #include "document/editor/doceditor.h"
 #include "document/embed/object.h"
 #include "document/encoding/scan.h"
+#include "document/export/objectpicture.h"
 #include "document/export/paragraphs.h"
 #include "document/layout/pieces.h"
 #include "document/para/paraspec.h"
 #include "kit/dialogs/message.h"
-#include "kit/draw/raster_display.h"
-#include "kit/metafile/metafile_display.h"
 #include "kit/metafile/wmf.h"
 #include "kit/window/clipboard.h"
 #include "text/store/editstr.h"
@@ -33,22 +27,10 @@ namespace {
 constexpr std::uint64_t kMaxTape = 2147483647u;
 // A picture whose stored form is larger than this goes as a picture only.
 constexpr std::uint32_t kLargePicture = 256;
-// The drawing of other objects: 100 metafile units per millimetre, and a
-// margin of 20 units around the object (2 pixels for an image).
-constexpr double kUnitsPerMm = 100;
-constexpr int kMargin = 20;
-constexpr int kImageMargin = 2;
 
 const std::string& ownFormatName() {
     static const std::string name = std::string(qDocEditor::messageCaption) + "-Document";
     return name;
-}
-
-// Hundredths of a millimetre, rounded half up and held within the 16 bits
-// a metafile's frame takes.
-int hundredths(double mm) {
-    const double v = std::floor(mm * 100 + 0.5);
-    return v > 32000 ? 32000 : v < 1 || std::isnan(v) ? 1 : static_cast<int>(v);
 }
 
 bool putMetafile(const kit::Metafile& metafile) {
@@ -58,26 +40,6 @@ bool putMetafile(const kit::Metafile& metafile) {
     return kit::clipboard().setMetafile(
         std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
-
-// The owner's drawing display and screen scales, put back when it ends.
-class DrawingSwap {
-public:
-    explicit DrawingSwap(qDocInfo& info)
-        : info_(info), display_(info.drawDisplay), x_(info.pxPerMmX), y_(info.pxPerMmY), snap_(info.deviceYScale) {}
-    ~DrawingSwap() {
-        info_.drawDisplay = display_;
-        info_.pxPerMmX = x_;
-        info_.pxPerMmY = y_;
-        info_.deviceYScale = snap_;
-    }
-    DrawingSwap(const DrawingSwap&) = delete;
-    DrawingSwap& operator=(const DrawingSwap&) = delete;
-
-private:
-    qDocInfo& info_;
-    kit::Display* display_;
-    double x_, y_, snap_;
-};
 
 // One paragraph of the copy and its bytes from .. to (to past the length
 // stands for the paragraph end).
@@ -235,57 +197,14 @@ int qDocEditor::copyAsOwnFormat() {
 void qDocEditor::copyAsMetafile() {
     qObject* o = caret.selectedObject;
     if (!o) return;
-    const int width = hundredths(o->width);
-    const int height = hundredths(o->height);
-    kit::Bitmap* bitmap = o->clipboardBitmap();
-    if (o->metafilePicture && !o->metafilePicture->isEmpty()) {
-        // A stored metafile goes as it is, framed at the object's size.
-        kit::Metafile copy = *o->metafilePicture;
-        copy.xExt = width;
-        copy.yExt = height;
-        putMetafile(copy);
-    } else if (bitmap && o->getTypeId() == 'P') {
-        // The window is the frame in hundredths of a millimetre, so that a
-        // reader that places the picture by its window shows it at the
-        // object's aspect, whatever the bitmap's own.
-        const int windowWidth = width > 0 ? width : bitmap->width();
-        const int windowHeight = height > 0 ? height : bitmap->height();
-        kit::MetafileDisplay meta(*docInfo.screen());
-        meta.setFrame({0, 0, width, height});
-        meta.setMapMode(kit::mapmode::anisotropic);
-        meta.setWindowExt(windowWidth, windowHeight);
-        kit::RasterDisplay source(*bitmap);
-        meta.stretchBlt(0, 0, windowWidth, windowHeight, source, 0, 0, bitmap->width(), bitmap->height());
-        putMetafile(meta.close());
+    const kit::Metafile picture = objectpicture::metafile(docInfo, *o);
+    if (!picture.isEmpty()) putMetafile(picture);
+    // Beside the metafile, which few programs of the desktop read, a PNG:
+    // a bitmap picture's own pixels, any other object's drawing.
+    if (kit::Bitmap* bitmap = o->clipboardBitmap()) {
+        kit::clipboard().setBitmap(*bitmap);
     } else {
-        const bool image = o->getTypeId() == 'I';
-        kit::MetafileDisplay meta(*docInfo.screen());
-        meta.setFrame({0, 0, width + kMargin, height + kMargin});
-        meta.setMapMode(kit::mapmode::anisotropic);
-        {
-            DrawingSwap swap(docInfo);
-            int widthUnits = 0, heightUnits = 0, margin = 0;
-            if (image) {
-                // An image draws its pixels at the screen's scale.
-                widthUnits = o->getWidthPx(docInfo.screen());
-                heightUnits = o->getHeightPx(docInfo.screen());
-                margin = kImageMargin;
-            } else {
-                docInfo.pxPerMmX = docInfo.pxPerMmY = docInfo.deviceYScale = kUnitsPerMm;
-                widthUnits = width;
-                heightUnits = height;
-                margin = kMargin;
-            }
-            meta.setWindowExt(widthUnits + margin, heightUnits + margin);
-            docInfo.drawDisplay = &meta;
-            qDrawInfo info;
-            info.owner = &docInfo;
-            info.update = {0, 0, widthUnits + margin, heightUnits + margin};
-            // The object's origin half the margin in; y names its bottom.
-            o->draw(margin / 2, margin / 2 + heightUnits, widthUnits, heightUnits, 0, info, 0);
-        }
-        putMetafile(meta.close());
-        if (image) o->afterMetafileCopy();
+        const kit::Bitmap drawn = objectpicture::bitmap(docInfo, *o, picture);
+        if (!drawn.isEmpty()) kit::clipboard().setBitmap(drawn);
     }
-    if (bitmap) kit::clipboard().setBitmap(*bitmap);
 }

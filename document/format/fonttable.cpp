@@ -111,7 +111,7 @@ bool qFontTable::writeRtf(std::ostream& out) const {
                 rtf::word(out, "\\fprq", d.pitch == kit::pitch::variable ? 2 : 1);
             }
             rtf::word(out, " ");
-            rtf::word(out, item.face);
+            rtf::text(out, item.face);
             rtf::word(out, ";}");
         }
         if ((i + 1) % 4 == 0 && i + 1 < count()) rtf::word(out, "\n");

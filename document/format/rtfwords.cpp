@@ -13,6 +13,22 @@ std::int32_t twips(double mm) {
 
 void word(std::ostream& out, std::string_view w) { out.write(w.data(), static_cast<std::streamsize>(w.size())); }
 
+void text(std::ostream& out, std::string_view t) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    for (const char c : t) {
+        const auto b = static_cast<unsigned char>(c);
+        if (c == '\\' || c == '{' || c == '}') {
+            out.put('\\');
+            out.put(c);
+        } else if (b < 32) {
+            const char escaped[4] = {'\\', '\'', kHex[b >> 4], kHex[b & 15]};
+            out.write(escaped, 4);
+        } else {
+            out.put(c);
+        }
+    }
+}
+
 void number(std::ostream& out, long long n) {
     char buffer[24];
     auto result = std::to_chars(buffer, buffer + sizeof buffer, n);

@@ -17,6 +17,10 @@ void word(std::ostream& out, std::string_view w);
 // The word and the number right after it ("\fs24").
 void word(std::ostream& out, std::string_view w, long long n);
 void number(std::ostream& out, long long n);
+// Text of the document's own (a face name): a backslash or a brace gets a
+// backslash before it, a byte below 32 goes as \'hh, so that no name read
+// from a file can end a group or start a control word.
+void text(std::ostream& out, std::string_view t);
 // Bytes as pairs of hexadecimal digits, a line break before every 127th
 // byte (the form of a picture's data).
 void hexLines(std::ostream& out, const std::uint8_t* bytes, std::size_t count);

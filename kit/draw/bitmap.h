@@ -93,6 +93,13 @@ public:
     // The picture as the bytes of a PNG file (of grey levels when every
     // pixel is opaque grey); false when the bitmap is empty or cannot be written so.
     bool pngBytes(std::vector<std::uint8_t>* out) const;
+    // The pixels per inch the picture is meant to be shown at, which its
+    // PNG bytes and files carry, so that a program that places pictures at
+    // their physical size shows it at the size it was drawn for. A bitmap
+    // made here, or read from a file that gives none, answers the screen's
+    // usual 96.
+    void setDotsPerInch(int dpi);
+    int dotsPerInch() const;
 
     // The pixels as monochrome rows (white and black; the pixels of a
     // colour bitmap give the nearer of the two). Empty for an empty bitmap.

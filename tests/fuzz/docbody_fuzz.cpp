@@ -13,19 +13,11 @@
 // a folder private to this process (under /dev/shm where there is one).
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
 #include <memory>
 
 #include "core/streams/stream.h"
-#include "document/body/docmodel.h"
-#include "document/embed/object.h"
-#include "equation/engine.h"
-#include "equation/object/register.h"
 #include "kit/draw/recording_display.h"
-#include "kit/system/application.h"
-#include "objects/registry.h"
-#include "tests/fuzz/bounded_ink.h"
-#include "tests/fuzz/fuzz_folder.h"
+#include "tests/fuzz/document_target.h"
 #include "tools/pagepaint.h"
 
 namespace {
@@ -33,12 +25,8 @@ namespace {
 using fuzzfolder::folder;
 using fuzzfolder::path;
 
-// A window shows a few pages at a time: painting stops after these. A
-// document whose paper or objects pass 600 mm on a side is laid out but not
-// painted: a window would keep a bitmap of such an object's size, which
-// takes the fuzzer's time and finds nothing a smaller one does not.
+// A window shows a few pages at a time: painting stops after these.
 constexpr int kPaintedPages = 6;
-constexpr double kMostPaintedMm = 600;
 constexpr int kWindowDpi = 96;
 
 // Reads a body from `from` into a new document and writes it to `to`; null
@@ -54,22 +42,12 @@ std::unique_ptr<qDocModel> readAndWrite(const char* from, const char* to) {
     return doc;
 }
 
-bool paintable(qDocModel& doc) {
-    for (double paper : {doc.docInfo.paperWidth, doc.docInfo.paperHeight})
-        if (!(paper > 0 && paper <= kMostPaintedMm)) return false;
-    for (int i = 0; i < doc.objects.count(); ++i) {
-        qObject* o = doc.objects.liveObject(i);
-        if (o && !(o->getWidth() <= kMostPaintedMm && o->getHeight() <= kMostPaintedMm)) return false;
-    }
-    return true;
-}
-
 int windowPixels(double mm) { return static_cast<int>(std::ceil(mm * kWindowDpi / 25.4)); }
 
 void layOutAndPaint(qDocModel& doc) {
     tools::DocumentLayout layout(doc);
     const int pages = layout.layOut();
-    if (!paintable(doc)) return;
+    if (!fuzzdoc::paintable(doc)) return;
     kit::RecordingDisplay window(kit::displaykind::window, kWindowDpi, windowPixels(doc.docInfo.paperWidth),
                                  windowPixels(doc.docInfo.paperHeight));
     for (int page = 0; page < pages && page < kPaintedPages; ++page) {
@@ -81,19 +59,7 @@ void layOutAndPaint(qDocModel& doc) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-    // Graphs measure their legends and labels as they are read, equations
-    // their glyphs' ink: the fonts need the window system, here the
-    // offscreen one.
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    static kit::Application app(*argc, *argv);
-    registerObjectClasses();
-    registerEquationObject();
-    static qEqEditor engine;
-    static qBoundedPixelInk ink;
-    engine.setInkForTesting(&ink);
-    engine.setFont();
-    theEqEditor = &engine;
-    fuzzfolder::make("doc");
+    fuzzdoc::start(argc, argv, "doc");
     return 0;
 }
 

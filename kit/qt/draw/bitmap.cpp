@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <climits>
+#include <cmath>
 #include <cstdint>
 
 #include "kit/fonts/text_codec.h"
@@ -185,6 +186,17 @@ bool Bitmap::pngBytes(std::vector<std::uint8_t>* out) const {
     if (!(grey ? rgb.convertToFormat(QImage::Format_Grayscale8) : image).save(&buffer, "PNG", kQuality)) return false;
     out->assign(png.constData(), png.constData() + png.size());
     return true;
+}
+
+void Bitmap::setDotsPerInch(int dpi) {
+    if (dpi <= 0 || d_->image.isNull()) return;
+    const int perMetre = static_cast<int>(std::lround(dpi / 0.0254));
+    d_->image.setDotsPerMeterX(perMetre);
+    d_->image.setDotsPerMeterY(perMetre);
+}
+
+int Bitmap::dotsPerInch() const {
+    return d_->image.isNull() ? 0 : static_cast<int>(std::lround(d_->image.dotsPerMeterX() * 0.0254));
 }
 
 namespace {

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -135,6 +136,7 @@ public:
         drawnKind = target->kind();
         drawnScale = info.owner->pxPerMmX;
         drawnBox = {x, y - h, x + w, y};
+        ++drawings;
         target->rectangle(x, y - h, x + w, y);
         target->fillRect({x, y - h, x + w / 2, y}, kit::Brush::solid(0xFF0000));
         target->pushFont(font.get());
@@ -156,6 +158,7 @@ public:
     int drawnKind = 0;
     double drawnScale = 0;
     std::array<int, 4> drawnBox{};
+    int drawings = 0;
     int afterCopies = 0;
 
 private:
@@ -415,6 +418,55 @@ TEST_F(Copy, ARangeEndingAfterABitmapPictureOffersFourTypes) {
     EXPECT_EQ(size, "300x200");
     // The object was the selected one only for the copy.
     EXPECT_EQ(editor->caret.selectedObject, nullptr);
+}
+
+// Every kind of object but a bitmap picture goes beside its metafile as a
+// PNG of the same drawing: at twice the screen's resolution, which the PNG
+// carries, the object's box the whole picture. Whether selected or the last
+// object of a range of text.
+TEST_F(Copy, EveryObjectGoesAsAPngDrawnAtTwiceTheScreensResolution) {
+    struct Case {
+        char type;
+        double width, height;
+        bool selected;
+    } cases[] = {
+        {'G', 30, 20, true}, {'I', 30, 20, true}, {'T', 45.5, 12.2, true}, {'X', 12, 5, true},
+        {'E', 25, 10, true}, {'P', 30, 20, true}, {'G', 30, 20, false}, {'E', 25, 10, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(1, c.type) + (c.selected ? " selected" : " in a range"));
+        auto* o = new CopyObject(c.type, c.width, c.height);
+        loadAndLayOut({"a" + objectCode(0) + "b"}, {o});
+        const double screenScale = editor->docInfo.pxPerMmX;
+        const int dpi = editor->docInfo.screen()->dpiX();
+        if (c.selected) selectObject(0, 1, o);
+        else select(0, 0, 0, 7);
+        clipboard.clear();
+        editor->copyToClipboard();
+        EXPECT_TRUE(clipboard.hasMetafile());
+        std::string png;
+        ASSERT_TRUE(clipboard.get("image/png", png));
+        kit::Bitmap b;
+        ASSERT_TRUE(b.loadFromBytes(reinterpret_cast<const unsigned char*>(png.data()), png.size()));
+        const int w = static_cast<int>(std::ceil(c.width * 2 * dpi / 25.4));
+        const int h = static_cast<int>(std::ceil(c.height * 2 * dpi / 25.4));
+        EXPECT_EQ(b.width(), w);
+        EXPECT_EQ(b.height(), h);
+        EXPECT_EQ(b.dotsPerInch(), 2 * dpi);
+        // Drawn once, into the metafile, which the PNG shows.
+        EXPECT_EQ(o->drawings, 1);
+        // The red left half, the white right half (the image draws in its
+        // 40 x 30 pixels, where its texts cover most of both).
+        if (c.type == 'I') continue;
+        std::uint32_t left = 0, right = 0;
+        ASSERT_TRUE(b.pixel(w / 4, h * 3 / 4, &left));
+        ASSERT_TRUE(b.pixel(w * 3 / 4, h * 3 / 4, &right));
+        EXPECT_EQ(left, 0xFF0000u);
+        EXPECT_EQ(right, 0xFFFFFFu);
+        // The window's scales are back.
+        EXPECT_EQ(editor->docInfo.pxPerMmX, screenScale);
+        EXPECT_EQ(editor->docInfo.drawDisplay, nullptr);
+    }
 }
 
 TEST_F(Copy, BusyOrNotReadyBeepsAndLeavesTheClipboard) {

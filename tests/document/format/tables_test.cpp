@@ -177,6 +177,38 @@ TEST_F(FontTable, RtfNamesUnknownFacesWithoutFamilyWords) {
     EXPECT_NE(s.find("{\\f2\\fnil ???;}}\n"), std::string::npos) << s;
 }
 
+// A face name read from a damaged file may hold the bytes that end a group
+// or start a control word: they are escaped, so the table's braces balance.
+TEST_F(FontTable, RtfEscapesTheBracesBackslashesAndControlBytesOfAFaceName) {
+    const struct {
+        const char* face;
+        const char* written;
+    } cases[] = {
+        {"S}mbol", "S\\}mbol"},
+        {"{Odd\\Face", "\\{Odd\\\\Face"},
+        {"Tab\tFace", "Tab\\'09Face"},
+    };
+    for (const auto& c : cases) {
+        qFontTable t;
+        t.addFont(c.face, 7);
+        std::ostringstream out;
+        t.writeRtf(out);
+        const std::string s = out.str();
+        EXPECT_NE(s.find(std::string("\\ ") + c.written + ";}"), std::string::npos) << s;
+        int depth = 0;
+        for (std::size_t i = 0; i < s.size(); ++i) {
+            if (s[i] == '\\') {
+                ++i;
+            } else if (s[i] == '{') {
+                ++depth;
+            } else if (s[i] == '}') {
+                EXPECT_GE(--depth, 0) << s;
+            }
+        }
+        EXPECT_EQ(depth, 0) << s;
+    }
+}
+
 TEST(StyleTable, ReadingFewerOrMoreEntries) {
     qStyleTable source;
     source.defaultEntry().chars = {4, 9, 1, 0, 0x2A};

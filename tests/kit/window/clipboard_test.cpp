@@ -54,6 +54,9 @@ TEST(Clipboard, TextDataAndPicturesRoundTripThroughTheSystemClipboard) {
     EXPECT_TRUE(board.setMetafile(wmf));
     kit::Bitmap picture(3, 2, 0x336699);
     picture.setPixel(2, 1, 0xFF0000);
+    // Drawn for 192 pixels an inch, which the PNG tells the programs that
+    // place a picture at its physical size.
+    picture.setDotsPerInch(192);
     EXPECT_TRUE(board.setBitmap(picture));
     const QStringList formats = QGuiApplication::clipboard()->mimeData()->formats();
     for (const char* type : {"text/plain", "application/x-pelmor-document", "image/x-wmf", "image/png"})
@@ -68,6 +71,7 @@ TEST(Clipboard, TextDataAndPicturesRoundTripThroughTheSystemClipboard) {
     EXPECT_EQ(rgb, 0xFF0000u);
     EXPECT_TRUE(copy.pixel(0, 0, &rgb));
     EXPECT_EQ(rgb, 0x336699u);
+    EXPECT_EQ(copy.dotsPerInch(), 192);
 
     board.clear();
     EXPECT_FALSE(board.hasText());
