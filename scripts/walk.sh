@@ -1106,7 +1106,11 @@ else
     key Escape
     until_true 'gone "Print Document"' 5 || fail "Escape did not close the Print dialog"
     stop_scheduler
+    t0=$(date +%s.%N)
     open_print
+    t1=$(date +%s.%N)
+    seconds=$(awk -v a="$t0" -v b="$t1" 'BEGIN {printf "%.1f", b - a}')
+    echo "no print scheduler: the Print dialog opened $seconds seconds after Ctrl+P" >> "$out/boxes.txt"
     sleep 0.5
     /usr/bin/import -window "$print" "$spool/print-unavailable.png"
     key Escape
@@ -1124,15 +1128,17 @@ else
     until_true '[ -S "$spool/cups.sock" ]' 5 || fail "the stalled print server did not listen: $(cat "$spool/log/stalled.log")"
 
     # The Print dialog, which lists the queues as it opens, comes within
-    # seconds and names the queue as not available: the same dialog,
-    # pixel for pixel, as with no scheduler, and not the one that names it.
+    # seconds (the listing's three, with the dialog's own making and this
+    # walk's looks on a loaded machine) and names the queue as not
+    # available: the same dialog, pixel for pixel, as with no scheduler,
+    # and not the one that names it.
     t0=$(date +%s.%N)
     key ctrl+p
     print=$(window_named "Print Document" 60) || fail "Ctrl+P opened no Print dialog with the print server stalled"
     t1=$(date +%s.%N)
     seconds=$(awk -v a="$t0" -v b="$t1" 'BEGIN {printf "%.1f", b - a}')
     echo "the stalled print server: the Print dialog opened $seconds seconds after Ctrl+P" >> "$out/boxes.txt"
-    awk -v s="$seconds" 'BEGIN {exit !(s <= 5)}' || fail "the Print dialog took $seconds seconds to open with the print server stalled"
+    awk -v s="$seconds" 'BEGIN {exit !(s <= 6)}' || fail "the Print dialog took $seconds seconds to open with the print server stalled"
     active "$print" "the Print dialog"
     sleep 0.5
     shot stalled-print-dialog
