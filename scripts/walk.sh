@@ -1230,7 +1230,7 @@ else
   # listener on the scheduler's socket that holds what it accepts, for 90
   # seconds at most.
   walk_stalled_print_service() {
-    local listener status_win before during gx gy gw gh nx ny t0 t1 seconds moved_off moved_to
+    local listener status_win before during gx gy gw gh nx ny t0 t1 seconds moved_off moved_to as_unavailable as_available
     start_scheduler
     make_queue
     start_with_programs "" "$out/$printed.cvx"
@@ -1239,7 +1239,23 @@ else
     until_true 'find_run_button' 30 || fail "the example's run did not end"
     key ctrl+a
     key ctrl+c
+    # The Print dialog as it names the queue, and as it names it not
+    # available (no scheduler): pictures of the dialog alone.
+    open_print
+    sleep 0.5
+    /usr/bin/import -window "$print" "$spool/print-available.png"
+    key Escape
+    until_true 'gone "Print Document"' 5 || fail "Escape did not close the Print dialog"
     stop_scheduler
+    t0=$(date +%s.%N)
+    open_print
+    t1=$(date +%s.%N)
+    seconds=$(awk -v a="$t0" -v b="$t1" 'BEGIN {printf "%.1f", b - a}')
+    echo "no print scheduler: the Print dialog opened $seconds seconds after Ctrl+P" >> "$out/boxes.txt"
+    sleep 0.5
+    /usr/bin/import -window "$print" "$spool/print-unavailable.png"
+    key Escape
+    until_true 'gone "Print Document"' 5 || fail "Escape did not close the Print dialog"
     perl -MIO::Socket::UNIX -e '
       my ($path, $life) = @ARGV;
       unlink $path;
@@ -1251,6 +1267,30 @@ else
       2> "$spool/log/stalled.log" &
     listener=$!
     until_true '[ -S "$spool/cups.sock" ]' 5 || fail "the stalled print server did not listen: $(cat "$spool/log/stalled.log")"
+
+    # The Print dialog, which lists the queues as it opens, comes within
+    # seconds (the listing's three, with the dialog's own making and this
+    # walk's looks on a loaded machine) and names the queue as not
+    # available: the same dialog, pixel for pixel, as with no scheduler,
+    # and not the one that names it.
+    t0=$(date +%s.%N)
+    key ctrl+p
+    print=$(window_named "Print Document" 60) || fail "Ctrl+P opened no Print dialog with the print server stalled"
+    t1=$(date +%s.%N)
+    seconds=$(awk -v a="$t0" -v b="$t1" 'BEGIN {printf "%.1f", b - a}')
+    echo "the stalled print server: the Print dialog opened $seconds seconds after Ctrl+P" >> "$out/boxes.txt"
+    awk -v s="$seconds" 'BEGIN {exit !(s <= 6)}' || fail "the Print dialog took $seconds seconds to open with the print server stalled"
+    active "$print" "the Print dialog"
+    sleep 0.5
+    shot stalled-print-dialog
+    /usr/bin/import -window "$print" "$spool/print-stalled.png"
+    as_unavailable=$(compare -metric AE "$spool/print-unavailable.png" "$spool/print-stalled.png" null: 2>&1 || true)
+    as_available=$(compare -metric AE "$spool/print-available.png" "$spool/print-stalled.png" null: 2>&1 || true)
+    echo "the stalled print server: the Print dialog differs in $as_unavailable pixels from the one naming the queue not available, in $as_available from the one naming it" >> "$out/boxes.txt"
+    [[ "$as_unavailable" =~ ^[0-9]+$ && "$as_available" =~ ^[0-9]+$ ]] || fail "the Print dialogs could not be compared: $as_unavailable / $as_available"
+    (( as_unavailable < 20 && as_available > 50 )) || fail "the Print dialog with the print server stalled does not name the queue as not available"
+    key Escape
+    until_true 'gone "Print Document"' 5 || fail "Escape did not close the Print dialog"
 
     # While the job waits: the status box on the screen, moved by the
     # window manager to the screen's corner: where it was, the window

@@ -1,16 +1,19 @@
-// The platform's print queues: Qt's print support lists them and measures
-// their pages (it reads each printer's description); libcups asks the
-// scheduler whether a queue takes jobs and hands it the printed document.
-// The hand-over is ours, not Qt's, because Qt's own drops what the
-// scheduler answers: a refused job would pass for a printed one.
+// The platform's print queues: libcups lists them, names the default,
+// asks the scheduler whether a queue takes jobs and hands it the printed
+// document; Qt's print support measures a queue's pages (it reads the
+// printer's description). The hand-over is ours, not Qt's, because Qt's own
+// drops what the scheduler answers: a refused job would pass for a printed
+// one; the listing is ours because Qt's waits on the scheduler without a
+// bound, the window frozen, and a dialog lists the queues as it opens.
 //
-// A check and a hand-over each go over a connection of their own, whose
-// waits libcups hands to the wait in use (kit/print/queue_wait.h) a tenth
-// of a second at a time: the windows go on while the scheduler is slow, and
-// a scheduler that keeps a request past the limit is left, the request told
-// as unanswered. The requests stay on the thread of the windows, where
-// libcups keeps the server's address and where the wait can give the
-// window system its events.
+// A listing, a check and a hand-over each go over a connection of their
+// own, whose waits libcups hands to the wait in use (kit/print/queue_wait.h)
+// a tenth of a second at a time: the windows go on while the scheduler is
+// slow, and a scheduler that keeps a request past the limit is left, the
+// request told as unanswered. The requests stay on the thread of the
+// windows, where libcups keeps the server's address and where the wait can
+// give the window system its events. Qt measures a page only once the
+// listing, on such a connection, found the queue.
 #include <cups/cups.h>
 
 #include <QPageLayout>
@@ -35,6 +38,14 @@ bool failed(ipp_status_t status) { return status > IPP_STATUS_OK_EVENTS_COMPLETE
 // How long a request that only tidies up after a failed hand-over (the
 // job's cancel, a second look at the queue) may wait.
 constexpr Millis kTidyingLimitMs = 2000;
+
+// How long the listing of the queues may wait. The Print dialog and Print
+// Setup list them as they open, so the user waits on it with nothing on the
+// screen yet: a scheduler on this machine lists its queues in milliseconds
+// and one across a network well within a second, and past three seconds a
+// dialog that does not come looks broken. A scheduler that has not answered
+// by then leaves the current queue shown as not available.
+constexpr Millis kListingLimitMs = 3000;
 
 // A connection to the scheduler for the requests of one check or one
 // hand-over, its waits handed to a wait.
@@ -92,22 +103,22 @@ private:
 
 class SystemQueues : public PrintQueues {
 public:
-    std::vector<std::string> installed() override {
-        std::vector<std::string> names;
-        for (const QString& name : QPrinterInfo::availablePrinterNames()) names.push_back(qt::fromQString(name));
-        return names;
-    }
+    std::vector<std::string> installed() override { return listing().names; }
 
     PrinterSetup defaultSetup() override {
         PrinterSetup setup;
-        const QPrinterInfo info = QPrinterInfo::defaultPrinter();
+        const Listing queues = listing();
+        if (queues.defaultName.empty()) return setup;
+        const QPrinterInfo info = QPrinterInfo::printerInfo(qt::toQString(queues.defaultName));
         if (info.isNull()) return setup;
-        setup.printer = qt::fromQString(info.printerName());
+        setup.printer = queues.defaultName;
         setup.paper = paperOfQtSize(info.defaultPageSize().id());
         return setup;
     }
 
     bool measure(PrinterSetup& setup, QueuePage& page) override {
+        const std::vector<std::string> names = listing().names;
+        if (std::find(names.begin(), names.end(), setup.printer) == names.end()) return false;
         const QPrinterInfo info = QPrinterInfo::printerInfo(qt::toQString(setup.printer));
         if (info.isNull()) return false;
         QPrinter printer(info, QPrinter::HighResolution);
@@ -139,6 +150,34 @@ public:
 
 private:
     static QByteArray utf8(const std::string& text) { return qt::toQString(text).toUtf8(); }
+    static std::string fromUtf8(const char* text) { return qt::fromQString(QString::fromUtf8(text)); }
+
+    // The queues by name (an instance after its queue's name and a slash),
+    // and the default's name; none of them when the scheduler did not
+    // answer within the listing's wait.
+    struct Listing {
+        std::vector<std::string> names;
+        std::string defaultName;
+    };
+
+    static Listing listing() {
+        Listing queues;
+        QueueWait wait(kListingLimitMs);
+        Connection connection(wait);
+        if (!connection) return queues;
+        cups_dest_t* dests = nullptr;
+        const int count = cupsGetDests2(connection.get(), &dests);
+        if (!wait.gaveUp() && !wait.timedOut()) {
+            for (int i = 0; i < count; ++i) {
+                std::string name = fromUtf8(dests[i].name);
+                if (dests[i].instance) name += "/" + fromUtf8(dests[i].instance);
+                if (dests[i].is_default) queues.defaultName = name;
+                queues.names.push_back(std::move(name));
+            }
+        }
+        cupsFreeDests(count, dests);
+        return queues;
+    }
 
     QueueAnswer ask(QueueWait& wait, const std::string& queue) {
         Connection connection(wait);

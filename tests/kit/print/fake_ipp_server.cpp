@@ -108,14 +108,17 @@ std::size_t attributesEnd(const std::string& m) {
     return std::string::npos;
 }
 
-std::string response(int operation, std::uint32_t requestId, const Reply& r) {
+// `named`: whether an answer that names printers names the server's.
+std::string response(int operation, std::uint32_t requestId, const Reply& r, bool named) {
     std::string ipp = std::string("\x02\x00", 2) + be16(r.status) + be32(requestId) + "\x01";
     ipp += attribute(0x47, "attributes-charset", "utf-8");
     ipp += attribute(0x48, "attributes-natural-language", "en");
     if (!r.message.empty()) ipp += attribute(0x41, "status-message", r.message);
     // A printer's answer names it, as libcups needs to make it a
-    // destination before it makes a job for it.
-    if (r.status == status::ok && operation == op::getPrinterAttributes)
+    // destination before it makes a job for it; the server's list of its
+    // printers and its default are that printer too.
+    if (named && r.status == status::ok &&
+        (operation == op::getPrinterAttributes || operation == op::cupsGetPrinters || operation == op::cupsGetDefault))
         ipp += "\x04" + attribute(0x42, "printer-name", FakeIppServer::printer) +
                attribute(0x45, "printer-uri-supported", "ipp://localhost/printers/" + FakeIppServer::printer) +
                attribute(0x23, "printer-state", be32(3)) +
@@ -231,12 +234,17 @@ void FakeIppServer::serve(int fd, Clock::time_point end) {
         const std::size_t attributes = attributesEnd(body);
         heard(operation, attributes == std::string::npos ? 0 : body.size() - attributes);
         const auto found = replies_.find(operation);
-        const Reply reply = found == replies_.end() ? Reply{} : found->second;
+        Reply reply = found == replies_.end() ? Reply{} : found->second;
+        // A printer the server does not know is neither listed nor its
+        // default.
+        const auto printer = replies_.find(op::getPrinterAttributes);
+        const bool gone = printer != replies_.end() && printer->second.status == status::notFound;
+        if (gone && found == replies_.end() && operation == op::cupsGetDefault) reply.status = status::notFound;
         if (reply.act == Act::stall) {
             in.drain();
             return;
         }
-        sendAll(fd, response(operation, requestId, reply));
+        sendAll(fd, response(operation, requestId, reply, !gone));
         if (closing) return;
     }
 }

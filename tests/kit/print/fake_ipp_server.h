@@ -25,6 +25,8 @@ constexpr int createJob = 0x0005;
 constexpr int sendDocument = 0x0006;
 constexpr int cancelJob = 0x0008;
 constexpr int getPrinterAttributes = 0x000B;
+constexpr int cupsGetDefault = 0x4001;
+constexpr int cupsGetPrinters = 0x4002;
 }  // namespace op
 
 // IPP status codes.

@@ -1,10 +1,11 @@
 // The platform's print queues (libcups) against a print server of the
-// test's own on a loopback port: what the scheduler's statuses become for
-// the user, a server that takes a request and never answers it, and a
-// hand-over cut off midway through the document.
+// test's own on a loopback port: the queues listed, what the scheduler's
+// statuses become for the user, a server that takes a request and never
+// answers it, and a hand-over cut off midway through the document.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <string>
 
 #include "fake_ipp_server.h"
@@ -38,6 +39,43 @@ protected:
         return std::find(ops.begin(), ops.end(), operation) != ops.end();
     }
 };
+
+// The queues a dialog lists as it opens: a server's own, by name; a server
+// that takes the request and never answers lists none, in its own short
+// wait (a dialog does not wait the job's long one), the windows going on
+// meanwhile, and its queues are then not measured either.
+TEST_F(SystemQueues, TheQueuesAreListedAndAStalledServerListsNoneInAShortWait) {
+    const struct {
+        const char* what;
+        std::map<int, Reply> replies;
+        std::vector<std::string> installed;
+    } cases[] = {
+        {"a server that answers", {}, {FakeIppServer::printer}},
+        {"a server that never answers",
+         {{op::cupsGetPrinters, Reply{Act::stall, status::ok, true, ""}},
+          {op::cupsGetDefault, Reply{Act::stall, status::ok, true, ""}}},
+         {}},
+    };
+    kit::Application& app = *kit::Application::instance();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeIppServer server(c.replies);
+        use(server.address());
+        kit::QueueWait::setLimitForTesting(0);  // the listing's own wait
+        bool handled = false;
+        app.post([&] { handled = true; });
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(kit::systemPrintQueues().installed(), c.installed);
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        EXPECT_LT(seconds, 4.0) << "a dialog would wait that long to open";
+        if (c.installed.empty()) {
+            EXPECT_TRUE(handled) << "the wait handled no event";
+            kit::PrinterSetup setup = office;
+            kit::QueuePage page;
+            EXPECT_FALSE(kit::systemPrintQueues().measure(setup, page));
+        }
+    }
+}
 
 // The scheduler's answer, to the check before the first page and to the
 // hand-over's requests, as the job tells it.
