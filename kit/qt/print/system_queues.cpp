@@ -170,7 +170,10 @@ private:
         if (!wait.gaveUp() && !wait.timedOut()) {
             for (int i = 0; i < count; ++i) {
                 std::string name = fromUtf8(dests[i].name);
-                if (dests[i].instance) name += "/" + fromUtf8(dests[i].instance);
+                if (dests[i].instance) {
+                    name += '/';
+                    name += fromUtf8(dests[i].instance);
+                }
                 if (dests[i].is_default) queues.defaultName = name;
                 queues.names.push_back(std::move(name));
             }
