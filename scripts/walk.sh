@@ -1210,18 +1210,20 @@ else
   }
 
   # Ctrl+P and OK print the document in front on the queue (the Print
-  # dialog in the picture $2), asking for no PDF file; the PDF cups-pdf
-  # writes of the job goes to $1.
+  # dialog, titled $3 or "Print Document", in the picture $2), asking for no
+  # PDF file; the PDF cups-pdf writes of the job goes to $1.
   print_on_queue() {
-    local before output=""
+    local dialog="${3:-Print Document}" before output=""
     before=$(jobs_done)
-    open_print
+    key ctrl+p
+    print=$(window_named "$dialog") || fail "Ctrl+P opened no \"$dialog\" dialog ($2)"
+    active "$print" "the Print dialog ($2)"
     shot "$2"
     key Return
-    until_true 'gone "Print Document"' 10 || fail "OK did not close the Print dialog ($2)"
+    until_true 'gone "$dialog"' 10 || fail "OK did not close the Print dialog ($2)"
     gone "Print to File" || fail "printing on the queue asked for a PDF file ($2)"
     until_true '[ "$(jobs_done)" -gt "$before" ]' 60 || fail "the job did not print ($2): $(lpstat -W all -o "$queue" 2>&1)"
-    until_true 'output=$(ls "$pdf_folder"/*"$printed"*.pdf 2> /dev/null | head -n 1); [ -n "$output" ] && pdfinfo "$output" > /dev/null 2>&1' 20 ||
+    until_true 'output=$(ls -t "$pdf_folder"/*"$printed"*.pdf 2> /dev/null | head -n 1); [ -n "$output" ] && pdfinfo "$output" > /dev/null 2>&1' 20 ||
       fail "cups-pdf wrote no PDF of the job into $pdf_folder ($2)"
     mv "$output" "$1"
   }
@@ -1364,23 +1366,13 @@ else
   # d. The input file, printed before and after the Report: one fixed-pitch
   # face, its wide line whole, its rows in order under their headers.
   # The job's document as handed to the queue (kept in the spool), and the
-  # cups-pdf page rendered for a person to look at, as $1.
+  # cups-pdf page rendered for a person to look at, named $2, printed from
+  # the dialog titled $1.
   print_current() {
-    local dialog="$1" name="$2" done_before id
-    done_before=$(jobs_done)
-    key ctrl+p
-    print=$(window_named "$dialog") || fail "Ctrl+P opened no \"$dialog\" dialog for $name"
-    active "$print" "the Print dialog for $name"
-    key Return
-    until_true 'gone "$dialog"' 10 || fail "OK did not close the Print dialog for $name"
-    gone "Print to File" || fail "printing $name on the queue asked for a PDF file"
-    until_true '[ "$(jobs_done)" -gt "$done_before" ]' 60 || fail "$name did not print: $(lpstat -W all -o "$queue" 2>&1)"
+    local dialog="$1" name="$2" id
+    print_on_queue "$out/$name-queue.pdf" "$name" "$dialog"
     id=$(lpstat -W completed -o "$queue" | sed -n "s/^$queue-\([0-9]*\) .*/\1/p" | sort -n | tail -n 1)
     cp "$(printf '%s/spool/d%05d-001' "$spool" "$id")" "$out/$name.pdf" || fail "the spool kept no document of $name"
-    output=""
-    until_true 'output=$(ls -t "$pdf_folder"/*"$printed"*.pdf 2> /dev/null | head -n 1); [ -n "$output" ]' 20 ||
-      fail "cups-pdf wrote no PDF of $name"
-    mv "$output" "$out/$name-queue.pdf"
     pdftoppm -r 60 -png -f 1 -l 1 -singlefile "$out/$name-queue.pdf" "$out/$name-queue" 2> /dev/null
   }
   print_input_around_report() {
