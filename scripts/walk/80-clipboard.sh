@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # The walk's clipboard block: Copy, then Exit.
+# Select All and Copy in the graph example's Report (its text and its
 # graph's picture), then after a run in its Draft (the printed steps and the
 # graph the program inserted), then Exit: Pelmor ends with status 0 (no
 # crash as the clipboard's contents, the documents and the application go;
@@ -9,12 +10,12 @@
 # program of the desktop (clipimage, which reads the clipboard's image as a
 # Qt program reads a paste) gets the graph, at least 200 x 100 pixels and
 # more than one colour; the pasted picture is kept for a person to look at.
-copy_graph_picture() {
 #
 #   80-clipboard.sh BUILD_DIR OUT_DIR     (scripts/walk/lib.sh)
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 walk_begin "$@"
 
+copy_graph_picture() {
   local fx fy fw fh result size colours
   read -r fx fy fw fh <<< "$(client_geometry)"
   # A click in the graph's left half puts the caret before it (a document
