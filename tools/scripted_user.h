@@ -38,7 +38,10 @@ struct UserAnswers {
 //   --report-rtf FILE, --draft-rtf FILE, ...
 //                  a document run writing FILE (tools/docrun.h)
 // Texts (and the program's name) are converted from the command line's
-// UTF-8 to the Windows-1252 of the system.
+// UTF-8 to the Windows-1252 of the system; a text that has no Windows-1252
+// form (bytes that are no UTF-8, characters the code page lacks) is refused
+// by its bytes and the line does not read: a '?' in their place would name
+// another file.
 struct RunCommandLine {
     bool stats = false;
     bool general = false;

@@ -72,6 +72,9 @@ TEST(Runner, TheCommandLineGivesTheAnswersInOrderAndTheProgramLast) {
     const std::vector<std::string> bad[] = {
         {}, {"--stats"}, {"--pick"}, {"--pick", "x", "p.cvx"}, {"--pick", "-1", "p.cvx"}, {"--answer"}, {"--input"},
         {"--reply", "p.cvx"}, {"p.cvx", "--cancel"}, {"a.cvx", "b.cvx"},
+        // A text without a Windows-1252 form: an answer too, which a file
+        // dialog would take as a name.
+        {"--answer", "\xCE\xA9.txt", "p.cvx"}, {"--answer", "a\xFF", "p.cvx"},
     };
     for (const std::vector<std::string>& args : bad) {
         error.clear();

@@ -443,4 +443,57 @@ end
     }
 }
 
+// A name with no Windows-1252 form is refused on every road by which the
+// command line gives one: the line does not read (status 2), the message
+// names the real bytes, nothing runs, and the file whose name holds '?'
+// where the characters were (what the code page's stand-in names, here a
+// program that runs, an input file and an older file of every document
+// option) is neither run, read nor written.
+TEST(CvrunProcess, ANameWithoutAWindows1252FormIsRefusedOnEveryRoad) {
+    const fs::path dir = work() / "names";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const std::string program = runtest::writeProgram("cvrun_names.cvx", "report \"R\"\ndraft \"D\"\n" + inputReading);
+    const std::string input = (dir / "input.txt").string();
+    std::ofstream(input, std::ios::binary) << "2.5 4\r\n";
+    ASSERT_EQ(runProcess(PELMOR_CVRUN, {"--input", input, program}).exitCode, 0);
+    const struct {
+        const char* bytes;  // as the command line gives them
+        const char* shown;  // as the message names them
+        const char* stand;  // with the stand-in '?'
+    } names[] = {
+        {"x\xFFy", "x\\xFFy", "x?y"},
+        {"\xCE\xA9", "\\xCE\\xA9", "?"},
+        {"\xE6\x97\xA5\xE6\x9C\xAC", "\\xE6\\x97\\xA5\\xE6\\x9C\\xAC", "??"},
+    };
+    const char* roads[] = {"program",      "--input",      "--report-rtf",  "--draft-rtf",
+                           "--report-pdf", "--draft-pdf",  "--save-report", "--save-draft"};
+    for (const auto& name : names) {
+        for (const std::string road : roads) {
+            SCOPED_TRACE(road + " " + name.stand);
+            const std::string file = road == "program" ? ".cvx" : road == "--input" ? ".txt" : "-out";
+            const std::string named = (dir / (std::string(name.bytes) + file)).string();
+            const std::string decoy = (dir / (std::string(name.stand) + file)).string();
+            if (road == "program") fs::copy_file(program, decoy, fs::copy_options::overwrite_existing);
+            else if (road == "--input") fs::copy_file(input, decoy, fs::copy_options::overwrite_existing);
+            else std::ofstream(decoy, std::ios::binary) << "an older file";
+            const std::string bytes = readAll(decoy);
+            const auto modified = fs::last_write_time(decoy);
+            std::vector<std::string> args{named};
+            if (road != "program") args = {road, named, program};
+            const Outcome run = runProcess(PELMOR_CVRUN, args);
+            EXPECT_EQ(run.exitCode, 2);
+            EXPECT_EQ(run.out, "");
+            EXPECT_EQ(run.err.rfind("cvrun: The name " + (dir / name.shown).string() + file +
+                                        " has characters outside the Windows-1252 set and cannot be used.\n",
+                                    0),
+                      0u)
+                << run.err;
+            EXPECT_EQ(readAll(decoy), bytes);
+            EXPECT_EQ(fs::last_write_time(decoy), modified);
+            EXPECT_FALSE(fs::exists(named));
+        }
+    }
+}
+
 }  // namespace
