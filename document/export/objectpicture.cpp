@@ -20,7 +20,12 @@ namespace {
 constexpr double kUnitsPerMm = 100;
 constexpr int kMargin = 20;
 constexpr int kImageMargin = 2;
-constexpr double kMmPerInch = 25.4;
+constexpr double kHundredthsPerInch = 2540;
+// The bitmap's blank pixels beyond the frame on every side. The frame's
+// margin is a fraction of a pixel, which rounding to whole pixels may take
+// away: an object's edge (a graph's box, a table's double rule, a line's
+// last pixel at the bottom of its box) never lies on the bitmap's edge.
+constexpr int kClear = 1;
 
 // Hundredths of a millimetre, rounded half up and held within the 16 bits
 // a metafile's frame takes.
@@ -49,13 +54,23 @@ private:
     double x_, y_, snap_;
 };
 
+// How far below the top of the object's box, h units high, its baseline
+// lies: where its extents on the screen put it. An object that stands in a
+// line of text (a value, an equation in a line) reaches below its baseline
+// by its descent; the others stand on it, their baseline the box's bottom.
+int baselineIn(qObject& o, kit::Display& screen, int h) {
+    const int heightPx = o.getHeightPx(&screen), ascentPx = o.getBaselinePx(&screen);
+    if (heightPx <= 0 || ascentPx < 0 || ascentPx >= heightPx) return h;
+    return static_cast<int>(std::lround(static_cast<double>(h) * ascentPx / heightPx));
+}
+
 // Draws the object whole into the box (left, top) .. + (w, h) of the
-// display the owner now draws on; y names the box's bottom.
-void drawWhole(qDocInfo& doc, qObject& o, int left, int top, int w, int h, const qPxRect& area) {
+// display the owner now draws on, its baseline `ascent` below the top.
+void drawWhole(qDocInfo& doc, qObject& o, int left, int top, int w, int h, int ascent, const qPxRect& area) {
     qDrawInfo info;
     info.owner = &doc;
     info.update = area;
-    o.draw(left, top + h, w, h, 0, info, 0);
+    o.draw(left, top + ascent, w, h, 0, info, 0);
 }
 
 }  // namespace
@@ -108,7 +123,7 @@ kit::Metafile metafile(qDocInfo& doc, qObject& o) {
         meta.setWindowExt(widthUnits + margin, heightUnits + margin);
         doc.drawDisplay = &meta;
         // The object's origin half the margin in.
-        drawWhole(doc, o, margin / 2, margin / 2, widthUnits, heightUnits,
+        drawWhole(doc, o, margin / 2, margin / 2, widthUnits, heightUnits, baselineIn(o, *screen, heightUnits),
                   {0, 0, widthUnits + margin, heightUnits + margin});
     }
     kit::Metafile out = meta.close();
@@ -119,38 +134,35 @@ kit::Metafile metafile(qDocInfo& doc, qObject& o) {
 kit::Bitmap bitmap(qDocInfo& doc, qObject& o, const kit::Metafile& drawing) {
     kit::Display* screen = doc.screen();
     if (!screen || !(o.width > 0) || !(o.height > 0)) return {};
+    // The object's own drawing for the copy, played at the bitmap's
+    // resolution: every kind draws into the metafile whole, at its place
+    // inside the frame (some at their baseline, which a display of pixels
+    // would need in its own units).
+    if (drawing.isEmpty() || drawing.xExt <= 0 || drawing.yExt <= 0) return {};
     const double dpiX = screen->dpiX() > 0 ? screen->dpiX() : 96;
     const double dpiY = screen->dpiY() > 0 ? screen->dpiY() : 96;
-    // The box at the scale, lowered towards the screen's while it holds
-    // too many pixels.
+    // The frame at the scale, lowered towards the screen's while the
+    // bitmap holds too many pixels. The frame, not the object's size: a
+    // frame held within 16 bits is smaller than its object, which it holds
+    // whole all the same.
     double scale = kBitmapScale;
-    auto across = [&](double mm, double dpi) { return std::ceil(mm * dpi * scale / kMmPerInch); };
-    const double pixels = across(o.width, dpiX) * across(o.height, dpiY);
-    if (!(pixels <= static_cast<double>(kMostPixels))) scale = std::max(1.0, scale * std::sqrt(kMostPixels / pixels));
-    const double w = across(o.width, dpiX), h = across(o.height, dpiY);
-    if (!(w * h <= static_cast<double>(kMostPixels))) return {};
-    // The object's own drawing for the copy, played at the bitmap's
-    // resolution: every kind draws into a metafile whole at its place
-    // (some at their baseline, which a display of pixels would need in
-    // its own units), and the margin drawn around it falls outside.
-    if (drawing.isEmpty()) return {};
+    auto across = [&](int hundredths, double dpi) { return std::ceil(hundredths * dpi * scale / kHundredthsPerInch); };
+    auto pixels = [&] { return (across(drawing.xExt, dpiX) + 2 * kClear) * (across(drawing.yExt, dpiY) + 2 * kClear); };
+    if (!(pixels() <= static_cast<double>(kMostPixels)))
+        scale = std::max(1.0, scale * std::sqrt(kMostPixels / pixels()));
+    if (!(pixels() <= static_cast<double>(kMostPixels))) return {};
+    const int frameW = static_cast<int>(across(drawing.xExt, dpiX)), frameH = static_cast<int>(across(drawing.yExt, dpiY));
     const qColorEntry& back = doc.colorTable.colourOf(1);
     const kit::Color background = (std::uint32_t{back.red} << 16) | (std::uint32_t{back.green} << 8) | back.blue;
-    kit::Bitmap out(static_cast<int>(w), static_cast<int>(h), background);
+    kit::Bitmap out(frameW + 2 * kClear, frameH + 2 * kClear, background);
     if (out.isEmpty()) return out;
     {
         kit::RasterDisplay display(out);
         display.pushBrush(kit::Brush::solid(background));
         display.setBackgroundColor(background);
-        // The picture's frame in pixels, the object's box at the origin.
-        const double perUnitX = dpiX * scale / kMmPerInch / 100, perUnitY = dpiY * scale / kMmPerInch / 100;
-        const bool framed = drawing.xExt > 0 && drawing.yExt > 0 && o.getTypeId() != 'P';
-        const double marginX = framed ? (drawing.xExt - std::floor(o.width * 100 + 0.5)) / 2 * perUnitX : 0;
-        const double marginY = framed ? (drawing.yExt - std::floor(o.height * 100 + 0.5)) / 2 * perUnitY : 0;
-        const kit::Rect place{static_cast<int>(std::lround(-marginX)), static_cast<int>(std::lround(-marginY)),
-                              static_cast<int>(std::lround(w + marginX)), static_cast<int>(std::lround(h + marginY))};
         std::string why;
-        const bool drawn = kit::drawMetafile(display, drawing, place, &why);
+        const bool drawn =
+            kit::drawMetafile(display, drawing, {kClear, kClear, kClear + frameW, kClear + frameH}, &why);
         display.popBrush();
         if (!drawn) return {};
     }

@@ -27,16 +27,20 @@ constexpr long long kMostPixels = 16LL * 1024 * 1024;
 
 // The object's picture for the clipboard: a stored metafile as it is; a
 // bitmap picture's pixels stretched into it; any other object drawn at 100
-// units per millimetre (an image at the screen's scale in its pixels)
-// inside a small margin. Framed at the object's size in hundredths of a
-// millimetre. An empty metafile when the object draws nothing.
+// units per millimetre (an image at the screen's scale in its pixels),
+// standing on its baseline where the window puts it, inside a margin of a
+// tenth of a millimetre. Framed at the object's size (and that margin) in
+// hundredths of a millimetre, held within the 16 bits a frame takes: a
+// larger object is drawn into the largest frame. An empty metafile when
+// the object draws nothing.
 kit::Metafile metafile(qDocInfo& doc, qObject& o);
 
 // The object's picture `drawing` (what metafile() made of it) played on a
 // bitmap of the document's background colour at kBitmapScale times the
-// screen's resolution, the size of the object's box at that resolution,
-// the margin around the object left out; its resolution set to match.
-// Empty when the object has no size or no owner's screen to draw for.
+// screen's resolution: the picture's whole frame at that resolution, with
+// a blank pixel all round, so that the object's edges show as the window
+// shows them; its resolution set to match. Empty when the object has no
+// size or no owner's screen to draw for.
 kit::Bitmap bitmap(qDocInfo& doc, qObject& o, const kit::Metafile& drawing);
 
 }  // namespace objectpicture

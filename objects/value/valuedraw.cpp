@@ -110,14 +110,15 @@ void qText::draw(int x, int baseline, int w, int h, int shift, qDrawInfo& info, 
         if (window) d->fillRect(box, d->backgroundBrush());
     }
     {
+        // A metafile gets the run's font made at its own scale. It measures
+        // that font as its reference display does, so the text stands on
+        // the baseline there as on every other display: a fixed share of
+        // the box would put it lower, past the picture's frame where the
+        // font's cell at that scale is taller than the box the screen's
+        // whole pixels measured.
         label::LabelFont font(*owner, 0, metafile ? d : nullptr);
-        int textTop = 0;
-        if (metafile) {
-            font.select(runFont());
-            textTop = baseline - (h * 4) / 5;
-        } else {
-            textTop = baseline - d->textMetrics().ascent - shift;
-        }
+        if (metafile) font.select(runFont());
+        const int textTop = baseline - d->textMetrics().ascent - shift;
         const int oldMode = d->setBackgroundMode(kit::bkmode::transparent);
         const qObjectFontSpec spec = runFont();
         if (validScalar() && !isNumericType(variable->type)) {

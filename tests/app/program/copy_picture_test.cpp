@@ -1,8 +1,8 @@
 // Copy of every kind of object in the examples' Reports, as a person selects
 // one and copies it: beside its metafile the clipboard holds a PNG that a
-// desktop program reads, the object's box at twice the screen's
-// resolution, something drawn on it, and for the graph its rising line
-// where the window draws it.
+// desktop program reads, the metafile's frame at twice the screen's
+// resolution, the object drawn on it whole (nothing of it on the PNG's
+// edges), and for the graph its rising line where the window draws it.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -16,6 +16,7 @@
 #include "kit/draw/display.h"
 #include "kit/window/clipboard.h"
 #include "objects/graph/graph.h"
+#include "objects/value/valuetext.h"
 #include "tests/app/shell_fixture.h"
 
 namespace {
@@ -46,6 +47,21 @@ std::vector<std::pair<int, int>> redIn(const kit::Bitmap& b, const qPxRect& r) {
             if (b.pixel(x, y, &c) && (c & 0xFFFFFF) == kRed) out.emplace_back(x, y);
         }
     return out;
+}
+
+// Whether every pixel of the bitmap's edge rows and columns is of the
+// colour: nothing drawn reaches the edge, where a drawing larger than its
+// picture would be cut.
+bool blankEdges(const kit::Bitmap& b, std::uint32_t colour) {
+    auto blank = [&](int x, int y) {
+        std::uint32_t c = 0;
+        return b.pixel(x, y, &c) && (c & 0xFFFFFF) == colour;
+    };
+    for (int x = 0; x < b.width(); ++x)
+        if (!blank(x, 0) || !blank(x, b.height() - 1)) return false;
+    for (int y = 0; y < b.height(); ++y)
+        if (!blank(0, y) || !blank(b.width() - 1, y)) return false;
+    return true;
 }
 
 int colours(const kit::Bitmap& b) {
@@ -91,44 +107,83 @@ protected:
     kit::ScopedClipboard useClip{clip};
 };
 
-TEST_F(CopyPicture, EveryObjectOfTheExamplesGoesAsAPngOfItsBox) {
+// A variable text showing a string whose letters reach below the baseline.
+const char* const kDescenders =
+    "report \"Say \\o0 and go.\"\n"
+    "reportobject value ref=word width=8\n"
+    "program\n"
+    "  global said string const = \"gjpqy\"\n"
+    "  proc MAIN main\n"
+    "    var word string\n"
+    "    STATEMENT_LINE 0\n"
+    "    PUSH_GLOBAL said\n"
+    "    ASSIGN word\n"
+    "    PAUSE\n"
+    "    END_BODY\n"
+    "  endproc\n"
+    "end\n";
+
+// Every object but a bitmap picture goes as its metafile's frame (its size
+// and the margin around it) at twice the screen's resolution with a blank
+// pixel all round, drawn whole: a variable text in a line, with its feet
+// and its letters' descenders; a table with both lines of its double rules
+// at the top and the bottom; an equation in a line, whose glyphs reach its
+// box's edges; a graph's box. A bitmap picture offers its own pixels.
+TEST_F(CopyPicture, EveryObjectOfTheExamplesGoesAsAPngHoldingItWhole) {
     struct Case {
-        const char* example;
+        const char* name;
+        std::string listing;
         std::string kinds;  // the type letters of the Report's objects, in order
         bool run;
     } cases[] = {
-        {"graph", "G", true},          {"image", "I", true},        {"table", "TXXX", true},
-        {"equations", "EEEEEEE", false}, {"pictures", "PPP", false},
+        {"graph", exampleListing("graph"), "G", true},
+        {"image", exampleListing("image"), "I", true},
+        {"table", exampleListing("table"), "TXXX", true},
+        {"equations", exampleListing("equations"), "EEEEEEE", false},
+        {"pictures", exampleListing("pictures"), "PPP", false},
+        {"descenders", kDescenders, "X", true},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.example);
+        SCOPED_TRACE(c.name);
         startFrame();
-        qProgram* p = open(assemble(std::string(c.example) + ".cvx", exampleListing(c.example)));
+        qProgram* p = open(assemble(std::string(c.name) + ".cvx", c.listing));
         ASSERT_NE(p, nullptr);
         if (c.run) {
             send(cmd::run);
             runToRest(*p);
         }
         qObjectList& objects = p->report()->model().objects;
-        const int dpi = p->report()->model().docInfo.screen()->dpiX();
+        qDocInfo& info = p->report()->model().docInfo;
+        const int dpi = info.screen()->dpiX();
+        const qColorEntry& back = info.colorTable.colourOf(1);
+        const std::uint32_t background = static_cast<std::uint32_t>(back.red) << 16 | back.green << 8 | back.blue;
         std::string kinds;
         for (int i = 0; i < objects.count(); ++i) {
             qObject* o = objects.liveObject(i);
             if (!o) continue;
             kinds += o->getTypeId();
             SCOPED_TRACE(std::string("object ") + o->getTypeId() + " " + std::to_string(i));
+            if (auto* value = dynamic_cast<qText*>(o); value && std::string(c.name) == "descenders") {
+                EXPECT_EQ(value->valueText, "gjpqy");
+            }
             const kit::Bitmap b = copied(*p, *o);
             ASSERT_FALSE(b.isEmpty());
+            EXPECT_GT(colours(b), 1);
             if (o->clipboardBitmap()) {
                 // A bitmap picture offers its own pixels.
                 EXPECT_EQ(b.width(), o->clipboardBitmap()->width());
                 EXPECT_EQ(b.height(), o->clipboardBitmap()->height());
-            } else {
-                EXPECT_EQ(b.width(), static_cast<int>(std::ceil(o->width * 2 * dpi / 25.4)));
-                EXPECT_EQ(b.height(), static_cast<int>(std::ceil(o->height * 2 * dpi / 25.4)));
-                EXPECT_EQ(b.dotsPerInch(), 2 * dpi);
+                continue;
             }
-            EXPECT_GT(colours(b), 1);
+            // The frame in hundredths of a millimetre: a stored metafile's
+            // at the object's size, a drawing's with a margin of 10 around.
+            const int margin = o->metafilePicture ? 0 : 20;
+            const double frameX = std::floor(o->width * 100 + 0.5) + margin;
+            const double frameY = std::floor(o->height * 100 + 0.5) + margin;
+            EXPECT_EQ(b.width(), static_cast<int>(std::ceil(frameX * 2 * dpi / 2540)) + 2);
+            EXPECT_EQ(b.height(), static_cast<int>(std::ceil(frameY * 2 * dpi / 2540)) + 2);
+            EXPECT_EQ(b.dotsPerInch(), 2 * dpi);
+            EXPECT_TRUE(blankEdges(b, background));
         }
         EXPECT_EQ(kinds, c.kinds);
     }

@@ -19,6 +19,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/runtime/heap.h"
@@ -422,19 +423,27 @@ TEST_F(Copy, ARangeEndingAfterABitmapPictureOffersFourTypes) {
 
 // Every kind of object but a bitmap picture goes beside its metafile as a
 // PNG of the same drawing: at twice the screen's resolution, which the PNG
-// carries, the object's box the whole picture. Whether selected or the last
-// object of a range of text.
+// carries, the metafile's whole frame (the object's box and the margin
+// around it) with a blank pixel all round, so that the box's outline the
+// object draws on its edges shows and lies on none of the PNG's edges.
+// Whether selected or the last object of a range of text. An object wider
+// or taller than a frame can be (320 mm) is drawn into the largest frame,
+// which its PNG shows filled.
 TEST_F(Copy, EveryObjectGoesAsAPngDrawnAtTwiceTheScreensResolution) {
     struct Case {
         char type;
         double width, height;
         bool selected;
+        int frameX, frameY;  // hundredths of a millimetre
     } cases[] = {
-        {'G', 30, 20, true}, {'I', 30, 20, true}, {'T', 45.5, 12.2, true}, {'X', 12, 5, true},
-        {'E', 25, 10, true}, {'P', 30, 20, true}, {'G', 30, 20, false}, {'E', 25, 10, false},
+        {'G', 30, 20, true, 3020, 2020},      {'I', 30, 20, true, 3020, 2020},   {'T', 45.5, 12.2, true, 4570, 1240},
+        {'X', 12, 5, true, 1220, 520},        {'E', 25, 10, true, 2520, 1020},   {'P', 30, 20, true, 3020, 2020},
+        {'G', 30, 20, false, 3020, 2020},     {'E', 25, 10, false, 2520, 1020},  {'G', 400, 20, true, 32020, 2020},
+        {'T', 12, 400, true, 1220, 32020},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(1, c.type) + (c.selected ? " selected" : " in a range"));
+        SCOPED_TRACE(std::string(1, c.type) + (c.selected ? " selected " : " in a range ") + std::to_string(c.width) +
+                     " x " + std::to_string(c.height));
         auto* o = new CopyObject(c.type, c.width, c.height);
         loadAndLayOut({"a" + objectCode(0) + "b"}, {o});
         const double screenScale = editor->docInfo.pxPerMmX;
@@ -448,21 +457,44 @@ TEST_F(Copy, EveryObjectGoesAsAPngDrawnAtTwiceTheScreensResolution) {
         ASSERT_TRUE(clipboard.get("image/png", png));
         kit::Bitmap b;
         ASSERT_TRUE(b.loadFromBytes(reinterpret_cast<const unsigned char*>(png.data()), png.size()));
-        const int w = static_cast<int>(std::ceil(c.width * 2 * dpi / 25.4));
-        const int h = static_cast<int>(std::ceil(c.height * 2 * dpi / 25.4));
+        const int w = static_cast<int>(std::ceil(c.frameX * 2.0 * dpi / 2540)) + 2;
+        const int h = static_cast<int>(std::ceil(c.frameY * 2.0 * dpi / 2540)) + 2;
         EXPECT_EQ(b.width(), w);
         EXPECT_EQ(b.height(), h);
         EXPECT_EQ(b.dotsPerInch(), 2 * dpi);
         // Drawn once, into the metafile, which the PNG shows.
         EXPECT_EQ(o->drawings, 1);
+        // Nothing on the PNG's edges; the outline of the box inside them.
+        auto at = [&](int x, int y) {
+            std::uint32_t c = 0;
+            b.pixel(x, y, &c);
+            return c & 0xFFFFFF;
+        };
+        int inked = 0;
+        for (int x = 0; x < b.width(); ++x) inked += (at(x, 0) != 0xFFFFFFu) + (at(x, b.height() - 1) != 0xFFFFFFu);
+        for (int y = 0; y < b.height(); ++y) inked += (at(0, y) != 0xFFFFFFu) + (at(b.width() - 1, y) != 0xFFFFFFu);
+        EXPECT_EQ(inked, 0);
         // The red left half, the white right half (the image draws in its
-        // 40 x 30 pixels, where its texts cover most of both).
+        // 40 x 30 pixels, where its texts cover most of both), from edge to
+        // edge of the frame: the red begins within the margin's pixels at
+        // the left, the top and the bottom and ends in the middle.
         if (c.type == 'I') continue;
-        std::uint32_t left = 0, right = 0;
-        ASSERT_TRUE(b.pixel(w / 4, h * 3 / 4, &left));
-        ASSERT_TRUE(b.pixel(w * 3 / 4, h * 3 / 4, &right));
-        EXPECT_EQ(left, 0xFF0000u);
-        EXPECT_EQ(right, 0xFFFFFFu);
+        auto redSpan = [&](int x0, int y0, int dx, int dy, int n) {
+            std::pair<int, int> span{-1, -1};
+            for (int i = 0; i < n; ++i)
+                if (at(x0 + i * dx, y0 + i * dy) == 0xFF0000u) {
+                    if (span.first < 0) span.first = i;
+                    span.second = i;
+                }
+            return span;
+        };
+        const auto across = redSpan(0, b.height() * 3 / 4, 1, 0, b.width());
+        EXPECT_LE(across.first, 3);
+        EXPECT_NEAR(across.second, b.width() / 2, 2);
+        const auto down = redSpan(b.width() / 4, 0, 0, 1, b.height());
+        EXPECT_LE(down.first, 3);
+        EXPECT_GE(down.second, b.height() - 4);
+        EXPECT_EQ(at(b.width() * 3 / 4, b.height() * 3 / 4), 0xFFFFFFu);
         // The window's scales are back.
         EXPECT_EQ(editor->docInfo.pxPerMmX, screenScale);
         EXPECT_EQ(editor->docInfo.drawDisplay, nullptr);

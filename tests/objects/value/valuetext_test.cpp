@@ -121,9 +121,10 @@ TEST(ValueText, PlainTextAndRtf) {
     }
 }
 
-// On a metafile the text top is four fifths of the height above the
-// baseline, whatever the metrics; on a window it is the font's ascent
-// above the baseline less the shift, and the box is cleared first.
+// On a metafile as on a window the text stands on the baseline: its top is
+// the ascent of the font it is written in above the baseline, less the
+// shift (on a metafile the run's font, made for it; on a window the one the
+// line selected). A window's box is cleared first.
 TEST(ValueText, TextTopOnMetafileAndWindow) {
     for (int kind : {kit::displaykind::metafile, kit::displaykind::window}) {
         SCOPED_TRACE(kind);
@@ -138,8 +139,10 @@ TEST(ValueText, TextTopOnMetafileAndWindow) {
         ASSERT_EQ(lines.size(), 1u);
         int x = 0, y = 0;
         ASSERT_EQ(std::sscanf(lines[0].c_str(), "text %d %d", &x, &y), 2);
-        const int ascent = owner.display.textMetrics().ascent;
-        EXPECT_EQ(y, kind == kit::displaykind::metafile ? 100 - 16 : 100 - ascent - 3);
+        const int ascent = kind == kit::displaykind::metafile
+                               ? kit::RecordingDisplay::metricsFor(owner.doc.createFont(t.runFont(), 0, false)->request()).ascent
+                               : owner.display.textMetrics().ascent;
+        EXPECT_EQ(y, 100 - ascent - 3);
         EXPECT_NE(lines[0].find("\"000000\""), std::string::npos) << lines[0];
         // Right-aligned: the template ends at the box's right edge
         // (on the window, whose font stays selected, measurable afterwards)
