@@ -10,6 +10,10 @@
 # program of the desktop (clipimage, which reads the clipboard's image as a
 # Qt program reads a paste) gets the graph, at least 200 x 100 pixels and
 # more than one colour; the pasted picture is kept for a person to look at.
+# Then the table example, run to its end: its value "12" of "Step 12 of 12"
+# and its table, each selected by the keys and copied alone, reach the
+# receiving program whole: no ink on the pasted PNG's edge rows and
+# columns (the value's feet, the table's double rules at the bottom).
 #
 #   80-clipboard.sh BUILD_DIR OUT_DIR     (scripts/walk/lib.sh)
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
@@ -37,6 +41,39 @@ copy_graph_picture() {
     fail "the receiving program pasted the graph as $result"
   clip image/png > "$out/copy-graph-xclip.png"
 }
+# How many pixels of the PNG $1's edge rows and columns are not the white
+# of the document's background.
+edge_ink() {
+  local w h
+  read -r w h <<< "$(identify -format '%w %h' "$1")"
+  convert "$1" txt:- | awk -F'[,: ]+' -v w="$w" -v h="$h" \
+    'NR > 1 && ($1 == 0 || $2 == 0 || $1 == w - 1 || $2 == h - 1) && $0 !~ /#FFFFFF/ {n++} END {print n + 0}'
+}
+# Selects from the top of the Report by the keys $3..., copies, and has the
+# receiving program paste the picture as copy-$1-pasted.png; fails unless
+# its width w and height h pass the test $2 and no ink lies on its edges.
+copy_report_object() {
+  local name="$1" size_check="$2" result size w h inked
+  shift 2
+  # The clipboard taken from the last copy, so that the wait is for this one.
+  printf '' | xclip -selection clipboard
+  key ctrl+Home
+  key "$@"
+  sleep 0.5
+  shot "copy-$name-selected"
+  key ctrl+c
+  until_true 'clip TARGETS | grep -qx "image/png"' 10 || fail "the copy of the $name offers no image/png"
+  result=$("$build/clipimage" "$out/copy-$name-pasted.png" 2>> "$out/clipimage.log") ||
+    fail "the receiving program got no picture from the copy of the $name (see clipimage.log)"
+  inked=$(edge_ink "$out/copy-$name-pasted.png")
+  echo "$result edge-ink $inked" > "$out/copy-$name-pasted.txt"
+  read -r size _ <<< "$result"
+  w=${size%x*}
+  h=${size#*x}
+  eval "$size_check" || fail "the receiving program pasted the $name as $result"
+  [ "$inked" -eq 0 ] || fail "the $name's pasted picture has $inked pixels of ink on its edges: cut"
+}
+
 cp "$build/Samples/graph.cvx" "$out/copy.cvx"
 start_with_programs "" "$out/copy.cvx"
 copy_graph_picture
@@ -67,5 +104,17 @@ status=0
 wait "$pid" || status=$?
 pid=""
 [ "$status" -eq 0 ] || fail "Pelmor ended with status $status after the copies (see pelmor.log)"
+
+cp "$build/Samples/table.cvx" "$out/table.cvx"
+start_with_programs "" "$out/table.cvx"
+key F9
+until_true '! find_run_button' 10 || fail "F9 did not run the table example"
+until_true 'find_run_button' 30 || fail "the table example's run did not end"
+shot copy-table-run
+# The value: below the title's line and the table's, "Step " and the value.
+copy_report_object value '[ "$w" -lt 100 ] && [ "$h" -lt 60 ]' \
+  Down Down Home shift+Right shift+Right shift+Right shift+Right shift+Right shift+Right
+copy_report_object table '[ "$w" -ge 400 ] && [ "$h" -ge 200 ]' Down Home shift+End
+stop_pelmor
 
 walk_end
