@@ -8,8 +8,9 @@
 # counts can, and they are the same on every run: valgrind (callgrind)
 # counts the whole process, the runner cuts its slices by a count of
 # statements (cvrun --fixed-slices) instead of by time, and every run gets
-# the same empty environment, the same folder and the same file names
-# (the environment and the length of a path each move the count).
+# the same empty environment, a folder whose name is as long every time and
+# the same file names (the environment and the length of a path each move
+# the count).
 # valgrind shows every x86-64 machine with AVX2 as the same processor, so
 # the C library picks the same routines and the counts agree between
 # machines.
