@@ -50,6 +50,8 @@ bool parseRunCommandLine(const std::vector<std::string>& args, RunCommandLine& l
             line.stats = true;
         } else if (option == "--general") {
             line.general = true;
+        } else if (option == "--fixed-slices") {
+            line.fixedSlices = true;
         } else if (option == "--cancel") {
             line.answers.dialogs.emplace_back(std::nullopt);
         } else if (option == "--input") {

@@ -32,6 +32,8 @@ struct UserAnswers {
 //                  input file it names)
 //   --general      every op takes its general action: no fast path and no
 //                  internal code (the two ways compute the same)
+//   --fixed-slices the run's clock moves only when it is read, so that
+//                  slices end after a fixed number of statements
 //   --pick N       the next popup menu picks its item N (0: dismissed)
 //   --answer TEXT  the next dialog is answered with TEXT
 //   --cancel       the next dialog is cancelled
@@ -45,6 +47,7 @@ struct UserAnswers {
 struct RunCommandLine {
     bool stats = false;
     bool general = false;
+    bool fixedSlices = false;
     // The document run's options (tools/docrun.h), each with its file.
     std::vector<DocumentOutput> documents;
     std::string program;

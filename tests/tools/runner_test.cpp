@@ -64,9 +64,11 @@ TEST(Runner, TheCommandLineGivesTheAnswersInOrderAndTheProgramLast) {
     // Texts become Windows-1252.
     EXPECT_EQ(line.answers.dialogs,
               (std::vector<std::optional<std::string>>{"caf\xE9.txt", std::nullopt, std::string()}));
+    EXPECT_FALSE(line.fixedSlices);
 
-    ASSERT_TRUE(tools::parseRunCommandLine({"--general", "prog.cvx"}, line, error)) << error;
+    ASSERT_TRUE(tools::parseRunCommandLine({"--general", "--fixed-slices", "prog.cvx"}, line, error)) << error;
     EXPECT_TRUE(line.general);
+    EXPECT_TRUE(line.fixedSlices);
     EXPECT_FALSE(line.stats);
 
     const std::vector<std::string> bad[] = {

@@ -168,6 +168,37 @@ TEST(CvrunProcess, LoadsTheWindowSystemOnlyForProgramsThatNeedItAndPrintsTheSame
     }
 }
 
+// With --fixed-slices a slice ends after a count of statements, not a time:
+// the run reads its clock at one boundary in 256 and the clock moves one
+// millisecond a reading, so a slice of 62 ms takes 61 sampled boundaries,
+// 61 x 256 = 15,616 statements and the next. 100,000 rounds of two
+// statements and the three around them take 13 slices, on every run and
+// whatever the machine's load, and print what a run cut by time prints. A
+// wait of two seconds still ends: each of its tests reads the clock.
+TEST(CvrunProcess, FixedSlicesEndAfterACountOfStatementsAndComputeTheSame) {
+    const std::string vars =
+        "    var i real\n    var zero real const = 0\n    var one real const = 1\n"
+        "    var n real const = 100000\n    var two real const = 2\n";
+    const std::string loop = runtest::writeProgram(
+        "cvrun_fixed_slices.cvx",
+        mainBody(vars, "    PUSH_VAR zero\n    ASSIGN i\ntop:\n    STATEMENT_LINE 2\n    PUSH_VAR i\n    PUSH_VAR n\n"
+                       "    CMP_LT\n    JUMP_IF_FALSE done\n    STATEMENT_LINE 3\n    PUSH_VAR one\n"
+                       "    ADD_STORE i\n    JUMP top\ndone:\n"));
+    const std::string expected = reportInProcess({loop});
+    EXPECT_NE(expected.find("End of program\ni = 100000\n"), std::string::npos) << expected;
+    for (int run = 0; run < 2; ++run) {
+        const Outcome fixed = runProcess(PELMOR_CVRUN, {"--stats", "--fixed-slices", loop});
+        EXPECT_EQ(fixed.exitCode, 0) << fixed.err;
+        EXPECT_EQ(fixed.out, expected);
+        EXPECT_NE(fixed.err.find(" slices 13 "), std::string::npos) << fixed.err;
+    }
+    const std::string wait = runtest::writeProgram(
+        "cvrun_fixed_wait.cvx", mainBody(vars, "    PUSH_VAR two\n    WAIT\n    PUSH_VAR two\n    ASSIGN i\n"));
+    const Outcome waited = runProcess(PELMOR_CVRUN, {"--fixed-slices", wait});
+    EXPECT_EQ(waited.exitCode, 0) << waited.err;
+    EXPECT_NE(waited.out.find("End of program\ni = 2\n"), std::string::npos) << waited.out;
+}
+
 // The private home is made only for a program that needs it: with no
 // temporary folder to make it in, a program that computes runs as ever, and
 // one that starts a command or a window fails clearly. Where it can be
