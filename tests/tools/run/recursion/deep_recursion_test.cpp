@@ -70,13 +70,7 @@ constexpr RecursionBudget split{8 * mib, 96 * mib};
 // process under a memory limit of its own (twice what the case allows), so
 // that a budget that no longer holds fails the case, not the machine.
 void expectTheSameEndWithinTheBudget(const std::vector<Case>& cases) {
-    // The comparison of every listing when the tests are over would run
-    // these with the default budget until its clock stops them: they are
-    // compared here instead.
-    struct NotKept {
-        std::size_t before = corpus::keptListings().size();
-        ~NotKept() { corpus::keptListings().resize(before); }
-    } notKept;
+    const corpus::NotKept notKept;
     for (const Case& c : cases) {
         const long long most = heapFactor * static_cast<long long>(c.most ? c.most : c.budget.all);
         const testsupport::ChildRun run = testsupport::runWithinMemory(2 * most, [&] {
