@@ -275,16 +275,14 @@ TEST_F(DeepRecursionInNestedRuns, EndsWithTheMemoryOrTheStackError) {
                                    g + linear("f", "f", 11) + lib, false,
                                    "    var f function target=g receiver=lib param=1\n");
     callBack.insert(std::string("program\n").size(), "  dll \"a.dll\"\n");
-    const std::string root = "  proc h args=1 types=real,real\n    var h real\n    param x\n    BIND_ARGS 1\n"
-                             "    STATEMENT_LINE 40\n    PUSH_VAR x\n    PUSH_NULL\n    FIND_ROOT e\n    RETURN_VALUE\n"
-                             "    END_BODY\n  expr e\n    PUSH_FRAME_VALUE\n    CALL h\n    END_RUN\n  endproc\n";
     expectTheSameEndWithinTheBudget({
         {"a runaway recursion called back from a library (its error is the library call's)", callBack,
          "result -36 status 0 | Fatal Error at line 2: Memory allocation failed    |  | r = undefined | s = undefined | "
          "u = undefined",
          small},
-        {"a recursion through root searches", program(callAt(1, "h", "one"), root),
-         "result -37 status 0 | Fatal Error at line 41: Stack error    |  | r = undefined | s = undefined | u = undefined",
+        {"a recursion through root searches", program(callAt(1, "h", "one"), rootSearch),
+         "result -37 status 0 | Fatal Error at line 41: Stack error: call-backs nested more than 64 deep    |  | "
+         "r = undefined | s = undefined | u = undefined",
          small},
     });
 }
