@@ -313,7 +313,7 @@ void qProgram::handleError(int code, int status) {
         updateWindow();
         endRun(false);
     } else if (qExecutor::isFatalError(code)) {
-        showFatalError(qExecutor::errorText(code));
+        showFatalError(executor_->latchedErrorText(code).c_str());
         updateWindow();
         endRun(false);
     } else {

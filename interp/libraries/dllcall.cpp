@@ -313,6 +313,7 @@ void qExecutor::callDll(qExFunction* p) {
     if (func.callerPops >= 0 && around && around->depth >= dllcalls::maxDepth) {
         errorCode = errStack;
         errorName = procName;
+        errorDetail = nestedTooDeep;
         return;
     }
 

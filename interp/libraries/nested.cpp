@@ -92,6 +92,9 @@ struct Surroundings {
 
 }  // namespace
 
+static_assert(qExecutor::maxNestedRuns == 64 && dllcalls::maxDepth == 64, "the text names the limit");
+const char* const qExecutor::nestedTooDeep = "call-backs nested more than 64 deep";
+
 void qExecutor::nestedSlice() {
     const std::uint32_t now = kit::nowMs();
     if (deadline == 0) {
@@ -175,6 +178,7 @@ int qExecutor::runCallback(qExModule* m, int k) {
     if (nestedRuns >= maxNestedRuns) {
         errorCode = errStack;
         errorName = nullptr;
+        errorDetail = nestedTooDeep;
         return errStack;
     }
     Surroundings around(*this);
@@ -224,6 +228,7 @@ void qExecutor::evalUserFunction(double* x, std::uint32_t m, int* error) {
     if (nestedRuns >= maxNestedRuns) {
         *error = errStack;
         errorName = nullptr;
+        errorDetail = nestedTooDeep;
         return;
     }
     // The points are lent to the frame value without copying; whatever it

@@ -21,6 +21,8 @@ static void clearErrorWords(qExecutor& ex) {
 }
 
 void qExecutor::latchPending() {
+    // The word holds a trappable code: a 37's reason no longer applies.
+    errorDetail = nullptr;
     if (latchedCode == 0) {
         setLatchedCode(errorCode);
         latchedName = errorName;

@@ -58,6 +58,7 @@ void qExecutor::resetSettings() {
     stopOnError = 1;
     interruptRequest = 0;
     latchedName = nullptr;
+    errorDetail = latchedDetail = nullptr;
     latchedOwner = nullptr;
     setDeadline(0);
     sliceEnd_.disarm();
@@ -130,13 +131,23 @@ const char* qExecutor::errorText(int code, const char* dllText) {
     return "";
 }
 
+std::string qExecutor::latchedErrorText(int code) const {
+    if (isDllError(code)) return dllErrorText ? dllErrorText : "Unknown error";
+    std::string text = errorText(code);
+    if (code == errStack && latchedDetail) {
+        text += ": ";
+        text += latchedDetail;
+    }
+    return text;
+}
+
 std::string qExecutor::errorMessage(int code) const {
     // Every message ends in three blanks, as the program window shows it.
     if (code == errUserBreak) return std::string(errorText(errUserBreak)) + "   ";
     std::string text = isDllError(code) ? "DLL Error at line " : isFatalError(code) ? "Fatal Error at line " : "Error at line ";
     text += std::to_string(latchedLine + 1);
     text += ": ";
-    text += isDllError(code) ? (dllErrorText ? dllErrorText : "Unknown error") : errorText(code);
+    text += latchedErrorText(code);
     if (latchedName && *latchedName) {
         text += " (";
         text += latchedName;
@@ -152,6 +163,8 @@ int qExecutor::errorExit(int* status) {
     latchedOwner = module ? module->owner : nullptr;
     latchedLine = frame ? frame->line : -1;
     latchedName = errorName;
+    latchedDetail = errorCode == errStack ? errorDetail : nullptr;
+    errorDetail = nullptr;
     unwindFrames();
     if (errorCode > lastRunError) errorCode = dllTextError;
     int result;

@@ -106,6 +106,9 @@ public:
     void unwindTo(qFrame* stop);
     static const char* errorText(int code, const char* dllText = nullptr);
     const char* errorTextOf(int code) const { return errorText(code, dllErrorText); }
+    // The text of the error the run ended on: errorTextOf(), and after it,
+    // for a 37, the limit that was met when one was (latchedDetail).
+    std::string latchedErrorText(int code) const;
     static bool isFatalError(int code) { return ::isFatalError(code); }
     static bool isDllError(int code) { return code > dllErrorBase; }
     // Reads the floating-point status after an operation and turns a raised
@@ -131,6 +134,11 @@ public:
     int stopOnError = 1;
     int interruptRequest = 0;
     const char* latchedName = nullptr;
+    // Why a 37 was raised when the code alone does not say it: the text of
+    // a limit, stored with the code where the limit is met and latched as
+    // the run ends on it (null for every other error).
+    const char* errorDetail = nullptr;
+    const char* latchedDetail = nullptr;
     const char* dllErrorText = nullptr;
     void* latchedOwner = nullptr;
 
@@ -191,6 +199,9 @@ public:
     // evaluated expressions, say) fails with 37 "Stack error" before it
     // starts, as a library call nested too deep does.
     static constexpr int maxNestedRuns = 64;
+    // What a 37 at that depth, or at the library calls' own (as deep), says
+    // after the table's text.
+    static const char* const nestedTooDeep;
     qDllCallState dll;
     // Ops fetched since construction (the runner reports the dispatch rate).
     std::uint64_t opCount = 0;

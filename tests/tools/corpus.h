@@ -7,6 +7,7 @@
 
 #include <unistd.h>
 
+#include <cstddef>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -21,6 +22,15 @@ inline std::vector<std::string>& keptListings() {
     static std::vector<std::string> kept;
     return kept;
 }
+
+// While one lives, the listings assembled are not kept for the comparison
+// at the end: a test whose programs run until a budget of its own stops
+// them compares the paths itself (with the default budget the comparison
+// would run them until its clock stops them).
+struct NotKept {
+    std::size_t before = keptListings().size();
+    ~NotKept() { keptListings().resize(before); }
+};
 
 inline void keepListing(const std::string& listing) {
     keptListings().push_back(listing);

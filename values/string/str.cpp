@@ -51,15 +51,19 @@ void qStr::clearByMask(const std::uint32_t*, const qData* mask, int zeroWhereFal
 
 void qStr::addInPlace(const qData* other, const std::uint32_t*) { text_ += other->getString(); }
 
+qString qStr::sum(const qString& a, const qString& b) {
+    qString s;
+    s.reserve(a.size() + b.size());
+    s += a;
+    s += b;
+    return s;
+}
+
 void qStr::addFrom(const qData* a, const qData* b, const std::uint32_t*, const std::uint32_t*) {
-    // Either operand may be this value: build aside, then take the result.
-    const qString& left = a->getString();
-    const qString& right = b->getString();
-    qString sum;
-    sum.reserve(left.size() + right.size());
-    sum += left;
-    sum += right;
-    text_ = std::move(sum);
+    // Either operand may be this value: build aside, then take the result
+    // with its room (a move would keep this text's own room for a short one).
+    qString s = sum(a->getString(), b->getString());
+    text_.swap(s);
 }
 
 int qStr::isGreater(const qData* other) const { return order(text_, other) > 0; }

@@ -45,7 +45,19 @@ public:
 
     // --- concatenation ---------------------------------------------------------
     void addInPlace(const qData* other, const std::uint32_t* dims) override;
+    // This value becomes a + b in a text of its own, built by sum().
     void addFrom(const qData* a, const qData* b, const std::uint32_t* dimsA, const std::uint32_t* dimsB) override;
+    // a + b in a new text. A recursion's level is charged the room its texts
+    // hold, so whatever puts a sum into a variable must leave it the room
+    // this gives, or keep a room that equals it (sumRoom).
+    static qString sum(const qString& a, const qString& b);
+    // The room sum() gives a text of n characters: the C++ library's room
+    // for a short text, else room for n made at least twice that (the
+    // library's growth from the short room), as a test checks.
+    static constexpr std::size_t sumRoom(std::size_t n) {
+        constexpr std::size_t shortRoom = qString().capacity();
+        return n <= shortRoom ? shortRoom : n < 2 * shortRoom ? 2 * shortRoom : n;
+    }
 
     // --- truth tests: a text is "non-zero" when it is not empty ----------------
     int isPositiveAt(std::uint32_t) const override { return !text_.empty(); }

@@ -449,6 +449,17 @@ TEST_F(Running, ARunawayRecursionEndsWithTheErrorBoxAndRunGoesAgain) {
     EXPECT_EQ(child.answer, "");
 }
 
+TEST_F(Running, CallBacksNestedTooDeepEndTheRunWithABoxThatSaysTheLimit) {
+    qProgram& p = openProgram("roots.cvx", recursion::program(recursion::callAt(1, "h", "one"), recursion::rootSearch));
+    kit::ScriptedAnswerer boxes;
+    run(p);
+    runToRest(p);
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].text, "Fatal Error at line 41: Stack error: call-backs nested more than 64 deep   ");
+    EXPECT_FALSE(p.runState().executing);
+    EXPECT_FALSE(p.runState().paused);
+}
+
 TEST_F(Running, AnExceptionInsideAnOpEndsTheRunWithItsErrorBoxAndTheWindowAndDocumentsStay) {
     // A line into the Draft, then the input dialog at line 3 (as the user
     // counts), whose script throws what the op's own code could throw.

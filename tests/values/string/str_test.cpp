@@ -179,6 +179,20 @@ TEST(Str, ConcatenationAllowsItselfAsOperand) {
     EXPECT_EQ(empty.getString(), "cd");
 }
 
+// A sum holds the room sumRoom() says for its length, whatever room the
+// value held before: the fast paths decide by it whether a variable's own
+// room is a new sum's.
+TEST(Str, ASumHoldsTheRoomSumRoomSays) {
+    for (std::size_t n : {0, 1, 15, 16, 20, 29, 30, 31, 45, 100, 3000}) {
+        const qString left(n / 3, 'a'), right(n - n / 3, 'b');
+        EXPECT_EQ(qStr::sum(left, right).capacity(), qStr::sumRoom(n)) << n;
+        qStr a(left), b(right), r(qString(5000, 'x'));
+        r.addFrom(&a, &b, nullptr, nullptr);
+        EXPECT_EQ(r.getString(), left + right) << n;
+        EXPECT_EQ(r.getString().capacity(), qStr::sumRoom(n)) << n;
+    }
+}
+
 TEST(Str, CaseChangesOnlyAsciiLetters) {
     qStr src("aZ9\xE4\xC4 z{@["), up, low;
     up.toUpperFrom(&src, nullptr);

@@ -312,11 +312,12 @@ TEST_F(Callback, AnErrorInACallBackIsReportedAtTheCallAndTheLibraryIsAbandoned) 
     }
 }
 
-TEST_F(Callback, EndlessRecursionEndsWithAStackError) {
+TEST_F(Callback, EndlessRecursionEndsWithAStackErrorThatSaysTheLimit) {
     runtest::Program p(recursion(1, zeroBottom, true));
     int status = 0;
     EXPECT_EQ(p.slice(&status), -37);
-    EXPECT_EQ(p.ex().errorMessage(37), "Fatal Error at line 2: Stack error (lib)   ");
+    // The table's text, the limit, and the library function that met it.
+    EXPECT_EQ(p.ex().errorMessage(37), "Fatal Error at line 2: Stack error: call-backs nested more than 64 deep (lib)   ");
     EXPECT_EQ(seen<int>("back_deepest"), dllcalls::maxDepth);
     EXPECT_FALSE(dllcalls::busy());
 }

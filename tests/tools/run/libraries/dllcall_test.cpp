@@ -531,7 +531,7 @@ TEST_F(DllCall, NestingBeyondTheLimitIsAStackError) {
     for (auto c = around.rbegin(); c != around.rend(); ++c) dllcalls::leave(*c);
     EXPECT_EQ(r, -37);
     EXPECT_EQ(seen<int>("void_calls"), before);
-    EXPECT_EQ(p.ex().errorMessage(37), "Fatal Error at line 1: Stack error (f)   ");
+    EXPECT_EQ(p.ex().errorMessage(37), "Fatal Error at line 1: Stack error: call-backs nested more than 64 deep (f)   ");
 }
 
 TEST_F(DllCall, NothingIsPreparedLinkedBoundOrUnloadedDuringACall) {

@@ -70,13 +70,7 @@ constexpr RecursionBudget split{8 * mib, 96 * mib};
 // process under a memory limit of its own (twice what the case allows), so
 // that a budget that no longer holds fails the case, not the machine.
 void expectTheSameEndWithinTheBudget(const std::vector<Case>& cases) {
-    // The comparison of every listing when the tests are over would run
-    // these with the default budget until its clock stops them: they are
-    // compared here instead.
-    struct NotKept {
-        std::size_t before = corpus::keptListings().size();
-        ~NotKept() { corpus::keptListings().resize(before); }
-    } notKept;
+    const corpus::NotKept notKept;
     for (const Case& c : cases) {
         const long long most = heapFactor * static_cast<long long>(c.most ? c.most : c.budget.all);
         const testsupport::ChildRun run = testsupport::runWithinMemory(2 * most, [&] {
@@ -281,16 +275,14 @@ TEST_F(DeepRecursionInNestedRuns, EndsWithTheMemoryOrTheStackError) {
                                    g + linear("f", "f", 11) + lib, false,
                                    "    var f function target=g receiver=lib param=1\n");
     callBack.insert(std::string("program\n").size(), "  dll \"a.dll\"\n");
-    const std::string root = "  proc h args=1 types=real,real\n    var h real\n    param x\n    BIND_ARGS 1\n"
-                             "    STATEMENT_LINE 40\n    PUSH_VAR x\n    PUSH_NULL\n    FIND_ROOT e\n    RETURN_VALUE\n"
-                             "    END_BODY\n  expr e\n    PUSH_FRAME_VALUE\n    CALL h\n    END_RUN\n  endproc\n";
     expectTheSameEndWithinTheBudget({
         {"a runaway recursion called back from a library (its error is the library call's)", callBack,
          "result -36 status 0 | Fatal Error at line 2: Memory allocation failed    |  | r = undefined | s = undefined | "
          "u = undefined",
          small},
-        {"a recursion through root searches", program(callAt(1, "h", "one"), root),
-         "result -37 status 0 | Fatal Error at line 41: Stack error    |  | r = undefined | s = undefined | u = undefined",
+        {"a recursion through root searches", program(callAt(1, "h", "one"), rootSearch),
+         "result -37 status 0 | Fatal Error at line 41: Stack error: call-backs nested more than 64 deep    |  | "
+         "r = undefined | s = undefined | u = undefined",
          small},
     });
 }

@@ -87,6 +87,14 @@ inline const std::string fib =
     "fib_rec:\n    STATEMENT_LINE 31\n    PUSH_VAR n\n    PUSH_GLOBAL one\n    SUB\n    CALL fib\n"
     "    PUSH_VAR n\n    PUSH_GLOBAL two\n    SUB\n    CALL fib\n    ADD\n    RETURN_VALUE\n  endproc\n";
 
+// h(x) = a root of an expression that calls h: each evaluation of the
+// expression runs h nested in the root search, whose own search runs h
+// again, until the nesting meets its limit (line 41).
+inline const std::string rootSearch =
+    "  proc h args=1 types=real,real\n    var h real\n    param x\n    BIND_ARGS 1\n    STATEMENT_LINE 40\n"
+    "    PUSH_VAR x\n    PUSH_NULL\n    FIND_ROOT e\n    RETURN_VALUE\n    END_BODY\n  expr e\n    PUSH_FRAME_VALUE\n"
+    "    CALL h\n    END_RUN\n  endproc\n";
+
 // A level that divides by zero before it recurses.
 inline const std::string divides = "    PUSH_VAR n\n    PUSH_GLOBAL zero\n    DIV\n    POP\n";
 
