@@ -187,7 +187,12 @@ void withdrawHugePages() {
 #if defined(__GLIBC__) && defined(__linux__) && defined(MADV_HUGEPAGE)
 // The withdrawn huge page holding `at` (when it is one) offered anew, and
 // the small pages already in it (the records kept over the give-back, the
-// heads the C library wrote) gathered into a huge page.
+// heads the C library wrote) gathered into a huge page. The gathering is
+// done in the allocation that brings it about, and stalls it: about 1.5 ms
+// of processor time for each huge page (and several times that in wall
+// time on a busy machine, where the kernel waits for every processor), in
+// place of the some 500 small faults that refilling the page would take
+// without it, and of the slower accesses through small pages after them.
 void renewHugePage(std::uintptr_t at) {
     if (at - withdrawn.low >= withdrawn.high - withdrawn.low) return;
     const std::size_t k = (at - withdrawn.low) / hugePage;
