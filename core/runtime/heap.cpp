@@ -1,3 +1,11 @@
+// The heap on the C library's own: large blocks stay with the process from
+// one statement to the next, what is large or newly gained is offered to
+// the system's huge pages, and a give-back after a deep recursion returns
+// the free memory and keeps it returned while Pelmor idles, yet lets the
+// next run fill it as fast as the first. It keeps a book of blocks (their
+// sizes, as the C library tells them) only while something needs one: the
+// pages a give-back withdrew, or a test counting bytes; otherwise the book
+// costs a block one test.
 #include "heap.h"
 
 #include <algorithm>
@@ -10,6 +18,9 @@
 #if defined(__linux__)
 #include <sys/mman.h>
 #include <unistd.h>
+#if __has_include(<linux/mman.h>)
+#include <linux/mman.h>
+#endif
 #endif
 
 namespace heap {
@@ -98,20 +109,52 @@ void adviseGrownHeap() {
 #if defined(__GLIBC__) && defined(__linux__) && defined(MADV_HUGEPAGE)
 // The whole huge pages of the heap proper that the last give-back withdrew
 // the offer from, and which of them a later run has had offered anew (one
-// bit each; see renewWhereFilled).
+// bit each; see renewAmongWithdrawn).
 struct Withdrawn {
     std::uintptr_t low = 0, high = 0;
     std::uint64_t* renewed = nullptr;
-    // The bytes of the blocks placed among them since the give-back.
+    // The bytes of the blocks placed among them since the give-back and not
+    // freed since: what lies there now, not how much came and went.
     std::size_t placed = 0;
 };
 Withdrawn withdrawn;
 
-// Gathers the small pages of a range into huge ones at once (the kernel's
-// code, since Linux 6.1; an older kernel refuses it and the range stays as
-// it is).
+bool amongWithdrawn(const void* p) {
+    return reinterpret_cast<std::uintptr_t>(p) - withdrawn.low < withdrawn.high - withdrawn.low;
+}
+
+// Gathers the small pages of a range into huge ones at once (since Linux
+// 6.1; an older kernel refuses it and the range stays as it is). The C
+// library's headers may not name it yet where the kernel's do.
+#if defined(MADV_COLLAPSE)
+constexpr int madviseCollapse = MADV_COLLAPSE;
+#else
 constexpr int madviseCollapse = 25;
 #endif
+#endif
+
+#if defined(__GLIBC__)
+// A test's count of the bytes handed out (CountedBytes).
+struct Tally {
+    bool on = false;
+    std::int64_t now = 0, peak = 0;
+};
+Tally tally;
+#endif
+
+// Set while something keeps book of the blocks as they are placed and
+// freed: the pages a give-back withdrew, or a test's count of bytes. One
+// test of it is all a block costs otherwise.
+bool keepingBook = false;
+
+void updateKeepingBook() {
+#if defined(__GLIBC__)
+    keepingBook = tally.on;
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    keepingBook = keepingBook || withdrawn.renewed;
+#endif
+#endif
+}
 
 // A give-back leaves the few records still in use scattered over the heap
 // proper, and the system's huge-page scanner fills the 2 MB around each of
@@ -119,7 +162,7 @@ constexpr int madviseCollapse = 25;
 // would come back within minutes of idling. So the give-back withdraws the
 // offer from the whole heap proper below the break (what faulted in as huge
 // pages stays so); what the heap gains afterwards is offered anew, and so
-// are the withdrawn pages a later run fills again (renewWhereFilled).
+// are the withdrawn pages a later run fills again (renewAmongWithdrawn).
 void withdrawHugePages() {
 #if defined(__GLIBC__) && defined(__linux__) && defined(MADV_HUGEPAGE)
     const std::uintptr_t now = breakNow();
@@ -137,13 +180,19 @@ void withdrawHugePages() {
     }
     advisedLow = UINTPTR_MAX;
     advisedTo = now;
+    updateKeepingBook();
 #endif
 }
 
 #if defined(__GLIBC__) && defined(__linux__) && defined(MADV_HUGEPAGE)
 // The withdrawn huge page holding `at` (when it is one) offered anew, and
 // the small pages already in it (the records kept over the give-back, the
-// heads the C library wrote) gathered into a huge page.
+// heads the C library wrote) gathered into a huge page. The gathering is
+// done in the allocation that brings it about, and stalls it: about 1.5 ms
+// of processor time for each huge page (and several times that in wall
+// time on a busy machine, where the kernel waits for every processor), in
+// place of the some 500 small faults that refilling the page would take
+// without it, and of the slower accesses through small pages after them.
 void renewHugePage(std::uintptr_t at) {
     if (at - withdrawn.low >= withdrawn.high - withdrawn.low) return;
     const std::size_t k = (at - withdrawn.low) / hugePage;
@@ -159,19 +208,17 @@ void renewHugePage(std::uintptr_t at) {
 
 // A run that fills the heap again after a give-back gets its blocks among
 // the withdrawn pages, and without the offer it would fault them in 4 KB at
-// a time, twice as slow as the run before it. Idling, the windows place a
-// few small blocks there, which must not bring 2 MB back each; a run places
-// far more. So once the blocks placed among the withdrawn pages since the
-// give-back pass `refillAfter`, each withdrawn huge page a block lies in is
-// offered anew as the block is placed (a larger block's inner huge pages
-// are offered as any large block's are). Until a give-back the heap has
-// nothing to renew, and a block costs one test.
+// a time, twice as slow as the run before it. Idling, the windows place and
+// free a few blocks there, again and again, which must not bring 2 MB back
+// each however often they come and go; a run keeps far more there at once.
+// So once the blocks lying among the withdrawn pages, placed since the
+// give-back and not freed, pass `refillAfter`, each withdrawn huge page a
+// block lies in is offered anew as the block is placed (a larger block's
+// inner huge pages are offered as any large block's are). A freed block
+// kept over the give-back takes the count down to none at most.
 #if defined(__GLIBC__) && defined(__linux__) && defined(MADV_HUGEPAGE)
-[[gnu::noinline]] void renewAmongWithdrawn(void* p) {
+void renewAmongWithdrawn(std::uintptr_t at, std::size_t bytes) {
     constexpr std::size_t refillAfter = 2 * hugePage;
-    const auto at = reinterpret_cast<std::uintptr_t>(p);
-    if (at - withdrawn.low >= withdrawn.high - withdrawn.low) return;
-    const std::size_t bytes = malloc_usable_size(p);
     withdrawn.placed += bytes;
     if (withdrawn.placed < refillAfter) return;
     renewHugePage(at);
@@ -179,10 +226,34 @@ void renewHugePage(std::uintptr_t at) {
 }
 #endif
 
-inline void renewWhereFilled([[maybe_unused]] void* p) {
-#if defined(__GLIBC__) && defined(__linux__) && defined(MADV_HUGEPAGE)
-    if (withdrawn.renewed) renewAmongWithdrawn(p);
+// The book kept of a block just placed or about to be freed. The C library
+// is asked a block's size only for a block among the withdrawn pages or
+// while a test counts.
+[[gnu::noinline]] void note([[maybe_unused]] void* p, [[maybe_unused]] bool placing) {
+#if defined(__GLIBC__)
+    bool among = false;
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    among = amongWithdrawn(p);
 #endif
+    if (!p || (!among && !tally.on)) return;
+    const std::size_t bytes = malloc_usable_size(p);
+    if (tally.on) {
+        tally.now += placing ? static_cast<std::int64_t>(bytes) : -static_cast<std::int64_t>(bytes);
+        tally.peak = std::max(tally.peak, tally.now);
+    }
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    if (among && placing) renewAmongWithdrawn(reinterpret_cast<std::uintptr_t>(p), bytes);
+    if (among && !placing) withdrawn.placed -= std::min(withdrawn.placed, bytes);
+#endif
+#endif
+}
+
+inline void onPlaced(void* p) {
+    if (keepingBook) note(p, true);
+}
+
+inline void onFreeing(void* p) {
+    if (keepingBook) note(p, false);
 }
 
 // Single-threaded by design: the system does all its work on one thread.
@@ -206,7 +277,7 @@ void* alloc(std::size_t bytes, bool zeroFill) {
         ++live;
         adviseHugePages(p, n);
         adviseGrownHeap();
-        renewWhereFilled(p);
+        onPlaced(p);
     }
     return p;
 }
@@ -214,11 +285,14 @@ void* alloc(std::size_t bytes, bool zeroFill) {
 void* resize(void* p, std::size_t oldBytes, std::size_t newBytes, bool zeroFillAdded) {
     if (!p) return alloc(newBytes, zeroFillAdded);
     if (refuse()) return nullptr;
+    // Booked as freed and placed again; should the C library refuse, the
+    // block it keeps stays off the book, which only ever counts too little.
+    onFreeing(p);
     void* q = std::realloc(p, newBytes ? newBytes : 1);
     if (!q) return nullptr;
     adviseHugePages(q, newBytes, q == p ? oldBytes : 0);
     adviseGrownHeap();
-    renewWhereFilled(q);
+    onPlaced(q);
     if (zeroFillAdded && newBytes > oldBytes)
         std::memset(static_cast<char*>(q) + oldBytes, 0, newBytes - oldBytes);
     return q;
@@ -226,6 +300,7 @@ void* resize(void* p, std::size_t oldBytes, std::size_t newBytes, bool zeroFillA
 
 void free(void* p) {
     if (p) --live;
+    onFreeing(p);
     std::free(p);
 }
 
@@ -249,5 +324,35 @@ void clearFailure() {
 std::uint64_t attempts() { return attemptCount; }
 void resetCounters() { attemptCount = 0; }
 std::int64_t liveBlocks() { return live; }
+
+void startCountingBytes() {
+#if defined(__GLIBC__)
+    tally = Tally{true, 0, 0};
+    updateKeepingBook();
+#endif
+}
+
+void stopCountingBytes() {
+#if defined(__GLIBC__)
+    tally.on = false;
+    updateKeepingBook();
+#endif
+}
+
+std::int64_t countedBytes() {
+#if defined(__GLIBC__)
+    return tally.now;
+#else
+    return 0;
+#endif
+}
+
+std::int64_t peakCountedBytes() {
+#if defined(__GLIBC__)
+    return tally.peak;
+#else
+    return 0;
+#endif
+}
 
 }  // namespace heap

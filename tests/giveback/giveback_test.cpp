@@ -7,11 +7,14 @@
 // them (/proc/self/smaps) right after the give-back, so it waits for nothing.
 // A run after a give-back must fill the heap as fast as the first did: the
 // page faults of a process's rounds of filling and giving back are compared,
-// in a process of their own, whose heap no earlier test has filled.
+// in a process of their own, whose heap no earlier test has filled. Blocks
+// that only come and go after a give-back, however often, must not bring
+// huge pages back.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -27,8 +30,12 @@ namespace {
 
 struct Mapping {
     std::uintptr_t from = 0, to = 0;
-    std::uint64_t residentKb = 0;
-    std::string flags;  // the two-letter codes of VmFlags
+    std::uint64_t residentKb = 0, hugeKb = 0;  // Rss, AnonHugePages
+    std::string flags;                         // the two-letter codes of VmFlags
+    bool holds(const void* p) const {
+        const auto at = reinterpret_cast<std::uintptr_t>(p);
+        return at >= from && at < to;
+    }
 };
 
 std::vector<Mapping> mappings() {
@@ -40,9 +47,11 @@ std::vector<Mapping> mappings() {
         char dash = 0;
         std::istringstream head(line);
         if (head >> std::hex >> from >> dash >> to && dash == '-') {
-            all.push_back({from, to, 0, ""});
+            all.push_back({from, to, 0, 0, ""});
         } else if (!all.empty() && line.rfind("Rss:", 0) == 0) {
             all.back().residentKb = std::stoull(line.substr(4));
+        } else if (!all.empty() && line.rfind("AnonHugePages:", 0) == 0) {
+            all.back().hugeKb = std::stoull(line.substr(14));
         } else if (!all.empty() && line.rfind("VmFlags:", 0) == 0) {
             all.back().flags = line.substr(8) + " ";
         }
@@ -76,8 +85,7 @@ void expectGivenBack(const std::vector<void*>& kept) {
     for (const Mapping& m : mappings()) {
         bool holdsKept = false;
         for (void* p : kept) {
-            const auto at = reinterpret_cast<std::uintptr_t>(p);
-            if (at >= m.from && at < m.to) {
+            if (m.holds(p)) {
                 holdsKept = true;
                 ++found;
             }
@@ -100,14 +108,92 @@ TEST(HeapGiveBack, LeavesNoHugePageAdviceWhereRecordsStay) {
     for (void* p : kept) heap::free(p);
 }
 
+// Set in a process that runs one test on a fresh heap.
+constexpr const char* freshProcess = "PELMOR_GIVEBACK_FRESH";
+
+// Whether the calling test runs in a process of its own, whose heap no
+// earlier test has filled or given back. In the suite's process it runs the
+// test so, checks that it passed and answers false.
+bool inAFreshProcess(const char* test) {
+    if (std::getenv(freshProcess)) return true;
+    char self[4096] = {};
+    EXPECT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);
+    const std::string command =
+        std::string(freshProcess) + "=1 '" + self + "' --gtest_filter=HeapGiveBack." + test + " 2>&1";
+    FILE* child = popen(command.c_str(), "r");
+    EXPECT_NE(child, nullptr);
+    if (!child) return false;
+    std::string output;
+    char buffer[4096];
+    while (std::size_t n = std::fread(buffer, 1, sizeof buffer, child)) output.append(buffer, n);
+    EXPECT_EQ(pclose(child), 0) << output;
+    return false;
+}
+
+// The huge page that holds `p` lies in a mapping that no longer asks for
+// huge pages: one of those the give-back withdrew.
+bool amongWithdrawn(const void* p) {
+    constexpr std::uintptr_t hugePage = std::uintptr_t{2} << 20;
+    const std::uintptr_t from = reinterpret_cast<std::uintptr_t>(p) & ~(hugePage - 1);
+    for (const Mapping& m : mappings())
+        if (m.holds(p)) return m.from <= from && from + hugePage <= m.to && m.flags.find(" nh ") != std::string::npos;
+    return false;
+}
+
+// After a give-back, as the windows idle: their blocks of 64 KB take the
+// holes low in the heap that the give-back left, and once those are taken
+// four such blocks are placed and freed in a ring, 2,000 times, among the
+// pages it withdrew. They come and go as often as a run's blocks (125 MB
+// placed in all) but never hold more than 256 KB at once, so the huge pages
+// they lie in stay withdrawn: no mapping that holds one of them asks for
+// huge pages or holds any. (In a fresh process, so that the pages the
+// mappings show withdrawn are those of this test's give-back alone.)
+TEST(HeapGiveBack, BlocksComingAndGoingWhileIdleBringNoHugePageBack) {
+    if (!inAFreshProcess("BlocksComingAndGoingWhileIdleBringNoHugePageBack")) return;
+    std::vector<void*> kept;
+    fillAndGiveBack(kept);
+    constexpr std::size_t block = 64 << 10, ring = 4, turns = 2000;
+    std::vector<void*> below;
+    for (std::uintptr_t page = 0;;) {
+        ASSERT_LT(below.size(), 4096u) << "no block of 64 KB came among the withdrawn pages";
+        below.push_back(heap::alloc(block, false));
+        ASSERT_NE(below.back(), nullptr);
+        // The mappings are read again only when a block lies in a huge
+        // page the one before did not.
+        const std::uintptr_t now = reinterpret_cast<std::uintptr_t>(below.back()) >> 21;
+        if (now != page && amongWithdrawn(below.back())) break;
+        page = now;
+    }
+    void* held[ring] = {};
+    std::vector<void*> placed;
+    for (std::size_t turn = 0; turn < turns; ++turn) {
+        void*& slot = held[turn % ring];
+        heap::free(slot);
+        slot = heap::alloc(block, false);
+        ASSERT_NE(slot, nullptr);
+        std::memset(slot, 1, block);
+        if (std::find(placed.begin(), placed.end(), slot) == placed.end()) placed.push_back(slot);
+    }
+    std::size_t found = 0;
+    for (const Mapping& m : mappings()) {
+        if (std::none_of(placed.begin(), placed.end(), [&](void* p) { return m.holds(p); })) continue;
+        ++found;
+        EXPECT_EQ(m.flags.find(" hg "), std::string::npos)
+            << std::hex << m.from << "-" << m.to << " asks for huge pages again:" << m.flags;
+        EXPECT_EQ(m.hugeKb, 0u) << std::hex << m.from << "-" << m.to << " holds huge pages again";
+    }
+    EXPECT_GT(found, 0u);
+    for (void* p : held) heap::free(p);
+    for (void* p : below) heap::free(p);
+    expectGivenBack(kept);
+    for (void* p : kept) heap::free(p);
+}
+
 long minorFaults() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_minflt;
 }
-
-// Set in the process that runs the rounds.
-constexpr const char* roundsProcess = "PELMOR_GIVEBACK_ROUNDS";
 
 // Three rounds of filling the heap and giving it back in one process, as
 // the program window runs a program again and again, the records kept by
@@ -116,19 +202,7 @@ constexpr const char* roundsProcess = "PELMOR_GIVEBACK_ROUNDS";
 // on, a fifth of the faults that small pages take; without them, all take
 // the same), and what it gave back is given back again.
 TEST(HeapGiveBack, ALaterRoundFaultsNoMoreThanTheFirst) {
-    if (!std::getenv(roundsProcess)) {
-        char self[4096] = {};
-        ASSERT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);
-        const std::string command = std::string(roundsProcess) + "=1 '" + self +
-                                    "' --gtest_filter=HeapGiveBack.ALaterRoundFaultsNoMoreThanTheFirst 2>&1";
-        FILE* child = popen(command.c_str(), "r");
-        ASSERT_NE(child, nullptr);
-        std::string output;
-        char buffer[4096];
-        while (std::size_t n = std::fread(buffer, 1, sizeof buffer, child)) output.append(buffer, n);
-        EXPECT_EQ(pclose(child), 0) << output;
-        return;
-    }
+    if (!inAFreshProcess("ALaterRoundFaultsNoMoreThanTheFirst")) return;
     std::vector<void*> kept;
     long faults[3] = {};
     for (long& f : faults) {

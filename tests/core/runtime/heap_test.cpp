@@ -37,3 +37,36 @@ TEST(Heap, FailureEndsWithTheGuard) {
 TEST(Heap, OversizedArrayRequestFailsWithoutWrapping) {
     EXPECT_EQ(heap::allocArray<double>(SIZE_MAX / 4), nullptr);
 }
+
+// The count of bytes handed out follows every block placed, grown and
+// freed while it lives (each counting at least what was asked of it) and
+// keeps the most there were at once; blocks placed before it began do not
+// raise it, and nothing is counted once it ends.
+TEST(Heap, CountedBytesFollowTheBlocksAndKeepTheirPeak) {
+    void* before = heap::alloc(1000);
+    std::int64_t peak = 0;
+    {
+        const heap::CountedBytes counted;
+        EXPECT_EQ(counted.now(), 0);
+        void* a = heap::alloc(100);
+        void* b = heap::alloc(5000, false);
+        EXPECT_GE(counted.now(), 5100);
+        EXPECT_LT(counted.now(), 5100 + 64);
+        b = heap::resize(b, 5000, 20000);
+        ASSERT_NE(b, nullptr);
+        EXPECT_GE(counted.now(), 20100);
+        EXPECT_LT(counted.now(), 20100 + 64);
+        heap::free(b);
+        EXPECT_GE(counted.now(), 100);
+        EXPECT_LT(counted.now(), 100 + 32);
+        heap::free(a);
+        EXPECT_EQ(counted.now(), 0);
+        heap::free(before);
+        EXPECT_LE(counted.now(), -1000);
+        peak = counted.peak();
+    }
+    EXPECT_GE(peak, 20100);
+    EXPECT_LT(peak, 20100 + 64);
+    heap::free(heap::alloc(100000));
+    EXPECT_EQ(heap::peakCountedBytes(), peak);
+}

@@ -2,7 +2,7 @@
 // on purpose, on the general path, the op-by-op fast paths and the bodies'
 // internal code: a runaway one ends with the memory error once its copies
 // would pass the run's budget (or with the stack error when it recurses
-// through nested runs), the same on every way, and the process's memory
+// through nested runs), the same on every way, and the memory the run takes
 // stays within the budget; a deep one gives its value. (Every allocation of
 // a short recursive run failing in turn is tests/allocfail's.)
 #include <cstdint>
@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "core/runtime/heap.h"
 #include "interp/run/frames.h"
 #include "tests/support/memory_limit.h"
 #include "tests/tools/corpus.h"
@@ -42,19 +43,32 @@ struct Case {
     std::string listing;
     std::string expected;
     RecursionBudget budget;
-    // The most the process may grow by during a run (0: all of the
-    // budget): the frames' figure where the levels hold scalars only.
+    // The most a run may take (0: all of the budget): the frames' figure
+    // where the levels hold scalars only.
     std::size_t most = 0;
+    // What one level holds beyond its frame and scalars (the array of its
+    // local), which a run may hold twice over beyond the budget: the first
+    // level runs in the function's own record, which is no copy and is
+    // charged nothing, and the level whose call the budget refuses made its
+    // array before that call counted it.
+    std::size_t level = 0;
 };
 
-// A sanitizer build's heap gives every block room around it and keeps freed
-// blocks a while before it hands their memory out again: there a level
-// takes up to twice the memory it takes in a plain build.
+// What a run takes is bounded twice. The heap counts the blocks it hands
+// out, the frames and values of the levels, exactly. The process's resident
+// memory covers besides what comes from the C++ allocator (the characters
+// of texts), but it may be more than the blocks: the system faults whole
+// huge pages in where it grants them, so the huge page at either end of
+// what the run filled may come in whole (`rounding`), and a sanitizer
+// build's heap gives every block room around it and keeps freed blocks a
+// while before it hands their memory out again, so that there a level takes
+// up to twice its memory (`heapFactor`).
 #if defined(__SANITIZE_ADDRESS__)
 constexpr long long heapFactor = 2;
 #else
 constexpr long long heapFactor = 1;
 #endif
+constexpr long long rounding = 2 * (2 << 20);
 
 constexpr std::size_t mib = std::size_t{1} << 20;
 constexpr RecursionBudget small{8 * mib, 8 * mib};
@@ -64,16 +78,18 @@ constexpr RecursionBudget roomy{96 * mib, 96 * mib};
 constexpr RecursionBudget split{8 * mib, 96 * mib};
 
 // Each case on the three ways, under its budget: the same end (answer,
-// message, text, variables) and the same op count on each, and the peak of
-// the process's memory during each run no more than the case allows above
-// what the process held before it. The runs of a case are made in a child
-// process under a memory limit of its own (twice what the case allows), so
-// that a budget that no longer holds fails the case, not the machine.
+// message, text, variables) and the same op count on each, and what each
+// run took beyond what the process held before it (the most the heap's
+// blocks held at once, and the peak of resident memory) no more than the
+// case allows. The runs of a case are made in a child process under a
+// memory limit of its own (twice what the case allows), so that a budget
+// that no longer holds fails the case, not the machine.
 void expectTheSameEndWithinTheBudget(const std::vector<Case>& cases) {
     const corpus::NotKept notKept;
     for (const Case& c : cases) {
-        const long long most = heapFactor * static_cast<long long>(c.most ? c.most : c.budget.all);
-        const testsupport::ChildRun run = testsupport::runWithinMemory(2 * most, [&] {
+        const long long most = static_cast<long long>((c.most ? c.most : c.budget.all) + 2 * c.level);
+        const long long mostResident = heapFactor * most + rounding;
+        const testsupport::ChildRun run = testsupport::runWithinMemory(2 * heapFactor * most, [&] {
             // What a process takes once, on its first run on each way, is
             // not a case's.
             for (int way = 0; way < 3; ++way)
@@ -85,20 +101,24 @@ void expectTheSameEndWithinTheBudget(const std::vector<Case>& cases) {
                 const long long before = statusBytes("VmRSS");
                 restartPeak();
                 std::uint64_t ops = 0;
+                const heap::CountedBytes counted;
                 const std::string report = runtest::pathReport(p, way > 0, &ops, {"r", "s", "u"}, way == 2);
-                out << report << '\n' << ops << '\n' << statusBytes("VmHWM") - before << '\n';
+                out << report << '\n' << ops << '\n' << counted.peak() << ' ' << statusBytes("VmHWM") - before << '\n';
             }
             return out.str();
         });
         EXPECT_EQ(run.failure, "") << c.what;
         std::istringstream answer(run.answer);
-        std::string report, ops[3], grown;
+        std::string report, ops[3];
+        long long blocks = 0, resident = 0;
         for (int way = 0; way < 3; ++way) {
             std::getline(answer, report);
             std::getline(answer, ops[way]);
-            std::getline(answer, grown);
+            answer >> blocks >> resident;
+            answer.ignore(1);
             EXPECT_EQ(report, c.expected) << c.what << ", way " << way;
-            EXPECT_LT(std::atoll(grown.c_str()), most) << c.what << ", way " << way;
+            EXPECT_LT(blocks, most) << c.what << ", way " << way << ": the heap's blocks";
+            EXPECT_LT(resident, mostResident) << c.what << ", way " << way << ": resident memory";
         }
         EXPECT_EQ(ops[1], ops[0]) << c.what;
         EXPECT_EQ(ops[2], ops[0]) << c.what;
@@ -152,6 +172,8 @@ std::string atLine(int line) {
 
 const std::string arrayInALocal =
     "    PUSH_GLOBAL lots\n    PUSH_INDEX_FRAME 1\n    PUSH_GLOBAL zero\n    DIMENSION w\n";
+// What that array takes of the heap: its 100,000 reals and its records.
+constexpr std::size_t arrayInALocalBytes = 100000 * sizeof(double) + 1024;
 
 // Levels that hold more than scalars count what they hold: a recursion
 // that runs away with a vector argument growing at each level, a text
@@ -168,7 +190,7 @@ TEST(DeepRecursion, ARunawayWhoseLevelsHoldValuesEndsAtTheBudget) {
         {"a 30 x 30 matrix in a local", program(callAt(1, "f", "big"), linear("f", "f", 11, matrix, "    var m real\n")),
          atLine(14), small},
         {"100,000 reals in a local", program(callAt(1, "f", "big"), linear("f", "f", 11, arrayInALocal, "    var w real\n")),
-         atLine(14), small},
+         atLine(14), small, 0, arrayInALocalBytes},
         {"2,000 levels each holding a vector of 1,000 reals",
          levelsHolding("twoThousand", "thousand"),
          "result 0 status 3 |  | r = 2000 | s = undefined | u = 0", roomy},
@@ -186,7 +208,8 @@ TEST(DeepRecursion, LevelsHoldingDataGoPastTheFramesFigureToTheWholeBudget) {
         {"100 levels each holding a vector of 100,000 reals (80 MB)", levelsHolding("hundred", "lots"),
          "result 0 status 3 |  | r = 100 | s = undefined | u = 0", split},
         {"a runaway whose levels hold 100,000 reals in a local",
-         program(callAt(1, "f", "big"), linear("f", "f", 11, arrayInALocal, "    var w real\n")), atLine(14), split},
+         program(callAt(1, "f", "big"), linear("f", "f", 11, arrayInALocal, "    var w real\n")), atLine(14), split, 0,
+         arrayInALocalBytes},
     });
 }
 
