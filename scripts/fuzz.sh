@@ -52,7 +52,10 @@ mkdir -p "$work/seeds/programfile" "$findings"
 for listing in "$root"/tests/fuzz/seeds/*.lst; do
   "$build/cvasm" "$listing" "$work/seeds/programfile/$(basename "$listing" .lst).cvx"
 done
-"$build/fuzz_seeds" "$work/seeds" "$root"/examples/*.lst
+# The document bodies: the examples' Reports and Drafts, and the seed
+# listings of the target that takes them out (pictures linking the files of
+# its folder).
+"$build/fuzz_seeds" "$work/seeds" "$root"/examples/*.lst "$root"/tests/fuzz/seeds/docout/*.lst
 cp "$root"/tests/data/dib/*.bmp "$work/seeds/dib/"
 # The roads out of a read document start from the bodies the reader starts from.
 cp -r "$work/seeds/docbody" "$work/seeds/docout"

@@ -50,6 +50,7 @@ qFileStream& qFileStream::open(const char* name, char mode) {
     if (file_) std::fclose(file_);
     file_ = nullptr;
     error_ = 0;
+    ended_ = false;
     last_ = Direction::none;
     text_ = mode == 't' || mode == 's';
     const char* how = stdioMode(mode);
@@ -109,14 +110,19 @@ int qFileStream::getTextByte() {
 }
 
 bool qFileStream::get(void* p, std::size_t count) {
-    if (!text_) return std::fread(p, 1, count, file_) == count;
-    auto* bytes = static_cast<unsigned char*>(p);
-    for (std::size_t i = 0; i < count; ++i) {
-        int c = getTextByte();
-        if (c == EOF) return false;
-        bytes[i] = static_cast<unsigned char>(c);
+    bool whole = true;
+    if (!text_) {
+        whole = std::fread(p, 1, count, file_) == count;
+    } else {
+        auto* bytes = static_cast<unsigned char*>(p);
+        for (std::size_t i = 0; whole && i < count; ++i) {
+            const int c = getTextByte();
+            whole = c != EOF;
+            if (whole) bytes[i] = static_cast<unsigned char>(c);
+        }
     }
-    return true;
+    if (!whole && std::feof(file_)) ended_ = true;
+    return whole;
 }
 
 qFileStream& qFileStream::writeByte(std::uint8_t b) {

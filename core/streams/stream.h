@@ -124,6 +124,10 @@ public:
     // counts and lengths against before it allocates. 0 with the flag set
     // when it cannot be told.
     std::uint64_t bytesLeft();
+    // Whether a read failed because the file ended before the bytes it
+    // asked for: a record that runs past the end is a cut file, which a
+    // reader may tell from a record the file holds whole but refuses.
+    bool endReached() const { return ended_; }
 
 private:
     enum class Direction : std::uint8_t { none, reading, writing };
@@ -135,6 +139,7 @@ private:
 
     std::FILE* file_ = nullptr;
     bool text_ = false;
+    bool ended_ = false;
     Direction last_ = Direction::none;
 };
 

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <ostream>
 #include <streambuf>
+#include <string_view>
 
 #include "document/embed/object.h"
 #include "document/embed/objectlist.h"
@@ -110,15 +111,14 @@ private:
     void writeText(const std::uint8_t* text, std::int32_t length) {
         doctext::Scanner scan(text, length);
         while (!scan.atEnd()) {
-            // Characters without escapes go out as one block.
+            // The characters up to the next blank or code go out as one run.
             const std::int32_t runStart = scan.position();
             std::int32_t runEnd = runStart;
-            while (runEnd < length && text[runEnd] > 32 && text[runEnd] != '\\' && text[runEnd] != '{' &&
-                   text[runEnd] != '}')
-                ++runEnd;
+            while (runEnd < length && text[runEnd] > 32) ++runEnd;
             if (runEnd > runStart) {
                 flushPending();
-                out_.write(reinterpret_cast<const char*>(text + runStart), runEnd - runStart);
+                rtf::text(out_, std::string_view(reinterpret_cast<const char*>(text + runStart),
+                                                 static_cast<std::size_t>(runEnd - runStart)));
                 scan = doctext::Scanner(text, length, runEnd);
                 continue;
             }
@@ -139,10 +139,11 @@ private:
 
     void writeUnit(const std::uint8_t* text, std::int32_t length, const doctext::Unit& u, doctext::Scanner& scan) {
         switch (u.kind) {
-            case doctext::UnitKind::character:
-                if (u.code == '\\' || u.code == '{' || u.code == '}') out_.put('\\');
-                out_.put(static_cast<char>(u.code));
+            case doctext::UnitKind::character: {
+                const char c = static_cast<char>(u.code);
+                rtf::text(out_, std::string_view(&c, 1));
                 break;
+            }
             case doctext::UnitKind::tab: out_ << "\\tab "; break;
             case doctext::UnitKind::oneByte:
                 out_ << (u.code == doctext::codeHardSpace ? "\\~" : u.code == doctext::codePageBreak ? "\\page " : "\\line ");

@@ -13,19 +13,31 @@ std::int32_t twips(double mm) {
 
 void word(std::ostream& out, std::string_view w) { out.write(w.data(), static_cast<std::streamsize>(w.size())); }
 
+namespace {
+
+constexpr char kHex[] = "0123456789abcdef";
+
+bool needsEscape(unsigned char b) { return b == '\\' || b == '{' || b == '}' || b < 32 || b == 127; }
+
+}  // namespace
+
 void text(std::ostream& out, std::string_view t) {
-    static constexpr char kHex[] = "0123456789abcdef";
-    for (const char c : t) {
-        const auto b = static_cast<unsigned char>(c);
-        if (c == '\\' || c == '{' || c == '}') {
-            out.put('\\');
-            out.put(c);
-        } else if (b < 32) {
+    std::size_t at = 0;
+    while (at < t.size()) {
+        // The bytes that need no escape go out as one block.
+        std::size_t run = at;
+        while (run < t.size() && !needsEscape(static_cast<unsigned char>(t[run]))) ++run;
+        if (run > at) out.write(t.data() + at, static_cast<std::streamsize>(run - at));
+        if (run == t.size()) break;
+        const auto b = static_cast<unsigned char>(t[run]);
+        if (b >= 32 && b != 127) {
+            const char escaped[2] = {'\\', t[run]};
+            out.write(escaped, 2);
+        } else {
             const char escaped[4] = {'\\', '\'', kHex[b >> 4], kHex[b & 15]};
             out.write(escaped, 4);
-        } else {
-            out.put(c);
         }
+        at = run + 1;
     }
 }
 
@@ -36,10 +48,9 @@ void number(std::ostream& out, long long n) {
 }
 
 void hexLines(std::ostream& out, const std::uint8_t* bytes, std::size_t count) {
-    static constexpr char digits[] = "0123456789abcdef";
     for (std::size_t i = 0; i < count; ++i) {
         if (i % 127 == 0) out.put('\n');
-        const char pair[2] = {digits[bytes[i] >> 4], digits[bytes[i] & 15]};
+        const char pair[2] = {kHex[bytes[i] >> 4], kHex[bytes[i] & 15]};
         out.write(pair, 2);
     }
 }

@@ -17,9 +17,13 @@ void word(std::ostream& out, std::string_view w);
 // The word and the number right after it ("\fs24").
 void word(std::ostream& out, std::string_view w, long long n);
 void number(std::ostream& out, long long n);
-// Text of the document's own (a face name): a backslash or a brace gets a
-// backslash before it, a byte below 32 goes as \'hh, so that no name read
-// from a file can end a group or start a control word.
+// Text as RTF text: the one escape of every writer of text (paragraphs,
+// face names, table cells, variable texts, labels). A backslash or a brace
+// gets a backslash before it and a control byte (below 32, and 127) goes as
+// \'hh, so that no text read from a file or made by a program can end a
+// group, start a control word or put a raw control byte into the file.
+// Bytes from 0x80 are copied as they are: the document declares the ANSI
+// code page, whose characters they are.
 void text(std::ostream& out, std::string_view t);
 // Bytes as pairs of hexadecimal digits, a line break before every 127th
 // byte (the form of a picture's data).

@@ -480,7 +480,11 @@ int qProgramTree::readModules(qFileStream& in, const qProgramLayout& layout) {
         if (in.error()) return fail();
         bool allowStubs = layout.codeMode == 0;
         qProc& proc = *root_.proc;
-        if (layout.subVersionTag == "[1704]" && proc.readCode(in, allowStubs, this) && proc.code) {
+        const bool read = layout.subVersionTag == "[1704]" && proc.readCode(in, allowStubs, this);
+        // The header places a code section here: a file that ends before
+        // the section does is cut, not a program stored without code.
+        if (in.endReached()) return fail();
+        if (read && proc.code) {
             if (allowStubs) rootList_->loadImports(in, allowStubs);
             refuseCycles();
             qPathParts self = qPathParts::split(programPath);

@@ -201,12 +201,7 @@ void writeRtfMarkupText(std::ostream& out, std::string_view text, int fontNumber
             out << word << (t.off ? "0 " : " ");
         };
         switch (t.kind) {
-        case Kind::text:
-            for (char c : t.text) {
-                if (c == '\\' || c == '{' || c == '}') out << '\\';
-                out << c;
-            }
-            break;
+        case Kind::text: rtf::text(out, t.text); break;
         case Kind::bold: toggle(bold, "\\b"); break;
         case Kind::italic: toggle(italic, "\\i"); break;
         case Kind::underline: toggle(underline, "\\ul"); break;

@@ -22,13 +22,6 @@ constexpr double kTwipsPerMm = 1440.0 / 25.4;
 
 long long twipsOf(double mm) { return truncateSaturated<std::int32_t>(std::floor(mm * kTwipsPerMm + 0.5)); }
 
-void escaped(std::ostream& out, const qString& text) {
-    for (char ch : text) {
-        if (ch == '\\' || ch == '{' || ch == '}') out.put('\\');
-        out.put(ch);
-    }
-}
-
 void margins(std::ostream& out, int margin) {
     for (int i = 0; i < margin; ++i) out << "\\~";
 }
@@ -134,7 +127,7 @@ int qTable::writeRtf(std::ostream& out) {
                     if (text.empty())
                         out << ' ';
                     else
-                        escaped(out, text);
+                        rtf::text(out, text);
                 } else {
                     out << (value->getBoolAt(at) ? "True" : "False");
                 }

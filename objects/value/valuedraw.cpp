@@ -6,6 +6,7 @@
 #include <ostream>
 
 #include "core/streams/stream.h"
+#include "document/format/rtfwords.h"
 #include "kit/draw/display.h"
 #include "objects/label/labelfont.h"
 #include "objects/label/number.h"
@@ -201,10 +202,7 @@ int qText::writeRtf(std::ostream& out) {
             out << 'i';
         }
     } else {
-        for (char ch : valueText) {
-            if (ch == '\\' || ch == '{' || ch == '}') out.put('\\');
-            out.put(ch);
-        }
+        rtf::text(out, valueText);
     }
     return out.good() ? 1 : 0;
 }

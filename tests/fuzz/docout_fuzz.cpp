@@ -14,9 +14,10 @@
 //   offsets found from points across it and the caret moved through it by
 //   characters and words, both ways.
 // A linked picture finds the files its name asks for in the target's
-// folder, which holds a bitmap, the first frames of a sequence and a
-// placeable metafile under the names the examples link to; a sequence is
-// played for a few frames.
+// folder, the document's own folder, which holds a bitmap, the first
+// frames of a sequence, a placeable metafile and a torn bitmap and
+// metafile under the names the examples and the seeds link to; a sequence
+// is played for a few frames.
 //
 // The reader works on a file stream, so each input goes through one file of
 // a folder private to this process (under /dev/shm where there is one).
@@ -27,6 +28,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/streams/stream.h"
@@ -66,7 +68,7 @@ constexpr int kSteps = 200;
 constexpr int kPointsAcross = 6;
 
 // The files linked pictures find, and what the target writes.
-const char* const kLinked[] = {"board.bmp", "board1.bmp", "board2.bmp", "shapes.wmf"};
+const char* const kLinked[] = {"board.bmp", "board1.bmp", "board2.bmp", "shapes.wmf", "torn.bmp", "torn.wmf"};
 const char* const kWritten[] = {"doc.rtf"};
 
 void removeOwnFiles() {
@@ -82,6 +84,11 @@ void removeOwnFiles() {
         }                                                                       \
     } while (0)
 
+void writeFile(const char* name, const std::vector<std::uint8_t>& bytes) {
+    std::FILE* f = std::fopen(path(name).c_str(), "wb");
+    CHECK(f && std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size() && std::fclose(f) == 0);
+}
+
 void writeLinkedFiles() {
     kit::Bitmap board(6, 4, 0x336699);
     board.setPixel(1, 1, 0xFF0000);
@@ -93,8 +100,21 @@ void writeLinkedFiles() {
     std::vector<std::uint8_t> bytes;
     std::string why;
     CHECK(kit::writePlaceable(meta.close(), &bytes, &why));
-    std::FILE* f = std::fopen(path("shapes.wmf").c_str(), "wb");
-    CHECK(f && std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size() && std::fclose(f) == 0);
+    writeFile("shapes.wmf", bytes);
+    // The first half of each: files their readers refuse.
+    for (const auto& [whole, torn] : {std::pair{"board.bmp", "torn.bmp"}, std::pair{"shapes.wmf", "torn.wmf"}}) {
+        bytes = fuzzfolder::readFile(whole);
+        bytes.resize(bytes.size() / 2);
+        writeFile(torn, bytes);
+    }
+}
+
+// A document whose folder is the target's: the pictures it links are read
+// from there, as a document opened from a file reads them beside the file.
+std::unique_ptr<qDocModel> documentInFolder() {
+    auto doc = std::make_unique<qDocModel>(folder() + "/");
+    doc->docInfo.documentFolder = folder();
+    return doc;
 }
 
 int dots(double mm, int dpi) { return static_cast<int>(std::ceil(mm * dpi / 25.4)); }
@@ -267,7 +287,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (!fuzzfolder::writeInput(data, size)) return 0;
-    auto doc = std::make_unique<qDocModel>(folder() + "/");
+    std::unique_ptr<qDocModel> doc = documentInFolder();
     {
         qFileStream in(path("input").c_str(), 'r');
         if (!doc->readBody(in)) return 0;

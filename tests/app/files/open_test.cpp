@@ -226,11 +226,13 @@ TEST_F(Opening, EveryPrefixOfAFileWithBodiesFailsAsTheCutPointSays) {
     ASSERT_GT(imports, code);
     ASSERT_GT(code, moduleList);
 
-    enum class Outcome { headerError, bodyError, noCode, noImports, whole };
+    // A cut inside the program's own code section is damage like a cut in
+    // the bodies; a cut among the imported modules leaves the module
+    // without code.
+    enum class Outcome { headerError, bodyError, noImports, whole };
     auto expectedFor = [&](std::size_t cut) {
         if (cut < 72) return Outcome::headerError;
-        if (cut < code) return Outcome::bodyError;
-        if (cut < imports) return Outcome::noCode;
+        if (cut < imports) return Outcome::bodyError;
         if (cut < whole.size()) return Outcome::noImports;
         return Outcome::whole;
     };
@@ -255,11 +257,6 @@ TEST_F(Opening, EveryPrefixOfAFileWithBodiesFailsAsTheCutPointSays) {
                     << cut;
                 break;
             }
-            case Outcome::noCode:
-                ASSERT_NE(p, nullptr) << cut;
-                EXPECT_TRUE(boxes.shown().empty()) << cut;
-                EXPECT_FALSE(p->hasCode()) << cut;
-                break;
             case Outcome::noImports:
             case Outcome::whole: {
                 ASSERT_NE(p, nullptr) << cut;
@@ -275,7 +272,54 @@ TEST_F(Opening, EveryPrefixOfAFileWithBodiesFailsAsTheCutPointSays) {
             passes(1);
         }
     }
-    EXPECT_EQ(seen.size(), 5u);
+    EXPECT_EQ(seen.size(), 4u);
+}
+
+// The example of tables cut at every length inside its code section: each
+// cut is a read error, as a cut anywhere else in a program is. The same
+// program stored without code (its section saying so, or no section at
+// all) opens and has no code to run.
+TEST_F(Opening, AProgramCutInsideItsCodeIsAReadErrorAndOneStoredWithoutCodeOpens) {
+    const std::string whole = shelltest::readFile(
+        assemble("table.cvx", shelltest::readFile(PELMOR_TEST_DATA "/../../examples/table.lst")));
+    const std::uint32_t code = u32At(whole, codeOffsetAt);
+    ASSERT_GT(code, u32At(whole, moduleListAt));
+    ASSERT_EQ(whole.substr(code, 2), std::string("\x0B\x01", 2));
+    {
+        qProgram* p = open(path("table.cvx"));
+        ASSERT_NE(p, nullptr);
+        EXPECT_TRUE(p->hasCode());
+        frame->closeAll("Close All", false);
+        passes(1);
+    }
+    for (std::size_t cut = code; cut < whole.size(); ++cut) {
+        shelltest::writeFile(path("cut.cvx"), whole.substr(0, cut));
+        kit::ScriptedAnswerer boxes;
+        ASSERT_EQ(open(path("cut.cvx")), nullptr) << cut;
+        ASSERT_EQ(boxes.shown().size(), 1u) << cut;
+        ASSERT_EQ(boxes.shown()[0].text, "Unable to open cut.cvx: Read error.\n[4040]   ") << cut;
+    }
+
+    std::string noCodeOffset = whole.substr(0, code);
+    std::memset(noCodeOffset.data() + codeOffsetAt, 0, 4);
+    const struct {
+        const char* situation;
+        std::string bytes;
+    } withoutCode[] = {
+        {"a section that holds no code", whole.substr(0, code) + std::string("\x0B\x00", 2)},
+        {"no section", noCodeOffset},
+    };
+    for (const auto& c : withoutCode) {
+        shelltest::writeFile(path("stored.cvx"), c.bytes);
+        kit::ScriptedAnswerer boxes;
+        qProgram* p = open(path("stored.cvx"));
+        ASSERT_NE(p, nullptr) << c.situation;
+        EXPECT_TRUE(boxes.shown().empty()) << c.situation;
+        EXPECT_FALSE(p->hasCode()) << c.situation;
+        EXPECT_NE(p->report()->plainText().find("Step"), std::string::npos) << c.situation;
+        frame->closeAll("Close All", false);
+        passes(1);
+    }
 }
 
 TEST_F(Opening, TheInputFileNameOfACutFileIsAReadError) {

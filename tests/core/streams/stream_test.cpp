@@ -607,6 +607,36 @@ TEST_F(FileStreamTest, ShortReadsSetTheFlagKeepTheTargetAndStopLaterWrites) {
     EXPECT_EQ(contents(file), (Bytes{0x11, 0x22, 0x33}));
 }
 
+// A read that runs past the end says so apart from the flag, in both
+// modes; a record refused with its bytes whole, or a seek past the end, does
+// not; opening again forgets it.
+TEST_F(FileStreamTest, AReadPastTheEndIsToldFromARefusedRecord) {
+    std::string file = path("three.bin");
+    create(file, {0x11, 0x22, 0x33});
+    for (char mode : {'r', 't'}) {
+        SCOPED_TRACE(mode);
+        qFileStream s(file.c_str(), mode);
+        std::uint16_t head = 0;
+        s.readRaw(head).setError();
+        EXPECT_EQ(s.error(), 1);
+        EXPECT_FALSE(s.endReached());
+        s.open(file.c_str(), mode).seek(10);
+        EXPECT_FALSE(s.endReached());
+        s.seek(1);
+        std::uint32_t tooWide = 0;
+        s.readRaw(tooWide);
+        EXPECT_EQ(s.error(), 1);
+        EXPECT_TRUE(s.endReached());
+        s.open(file.c_str(), mode);
+        EXPECT_FALSE(s.endReached());
+        std::uint8_t byte = 0;
+        s.readByte(byte).readByte(byte).readByte(byte);
+        EXPECT_FALSE(s.endReached());
+        s.readByte(byte);
+        EXPECT_TRUE(s.endReached());
+    }
+}
+
 TEST_F(FileStreamTest, UpdateModeReadsAndOverwritesInPlace) {
     std::string file = path("update.bin");
     create(file, {1, 2, 3, 4});
