@@ -41,25 +41,29 @@ TEST_F(Closing, TheChangedInputFileIsSavedOnYes) {
     EXPECT_EQ(chooser.shown()[0].request.initialName, path("demo.txt"));
     EXPECT_EQ(frame->programCount(), 0);
     (void)p;
-    // Text-mode lines: each ends in CR LF.
-    EXPECT_EQ(shelltest::readFile(path("kept.txt")), "first line\r\nsecond line\r\n");
+    // A new input file's lines end in LF.
+    EXPECT_EQ(shelltest::readFile(path("kept.txt")), "first line\nsecond line\n");
 }
 
+// The input file keeps the line ends it had: CR LF or LF.
 TEST_F(Closing, ANamedInputFileIsSavedWithoutADialog) {
-    shelltest::writeFile(path("in.txt"), "old\r\n");
-    const std::string named = assemble("named.cvx", "input \"in.txt\"\n" + shelltest::sumProgram(10, false));
-    qProgram* p = openChanged(named);
-    kit::ScriptedAnswerer boxes({kit::answer::yes});
-    send(cmd::close);
-    ASSERT_EQ(boxes.shown().size(), 1u);
-    std::string text = expected::inputChangedNamed;
-    text.replace(text.find("<input>"), 7, path("in.txt"));
-    EXPECT_EQ(boxes.shown()[0].text, text);
-    EXPECT_EQ(frame->programCount(), 0);
-    EXPECT_EQ(shelltest::readFile(path("in.txt")), "first line\r\nsecond line\r\n");
-    // The old text is the backup.
-    EXPECT_EQ(shelltest::readFile(path("in~.txt")), "old\r\n");
-    (void)p;
+    for (const std::string end : {"\r\n", "\n"}) {
+        SCOPED_TRACE(end == "\n" ? "LF" : "CR LF");
+        shelltest::writeFile(path("in.txt"), "old\tfield" + end);
+        const std::string named = assemble("named.cvx", "input \"in.txt\"\n" + shelltest::sumProgram(10, false));
+        qProgram* p = openChanged(named);
+        kit::ScriptedAnswerer boxes({kit::answer::yes});
+        send(cmd::close);
+        ASSERT_EQ(boxes.shown().size(), 1u);
+        std::string text = expected::inputChangedNamed;
+        text.replace(text.find("<input>"), 7, path("in.txt"));
+        EXPECT_EQ(boxes.shown()[0].text, text);
+        EXPECT_EQ(frame->programCount(), 0);
+        EXPECT_EQ(shelltest::readFile(path("in.txt")), "first line" + end + "second line" + end);
+        // The old text is the backup.
+        EXPECT_EQ(shelltest::readFile(path("in~.txt")), "old\tfield" + end);
+        (void)p;
+    }
 }
 
 TEST_F(Closing, NoClosesWithoutSavingAndCancelKeepsTheWindow) {
