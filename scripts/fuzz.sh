@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Fuzzes the readers of outside bytes for a while (60 seconds in all unless
 # a number of seconds is given, shared between the targets): the program-file
-# reader, the DIB and metafile readers, the line store's readers, the
-# document-body reader (each body read also laid out and painted), what
+# reader, the DIB and metafile readers, the line store's readers, the input
+# file's printing (any text loaded, printed on pages of every shape and
+# painted), the document-body reader (each body read also laid out and painted), what
 # leaves a read document (saved as RTF, copied as metafile and PNG, printed,
 # walked by the caret), the style-sheet reader, the paragraph layout (any paragraph broken,
 # hit-tested and drawn), the export writers of a paragraph (RTF, plain text,
@@ -40,7 +41,7 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
       -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
       "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -g1" \
       -DPELMOR_FUZZ=ON -DPELMOR_TESTS=OFF -DPELMOR_BENCH=OFF > /dev/null
-targets=(programfile dib wmf textstore docbody docout stylesheet layout rtfexport objects markup equation)
+targets=(programfile dib wmf textstore textprint docbody docout stylesheet layout rtfexport objects markup equation)
 cmake --build "$build" -j "$jobs" --target cvasm fuzz_seeds "${targets[@]/#/fuzz_}"
 
 # The seeds are made on every run, so no binary file is kept in the sources
@@ -63,6 +64,13 @@ cp -r "$work/seeds/docbody" "$work/seeds/docout"
 mkdir -p "$work/seeds/textstore"
 printf 'first line\r\n\tcaf\351 \200\r\n\r\nlast' > "$work/seeds/textstore/text"
 printf '\002\000\000\000\003\000\000\000abc\000\000\000\000' > "$work/seeds/textstore/body"
+printf 'col1\tcol2\tcol3\n1.5\t\t333.125\t\nx\001y\rz\n' > "$work/seeds/textstore/tabs"
+# The input file's printing: four bytes of paper and view, then the text
+# (tab-separated lines, a control byte, a line wider than any page).
+mkdir -p "$work/seeds/textprint"
+{ printf '\200\040\006\001col1\tcol2\tcol3\r\n1.5\t\t333.125\r\n\ttab\001\r\n'
+  head -c 3000 /dev/zero | tr '\0' 'w'; printf '\t\tend\r\n'; } > "$work/seeds/textprint/columns"
+printf '\001\002\000\000a b\tc\n\n\t\t\t\t\tfar' > "$work/seeds/textprint/narrow"
 # Labels: a font size and flags byte, then a marked-up text or a number.
 mkdir -p "$work/seeds/markup"
 printf '\012\000x\\sp 2\\s0 \\b y\\b0\\n\\up6 z\\dn12 \\g a\\g0 \\\\' > "$work/seeds/markup/label"

@@ -26,7 +26,7 @@ InputView::~InputView() {
 bool InputView::load(const std::string& path) {
     qEditor& e = *editor_;
     e.clearAll();
-    qFileStream in(path.c_str(), 't');
+    qFileStream in(path.c_str(), 'r');
     const bool loaded = in.isOpen() && e.loadText(in) != 0;
     if (!loaded) e.clearAll();
     e.rewindInput();

@@ -70,7 +70,7 @@ int qProgram::saveDraft() {
 int qProgram::saveInputFile() {
     int result = 0;
     if (input_ && !run_.publishedExecuting) {
-        result = safesave::save(inputName_, "Input File", 's', [&](qFileStream& out) { return input_->saveText(out); });
+        result = safesave::save(inputName_, "Input File", 'w', [&](qFileStream& out) { return input_->saveText(out); });
         if (result && theStatusBar) theStatusBar->setMessage("Input file saved");
     }
     updateInputStatus();
@@ -146,7 +146,7 @@ int qProgram::openInputFile() {
         return 0;
     }
     input_->clearAll();
-    qFileStream in(choice.path.c_str(), 't');
+    qFileStream in(choice.path.c_str(), 'r');
     const bool opened = !in.error();
     const bool loaded = input_->loadText(in);
     if (loaded) {
@@ -168,6 +168,6 @@ int qProgram::loadInputFile() {
     }
     input_->clearAll();
     if (inputName_.name.empty()) return 1;
-    qFileStream in(inputName_.full.c_str(), 't');
+    qFileStream in(inputName_.full.c_str(), 'r');
     return input_->loadText(in) ? 1 : 0;
 }

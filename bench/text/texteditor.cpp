@@ -51,7 +51,7 @@ struct EditorWindow {
         editor->setFocus();
         application()->pumpEvents();
         application()->runIdlePasses(1);
-        qFileStream in(textFile().c_str(), 't');
+        qFileStream in(textFile().c_str(), 'r');
         editor->loadText(in);
         editor->syncLineCount();
         editor->invalidate(true);

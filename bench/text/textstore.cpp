@@ -25,7 +25,7 @@ using benchtext::textFile;
 std::size_t heapInUse() { return mallinfo2().uordblks; }
 
 void loadStore(qTextStream& store) {
-    qFileStream in(textFile().c_str(), 't');
+    qFileStream in(textFile().c_str(), 'r');
     store.loadText(in);
 }
 

@@ -21,7 +21,12 @@
 #   d. the Open dialog lists programs, a Report and a Draft as such, its
 #      columns whole after the filter of every file is picked; a Report
 #      saved by itself opens in a document window whose bar and Edit and
-#      Search menus offer no Undo and no Replace.
+#      Search menus offer no Undo and no Replace;
+#   e. a tab-separated input file with LF line ends (an empty field, tabs
+#      at a line's end) opened in hello's window shows its columns at the
+#      tab stops; one field typed over (the caret taking each tab as one
+#      character) and saved over itself with Ctrl+S: the file is its bytes
+#      with that field changed, every tab and LF kept.
 #
 #   70-documents.sh BUILD_DIR OUT_DIR     (scripts/walk/lib.sh)
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
@@ -224,6 +229,41 @@ menu_row_offered e 0 60 && fail "the document window's Edit menu offers Undo"
 # Find, Find Again, Replace: the third row.
 menu_row_offered s 2 105 && fail "the document window's Search menu offers Replace"
 menu_row_offered s 0 105 || fail "the document window's Search menu does not offer Find"
+
+# e. The tab-separated input file in hello's window: 1.5 becomes 2.5.
+printf 'name\tx\ty\nalpha\t1.5\t\t\nbeta\t2\t333.125\n' > "$fb/table.txt"
+printf 'name\tx\ty\nalpha\t2.5\t\t\nbeta\t2\t333.125\n' > "$fb/table-edited.txt"
+key ctrl+o
+window_named "Open" > /dev/null || fail "Ctrl+O opened no Open dialog for hello"
+key ctrl+a
+type_text "$fb/hello.cvx"
+key Return
+until_true 'gone Open' 10 || fail "the Open dialog did not close"
+sleep 1
+key alt+f
+sleep 0.2
+key f
+window_named "Open Input File" > /dev/null || fail "File > Open Input File opened no dialog"
+key ctrl+a
+type_text "$fb/table.txt"
+key Return
+until_true 'gone "Open Input File"' 10 || fail "Open Input File did not close"
+sleep 0.5
+shot front-input-tabs
+# "alpha" and its tab are six characters: the caret stands on the 1.
+key ctrl+Home Down Right Right Right Right Right Right Delete
+type_text "2"
+sleep 0.3
+shot front-input-tabs-edited
+# Save is Save As here: the dialog offers the file's name, and replacing it
+# is asked.
+key ctrl+s
+window_named "Save Input File As" > /dev/null || fail "Ctrl+S in the input file opened no Save Input File As"
+key Return
+window_named "Save As" > /dev/null || fail "saving over table.txt asked nothing"
+key y
+until_true 'cmp -s "$fb/table.txt" "$fb/table-edited.txt"' 5 ||
+  fail "the saved input file is not its bytes with one field changed: $(od -c "$fb/table.txt" | head -n 4)"
 stop_pelmor
 
 walk_end

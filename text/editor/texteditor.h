@@ -12,7 +12,13 @@
 // operations, which keep the order of the design's slots.
 //
 // Display lines and text lines are the same: no line is ever folded away,
-// so the conversions between them are identities.
+// so the conversions between them are identities. Columns are not cells: a
+// TAB byte is one column (the caret and the selection move over it as one
+// character) and takes the cells up to the next tab stop, every other byte
+// one cell; past a line's end (virtual space) a column is a cell. The
+// caret's cell, the scroll position, painting, hit-testing and printing
+// count cells; positions in the text (the caret's, the selection's, the
+// undo steps') count columns.
 //
 // Everything runs on the kit's event loop: the editor's idle task carries
 // the automatic scrolling of a drag selection and the steps of Replace All.
@@ -94,7 +100,8 @@ public:
     // the editor's own font made for the printer, whatever font the printer
     // holds from an earlier job; a line wider than the printable width goes
     // on over the following rows, so that every character reaches the paper
-    // and the pages hold rows, not lines.
+    // and the pages hold rows, not lines. A TAB takes its cells up to the
+    // tab stop, as on the screen: the columns stand at the same stops.
     void setPrintRange(int selectionOnly, const char* title);
     // The three print operations as a print job calls them.
     kit::Printable& printable() { return printable_; }
@@ -129,8 +136,6 @@ public:
     virtual int hook46() { return 0; }                                           // 46
     virtual void drawSpecialChars(kit::Display& display, int x, int y, const char* text, int count) {}  // 47
     virtual void drawSelectedLineEnd(kit::Display& display, int x, int y);       // 48
-    // The number of leading characters below 32 that printing skips.
-    virtual int skipLeadingControls(const char* text, int count);                // 49
     virtual void selectedColumns(int textLine, int& from, int& to);              // 50
     virtual int typeChar(int c);                                                 // 51
     virtual bool keyDown(const kit::KeyEvent& event) override;                   // 52
@@ -238,6 +243,15 @@ public:
     kit::Rect cellRectToPixels(kit::Rect r) const;
     int displayToText(int displayLine) const { return displayLine; }
     int textToDisplay(int textLine) const { return textLine; }
+    // The first cell past a cell's tab stop.
+    int nextTabStop(int cell) const { return tabWidth * (cell / tabWidth + 1); }
+    // The cell of a column of the line, counted from the line's start.
+    int cellOfColumn(int line, int col);
+    // The column at a cell of the line: a cell inside a TAB's gap goes to
+    // the nearer edge of the gap (its start on a tie).
+    int columnOfCell(int line, int cell);
+    // The column whose cells hold the cell, and its first cell.
+    int columnHoldingCell(int line, int cell, int& firstCell);
 
     // --- repainting (without erasing, then at once) ---------------------------------
     void invalidateRow(int row);
@@ -384,10 +398,13 @@ private:
     // The printer's font for the editor's font, made at printSetup: the
     // job prints in it whatever the printer held before.
     const kit::Font* printFont(kit::Display& printer);
-    // The column where the printed row that starts at `col` of the line ends
-    // (past its last character), the column of its first printed character
-    // (past leading controls) and that character's x.
-    int printedRowEnd(int line, int col, int& first, int& x);
+    // The printed row that starts at column `col` of the line: the
+    // characters from col on as far as the printable width allows (one at
+    // least), a TAB taking its cells up to its tab stop and every other
+    // control byte printing as '~', as the screen shows them. Prints the row
+    // at y on the printer, or only measures it when there is none. Answers
+    // the column where the row ends (past its last character).
+    int printRow(int line, int col, kit::Display* printer, int y);
     // Moves (line, col) past the printed row that ends at `end`.
     void stepPastRow(int& line, int& col, int end);
     // Moves (line, col) on by `rows` printed rows, stopping at printEndLine.
@@ -401,5 +418,7 @@ private:
     // The width of every byte in the printer's font, and the printable width.
     std::array<int, 256> printAdvance_{};
     int printWidth_ = 0;
+    // The bytes of one run of a printed row, control bytes shown.
+    qString printRun_;
     kit::IdleTaskId idleTask_ = 0;
 };

@@ -18,14 +18,15 @@ void qTextEditor::placeCaret(int line, int col) {
         scrolled = scroller->scrollVertTo(line - visibleCells.top) != 0;
     else if (line > scroller->topLine + lastRow)
         scrolled = scroller->scrollVertTo(line - lastRow) != 0;
-    // Three columns stay visible right of the caret.
+    // Three cells stay visible right of the caret.
+    const int cell = cellOfColumn(displayToText(line), col);
     const int lastCol = std::max(visibleCells.right - 4, visibleCells.left);
-    if (col < scroller->leftColumn + visibleCells.left)
-        scrolled = scroller->scrollHorzTo(std::max(col - 1, 0)) != 0 || scrolled;
-    else if (col > scroller->leftColumn + lastCol)
-        scrolled = scroller->scrollHorzTo(col - lastCol) != 0 || scrolled;
+    if (cell < scroller->leftColumn + visibleCells.left)
+        scrolled = scroller->scrollHorzTo(std::max(cell - 1, 0)) != 0 || scrolled;
+    else if (cell > scroller->leftColumn + lastCol)
+        scrolled = scroller->scrollHorzTo(cell - lastCol) != 0 || scrolled;
     if (scrolled) update();
-    setCaretCell(col - scroller->leftColumn, line - scroller->topLine);
+    setCaretCell(cell - scroller->leftColumn, line - scroller->topLine);
 }
 
 void qTextEditor::scrollViewTo(int top, int left) {
@@ -132,15 +133,19 @@ int qTextEditor::typeCharAt(int& line, int& col, int c) {
             break;
         }
         case editchar::tab: {
+            // Blanks up to the next tab stop of the cells; in overwrite mode
+            // the caret only moves there.
             col = std::max(col, first);
-            const int stop = tabWidth * (col / tabWidth + 1);
-            if (getInsertMode()) {
-                const int n = std::min(stop - col, static_cast<int>(blankLine.size()));
-                if (!insertChars(textLine, col, blankLine.data(), n)) return 0;
-                invalidateRow(row);
+            const int cell = cellOfColumn(textLine, col);
+            const int stop = nextTabStop(cell);
+            if (!getInsertMode()) {
+                col = columnOfCell(textLine, stop);
+                return 1;
             }
-            col = stop;
-            if (!getInsertMode()) return 1;
+            const int n = std::min(stop - cell, static_cast<int>(blankLine.size()));
+            if (!insertChars(textLine, col, blankLine.data(), n)) return 0;
+            invalidateRow(row);
+            col += n;
             break;
         }
         case editchar::newLine:

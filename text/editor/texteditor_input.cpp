@@ -149,7 +149,7 @@ void qTextEditor::clickInText(const kit::MouseEvent& e, bool doubleClick) {
     dragging = 1;
     const kit::Point cell = mouseCell(e);
     const int line = scroller->topLine + cell.y;
-    const int col = scroller->leftColumn + cell.x;
+    const int col = columnOfCell(displayToText(line), scroller->leftColumn + cell.x);
     if (e.shift()) {
         if (!hasSelection()) anchorAtCaret();
         if (cell.x != caretCol || cell.y != caretRow) {

@@ -2,6 +2,7 @@
 // moves, pixel and cell conversions, repainting of rows, and the small
 // slots (reporters, availability, status, fold hooks).
 #include <algorithm>
+#include <cstring>
 
 #include "core/text/messages.h"
 #include "kit/window/caret.h"
@@ -76,20 +77,24 @@ void qTextEditor::clampCell(kit::Point& cell) {
         cell = {0, lineCount() - scroller->topLine};
         return;
     }
-    cell.x = std::min(cell.x, lineLength(displayToText(line)) - scroller->leftColumn + 1);
+    const int textLine = displayToText(line);
+    cell.x = std::min(cell.x, cellOfColumn(textLine, lineLength(textLine)) - scroller->leftColumn + 1);
 }
 
 void qTextEditor::extendSelectionToCaret() {
     const bool had = hasSelection();
     const int top = scroller->topLine;
     const int left = scroller->leftColumn;
-    kit::Point start{dispStartCol - left, dispStartLine - top};
-    kit::Point end{dispEndCol - left, dispEndLine - top};
+    // The ends as (column, display line).
+    kit::Point start{dispStartCol, dispStartLine};
+    kit::Point end{dispEndCol, dispEndLine};
     const kit::Point oldMoving = caretAfterAnchor ? end : start;
 
-    kit::Point c{caretCol, caretRow};
-    clampCell(c);
-    if (c.x != caretCol || c.y != caretRow) setCaretCell(c.x, c.y);
+    kit::Point cell{caretCol, caretRow};
+    clampCell(cell);
+    if (cell.x != caretCol || cell.y != caretRow) setCaretCell(cell.x, cell.y);
+    kit::Point c;
+    getCaretPosition(c.y, c.x);
 
     const auto after = [](kit::Point a, kit::Point b) { return a.y > b.y || (a.y == b.y && a.x > b.x); };
     std::uint32_t holdsEnd = caretAfterAnchor;
@@ -102,16 +107,19 @@ void qTextEditor::extendSelectionToCaret() {
     (holdsEnd ? end : start) = c;
     caretWasAfterAnchor = caretAfterAnchor;
     caretAfterAnchor = holdsEnd;
-    selectDisplayRange(start.x + left, start.y + top, end.x + left, end.y + top);
+    selectDisplayRange(start.x, start.y, end.x, end.y);
 
     // Repaint the band the moving end swept.
-    const int row1 = std::min(oldMoving.y, c.y);
-    const int row2 = std::max(oldMoving.y, c.y);
+    const int row1 = std::min(oldMoving.y, c.y) - top;
+    const int row2 = std::max(oldMoving.y, c.y) - top;
     kit::Rect band;
     if (row1 != row2) {
         band = {clientArea.left, cellToPixel({0, row1}).y, clientArea.right, cellToPixel({0, row2}).y + lineHeight};
     } else {
-        band = cellRectToPixels({std::min(oldMoving.x, c.x), row1, std::max(oldMoving.x, c.x), row1});
+        const int textLine = displayToText(c.y);
+        const int a = cellOfColumn(textLine, oldMoving.x) - left;
+        const int b = cellOfColumn(textLine, c.x) - left;
+        band = cellRectToPixels({std::min(a, b), row1, std::max(a, b), row1});
     }
     if (band.left > textLeft) --band.left;
     if (!band.isEmpty()) {
@@ -150,10 +158,16 @@ void qTextEditor::hideCaret() {
 void qTextEditor::setCaretCell(int cellCol, int cellRow) {
     const int afterLast = lineCount() - scroller->topLine;
     if (cellRow > afterLast) cellRow = std::max(afterLast, visibleCells.top);
-    caretCol = cellCol;
-    caretRow = cellRow;
+    const int left = scroller->leftColumn;
     caretTextLine = displayToText(scroller->topLine + cellRow);
-    caretTextCol = scroller->leftColumn + cellCol;
+    // A cell inside a TAB's gap is no caret position: the caret goes to the
+    // nearer edge of the gap, or to its end when its start is out of view.
+    caretTextCol = columnOfCell(caretTextLine, left + cellCol);
+    int cell = cellOfColumn(caretTextLine, caretTextCol);
+    if (cell < left && cellCol >= 0) cell = cellOfColumn(caretTextLine, ++caretTextCol);
+    caretCol = cell - left;
+    caretRow = cellRow;
+    cellCol = caretCol;
     if (hasFocus) caretMoved();
     if (caret) {
         const kit::Point p = cellToPixel({cellCol, cellRow});
@@ -163,8 +177,11 @@ void qTextEditor::setCaretCell(int cellCol, int cellRow) {
 
 void qTextEditor::ensureCaretVisible() {
     if (caretCol < visibleCells.left || caretCol > visibleCells.right - 2 || caretRow < visibleCells.top ||
-        caretRow >= visibleCells.bottom - 2)
-        placeCaret(scroller->topLine + caretRow, scroller->leftColumn + caretCol);
+        caretRow >= visibleCells.bottom - 2) {
+        int line, col;
+        getCaretPosition(line, col);
+        placeCaret(line, col);
+    }
 }
 
 void qTextEditor::setTextCursor(bool apply) {
@@ -208,7 +225,7 @@ void qTextEditor::endCaretMove() {
 
 void qTextEditor::getCaretPosition(int& line, int& col) {
     line = scroller->topLine + caretRow;
-    col = scroller->leftColumn + caretCol;
+    col = columnOfCell(displayToText(line), scroller->leftColumn + caretCol);
 }
 
 void qTextEditor::caretToTextStart() {
@@ -253,7 +270,8 @@ void qTextEditor::caretUp() {
         extending = 0;
         return;
     }
-    caretMove([this](int l, int c) { placeCaret(l - 1, c); });
+    // The caret keeps its cell as far as the line above allows.
+    caretMove([this](int l, int c) { placeCaret(l - 1, columnOfCell(displayToText(l - 1), cellOfColumn(displayToText(l), c))); });
 }
 
 void qTextEditor::caretDown() {
@@ -263,7 +281,7 @@ void qTextEditor::caretDown() {
         extending = 0;
         return;
     }
-    caretMove([this](int l, int c) { placeCaret(l + 1, c); });
+    caretMove([this](int l, int c) { placeCaret(l + 1, columnOfCell(displayToText(l + 1), cellOfColumn(displayToText(l), c))); });
 }
 
 void qTextEditor::viewLineUp() {
@@ -359,6 +377,41 @@ void qTextEditor::autoScrollStep() {
 }
 
 // --- coordinates ---------------------------------------------------------------------------
+
+int qTextEditor::cellOfColumn(int line, int col) {
+    const int length = lineLength(line);
+    const int n = std::clamp(col, 0, length);
+    const char* text = n > 0 ? textAt(line, 0) : nullptr;
+    if (!text || !std::memchr(text, '\t', static_cast<std::size_t>(n))) return col;
+    int cell = 0;
+    for (int i = 0; i < n; ++i) cell = text[i] == '\t' ? nextTabStop(cell) : cell + 1;
+    return cell + (col - n);
+}
+
+int qTextEditor::columnHoldingCell(int line, int cell, int& firstCell) {
+    firstCell = cell;
+    const int length = lineLength(line);
+    const char* text = length > 0 ? textAt(line, 0) : nullptr;
+    if (cell <= 0 || !text || !std::memchr(text, '\t', static_cast<std::size_t>(length))) return cell;
+    int at = 0;
+    for (int i = 0; i < length; ++i) {
+        const int next = text[i] == '\t' ? nextTabStop(at) : at + 1;
+        if (cell < next) {
+            firstCell = at;
+            return i;
+        }
+        at = next;
+    }
+    return length + (cell - at);
+}
+
+int qTextEditor::columnOfCell(int line, int cell) {
+    int first = 0;
+    const int col = columnHoldingCell(line, cell, first);
+    if (cell == first) return col;
+    const int width = nextTabStop(first) - first;
+    return (cell - first) * 2 <= width ? col : col + 1;
+}
 
 int qTextEditor::pixelToColumn(int x) const { return std::max(0, (x - textLeft) / charWidth); }
 

@@ -55,9 +55,13 @@ int qTextEditor::find(const char* text, int whole, int matchingCase, int up, con
         const int rowBottom = pixelToNearestCell({0, bottomRight.y + lineHeight / 2}).y;
         const int colLeft = pixelToNearestCell({topLeft.x, 0}).x;
         const int colRight = pixelToNearestCell({bottomRight.x, 0}).x;
+        // The hit in cells (a TAB in it is wider than one).
+        const int startCell = cellOfColumn(displayToText(line), start);
+        const int endCell = cellOfColumn(displayToText(line), end);
+        const int width = endCell - startCell;
         const int hitRow = line - scroller->topLine;
-        const int hitStart = start - scroller->leftColumn;
-        const int hitEnd = end - scroller->leftColumn;
+        const int hitStart = startCell - scroller->leftColumn;
+        const int hitEnd = endCell - scroller->leftColumn;
         const bool covered = hitRow >= rowTop && hitRow <= rowBottom && hitEnd > colLeft && hitStart <= colRight;
         if (covered) {
             bool moved;
@@ -65,16 +69,16 @@ int qTextEditor::find(const char* text, int whole, int matchingCase, int up, con
                 moved = scroller->scrollVertTo(line) != 0;
             } else if (rowBottom < visibleCells.bottom - 2) {
                 moved = scroller->scrollVertTo(line - (rowBottom + 1)) != 0;
-            } else if (len <= colLeft - visibleCells.left) {
-                moved = scroller->scrollHorzTo(end - colLeft) != 0;
-            } else if (len <= visibleCells.right - 1 - colRight) {
-                moved = scroller->scrollHorzTo(start - (colRight + 1)) != 0;
+            } else if (width <= colLeft - visibleCells.left) {
+                moved = scroller->scrollHorzTo(endCell - colLeft) != 0;
+            } else if (width <= visibleCells.right - 1 - colRight) {
+                moved = scroller->scrollHorzTo(startCell - (colRight + 1)) != 0;
             } else {
                 moved = scroller->scrollVertTo(line) != 0;
-                moved = scroller->scrollHorzTo(start) != 0 || moved;
+                moved = scroller->scrollHorzTo(startCell) != 0 || moved;
             }
             if (moved) update();
-            setCaretCell((up ? start : end) - scroller->leftColumn, line - scroller->topLine);
+            setCaretCell((up ? startCell : endCell) - scroller->leftColumn, line - scroller->topLine);
         }
     }
     return 1;

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/text/controlbytes.h"
 #include "kit/draw/display.h"
 #include "kit/fonts/font.h"
 #include "kit/system/application.h"
@@ -113,7 +114,9 @@ void qTextEditor::setFonts(const kit::Font* newFont, const kit::Font* newFont2) 
 
     scroller->lineHeight = lineHeight;
     scroller->charWidth = charWidth;
-    scroller->horzExtent = maxLineLengthCopy + 3;
+    // The widest line: every column a TAB as wide as a tab stop.
+    scroller->horzExtent = static_cast<std::int32_t>(
+        std::min<long long>(static_cast<long long>(maxLineLengthCopy) * tabWidth, INT32_MAX - 3) + 3);
     scroller->leftMargin = textLeft;
     scroller->topMargin = textTop;
     scroller->updatePageSizes();
@@ -199,18 +202,22 @@ void qTextEditor::draw(kit::Display& d) {
 
     if (hasFocus) {
         // A caret scrolled out of view lands on the nearest visible cell.
-        const int col = std::clamp(caretTextCol - scroller->leftColumn, visibleCells.left,
-                                   std::max(visibleCells.right - 1, visibleCells.left));
+        const int col = std::clamp(cellOfColumn(caretTextLine, caretTextCol) - scroller->leftColumn,
+                                   visibleCells.left, std::max(visibleCells.right - 1, visibleCells.left));
         const int row = std::clamp(textToDisplay(caretTextLine) - scroller->topLine, visibleCells.top,
                                    std::max(visibleCells.bottom - 1, visibleCells.top));
         setCaretCell(col, row);
     }
 }
 
+// firstCol and count are cells: the line is drawn from the cell firstCol,
+// which may lie inside a TAB's gap.
 void qTextEditor::drawLine(kit::Display& d, int line, int firstCol, int count, kit::Point& at) {
     d.fillRect({0, at.y, textLeft, at.y + lineHeight}, d.currentBrush());
     int left = count;
-    if (left > 0 && beginLineRuns(line, firstCol)) {
+    int cell = 0;
+    const int first = columnHoldingCell(line, firstCol, cell);
+    if (left > 0 && beginLineRuns(line, first)) {
         bool selectionAhead = true;
         while (left > 0) {
             int kind = 0;
@@ -218,12 +225,22 @@ void qTextEditor::drawLine(kit::Display& d, int line, int firstCol, int count, k
             const char* run = selectionAhead ? nextRun(kind, len, selectionAhead) : nextPlainRun(kind, len);
             if (!run || len <= 0) break;
             selectColourKind(d, kind);
-            if (static_cast<unsigned char>(run[0]) < 32) {
+            const auto byte = static_cast<unsigned char>(run[0]);
+            if (isControlByte(byte)) {
+                // A run of its own, one byte: a TAB's gap shows blanks, any
+                // other control byte '~'.
                 drawSpecialChars(d, at.x, at.y, run, len);
-                // The cells of control characters (tab gaps) show blanks.
-                d.textOut(at.x, at.y, blankLine.data(), std::min(len, static_cast<int>(blankLine.size())));
+                const int width = byte == '\t' ? nextTabStop(cell) - cell : 1;
+                const int shown = std::min(width - std::max(firstCol - cell, 0), left);
+                if (byte == '\t')
+                    d.textOut(at.x, at.y, blankLine.data(), std::min(shown, static_cast<int>(blankLine.size())));
+                else
+                    d.textOut(at.x, at.y, "~", 1);  // shownChar's mark
+                cell += width;
+                len = shown;
             } else {
                 d.textOut(at.x, at.y, run, len);
+                cell += len;
             }
             at.x += len * charWidth;
             left -= len;
@@ -233,7 +250,7 @@ void qTextEditor::drawLine(kit::Display& d, int line, int firstCol, int count, k
     const int length = lineLength(line);
     int from, to;
     selectedColumns(line, from, to);
-    if (firstCol <= length && from <= length && length < to) {
+    if (from <= length && length < to && firstCol <= cellOfColumn(line, length)) {
         selectColourKind(d, 4);
         drawSelectedLineEnd(d, at.x, at.y);
         at.x += charWidth;
@@ -299,33 +316,49 @@ int qTextEditor::printSetup(kit::Display& printer) {
     return 1;
 }
 
-int qTextEditor::skipLeadingControls(const char* text, int count) {
-    int n = 0;
-    while (n < count && static_cast<unsigned char>(text[n]) < 32) ++n;
-    return n;
-}
-
-int qTextEditor::printedRowEnd(int line, int col, int& first, int& x) {
+int qTextEditor::printRow(int line, int col, kit::Display* printer, int y) {
     const int length = lineLength(line);
     const char* text = length > 0 ? textAt(line, 0) : nullptr;
-    first = col;
-    x = 0;
     if (!text || col >= length) return std::max(col, length);
-    if (col == 0) {
-        // Leading controls print nothing; each moves the text a character
-        // on, unless that leaves no room for the text's first character.
-        first = std::min(skipLeadingControls(text, length), length);
-        if (first >= length) return length;
-        x = first * printCharWidth;
-        if (x + printAdvance_[static_cast<unsigned char>(text[first])] > printWidth_) x = 0;
+    // x is the row's width so far; a run of bytes between TABs prints in
+    // one call from runX.
+    const int rowCell = cellOfColumn(line, col);
+    int cell = rowCell;
+    long long x = 0;
+    long long runX = 0;
+    int runStart = col;
+    const auto flush = [&](int end) {
+        if (!printer || end <= runStart) return;
+        printRun_.assign(text + runStart, static_cast<std::size_t>(end - runStart));
+        for (char& c : printRun_) c = shownChar(c);
+        printer->textOut(static_cast<int>(runX), y, printRun_.data(), end - runStart);
+    };
+    int end = col;
+    for (; end < length; ++end) {
+        const char c = text[end];
+        long long advance;
+        int next;
+        if (c == '\t') {
+            // The TAB's tab stop, at its cells' place on the row (the text
+            // before it may print narrower or wider than its cells).
+            next = nextTabStop(cell);
+            while (static_cast<long long>(next - rowCell) * printCharWidth <= x) next = nextTabStop(next);
+            advance = static_cast<long long>(next - rowCell) * printCharWidth - x;
+        } else {
+            next = cell + 1;
+            advance = printAdvance_[static_cast<unsigned char>(shownChar(c))];
+        }
+        // One character at least on every row, however narrow the page.
+        if (end > col && x + advance > printWidth_) break;
+        if (c == '\t') {
+            flush(end);
+            runStart = end + 1;
+            runX = x + advance;
+        }
+        x += advance;
+        cell = next;
     }
-    // One character at least on every row, however narrow the page.
-    int end = first;
-    for (int width = x; end < length; ++end) {
-        const int advance = printAdvance_[static_cast<unsigned char>(text[end])];
-        if (end > first && width + advance > printWidth_) break;
-        width += advance;
-    }
+    flush(end);
     return end;
 }
 
@@ -339,11 +372,7 @@ void qTextEditor::stepPastRow(int& line, int& col, int end) {
 }
 
 void qTextEditor::skipPrintedRows(int& line, int& col, int rows) {
-    for (; rows > 0 && line < printEndLine; --rows) {
-        int first, x;
-        const int end = printedRowEnd(line, col, first, x);
-        stepPastRow(line, col, end);
-    }
+    for (; rows > 0 && line < printEndLine; --rows) stepPastRow(line, col, printRow(line, col, nullptr, 0));
 }
 
 int qTextEditor::printPage(kit::Display& printer) {
@@ -369,12 +398,8 @@ int qTextEditor::printPage(kit::Display& printer) {
     const int lastRow = std::min(bottomRow, linesPerPage + 1);
     int line = pageFirstLine, col = pageFirstColumn;
     for (int row = 2; row <= lastRow && line < printEndLine; ++row) {
-        int first, x;
-        const int end = printedRowEnd(line, col, first, x);
-        const char* text = end > first ? textAt(line, first) : nullptr;
-        if (row >= startRow && text)
-            printer.textOut(x, row * printLineHeight + printLineHeight / 10, text, end - first);
-        stepPastRow(line, col, end);
+        const int y = row * printLineHeight + printLineHeight / 10;
+        stepPastRow(line, col, printRow(line, col, row >= startRow ? &printer : nullptr, y));
     }
     if (f) printer.popFont();
     return 1;

@@ -181,6 +181,7 @@ qEditLine::~qEditLine() { delete attachment; }
 void qEditLine::release() {
     delete attachment;
     attachment = nullptr;
+    noLineEnd = false;
     freeText();
 }
 
@@ -188,6 +189,8 @@ void qEditLine::moveFrom(qEditLine& from) {
     takeChars(from);
     attachment = from.attachment;
     from.attachment = nullptr;
+    noLineEnd = from.noLineEnd;
+    from.noLineEnd = false;
 }
 
 void qEditLine::attach(qLineInfo* info) {

@@ -12,8 +12,8 @@
 // primitive leaves the line as it was (read leaves it empty).
 //
 // Records are moved, never copied: the line index and the undo texts shift
-// them with moveFrom, which hands over buffer and attachment and leaves the
-// source empty.
+// them with moveFrom, which hands over buffer, attachment and line-end mark
+// and leaves the source empty.
 #pragma once
 
 #include <cstdint>
@@ -71,12 +71,17 @@ public:
 
     // Destroys the attachment and frees the characters: an empty record.
     void release();
-    // Takes over the whole record (characters and attachment) of `from`,
-    // which is left empty. This record must be empty.
+    // Takes over the whole record (characters, attachment and line-end
+    // mark) of `from`, which is left empty. This record must be empty.
     void moveFrom(qEditLine& from);
     // Replaces the attachment, destroying the one held.
     void attach(qLineInfo* info);
-    bool isEmptyRecord() const { return !text && length == 0 && !attachment; }
+    bool isEmptyRecord() const { return !text && length == 0 && !attachment && !noLineEnd; }
 
     qLineInfo* attachment = nullptr;
+    // A plain-text file had no line end after this line: the line was cut
+    // from a longer one at the length limit and goes on in the next record,
+    // or it is the file's last line and the file ended without one. Saving
+    // writes no line end after it.
+    bool noLineEnd = false;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/text/controlbytes.h"
 #include "textstream.h"
 
 bool qLineRuns::begin(qTextStream& store, const qCharClasses& classes, int line, int startCol, int selFrom,
@@ -31,9 +32,9 @@ bool qLineRuns::begin(qTextStream& store, const qCharClasses& classes, int line,
 int qLineRuns::runEnd(int kind, int stop) const {
     const auto* t = reinterpret_cast<const unsigned char*>(lineText_);
     int c = runCol;
-    if (t[c] < 32) return c + 1;
+    if (isControlByte(t[c])) return c + 1;
     ++c;
-    while (c < stop && t[c] >= 32) {
+    while (c < stop && !isControlByte(t[c])) {
         if (kind == runkind::plain && classes_->isWordChar(t[c]) && !classes_->isWordChar(t[c - 1])) break;
         ++c;
     }

@@ -1,7 +1,8 @@
 // Splits a line into the runs that painting draws with one call each: runs
 // of one colour kind, broken at the selection's boundaries, around each
-// control character (below 32, a run of its own) and, in plain text, before
-// each word that follows other characters.
+// control byte (below 32, and DEL: a run of its own, as a TAB is drawn as a
+// gap and the others as '~') and, in plain text, before each word that
+// follows other characters.
 //
 // Kinds: 0 plain text, 1-3 the kinds the colour hooks mark, 4 selected text.
 // The editors of this system mark nothing, so only 0 and 4 occur.

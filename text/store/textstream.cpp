@@ -105,7 +105,7 @@ int qTextStream::insertRecorded(int line, int col, const char* chars, int len) {
     int count = len;
     if (trimBlanks_ && col >= oldLength) {
         // A blank typed at the end of a trimmed line leaves no trace.
-        count -= record->trimTrailingBlanks();
+        count -= trimLine(line, *record);
     } else if (!trimBlanks_ && col > oldLength) {
         // The blanks that fill the gap stay, so undo must take them too.
         start = oldLength;
@@ -121,7 +121,7 @@ void qTextStream::removeChars(int line, int col, int k) {
     opManager_->saveChars(*record, col, k);
     opManager_->record(opDeleteChars, line, col, k);
     record->deleteChars(col, k);
-    if (trimBlanks_) record->trimTrailingBlanks();
+    trimLine(line, *record);
 }
 
 int qTextStream::splitTail(int line, int col) {
@@ -137,7 +137,7 @@ int qTextStream::splitTail(int line, int col) {
     if (!record || !next) return reportStatus(-1);
     int code = next->insertChars(0, record->text + col, length - col, false);
     if (code != 0) return reportStatus(code);
-    if (trimBlanks_) next->trimTrailingBlanks();
+    trimLine(line + 1, *next);
     removeChars(line, col, length - col);
     return 1;
 }
@@ -153,13 +153,14 @@ int qTextStream::insertLine(int line, const char* text, int len) {
     int code = lineIndex_->insert(static_cast<std::uint32_t>(line), record);
     if (code != 0) return scope.done(reportStatus(code));
     opManager_->record(opInsertLines, line, 0, 1);
+    nextLineChanged(line - 1);
     int result = 1;
     if (text && text[0] && len > 0) {
         if (len > maxLineLength_) {
             result = reportStatus(2);
         } else {
             result = reportStatus(record->insertChars(0, text, len, splitLines_ != 0));
-            if (trimBlanks_) record->trimTrailingBlanks();
+            trimLine(line, *record);
         }
     }
     return scope.done(result);
@@ -216,10 +217,7 @@ int qTextStream::replaceChar(int line, int col, char c) {
     opManager_->saveChars(*record, col, 1);
     opManager_->record(opOverwrite, line, col, 1);
     record->setChar(col, c, splitLines_ != 0);
-    if (trimBlanks_) {
-        int removed = record->trimTrailingBlanks();
-        if (removed > 0) opManager_->shortenLastOverwrite(removed);
-    }
+    if (int removed = trimLine(line, *record); removed > 0) opManager_->shortenLastOverwrite(removed);
     return scope.done(1);
 }
 
@@ -270,6 +268,7 @@ void qTextStream::deleteLine(int line) {
     qEditLine* record = lineRecord(line);
     if (opManager_->keepLine(*record)) opManager_->record(opDeleteLines, line, 0, 1);
     lineIndex_->removeAt(static_cast<std::uint32_t>(line));
+    nextLineChanged(line - 1);
     scope.done(0);
 }
 
@@ -335,6 +334,21 @@ int qTextStream::insertText(int line, int col, const char* text) {
 void qTextStream::clearAll() {
     if (opManager_ && opManager_->status() == 0) opManager_->clearAll();
     if (lineIndex_) lineIndex_->clear();
+    crLfLineEnds_ = false;
+}
+
+int qTextStream::trimLine(int line, qEditLine& record) {
+    // The blank that ends a piece of a cut line is the file's own, between
+    // this piece and the next: trimming it would join two words on saving.
+    if (!trimBlanks_ || (record.noLineEnd && line + 1 < lineCount())) return 0;
+    return record.trimTrailingBlanks();
+}
+
+void qTextStream::nextLineChanged(int line) {
+    // Once another line follows it, a line that had no line end in the file
+    // gets one: only the pieces of a line cut at loading, still side by
+    // side, are written joined.
+    if (qEditLine* record = line >= 0 ? lineRecord(line) : nullptr) record->noLineEnd = false;
 }
 
 int qTextStream::beginStep() {

@@ -77,6 +77,8 @@ public:
     virtual qEditLine* readLine(qFileStream& in, int len);                    // 27
     virtual int readLines(qFileStream& in);                                   // 28
     virtual int writeLines(qFileStream& out);                                 // 29
+    // The plain-text form works on a stream opened in a binary mode ('r',
+    // 'w'): the file's own line ends are read and written here.
     virtual int loadText(qFileStream& in);                                    // 30
     virtual int saveText(qFileStream& out);                                   // 31
     virtual void clearAll();                                                  // 32
@@ -100,6 +102,10 @@ public:
     qEditLine* lineRecord(int line);
     qOpManager* undoRecorder() { return opManager_; }
     const qIndexList* lineIndex() const { return lineIndex_; }
+
+    // Saving writes CR LF line ends (else LF): the line end most of the
+    // loaded file's lines had, LF for a new or cleared text.
+    bool writesCrLf() const { return crLfLineEnds_; }
 
     int trimsBlanks() const { return trimBlanks_; }
     int splitsLines() const { return splitLines_; }
@@ -131,6 +137,12 @@ private:
     int splitTail(int line, int col);
     // Keeps, records and deletes k characters of an existing line.
     void removeChars(int line, int col, int k);
+    // Trims the line's trailing blanks when the store trims them; answers
+    // how many went.
+    int trimLine(int line, qEditLine& record);
+    // Another line follows the line now (one was inserted or removed after
+    // it): it is no longer a piece joined to the next on saving.
+    void nextLineChanged(int line);
 
     // Replay (the undo and redo of the recorded operations).
     void replayBackward(qOpRecord& op);
@@ -143,4 +155,5 @@ private:
 
     int editDepth_ = 0;
     bool memoryReported_ = false;
+    bool crLfLineEnds_ = false;
 };

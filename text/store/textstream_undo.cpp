@@ -58,7 +58,7 @@ void qTextStream::removeKept(int line, int col, int count) {
     if (!kept) opManager_->noteHistoryLost();
     if (k > 0) {
         record->deleteChars(col, k);
-        if (trimBlanks_) record->trimTrailingBlanks();
+        trimLine(line, *record);
     }
 }
 

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstddef>
 
+#include "core/text/controlbytes.h"
+
 namespace {
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
@@ -15,15 +17,25 @@ bool isBlank(char c) {
     return (b >= 9 && b <= 13) || b == 32;
 }
 
-bool startsDigit(std::string_view s, std::size_t i) { return isDigit(s[i]); }
+// The character a program reads at i: the line's byte, a control byte read
+// as core/text/controlbytes.h says. Every look at a line goes through here.
+char at(std::string_view s, std::size_t i) { return readAsChar(s[i]); }
+
+// Characters i .. i + n - 1 as a program reads them.
+void assignRead(qString* out, std::string_view s, std::size_t i, std::size_t n) {
+    out->assign(s.substr(i, n));
+    for (char& c : *out) c = readAsChar(c);
+}
+
+bool startsDigit(std::string_view s, std::size_t i) { return isDigit(at(s, i)); }
 
 // A sign followed by ".5" starts a number too: otherwise the scan would stop
 // at the point and "-.5" would be read as 0.5.
 bool startsNumber(std::string_view s, std::size_t i) {
-    char c = s[i];
+    char c = at(s, i);
     if (isDigit(c)) return true;
-    if ((isSign(c) || c == '.') && i + 1 < s.size() && isDigit(s[i + 1])) return true;
-    return isSign(c) && i + 2 < s.size() && s[i + 1] == '.' && isDigit(s[i + 2]);
+    if ((isSign(c) || c == '.') && i + 1 < s.size() && isDigit(at(s, i + 1))) return true;
+    return isSign(c) && i + 2 < s.size() && at(s, i + 1) == '.' && isDigit(at(s, i + 2));
 }
 
 // The decimal order of a token whose value is out of the double range, to
@@ -99,11 +111,11 @@ int qLineInputReader::skipTo(StartsToken startsToken) {
             continue;
         }
         if (startsToken(s, column_)) return 1;
-        if (isLetter(s[column_])) {
+        if (isLetter(at(s, column_))) {
             // A word is skipped whole, so "x2" does not yield 2, and with it
             // the character that ends it on its line: "x-5" yields 5.
             ++column_;
-            while (column_ < s.size() && (isLetter(s[column_]) || isDigit(s[column_]))) ++column_;
+            while (column_ < s.size() && (isLetter(at(s, column_)) || isDigit(at(s, column_)))) ++column_;
             if (column_ < s.size()) ++column_;
         } else {
             ++column_;
@@ -120,9 +132,9 @@ void qLineInputReader::readNumber(double* out) {
     std::size_t start = std::min<std::size_t>(column_, s.size());
     std::size_t i = start;
     bool point = false, exponent = false;
-    if (i < s.size() && isSign(s[i])) ++i;
+    if (i < s.size() && isSign(at(s, i))) ++i;
     while (i < s.size()) {
-        char c = s[i];
+        char c = at(s, i);
         if (isDigit(c)) {
             ++i;
         } else if (c == '.' && !point && !exponent) {
@@ -131,7 +143,7 @@ void qLineInputReader::readNumber(double* out) {
         } else if ((c == 'e' || c == 'E') && !exponent) {
             exponent = true;
             ++i;
-            if (i < s.size() && isSign(s[i])) ++i;
+            if (i < s.size() && isSign(at(s, i))) ++i;
         } else {
             break;
         }
@@ -152,13 +164,13 @@ void qLineInputReader::readChar(char* out) {
         endOfInput_ = true;
         return;
     }
-    *out = s[column_++];
+    *out = at(s, column_++);
 }
 
 void qLineInputReader::skipInputBlanks(int crossLines) {
     while (!pastLastLine()) {
         std::string_view s = currentLine();
-        while (column_ < s.size() && isBlank(s[column_])) ++column_;
+        while (column_ < s.size() && isBlank(at(s, column_))) ++column_;
         if (column_ < s.size() || crossLines == 0) return;
         nextInputLine();
     }
@@ -168,8 +180,8 @@ void qLineInputReader::readWord(qString* out) {
     std::string_view s = currentLine();
     std::size_t start = std::min<std::size_t>(column_, s.size());
     std::size_t end = start;
-    while (end < s.size() && !isBlank(s[end])) ++end;
-    out->assign(s.substr(start, end - start));
+    while (end < s.size() && !isBlank(at(s, end))) ++end;
+    assignRead(out, s, start, end - start);
     endOfInput_ = end == start;
     column_ = static_cast<std::uint32_t>(std::max<std::size_t>(end, column_));
 }
@@ -182,7 +194,7 @@ void qLineInputReader::readRestOfLine(qString* out) {
     }
     std::string_view s = currentLine();
     std::size_t start = std::min<std::size_t>(column_, s.size());
-    out->assign(s.substr(start));
+    assignRead(out, s, start, s.size() - start);
     endOfInput_ = out->empty() && !s.empty();
     nextInputLine();
 }

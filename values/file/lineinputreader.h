@@ -2,7 +2,10 @@
 // view (or a test's text) says how many lines it has and what each holds;
 // this class keeps the read position and the end-of-input flag and does all
 // the scanning, so every reader scans alike. It reads the lines where they
-// are, with no copy and no token buffer of its own.
+// are, with no copy and no token buffer of its own. The lines hold the input
+// file's bytes as the file has them; a program reads a TAB as one blank and
+// any other control byte as '~' (core/text/controlbytes.h), what it read
+// when the loader changed those bytes, so that its words and columns stay.
 #pragma once
 
 #include <cstdint>

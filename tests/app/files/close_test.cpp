@@ -24,6 +24,25 @@ protected:
         pasteInput(p->inputView(), {"first line", "second line"});
         return p;
     }
+    // A program whose input file NAME.txt, its lines ending in `end`, is
+    // changed and saved on closing, without a dialog; the old text is the
+    // backup NAME~.txt.
+    void savesNamedInputFile(const std::string& name, const std::string& end) {
+        const std::string input = name + ".txt";
+        shelltest::writeFile(path(input), "old\tfield" + end);
+        const std::string named = assemble(name + ".cvx", "input \"" + input + "\"\n" + shelltest::sumProgram(10, false));
+        openChanged(named);
+        kit::ScriptedAnswerer boxes({kit::answer::yes});
+        send(cmd::close);
+        ASSERT_EQ(boxes.shown().size(), 1u);
+        std::string text = expected::inputChangedNamed;
+        text.replace(text.find("<input>"), 7, path(input));
+        EXPECT_EQ(boxes.shown()[0].text, text);
+        EXPECT_EQ(frame->programCount(), 0);
+        EXPECT_EQ(shelltest::readFile(path(input)), "first line" + end + "second line" + end);
+        EXPECT_EQ(shelltest::readFile(path(name + "~.txt")), "old\tfield" + end);
+    }
+
     std::string program;
 };
 
@@ -41,26 +60,14 @@ TEST_F(Closing, TheChangedInputFileIsSavedOnYes) {
     EXPECT_EQ(chooser.shown()[0].request.initialName, path("demo.txt"));
     EXPECT_EQ(frame->programCount(), 0);
     (void)p;
-    // Text-mode lines: each ends in CR LF.
-    EXPECT_EQ(shelltest::readFile(path("kept.txt")), "first line\r\nsecond line\r\n");
+    // A new input file's lines end in LF.
+    EXPECT_EQ(shelltest::readFile(path("kept.txt")), "first line\nsecond line\n");
 }
 
-TEST_F(Closing, ANamedInputFileIsSavedWithoutADialog) {
-    shelltest::writeFile(path("in.txt"), "old\r\n");
-    const std::string named = assemble("named.cvx", "input \"in.txt\"\n" + shelltest::sumProgram(10, false));
-    qProgram* p = openChanged(named);
-    kit::ScriptedAnswerer boxes({kit::answer::yes});
-    send(cmd::close);
-    ASSERT_EQ(boxes.shown().size(), 1u);
-    std::string text = expected::inputChangedNamed;
-    text.replace(text.find("<input>"), 7, path("in.txt"));
-    EXPECT_EQ(boxes.shown()[0].text, text);
-    EXPECT_EQ(frame->programCount(), 0);
-    EXPECT_EQ(shelltest::readFile(path("in.txt")), "first line\r\nsecond line\r\n");
-    // The old text is the backup.
-    EXPECT_EQ(shelltest::readFile(path("in~.txt")), "old\r\n");
-    (void)p;
-}
+TEST_F(Closing, ANamedInputFileIsSavedWithoutADialog) { savesNamedInputFile("crlf", "\r\n"); }
+
+// The input file keeps the line ends it had.
+TEST_F(Closing, AnLfInputFileIsSavedWithLf) { savesNamedInputFile("lf", "\n"); }
 
 TEST_F(Closing, NoClosesWithoutSavingAndCancelKeepsTheWindow) {
     openChanged(program);

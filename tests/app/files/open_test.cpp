@@ -429,6 +429,32 @@ TEST_F(Opening, TheInputFileDialogsProposeTheNamesOfTheTable) {
     }
 }
 
+// A file picked in Open Input File and saved under another name with Save
+// Input File As, unedited, is its own bytes: its tabs, empty fields, control
+// bytes, line ends and missing last line end.
+TEST_F(Opening, AnInputFileOpenedAndSavedAsAnotherNameKeepsItsBytes) {
+    const std::string files[] = {
+        "col1\tcol2\tcol3\n1.5\t\t333.125\n",
+        "col1\tcol2\tcol3\r\n1.5\t\t333.125\t \r\nx\x01y\rz\r\nlast",
+    };
+    const std::string program = assemble("demo.cvx", tinyProgram);
+    for (const std::string& bytes : files) {
+        SCOPED_TRACE(bytes);
+        shelltest::writeFile(path("table.txt"), bytes);
+        std::filesystem::remove(path("copy.txt"));
+        qProgram* p = open(program);
+        ASSERT_NE(p, nullptr);
+        kit::ScriptedFileChooser chooser({{true, path("table.txt"), 0}, {true, path("copy.txt"), 0}});
+        send(cmd::openInputFile);
+        EXPECT_FALSE(p->inputView()->isModified());
+        send(cmd::saveInputFileAs);
+        ASSERT_EQ(chooser.shown().size(), 2u);
+        EXPECT_EQ(shelltest::readFile(path("copy.txt")), bytes);
+        frame->closeAll("Close All", false);
+        passes(1);
+    }
+}
+
 TEST_F(Opening, AStoredInputFileIsLoadedAndRelativeNamesResolveInTheProgramsFolder) {
     std::filesystem::create_directories(path("data"));
     shelltest::writeFile(path("data/in.txt"), "1 2 3\r\nlast\xE9\r\n");

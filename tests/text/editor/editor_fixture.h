@@ -15,6 +15,7 @@
 
 #include "kit/dialogs/message.h"
 #include "kit/draw/display.h"
+#include "kit/draw/recording_display.h"
 #include "kit/system/application.h"
 #include "kit/window/input.h"
 #include "kit/window_fixture.h"
@@ -39,6 +40,19 @@ inline void setText(qTextEditor& e, const Lines& lines) {
 }
 
 inline Lines textOf(qTextEditor& e) { return linesOf(e); }
+
+// The log of painting one row of the view on a recording display, the font
+// lines left out (they name the installed face).
+inline std::vector<std::string> paintRowLog(qTextEditor& e, int row) {
+    kit::RecordingDisplay rec(kit::displaykind::window, 96, 1000, 1000);
+    const int top = e.textTop + row * e.lineHeight;
+    rec.setUpdateRect({0, top, e.clientArea.right, top + e.lineHeight});
+    e.draw(rec);
+    std::vector<std::string> log;
+    for (const std::string& l : rec.log())
+        if (l.rfind("font ", 0) != 0) log.push_back(l);
+    return log;
+}
 
 struct Caret {
     int line, col;

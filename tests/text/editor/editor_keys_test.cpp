@@ -1,6 +1,7 @@
 // Scripts of keys, characters and clicks through the real kit pane, each
 // with the exact text, caret, selection and beeps it leaves.
 #include "editor_fixture.h"
+#include "kit/window/caret.h"
 #include "kit/window/cursor.h"
 
 namespace {
@@ -66,6 +67,38 @@ TEST_F(EditorScripts, TypingAndEditingKeys) {
         {"Insert toggles back", {"ab"}, "<Ins> <Ins> \"x\"", {"xab"}, {0, 1}, {}},
     };
     for (const ScriptCase& c : cases) check(c);
+}
+
+// A TAB is one character that takes the cells up to the next tab stop
+// (every 4 cells): the caret moves over it as one, Up and Down keep the
+// caret's cell, and a cell inside its gap (a click, or Up from a line
+// without tabs) goes to the nearer edge of the gap.
+TEST_F(EditorScripts, ATabIsOneCharacterOfSeveralCells) {
+    const Lines tabbed = {"a\tb", "abcdef"};
+    const ScriptCase cases[] = {
+        {"Right moves over a tab as one character", tabbed, "<Right> <Right>", tabbed, {0, 2}, {}},
+        {"Left comes back over it", tabbed, "<End> <Left> <Left>", tabbed, {0, 1}, {}},
+        {"Down keeps the cell after the tab", tabbed, "<Right> <Right> <Down>", tabbed, {1, 4}, {}},
+        {"Up from cell 2 goes to the gap's start", tabbed, "<Down> <Right> <Right> <Up>", tabbed, {0, 1}, {}},
+        {"Up from cell 3 goes to its end", tabbed, "<Down> <Right> <Right> <Right> <Up>", tabbed, {0, 2}, {}},
+        {"a click at cell 2 goes to the gap's start", tabbed, "click(2,0)", tabbed, {0, 1}, {}},
+        {"a click at cell 3 goes to its end", tabbed, "click(3,0)", tabbed, {0, 2}, {}},
+        {"a click on the letter after it", tabbed, "click(4,0)", tabbed, {0, 2}, {}},
+        {"Shift+Right selects the tab", tabbed, "<Right> S-<Right>", tabbed, {0, 2}, {0, 1, 0, 2}},
+        {"a drag over the gap selects the tab", tabbed, "down(1,0) move(4,0) up(4,0)", tabbed, {0, 2}, {0, 1, 0, 2}},
+        {"Delete removes the whole tab", tabbed, "<Right> <Del>", {"ab", "abcdef"}, {0, 1}, {}},
+        {"End goes past the last character", tabbed, "<End>", tabbed, {0, 3}, {}},
+        {"typing in one field keeps the other tabs", {"1.5\t\t333.125"}, "<Del> \"2\"", {"2.5\t\t333.125"},
+         {0, 1}, {}},
+        {"Tab inserts blanks to the next stop of the cells", {"a\tbcd"}, "click(5,0) <Tab>", {"a\tb   cd"}, {0, 6}, {}},
+        {"Tab in overwrite mode moves to that stop", {"a\tbcd"}, "<Ins> click(5,0) <Tab>", {"a\tbcd"}, {0, 6}, {}},
+    };
+    for (const ScriptCase& c : cases) check(c);
+    // The caret stands where the tab's gap ends on the screen.
+    setText(*editor, tabbed);
+    run("<Right> <Right>");
+    EXPECT_EQ(editor->caretCol, 4);
+    EXPECT_EQ(editor->caret->position().x, editor->textLeft + 4 * editor->charWidth);
 }
 
 TEST_F(EditorScripts, ClicksAndDoubleClicks) {

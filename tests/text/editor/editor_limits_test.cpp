@@ -101,7 +101,7 @@ TEST_F(EditorTest, ControlAndHighBytesPaintAsCellsOfTheGrid) {
     editor->invalidate(true);
     editor->update();
     ASSERT_EQ(editor->painted.size(), 1u);
-    run("click(2,1) \"Q\"");
+    run("click(5,1) \"Q\"");  // the TAB takes cells 0-3, the control byte cell 4
     EXPECT_EQ(show({lineText(*editor->lineRecord(1))}), show({"\t\x1fQend"}));
     run("<End>");
     EXPECT_EQ(caretOf(*editor), (Caret{1, 6}));

@@ -72,7 +72,8 @@ TEST_F(EditorTest, MarginsComeFromTheFactorsAndTheFont) {
     EXPECT_EQ(editor->textTop, editor->lineHeight / 4);
     EXPECT_EQ(editor->paneScroller().leftMargin, editor->textLeft);
     EXPECT_EQ(editor->paneScroller().topMargin, editor->textTop);
-    EXPECT_EQ(editor->paneScroller().horzExtent, qTextStream::lineLimit + 3);
+    // As wide as the longest line of TABs.
+    EXPECT_EQ(editor->paneScroller().horzExtent, qTextStream::lineLimit * editor->tabWidth + 3);
 
     auto big = kit::Font::create({"Courier New", -26});
     auto other = kit::Font::create({"Courier New", -13, 700});

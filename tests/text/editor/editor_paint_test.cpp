@@ -28,16 +28,7 @@ class EditorPaint : public EditorTest {
 protected:
     // The log of painting one row of the view on a recording display, the
     // font lines left out (they name the installed face).
-    std::vector<std::string> paintRow(int row) {
-        kit::RecordingDisplay rec(kit::displaykind::window, 96, 1000, 1000);
-        const int top = editor->textTop + row * editor->lineHeight;
-        rec.setUpdateRect({0, top, editor->clientArea.right, top + editor->lineHeight});
-        editor->draw(rec);
-        std::vector<std::string> log;
-        for (const std::string& l : rec.log())
-            if (l.rfind("font ", 0) != 0) log.push_back(l);
-        return log;
-    }
+    std::vector<std::string> paintRow(int row) { return paintRowLog(*editor, row); }
     std::string text(int col, int row, const std::string& s) {
         return "text " + std::to_string(editor->textLeft + col * editor->charWidth) + " " +
                std::to_string(editor->textTop + row * editor->lineHeight) + " \"" + s + "\"";
@@ -89,6 +80,31 @@ TEST_F(EditorPaint, ASelectedLinePaintsInRunsOfItsColourKinds) {
                                 plainColours(),
                                 {text(4, 0, "ef "), text(7, 0, "gh"), padding(9, 0), "restore 1"}});
     EXPECT_EQ(paintRow(0), expected);
+}
+
+// A TAB shows as blanks up to its tab stop (every 4 cells), selected like
+// any character, and from the cell where the view starts when that lies in
+// its gap; any other control byte shows as '~'.
+TEST_F(EditorPaint, ATabShowsAsTheGapToItsTabStop) {
+    setText(*editor, {"col1\tcol2\tcol3", "1.5\t\t333.125", "a\x01z"});
+    const std::string gap = "    ";
+    EXPECT_EQ(paintRow(0), join({head(0),
+                                 {text(0, 0, "col1"), text(4, 0, gap), text(8, 0, "col2"), text(12, 0, gap),
+                                  text(16, 0, "col3"), padding(20, 0), "restore 1"}}));
+    EXPECT_EQ(paintRow(1), join({head(1),
+                                 {text(0, 1, "1."), text(2, 1, "5"), text(3, 1, " "), text(4, 1, gap),
+                                  text(8, 1, "333."), text(12, 1, "125"), padding(15, 1), "restore 1"}}));
+    EXPECT_EQ(paintRow(2), join({head(2), {text(0, 2, "a"), text(1, 2, "~"), text(2, 2, "z"), padding(3, 2),
+                                           "restore 1"}}));
+    run("click(4,0) S-<Right>");
+    EXPECT_EQ(paintRow(0), join({head(0), {text(0, 0, "col1")}, selectedColours(), {text(4, 0, gap)},
+                                 plainColours(),
+                                 {text(8, 0, "col2"), text(12, 0, gap), text(16, 0, "col3"), padding(20, 0),
+                                  "restore 1"}}));
+    run("<Left>");
+    editor->paneScroller().scrollHorzTo(6);
+    EXPECT_EQ(paintRow(0), join({head(0), {text(0, 0, "  "), text(2, 0, "col2"), text(6, 0, gap),
+                                           text(10, 0, "col3"), padding(14, 0), "restore 1"}}));
 }
 
 TEST_F(EditorPaint, AFullySelectedLineEndsInTheLineEndMark) {

@@ -2,6 +2,8 @@
 // per inch, with fixed metrics. The editor's font (Courier New of 13 pixels
 // on the 96-dpi screen) prints at 81 pixels: 'X' is 40 pixels wide (a blank
 // 24) and 97 high, so a printed row is 106 pixels.
+#include <algorithm>
+
 #include "editor_fixture.h"
 #include "kit/draw/display.h"
 #include "kit/draw/recording_display.h"
@@ -95,8 +97,9 @@ TEST_F(EditorTest, PrintingTheSelectionPrintsItsLines) {
 
 // A line wider than the page goes on over the following rows, the next
 // page's too, each row as full as the bytes' widths allow; the header and
-// the lines after follow. Empty lines keep their row; leading controls move
-// the text a character each.
+// the lines after follow. Empty lines keep their row; control bytes print
+// as the screen shows them; a TAB past the row's end starts the next row at
+// its tab stop.
 TEST_F(EditorTest, WideLinesGoOnOverTheFollowingRowsAndPages) {
     std::string letters;
     for (int i = 0; i < 601; ++i) letters += static_cast<char>('a' + i % 26);
@@ -119,8 +122,10 @@ TEST_F(EditorTest, WideLinesGoOnOverTheFollowingRowsAndPages) {
            at(0, 5, "last")}}},
         {"blanks narrower than letters", {blanks, "z"}, 62,
          {{at(0, 2, blanks.substr(0, 198)), at(0, 3, blanks.substr(198)), at(0, 4, "z")}}},
-        {"an empty line and leading controls", {"\x01\x02" "ab", "", "z"}, 62,
-         {{at(2 * 40, 2, "ab"), at(0, 4, "z")}}},
+        {"an empty line and control bytes", {"\x01\x02" "ab\x7f", "", "z"}, 62,
+         {{at(0, 2, "~~ab~"), at(0, 4, "z")}}},
+        {"a TAB that does not fit", {std::string(120, 'x') + "\tz"}, 62,
+         {{at(0, 2, std::string(120, 'x')), at(4 * 40, 3, "z")}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -133,6 +138,30 @@ TEST_F(EditorTest, WideLinesGoOnOverTheFollowingRowsAndPages) {
             expected.insert(expected.end(), c.pages[page].begin(), c.pages[page].end());
             EXPECT_EQ(p.pages[page], expected) << page;
         }
+    }
+}
+
+// The columns of a tab-separated text print at the cells the screen shows
+// them at: a TAB takes the cells up to its tab stop on paper too, however
+// wide the text before it prints (a blank prints narrower than a cell).
+TEST_F(EditorTest, ThePrintPutsTheColumnsAtTheScreensTabStops) {
+    setText(*editor, {"col1\tcol2\tcol3", "1.5\t\t333.125", "a b\tc"});
+    const struct {
+        int line;
+        const char* field;
+        int cell;
+    } fields[] = {{0, "col1", 0}, {0, "col2", 8}, {0, "col3", 16}, {1, "1.5", 0}, {1, "333.125", 8}, {2, "c", 4}};
+    const Printed p = printAll(*editor, 62);
+    ASSERT_EQ(p.pages.size(), 1u);
+    for (const auto& f : fields) {
+        SCOPED_TRACE(f.field);
+        // The screen's run that starts the field (its runs break at words).
+        const std::vector<std::string> screen = paintRowLog(*editor, f.line);
+        const std::string at = "text " + std::to_string(editor->textLeft + f.cell * editor->charWidth) + " " +
+                               std::to_string(editor->textTop + f.line * editor->lineHeight) + " \"" + f.field[0];
+        EXPECT_TRUE(std::any_of(screen.begin(), screen.end(), [&](const std::string& l) { return l.rfind(at, 0) == 0; }));
+        const std::string printed = textAt(f.cell * 40, (2 + f.line) * rowHeight + rowHeight / 10, f.field);
+        EXPECT_NE(std::find(p.pages[0].begin(), p.pages[0].end(), printed), p.pages[0].end());
     }
 }
 

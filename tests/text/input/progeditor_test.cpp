@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
 
@@ -26,6 +28,14 @@ using edtest::setText;
 using edtest::textOf;
 
 class ProgEditorTest : public InputViewTest {};
+
+// The next number the reader finds (0 when there is none).
+double nextNumber(qInputReader& r) {
+    double x = 0;
+    EXPECT_EQ(r.skipToNumber(), 1);
+    r.readNumber(&x);
+    return x;
+}
 
 TEST_F(ProgEditorTest, ANewEditorHoldsOneEmptyLineAndTakesTheHostsOptions) {
     EXPECT_EQ(textOf(*editor), (Lines{""}));
@@ -312,27 +322,20 @@ TEST_F(ProgEditorTest, TheReaderReadsTheEditorsOwnLines) {
         out.writeBytes(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
         ASSERT_TRUE(out.close());
     }
-    qFileStream in(path.c_str(), 't');
+    qFileStream in(path.c_str(), 'r');
     ASSERT_EQ(editor->loadText(in), 1);
     EXPECT_EQ(textOf(*editor), (Lines{"1.5 -2e1", "caf\xe9 \xa0\xff", "", "x-5 7"}));
     qInputText& text = *editor;
     text.rewindInput();
     qInputReader& r = text.inputReader();
-    double x = 0;
-    ASSERT_EQ(r.skipToNumber(), 1);
-    r.readNumber(&x);
-    EXPECT_EQ(x, 1.5);
-    ASSERT_EQ(r.skipToNumber(), 1);
-    r.readNumber(&x);
-    EXPECT_EQ(x, -20);
+    EXPECT_EQ(nextNumber(r), 1.5);
+    EXPECT_EQ(nextNumber(r), -20);
     r.nextInputLine();
     qString line;
     r.readRestOfLine(&line);
     EXPECT_EQ(line, "caf\xe9 \xa0\xff");
     EXPECT_FALSE(editor->inputEnded());
-    ASSERT_EQ(r.skipToNumber(), 1);
-    r.readNumber(&x);
-    EXPECT_EQ(x, 5);  // "x-" went with the word
+    EXPECT_EQ(nextNumber(r), 5);  // "x-" went with the word
     EXPECT_EQ(editor->inputLine(), 3);
     EXPECT_EQ(editor->inputCol(), 3);
     text.seekInput(3, 100);
@@ -377,7 +380,7 @@ TEST_F(ProgEditorTest, SavingMarksTheTextUnmodified) {
     EXPECT_TRUE(editor->isModified());
     const std::string path = ::testing::TempDir() + "/progeditor_saved.txt";
     {
-        qFileStream out(path.c_str(), 's');
+        qFileStream out(path.c_str(), 'w');
         ASSERT_EQ(editor->saveText(out), 1);
         ASSERT_TRUE(out.close());
     }
@@ -389,6 +392,52 @@ TEST_F(ProgEditorTest, SavingMarksTheTextUnmodified) {
     editor->undo();
     EXPECT_FALSE(editor->isModified());
     EXPECT_FALSE(host.modified);
+}
+
+// A tab-separated file opened, one field typed over and saved: the other
+// tabs, the empty field and the file's line ends stay; a running program
+// reads each TAB as a blank, as before the file's tabs were kept.
+TEST_F(ProgEditorTest, AFieldEditedInATabbedFileKeepsTheOtherTabs) {
+    const std::string path = ::testing::TempDir() + "/progeditor_tabbed.txt";
+    const auto write = [&](const std::string& bytes) {
+        qFileStream out(path.c_str(), 'w');
+        out.writeBytes(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+        ASSERT_TRUE(out.close());
+    };
+    const auto read = [&] {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    for (const char* end : {"\n", "\r\n"}) {
+        SCOPED_TRACE(end == std::string("\n") ? "LF" : "CR LF");
+        const std::string e = end;
+        write("col1\tcol2\tcol3" + e + "1.5\t\t333.125\t" + e);
+        {
+            qFileStream in(path.c_str(), 'r');
+            ASSERT_EQ(editor->loadText(in), 1);
+        }
+        // 333.125 becomes 334.125: the field starts at cell 8 of the screen,
+        // so a click at cell 10 lands on its third digit.
+        run("click(10,1) <Del> \"4\"");
+        EXPECT_EQ(textOf(*editor), (Lines{"col1\tcol2\tcol3", "1.5\t\t334.125\t"}));
+        {
+            qFileStream out(path.c_str(), 'w');
+            ASSERT_EQ(editor->saveText(out), 1);
+            ASSERT_TRUE(out.close());
+        }
+        EXPECT_EQ(read(), "col1\tcol2\tcol3" + e + "1.5\t\t334.125\t" + e);
+
+        qInputReader& r = editor->inputReader();
+        editor->rewindInput();
+        qString got;
+        r.readRestOfLine(&got);
+        EXPECT_EQ(got, "col1 col2 col3");
+        EXPECT_EQ(nextNumber(r), 1.5);
+        EXPECT_EQ(nextNumber(r), 334.125);
+        r.readRestOfLine(&got);
+        EXPECT_EQ(got, " ");
+        editor->clearAll();
+    }
 }
 
 TEST_F(ProgEditorTest, LineOverridesOfTheStore) {

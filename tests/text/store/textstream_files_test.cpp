@@ -31,16 +31,27 @@ protected:
         std::ifstream in(path(name), std::ios::binary);
         return {std::istreambuf_iterator<char>(in), {}};
     }
+    // Input files are read and written in a binary mode: the store reads and
+    // writes the line ends itself.
     Lines load(qTextStream& store, const char* name) const {
-        qFileStream in(path(name).c_str(), 't');
+        qFileStream in(path(name).c_str(), 'r');
         EXPECT_EQ(store.loadText(in), 1);
         return linesOf(store);
     }
     std::string save(qTextStream& store, const char* name) const {
-        qFileStream out(path(name).c_str(), 's');
+        qFileStream out(path(name).c_str(), 'w');
         EXPECT_EQ(store.saveText(out), 1);
         EXPECT_TRUE(out.close());
         return read(name);
+    }
+    // The file's bytes loaded and saved again without an edit.
+    std::string roundTrip(const std::string& bytes, int maxLineLength = 0) {
+        write("in.txt", bytes);
+        qTextStream store(1, 1);
+        if (maxLineLength > 0) store.setMaxLineLength(maxLineLength);
+        load(store, "in.txt");
+        EXPECT_TRUE(indexIsSound(*store.lineIndex()));
+        return save(store, "out.txt");
     }
 
     std::filesystem::path dir_;
@@ -52,35 +63,103 @@ TEST_F(TextFiles, CrLfAndLfFilesLoadAlike) {
     qTextStream a(1, 1), b(1, 1);
     EXPECT_EQ(load(a, "crlf.txt"), (Lines{"first", "second line", "", "last"}));
     EXPECT_EQ(load(b, "lf.txt"), linesOf(a));
+    EXPECT_TRUE(a.writesCrLf());
+    EXPECT_FALSE(b.writesCrLf());
     EXPECT_EQ(a.canUndo(), 0);
     EXPECT_TRUE(indexIsSound(*a.lineIndex()));
 }
 
-TEST_F(TextFiles, SaveWritesCrLfAfterEveryLine) {
+// An input file opened and saved without an edit is its own bytes again:
+// tabs (empty fields, tabs and blanks at a line's end), control bytes, a
+// lone CR, NUL, the Windows-1252 letters, lines longer than the store's
+// limit, a missing last line end, and either kind of line end.
+TEST_F(TextFiles, AnUneditedFileSavesAsItsOwnBytes) {
+    std::string words;
+    while (words.size() < 40000) words += "word ";
+    std::string fields;
+    while (fields.size() < 70000) fields += "12.5\t";
+    const struct {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"tab-separated", "col1\tcol2\tcol3\n1.5\t\t333.125\n\t\t\n"},
+        {"tabs and blanks at line ends", "a\t \t\nb  \t\n  \nc\t\t  \n"},
+        {"control bytes", std::string("a\x01" "b\x1f\x7f\x1a\x0b\x0c\n", 9) + std::string("nul\0inside\n", 11)},
+        {"a lone CR, and one at the end", "one\rtwo\nthree\r"},
+        {"Windows-1252 letters", "caf\xe9 na\xefve \x80 100\n\xc0\xff\xfe\n"},
+        {"CR LF line ends", "first\r\n\tsecond\t\r\n\r\nlast\r\n"},
+        {"no last line end", "first\nlast\t"},
+        {"no last line end, CR LF", "first\r\nlast  "},
+        {"only a line end", "\n"},
+        {"empty", ""},
+        {"a 40000-character line", std::string(40000, 'x') + "\n" + std::string(70000, 'y')},
+        {"a long line of words", words + "\nnext\n"},
+        {"a long line of fields", fields + "\r\nnext\r\n"},
+        {"a line of the limit exactly", std::string(32667, 'z') + "\nz\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(roundTrip(c.bytes), c.bytes);
+    }
+    // A small limit cuts more often, and the pieces still join.
+    EXPECT_EQ(roundTrip("ab cdefgh ij\tklm\n", 6), "ab cdefgh ij\tklm\n");
+}
+
+// A file whose lines end both ways is saved with the line end most of them
+// had; LF when as many end in LF alone.
+TEST_F(TextFiles, AMixedFileSavesWithItsMostCommonLineEnd) {
+    EXPECT_EQ(roundTrip("a\r\nb\r\nc\nd"), "a\r\nb\r\nc\r\nd");
+    EXPECT_EQ(roundTrip("a\nb\nc\r\n"), "a\nb\nc\n");
+    EXPECT_EQ(roundTrip("a\r\nb\n"), "a\nb\n");
+}
+
+// The tabs and bytes are kept in the lines themselves, as the file has them.
+TEST_F(TextFiles, TheLinesHoldTheFilesBytes) {
+    write("ctl.txt", std::string("a\tb\x01" "c\x1f\x7f\x80\xff\rd\0e\r\n\t\t\n", 18));
+    qTextStream store(0, 1);
+    EXPECT_EQ(load(store, "ctl.txt"), (Lines{std::string("a\tb\x01" "c\x1f\x7f\x80\xff\rd\0e", 13), "\t\t"}));
+}
+
+TEST_F(TextFiles, ANewTextSavesWithLf) {
     qTextStream store(1, 1);
     EXPECT_EQ(save(store, "empty.txt"), "");
     fill(store, {"one", "", "three"});
-    EXPECT_EQ(save(store, "three.txt"), "one\r\n\r\nthree\r\n");
+    EXPECT_EQ(save(store, "three.txt"), "one\n\nthree\n");
+    // A CR LF file cleared is a new text again.
+    write("crlf.txt", "x\r\n");
+    load(store, "crlf.txt");
+    store.clearAll();
+    fill(store, {"new"});
+    EXPECT_EQ(save(store, "new.txt"), "new\n");
 }
 
-// The Windows-1252 letters of a file survive a load and a save unchanged.
-TEST_F(TextFiles, LoadAndSaveOfHighBytesIsByteIdentical) {
-    std::string bytes = "caf\xe9 na\xefve \x80 100\r\n\xc0\xff\xfe\r\n\r\nend \xa9\r\n";
-    write("in.txt", bytes);
-    qTextStream store(1, 1);
-    load(store, "in.txt");
-    EXPECT_EQ(save(store, "out.txt"), bytes);
+// Edited files keep their line ends: each line saved with the file's, the
+// lines the edit made too.
+TEST_F(TextFiles, EditedFilesKeepTheirLineEnds) {
+    const struct {
+        const char* what;
+        std::string bytes;
+        std::string saved;
+    } cases[] = {
+        {"LF", "alpha\tbeta\ngamma\n", "alpha\tBETA\nnew\ngamma\n"},
+        {"CR LF", "alpha\tbeta\r\ngamma\r\n", "alpha\tBETA\r\nnew\r\ngamma\r\n"},
+        {"mixed, mostly CR LF", "alpha\tbeta\r\ngamma\r\nz\n", "alpha\tBETA\r\nnew\r\ngamma\r\nz\r\n"},
+        {"mixed, as many LF", "alpha\tbeta\r\ngamma\n", "alpha\tBETA\nnew\ngamma\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        write("in.txt", c.bytes);
+        qTextStream store(1, 1);
+        load(store, "in.txt");
+        // One field changed, a line inserted after it.
+        ASSERT_EQ(store.deleteChars(0, 6, 4), 1);
+        ASSERT_EQ(store.insertChars(0, 6, "BETA", 4), 1);
+        ASSERT_EQ(store.insertLine(1, "new", 3), 1);
+        EXPECT_EQ(save(store, "out.txt"), c.saved);
+    }
 }
 
-TEST_F(TextFiles, ControlBytesBecomeTildesAndTabsBlanks) {
-    // A lone CR is a control byte; a NUL ends a line as LF does.
-    std::string bytes = std::string("a\tb\x01" "c\x1f\x7f\x80\xff\rd") + '\0' + "e\n";
-    write("ctl.txt", bytes);
-    qTextStream store(0, 1);
-    EXPECT_EQ(load(store, "ctl.txt"), (Lines{"a b~c~~\x80\xff~d", "e"}));
-}
-
-TEST_F(TextFiles, LongLinesAreCutAtTheLastBlankOrTheLimit) {
+TEST_F(TextFiles, LongLinesAreCutAtTheLastBlankOrTabOrTheLimit) {
     write("long.txt", std::string(40000, 'x') + "\n");
     qTextStream store(1, 1);
     load(store, "long.txt");
@@ -100,10 +179,54 @@ TEST_F(TextFiles, LongLinesAreCutAtTheLastBlankOrTheLimit) {
     write("exact.txt", std::string(32667, 'y') + "\nz\n");
     EXPECT_EQ(load(store, "exact.txt").size(), 2u);
 
-    // A small editor limit cuts the same way.
+    // A small editor limit cuts the same way; a TAB is a place to cut too.
     store.setMaxLineLength(6);
-    write("small.txt", "ab cdefgh ij\n");
-    EXPECT_EQ(load(store, "small.txt"), (Lines{"ab ", "cdefgh", " ij"}));
+    write("small.txt", "ab cdefgh ij\tklm\n");
+    EXPECT_EQ(load(store, "small.txt"), (Lines{"ab ", "cdefgh", " ij\t", "klm"}));
+}
+
+// The pieces of a cut line are joined on saving only while they stand side
+// by side: a line inserted or removed between them, or after the last line
+// of a file that did not end with a line end, brings a line end there. The
+// blank that ends a piece is never trimmed away.
+TEST_F(TextFiles, EditsBetweenThePiecesOfACutLineGiveItALineEnd) {
+    const std::string bytes = "ab cdefgh ij\n";  // pieces "ab ", "cdefgh", " ij" under a limit of 6
+    const auto loaded = [&](qTextStream& store) {
+        write("in.txt", bytes);
+        store.setMaxLineLength(6);
+        load(store, "in.txt");
+    };
+    {
+        qTextStream store(1, 1);
+        loaded(store);
+        // An edit at the end of the first piece keeps its blank.
+        ASSERT_EQ(store.insertChar(0, 1, 'X'), 1);
+        ASSERT_EQ(store.deleteChars(0, 1, 1), 1);
+        EXPECT_EQ(save(store, "out.txt"), bytes);
+    }
+    {
+        qTextStream store(1, 1);
+        loaded(store);
+        ASSERT_EQ(store.insertLine(1, "new", 3), 1);
+        EXPECT_EQ(save(store, "out.txt"), "ab \nnew\ncdefgh ij\n");
+    }
+    {
+        qTextStream store(1, 1);
+        loaded(store);
+        store.deleteLine(1);
+        EXPECT_EQ(save(store, "out.txt"), "ab \n ij\n");
+        // Undo brings the piece back, with its line end: never two lines
+        // joined that were not one.
+        ASSERT_EQ(store.undo(), 1);
+        EXPECT_EQ(save(store, "out.txt"), "ab \ncdefgh ij\n");
+    }
+    {
+        qTextStream store(1, 1);
+        write("in.txt", "a\nb");
+        load(store, "in.txt");
+        ASSERT_EQ(store.insertLine(2, "c", 1), 1);
+        EXPECT_EQ(save(store, "out.txt"), "a\nb\nc\n");
+    }
 }
 
 TEST_F(TextFiles, StoredBodyRoundTrips) {
@@ -175,7 +298,7 @@ TEST_F(TextFiles, ReadingAndWritingOneLine) {
 TEST_F(TextFiles, AFailedStreamLoadsAndSavesNothing) {
     qTextStream store(1, 1);
     fill(store, {"keep"});
-    qFileStream missing(path("missing.txt").c_str(), 't');
+    qFileStream missing(path("missing.txt").c_str(), 'r');
     EXPECT_EQ(store.loadText(missing), 0);
     EXPECT_EQ(linesOf(store), Lines{"keep"});
     EXPECT_EQ(store.saveText(missing), 0);

@@ -147,6 +147,17 @@ TEST(InputReader, WordsLinesCharactersAndTheEndOfInputFlag) {
           {Op::Char, "l", 0, false},
           {Op::Rest, "ast", 0, false},
           {Op::Char, "0", 0, true}}},  // past the last line
+        // The lines keep a file's TABs and control bytes; a program reads a
+        // TAB as a blank and the others as '~', so VT and FF split no word.
+        {"tabs and control bytes", "a\tb\x0b" "c\x01" "d\te\t\n\tx\ty\x1a" "z\t\x7f",
+         {{Op::Word, "a", 0, false},
+          {Op::Blanks, "", 0, false},
+          {Op::Word, "b~c~d", 0, false},
+          {Op::Char, " ", 0, false},
+          {Op::Char, "e", 0, false},
+          {Op::Rest, " ", 0, false},
+          {Op::Char, " ", 0, false},
+          {Op::Rest, "x y~z ~", 0, false}}},
     };
     for (const Script& s : scripts) {
         SCOPED_TRACE(s.name);
