@@ -133,6 +133,34 @@ TEST(Frame, PlacementShowCommandsIconAndTheFramesNotices) {
     EXPECT_TRUE(app.sessionEnding());  // no frame, no objection
 }
 
+// Placed by its contents, the frame shows them there, whatever its
+// decorations (the offscreen platform's are 2 pixels on every side), and
+// gets them back when restored. Its decorations are guessed before it
+// shows, measured once it shows normal and kept while it is maximised.
+TEST(Frame, AFramePlacedByItsContentsShowsThemThere) {
+    NoticeFrame frame;
+    const kit::Rect contents{30, 40, 530, 340};
+    frame.placeContent(contents);
+    const kit::Margins guess = frame.decorations();
+    EXPECT_GT(guess.top, guess.left) << "no title bar";
+    EXPECT_GT(guess.left, 0);
+    frame.show(kit::showcmd::normal);
+    settle();
+    EXPECT_EQ(frame.contentRect(), contents);
+    EXPECT_EQ(frame.windowRect(), (kit::Rect{28, 38, 532, 342}));
+    EXPECT_EQ(frame.decorations(), (kit::Margins{2, 2, 2, 2}));
+    frame.show(kit::showcmd::maximised);
+    settle();
+    EXPECT_EQ(frame.decorations(), (kit::Margins{2, 2, 2, 2}));
+    frame.show(kit::showcmd::restore);
+    settle();
+    EXPECT_EQ(frame.contentRect(), contents);
+    // Placed again while it shows.
+    frame.placeContent(kit::Rect{100, 120, 400, 320});
+    settle();
+    EXPECT_EQ(frame.contentRect(), (kit::Rect{100, 120, 400, 320}));
+}
+
 TEST(Frame, CommandsTheFrameLeavesGoToTheActiveChild) {
     kit::FrameWindow frame("Plain");
     frame.move(0, 0, 600, 400);
@@ -200,6 +228,7 @@ TEST(Screen, SizeAndLogicalResolution) {
     EXPECT_GT(screen.width, 0);
     EXPECT_GT(screen.height, 0);
     EXPECT_EQ(kit::logicalDpi(), (kit::Size{96, 96}));  // the offscreen screen
+    EXPECT_EQ(kit::workAreas(), std::vector<kit::Rect>{kit::workArea()});
 }
 
 }  // namespace
