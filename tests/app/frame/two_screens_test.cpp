@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,13 @@
 #include "kit/qt/window/windows.h"
 #include "kit/system/system.h"
 #include "tests/app/shell_fixture.h"
+
+namespace kit {
+// Rectangles in failures as x,y widthxheight.
+void PrintTo(const Rect& r, std::ostream* out) {
+    *out << r.left << "," << r.top << " " << r.width() << "x" << r.height();
+}
+}  // namespace kit
 
 namespace {
 
@@ -234,8 +242,8 @@ TEST_F(TwoScreens, AFrameWhoseTitleBarIsOffTheMonitorsMovesIntoTheNearestWorkAre
     };
     for (QScreen* screen : screens) {
         const QRect g = screen->geometry();
-        cases.push_back({"its contents at the top of " + screen->name().toStdString() + ", its title bar above",
-                         {g.left() + 100, g.top(), g.left() + 740, g.top() + 480}, screen});
+        cases.push_back({"its contents 100 pixels above the top of " + screen->name().toStdString(),
+                         {g.left() + 100, g.top() - 100, g.left() + 740, g.top() + 380}, screen});
     }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.situation);
