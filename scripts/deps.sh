@@ -13,7 +13,7 @@
 #                   walk's keys, clipboard and second monitor (xdotool,
 #                   xclip, xrandr), a print scheduler with a PDF queue,
 #                   every locale
-#                   (scripts/test.sh, scripts/walk.sh, scripts/screenshot.sh)
+#                   (scripts/test.sh, scripts/walk/, scripts/screenshot.sh)
 #   deps.sh fuzz    that, and the clang tool chain of the fuzz build
 #   deps.sh numref  that, and numpy and scipy for regenerating the reference
 #                   data under tests/data with the scripts in tools/numref/

@@ -1,0 +1,229 @@
+#!/usr/bin/env bash
+# The walk's block of documents: the window in front, document windows,
+# option groups. The bars and the menus follow the window in front; a
+# document window offers only what it does; Tab enters a group of option
+# buttons at its checked button; the Open dialog names the kinds of its
+# files:
+#   a. five times in a row: hello.cvx with text typed into its Input pane,
+#      a second program opened by Ctrl+O (on its Report), Window > Minimize
+#      All: the status bar shows what it showed for the second program
+#      (not hello's caret and "Modified"), the bar's and the Edit menu's
+#      Undo are greyed, and Ctrl+Z leaves hello's text as it was (hello
+#      picked from the Window menu shows its caret and "Modified" again);
+#   b. in Replace, Tab from Match Case lands on the checked "Down": Space
+#      there keeps the direction, and Replace finds the text below the
+#      caret at the top; in Find, Tab to the checked "Down" and Up (the
+#      two lie side by side) checks "Up": the search from the text's end
+#      runs upward and selects the match;
+#   c. File > Close All, hello's Report in front and its input file new,
+#      the second program's input file changed: while the second asks, the
+#      status bar shows its input file, not hello's Report;
+#   d. the Open dialog lists programs, a Report and a Draft as such, its
+#      columns whole after the filter of every file is picked; a Report
+#      saved by itself opens in a document window whose bar and Edit and
+#      Search menus offer no Undo and no Replace.
+#
+#   70-documents.sh BUILD_DIR OUT_DIR     (scripts/walk/lib.sh)
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+walk_begin "$@"
+
+fb="$out/front"
+fs="$out/front-status"
+mkdir -p "$fb" "$fs"
+cp "$build/Samples/hello.cvx" "$fb/hello.cvx"
+cp "$build/Samples/hello.cvx" "$fb/second.cvx"
+start_with_programs "" "$fb/hello.cvx"
+# The status bar's pixels: its items' texts, from its left edge to its
+# size grip.
+status_bar() {
+  local fx fy fw fh
+  read -r fx fy fw fh <<< "$(client_geometry)"
+  pixels $((fx + 2)) $((fy + fh - 15)) $((fw - 24)) 12
+}
+# Whether the bar's Undo (25 wide from x = 92, after Open, Save, Print and
+# a gap) shows its blue arrow: offered.
+undo_offered() {
+  local fx fy fw fh
+  read -r fx fy fw fh <<< "$(client_geometry)"
+  [ "$(pixels $((fx + 96)) $((run_y - 8)) 16 16 | awk '$5 > 100 && $5 > $3 + 60' | wc -l)" -gt 3 ]
+}
+# Whether the item on row $2 (from 0, of 22 pixels each, no separator
+# above it) of the pull-down of the menu-bar key $1, whose texts start $3
+# pixels right of the frame's edge, is offered: dark text or the
+# highlight on its row.
+menu_row_offered() {
+  local fx fy fw fh n
+  read -r fx fy fw fh <<< "$(client_geometry)"
+  key "alt+$1"
+  sleep 0.5
+  shot "front-menu-$1-$2"
+  n=$(pixels $((fx + $3)) $((fy + 24 + 22 * $2)) 60 14 | awk '($3 + $4 + $5) < 200 || ($5 > 150 && $5 > $3 + 60)' | wc -l)
+  key Escape
+  sleep 0.3
+  [ "$n" -gt 0 ]
+}
+read -r fx fy fw fh <<< "$(client_geometry)"
+top=$(workspace_top) || fail "no program bar to find the workspace by"
+# hello's window lies at the workspace's corner: its Input tab, its text.
+xdotool mousemove $((fx + 27)) $((top + 33)) click 1
+sleep 0.5
+for try in 1 2 3 4 5; do
+  xdotool mousemove $((fx + 300)) $((top + 140)) click 1
+  sleep 0.3
+  type_text "abc$try"
+  sleep 0.5
+  status_bar > "$fs/hello-status.txt"
+  key ctrl+o
+  window_named "Open" > /dev/null || fail "Ctrl+O opened no Open dialog (try $try)"
+  key ctrl+a
+  type_text "$fb/second.cvx"
+  key Return
+  until_true 'gone Open' 10 || fail "the Open dialog did not close (try $try)"
+  sleep 1
+  status_bar > "$fs/second-status.txt"
+  cmp -s "$fs/hello-status.txt" "$fs/second-status.txt" && fail "the status bar did not change to the second program's (try $try)"
+  key alt+w
+  sleep 0.2
+  key m
+  sleep 1
+  shot "front-minimised-$try"
+  status_bar > "$fs/minimised-status.txt"
+  cmp -s "$fs/second-status.txt" "$fs/minimised-status.txt" ||
+    fail "after Minimize All the status bar no longer shows the second program's (try $try)"
+  undo_offered && fail "after Minimize All the bar offers Undo in front of the second program's Report (try $try)"
+  menu_row_offered e 0 60 && fail "after Minimize All the Edit menu offers Undo (try $try)"
+  key ctrl+z
+  sleep 0.3
+  # hello comes back with its text and caret as they were; the second
+  # program goes again.
+  key alt+w
+  sleep 0.2
+  key 2
+  sleep 0.5
+  key ctrl+F4
+  sleep 0.5
+  key alt+w
+  sleep 0.2
+  key 1
+  until_true 'status_bar > "$fs/back-status.txt"; cmp -s "$fs/hello-status.txt" "$fs/back-status.txt"' 10 ||
+    fail "hello picked again does not show its caret and changed text as before (try $try)"
+  shot "front-hello-back-$try"
+done
+
+# b. Replace: the direction group's checked button takes the focus. The
+# caret before the text's first letter: only a search down finds it.
+xdotool mousemove $((fx + 9)) $((top + 55)) click 1
+sleep 0.3
+key ctrl+Home
+key ctrl+h
+window_named "Replace" > /dev/null || fail "Ctrl+H opened no Replace dialog"
+key ctrl+a
+type_text "abc"
+key Tab
+key ctrl+a
+type_text "xyz"
+for k in 1 2 3 4; do key Tab; done
+sleep 0.3
+shot front-replace-tab
+key space
+key alt+r
+window_named "Replace this occurrence\\?" > /dev/null ||
+  fail "Replace found nothing below the caret: Tab from Match Case and Space turned the direction"
+shot front-replace-found
+key Escape
+until_true 'gone "Replace this occurrence\\?|Replacing"' 5 || fail "Escape did not end the confirmation"
+# Find, the caret at the text's end: only a search upward finds "abc" (one
+# downward shows its "not found" box, titled "Find" as the dialog is).
+find_upward() {
+  key ctrl+End
+  printf 'nothing' | xclip -selection clipboard
+  key ctrl+f
+  window_named "Find" > /dev/null || fail "Ctrl+F opened no Find dialog"
+  key ctrl+a
+  type_text "abc"
+  for k in 1 2 3; do key Tab; done
+  sleep 0.3
+  shot front-find-down
+  key Up
+  sleep 0.3
+  shot front-find-up
+  key Return
+  until_true 'gone Find' 5 || fail "Find with Up checked by the Up key found nothing above the caret"
+  key ctrl+c
+  until_true '[ "$(clip UTF8_STRING)" = abc ]' 5 || fail "the search upward selected no \"abc\": $(clip UTF8_STRING)"
+  shot front-find-found
+}
+find_upward
+
+# c. Close All: hello, its Report in front and its input file new, goes
+# without a question; the second program asks about its changed input
+# file with that file in the status bar, not hello's Report.
+key alt+f
+sleep 0.2
+key r
+window_named "Save Report As" > /dev/null || fail "File > Save Report As opened no dialog"
+key ctrl+a
+type_text "$fb/alone.rep"
+key Return
+until_true '[ -s "$fb/alone.rep" ] && gone "Save Report As"' 10 || fail "Save Report As wrote no alone.rep"
+save_draft "$fb/alone.drf"
+key alt+f
+sleep 0.2
+key i
+window_named "Pelmor" > /dev/null || fail "New Input File did not ask about hello's changed input file"
+key y
+until_true 'gone Pelmor' 5 || fail "Yes did not answer the question of New Input File"
+xdotool mousemove $((fx + 80)) $((top + 33)) click 1
+sleep 0.5
+key ctrl+o
+window_named "Open" > /dev/null || fail "Ctrl+O opened no Open dialog"
+key ctrl+a
+type_text "$fb/second.cvx"
+key Return
+until_true 'gone Open' 10 || fail "the Open dialog did not close"
+sleep 1
+# File > New Input File: the Input pane, empty, takes the typing.
+key alt+f
+sleep 0.2
+key i
+sleep 0.5
+type_text "changed"
+sleep 0.5
+status_bar > "$fs/asking-status.txt"
+shot front-second-changed
+key alt+f
+sleep 0.2
+key e
+window_named "Close All" > /dev/null || fail "Close All asked nothing about the second input file"
+until_true 'status_bar > "$fs/close-all-status.txt"; cmp -s "$fs/asking-status.txt" "$fs/close-all-status.txt"' 10 ||
+  fail "while the second program asks, the status bar does not show its input file"
+shot front-close-all-asks
+key n
+until_true 'gone "Close All"' 5 || fail "No did not close the second program"
+
+# d. The Open dialog's types; the Report by itself in a document window.
+key ctrl+o
+opened=$(window_named "Open") || fail "Ctrl+O opened no Open dialog"
+# The last filter, every file: a click on the list of filters, End, Enter.
+read -r ox oy ow oh <<< "$(client_geometry "$opened")"
+xdotool mousemove $((ox + ow / 2)) $((oy + oh - 24)) click 1
+sleep 0.5
+key End
+key Return
+sleep 1
+shot front-open-types
+key alt+n
+key ctrl+a
+type_text "$fb/alone.rep"
+key Return
+until_true 'gone Open' 10 || fail "the Open dialog did not close"
+sleep 1
+shot front-document-window
+undo_offered && fail "the document window's bar offers Undo"
+menu_row_offered e 0 60 && fail "the document window's Edit menu offers Undo"
+# Find, Find Again, Replace: the third row.
+menu_row_offered s 2 105 && fail "the document window's Search menu offers Replace"
+menu_row_offered s 0 105 || fail "the document window's Search menu does not offer Find"
+stop_pelmor
+
+walk_end

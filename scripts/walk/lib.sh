@@ -1,0 +1,214 @@
+# shellcheck shell=bash
+# The walk's library, sourced by each of its blocks (scripts/walk/NN-*.sh):
+# the desktop the block runs on, the block's own folder, home and settings,
+# and the helpers every block drives Pelmor with (keys, windows, waits,
+# pictures of the screen).
+#
+# A block calls walk_begin with its BUILD_DIR and OUT_DIR. Outside a session
+# of the block's screen size (walk_screen, set by the block before it
+# sources this file; 1024x768 unless it says otherwise) the block starts
+# itself again inside one (scripts/xsession.sh: Xvfb with openbox): run
+# alone it makes its own, run by run.sh it shares the walk's, and a block
+# that needs a larger screen makes its own nested in the walk's. Inside,
+# the block's PNGs and files go to OUT_DIR/BLOCK (emptied first), its home
+# and Pelmor's settings lie there too, and the settings start with the
+# frame where the walk puts it: every block starts from the same desktop,
+# whatever ran before it.
+#
+# Every wait is for a condition, bounded; a block fails (status 1) at the
+# first check that does not hold, says which and leaves a picture of it.
+set -euo pipefail
+
+walk_dir="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+root="$(cd "$walk_dir/../.." && pwd)"
+
+# The block's arguments; the block starts again inside a session of its
+# screen size when it is not in one.
+walk_begin() {
+  if [ $# -ne 2 ]; then
+    echo "usage: $(basename "$0") BUILD_DIR OUT_DIR" >&2
+    exit 2
+  fi
+  block="$(basename "$0" .sh)"
+  build="$(cd "$1" && pwd)"
+  mkdir -p "$2"
+  out="$(cd "$2" && pwd)/$block"
+  local size="${walk_screen:-1024x768}"
+  if [ "${WALK_SCREEN:-}" != "$size" ]; then
+    walk_tools
+    WALK_SCREEN="$size" exec "$root/scripts/xsession.sh" -s "$size" bash "$0" "$build" "$(dirname "$out")"
+  fi
+  rm -rf "$out"
+  mkdir -p "$out"
+  walk_environment
+}
+# The tools the walk drives and reads the desktop with, installed where one
+# is missing.
+walk_tools() {
+  local tool
+  for tool in Xvfb openbox xdotool xrandr /usr/bin/import /usr/sbin/cupsd; do
+    command -v "$tool" > /dev/null || bash "$root/scripts/deps.sh"
+  done
+}
+walk_environment() {
+  export QT_QPA_PLATFORM=xcb
+  export HOME="$out/home"
+  export XDG_CONFIG_HOME="$HOME/.config"
+  mkdir -p "$XDG_CONFIG_HOME/pelmor"
+  # No print scheduler of the machine's: the walk prints to PDF files, and
+  # to a scheduler of its own where a block starts one.
+  no_scheduler="$out/no-print-scheduler"
+  export CUPS_SERVER="$no_scheduler"
+  # The frame starts where the settings put it, not maximised: program bar
+  # and status bar shown, at (60, 40), 860 x 620 with its frame.
+  settings="$XDG_CONFIG_HOME/pelmor/Pelmor.ini"
+  desktop="1 0 1 0 0 60 40 860 620 0"
+  printf '[lastfiles]\r\n[programs]\r\n[desktop]\r\n%s\r\n' "$desktop" > "$settings"
+  pid=""
+  step=0
+}
+
+fail() {
+  echo "walk/$block: $*" >&2
+  shot failed || true
+  [ -n "$pid" ] && kill "$pid" 2> /dev/null
+  exit 1
+}
+# A picture of the screen, numbered in the block's order.
+shot() {
+  step=$((step + 1))
+  /usr/bin/import -window root "$out/$(printf %02d "$step")-$1.png"
+}
+# Waits (at most $2 seconds, in steps of a tenth) until the command $1 succeeds.
+until_true() {
+  local i
+  for ((i = 0; i < $2 * 10; i++)); do
+    if eval "$1"; then return 0; fi
+    # Pelmor may end between the two (when its end is what is waited for).
+    kill -0 "$pid" 2> /dev/null || eval "$1" || fail "Pelmor ended while waiting for: $1"
+    sleep 0.1
+  done
+  return 1
+}
+# The window whose title matches $1 exactly (a regular expression), once it shows.
+window_named() {
+  found=""
+  wanted="^($1)\$"
+  until_true 'found=$(xdotool search --onlyvisible --name "$wanted" 2> /dev/null | head -n 1); [ -n "$found" ]' \
+    "${2:-15}" || return 1
+  echo "$found"
+}
+gone() { ! xdotool search --onlyvisible --name "^($1)\$" > /dev/null 2>&1; }
+key() { xdotool key --clearmodifiers "$@"; }
+type_text() { xdotool type --delay 20 "$1"; }
+# The clipboard's content of the type $1, as another program reads it.
+clip() { xclip -o -selection clipboard -t "$1" 2> /dev/null; }
+# Waits until the window $1 (its title $2) has the keyboard, and a moment
+# for the dialog's own focus to follow.
+active() {
+  until_true "[ \"\$(xdotool getactivewindow 2> /dev/null)\" = \"$1\" ]" 5 || fail "$2 did not become active"
+  sleep 0.3
+}
+
+start_pelmor() {
+  "$build/pelmor" "$@" >> "$out/pelmor.log" 2>&1 &
+  pid=$!
+  frame=$(window_named "Pelmor - Corvane Executor.*" 30) || fail "the frame did not show"
+  # Drawn, with an active program: the Run button shows its green; then the
+  # splash (shown before the frame) goes a second after it came.
+  until_true 'find_run_button' 30 || fail "no Run button ready on the program bar"
+  until_true '[ "$(xdotool search --onlyvisible --pid "$pid" 2> /dev/null | wc -l)" -eq 1 ]' 15 ||
+    fail "the splash did not go"
+}
+# Starts Pelmor with the programs remembered at a last exit (the first
+# ends up active) and the frame where the walk's settings put it.
+start_with_programs() {
+  local remembered="$1"
+  shift
+  printf '[lastfiles]\r\n[programs]\r\n%s[desktop]\r\n%s\r\n' "$remembered" "$desktop" > "$settings"
+  start_pelmor "$@"
+}
+stop_pelmor() {
+  key alt+f
+  sleep 0.2
+  key x
+  until_true '! kill -0 "$pid" 2> /dev/null' 20 || fail "Exit did not end Pelmor"
+  wait "$pid" || true
+  pid=""
+}
+# The frame's rectangle as Exit stored it in the settings.
+stored_desktop() { grep -a -A1 '^\[desktop\]' "$settings" | tail -n 1 | tr -d '\r'; }
+# The Run button on the bar: after a gap of 4, Open, Save and Print (25, 24,
+# 24), a gap of 15, the five editing buttons (25 + 4 x 24), a gap, the four
+# search buttons (25 + 3 x 24), a gap: Run is 25 wide from x = 340. Its
+# height on the bar is where its triangle's green is, below the menu bar.
+# Sets run_x and run_y (screen coordinates); fails while it is not drawn.
+find_run_button() {
+  local fx fy fw fh y
+  read -r fx fy fw fh <<< "$(frame_geometry)"
+  run_x=$((fx + 340 + 12))
+  /usr/bin/import -window root "$out/probe.png" 2> /dev/null || return 1
+  y=$(convert "$out/probe.png" -crop "1x120+$run_x+$fy" txt:- |
+    awk -F'[,:() ]+' 'NR > 1 && $3 < 100 && $4 > 120 && $5 < 100 {print $2; exit}')
+  rm -f "$out/probe.png"
+  [ -n "$y" ] || return 1
+  run_y=$((fy + y + 3))
+}
+# The row just below the program bar: the top of the frame's workspace.
+workspace_top() {
+  find_run_button || return 1
+  echo $((run_y + 16))
+}
+# Saves the Draft of the active program to $1 by File > Save Draft As, the
+# file dialog answered by keys.
+save_draft() {
+  local target="$1"
+  rm -f "$target"
+  key alt+f
+  sleep 0.2
+  key d
+  window_named "Save Draft As" > /dev/null || fail "File > Save Draft As opened no dialog"
+  key ctrl+a
+  type_text "$target"
+  key Return
+  until_true '[ -s "$target" ] && gone "Save Draft As"' 10 || fail "Save Draft As wrote no $target"
+}
+
+# The frame's client rectangle: X Y WIDTH HEIGHT.
+frame_geometry() {
+  xdotool getwindowgeometry --shell "$frame" | awk -F= '{v[$1]=$2} END {print v["X"], v["Y"], v["WIDTH"], v["HEIGHT"]}'
+}
+# The frame's client area on the screen (or the window $1's), X Y WIDTH
+# HEIGHT, as the X server has it.
+client_geometry() {
+  xwininfo -id "${1:-$frame}" | awk -F: '/Absolute upper-left X/ {x = $2} /Absolute upper-left Y/ {y = $2}
+    /Width/ {w = $2} /Height/ {h = $2} END {print x + 0, y + 0, w + 0, h + 0}'
+}
+# A window's rectangle with the window manager's frame: LEFT TOP RIGHT BOTTOM.
+outer_rect() {
+  local x y w h l r t b
+  read -r x y w h <<< "$(xwininfo -id "$1" | awk -F: '/Absolute upper-left X/ {x=$2} /Absolute upper-left Y/ {y=$2}
+    /^ *Width/ {w=$2} /^ *Height/ {h=$2} END {print x, y, w, h}')"
+  read -r l r t b <<< "$(xprop -id "$1" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')"
+  echo $((x - ${l:-0})) $((y - ${t:-0})) $((x + w + ${r:-0})) $((y + h + ${b:-0}))
+}
+# The screen as a text of pixels "x y r g b" of a rectangle (x y w h).
+pixels() {
+  /usr/bin/import -window root "$out/probe.png" 2> /dev/null || return 1
+  convert "$out/probe.png" -crop "$3x$4+$1+$2" +repage txt:- |
+    awk -F'[,:() ]+' -v x0="$1" -v y0="$2" 'NR > 1 {print $1 + x0, $2 + y0, $3, $4, $5}'
+}
+# The red pixels in the left part of the box $1, where its icon is: a stop
+# box's icon is red, an information box's blue. (The box's text cannot be
+# read from outside: Qt copies it to the clipboard on Windows only.)
+red_icon_pixels() {
+  local l t r b
+  read -r l t r b <<< "$(outer_rect "$1")"
+  /usr/bin/import -window root "$out/probe.png"
+  convert "$out/probe.png" -crop "60x$((b - t))+$l+$t" +repage txt:- |
+    awk -F'[(),]+' 'NR > 1 && $3 > 180 && $4 < 90 && $5 < 90 {n++} END {print n + 0}'
+  rm -f "$out/probe.png"
+}
+
+# The block's last word: where its pictures are.
+walk_end() { echo "walk/$block: went through; its pictures are in $out"; }
