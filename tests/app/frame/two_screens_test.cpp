@@ -45,6 +45,20 @@ std::string text(const kit::Rect& r) {
 
 class TwoScreens : public ShellTest {
 protected:
+    void SetUp() override {
+        ShellTest::SetUp();
+        screens = QGuiApplication::screens();
+        ASSERT_EQ(screens.size(), 2) << "the platform was given no desktop of two screens";
+    }
+    // Runs `step` from each screen to the other.
+    template <class Step>
+    void fromEachScreen(Step step) {
+        for (int from = 0; from < 2; ++from) {
+            SCOPED_TRACE("from " + screens[from]->name().toStdString() + " to " +
+                         screens[1 - from]->name().toStdString());
+            step(screens[from], screens[1 - from]);
+        }
+    }
     // The settings with the frame's line alone: normal or maximised, its
     // contents at `r`.
     void writeDesktop(bool maximised, const kit::Rect& r) {
@@ -80,6 +94,8 @@ protected:
         EXPECT_EQ(got.left, wanted.left < 2 ? wanted.left + 2 : wanted.left) << text(got) << " for " << text(wanted);
         EXPECT_EQ(got.top, wanted.top < 2 ? wanted.top + 2 : wanted.top) << text(got) << " for " << text(wanted);
     }
+    QList<QScreen*> screens;
+
     // Maximised on its screen, the frame is moved to `other` while maximised,
     // as a window manager's "move to monitor" does.
     void moveMaximisedTo(QScreen* other) {
@@ -98,8 +114,7 @@ protected:
 // where it was and as large as it was, Exit after Exit, the decorations
 // round it.
 TEST_F(TwoScreens, TheFrameComesBackOnTheScreenItWasLeftOn) {
-    ASSERT_EQ(QGuiApplication::screens().size(), 2) << "the platform was given no desktop of two screens";
-    for (const QScreen* screen : QGuiApplication::screens()) {
+    for (const QScreen* screen : screens) {
         const QRect g = screen->geometry();
         const QRect a = screen->availableGeometry();
         for (const bool maximised : {false, true}) {
@@ -141,12 +156,7 @@ TEST_F(TwoScreens, TheFrameComesBackOnTheScreenItWasLeftOn) {
 // on the other after Exit and a new start, its place when restored the one
 // it had on the first screen, on the other.
 TEST_F(TwoScreens, AFrameMaximisedOnTheOtherScreenComesBackMaximisedThere) {
-    const QList<QScreen*> screens = QGuiApplication::screens();
-    ASSERT_EQ(screens.size(), 2) << "the platform was given no desktop of two screens";
-    for (int from = 0; from < 2; ++from) {
-        QScreen* first = screens[from];
-        QScreen* other = screens[1 - from];
-        SCOPED_TRACE("from " + first->name().toStdString() + " to " + other->name().toStdString());
+    fromEachScreen([this](QScreen* first, QScreen* other) {
         const QRect g = first->geometry();
         exitFrame();
         writeDesktop(false, kit::Rect{g.left() + 150, g.top() + 100, g.left() + 850, g.top() + 600});
@@ -175,21 +185,16 @@ TEST_F(TwoScreens, AFrameMaximisedOnTheOtherScreenComesBackMaximisedThere) {
         EXPECT_EQ(d.frameBottom - d.frameTop, 500);
         EXPECT_NEAR(d.frameLeft, o.left() + 150, 2) << d.frameLeft << "," << d.frameTop;
         EXPECT_NEAR(d.frameTop, o.top() + 100, 2) << d.frameLeft << "," << d.frameTop;
-    }
+    });
 }
 
 // A frame that fills the work area of its screen but for its title bar's
 // room, maximised and moved to the other screen, keeps room for its borders
 // and title bar there: after Exit the remembered rectangle with the
-// decorations round it lies inside the other screen's work area, and the
-// frame restored after the next start shows whole on it.
+// decorations round it lies inside the other screen's work area, and after
+// the next start it is the place the frame keeps for its return.
 TEST_F(TwoScreens, ARestoredFrameOnTheOtherScreenKeepsRoomForItsDecorations) {
-    const QList<QScreen*> screens = QGuiApplication::screens();
-    ASSERT_EQ(screens.size(), 2) << "the platform was given no desktop of two screens";
-    for (int from = 0; from < 2; ++from) {
-        QScreen* first = screens[from];
-        QScreen* other = screens[1 - from];
-        SCOPED_TRACE("from " + first->name().toStdString() + " to " + other->name().toStdString());
+    fromEachScreen([this](QScreen* first, QScreen* other) {
         const kit::Rect a = rectOf(first->availableGeometry()), area = rectOf(other->availableGeometry());
         exitFrame();
         // Its title bar lies mostly on the first screen, as wide as it.
@@ -212,7 +217,7 @@ TEST_F(TwoScreens, ARestoredFrameOnTheOtherScreenKeepsRoomForItsDecorations) {
         EXPECT_TRUE(frame->isMaximised());
         const kit::Rect normal = rectOf(kit::qt::widgetOf(frame.get())->normalGeometry());
         EXPECT_EQ(normal, stored);
-    }
+    });
 }
 
 // The frame's title bar must lie mostly on a monitor, or the frame could not
@@ -221,8 +226,6 @@ TEST_F(TwoScreens, ARestoredFrameOnTheOtherScreenKeepsRoomForItsDecorations) {
 // another, moves into the work area of the monitor nearest to it, its size
 // kept, and is remembered where it went.
 TEST_F(TwoScreens, AFrameWhoseTitleBarIsOffTheMonitorsMovesIntoTheNearestWorkArea) {
-    const QList<QScreen*> screens = QGuiApplication::screens();
-    ASSERT_EQ(screens.size(), 2) << "the platform was given no desktop of two screens";
     // The screens by their left edges: the desktop's far left and right.
     QScreen* leftmost = screens[0]->geometry().left() < screens[1]->geometry().left() ? screens[0] : screens[1];
     QScreen* rightmost = leftmost == screens[0] ? screens[1] : screens[0];
@@ -265,7 +268,6 @@ TEST_F(TwoScreens, AFrameWhoseTitleBarIsOffTheMonitorsMovesIntoTheNearestWorkAre
 // frame with its title bar on a monitor, and Exit writes a line that reads
 // back: the arithmetic of its place is wide enough for every edge.
 TEST_F(TwoScreens, ASettingsLineOfExtremeValuesOpensTheFrameOnAMonitor) {
-    ASSERT_EQ(QGuiApplication::screens().size(), 2) << "the platform was given no desktop of two screens";
     for (const char* line : {"1 0 1 0 0 -2147483648 -2147483648 2147483647 2147483647 0",
                              "1 0 1 0 0 -2147483648 0 2147483647 10 0", "1 0 1 0 0 0 -2147483648 10 2147483647 0",
                              "1 0 1 0 0 -2000 -1000 2147483647 2147483647 0", "1 0 1 0 0 100 100 700 2147483000 0",
@@ -293,8 +295,6 @@ TEST_F(TwoScreens, ASettingsLineOfExtremeValuesOpensTheFrameOnAMonitor) {
 // window manager's 1-pixel borders, 5 at the bottom, and a title bar of 20),
 // else kept as it was.
 TEST_F(TwoScreens, TheRememberedRectangleGoesToTheScreenOfTheMaximisedFrame) {
-    const QList<QScreen*> screens = QGuiApplication::screens();
-    ASSERT_EQ(screens.size(), 2) << "the platform was given no desktop of two screens";
     const QRect a = screens[0]->geometry(), b = screens[1]->geometry();
     const QRect area = screens[1]->availableGeometry();
     ASSERT_EQ(area, b) << "the headless platform's screens have no panels";
