@@ -8,12 +8,13 @@
 #                   server with its window manager for a run without a
 #                   display (scripts/run.sh, scripts/xsession.sh)
 #   deps.sh         that, and what the test suite uses: GoogleTest, Google
-#                   Benchmark, the readers that check what Pelmor writes
-#                   (poppler, ImageMagick, libwmf, LibreOffice, unrtf), the
-#                   walk's keys, clipboard and second monitor (xdotool,
-#                   xclip, xrandr), a print scheduler with a PDF queue,
-#                   every locale
-#                   (scripts/test.sh, scripts/walk/, scripts/screenshot.sh)
+#                   Benchmark, valgrind (the cost guard), the readers that
+#                   check what Pelmor writes (poppler, ImageMagick, libwmf,
+#                   LibreOffice, unrtf), the walk's keys, clipboard and
+#                   second monitor (xdotool, xclip, xrandr), a print
+#                   scheduler with a PDF queue, every locale
+#                   (scripts/test.sh, scripts/walk/, scripts/screenshot.sh,
+#                   scripts/costguard.sh)
 #   deps.sh fuzz    that, and the clang tool chain of the fuzz build
 #   deps.sh numref  that, and numpy and scipy for regenerating the reference
 #                   data under tests/data with the scripts in tools/numref/
@@ -33,7 +34,7 @@ run_packages=(
 # Debian starts the CUPS scheduler as a system service: a machine that only
 # runs Pelmor does not get one from here.
 test_packages=(
-  googletest libgtest-dev libgmock-dev libbenchmark-dev
+  googletest libgtest-dev libgmock-dev libbenchmark-dev valgrind
   poppler-utils
   locales-all
   imagemagick libwmf-bin

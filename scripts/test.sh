@@ -4,7 +4,8 @@
 # missing), builds every target once more in the Release configuration,
 # fuzzes the readers of outside bytes for a minute (scripts/fuzz.sh), runs
 # the whole test suite headless (each benchmark program briefly among it),
-# and shows the window kit's demo under a virtual X server once, checking
+# counts the instructions of the common path against their baseline
+# (scripts/costguard.sh), and shows the window kit's demo under a virtual X server once, checking
 # its screenshot. Both builds stop on any compiler warning. Each part says
 # how long it took.
 set -euo pipefail
@@ -63,6 +64,11 @@ part "the Release build" release_build
 part "fuzzing" "$root/scripts/fuzz.sh" 60
 
 part "the test suite" ctest --test-dir "$build" -j "$(nproc)" --output-on-failure --timeout 600
+
+# The instructions the Release runner executes for the common path's small
+# programs, against the baseline kept in bench/cost/ (more than 2% over
+# fails).
+part "the cost guard" "$root/scripts/costguard.sh" "$root/build/release-all"
 
 # The window kit on a real X server: the demo's screenshot must show its
 # panes' pictures where they are, text included.

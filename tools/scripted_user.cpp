@@ -25,6 +25,21 @@ std::string folderOf(const std::string& name) {
     return slash == std::string::npos ? std::string() : name.substr(0, slash + 1);
 }
 
+// The Windows-1252 form of a text of the command line (a file's name or an
+// answer); false with `error` set when it has none. A '?' standing in for
+// what the code page lacks is an ordinary character of a file name: the
+// name would read or write another file.
+bool takeText(const std::string& bytes, std::string& text, std::string& error) {
+    bool exact = true;
+    text = kit::nameFromFileSystem(bytes, &exact);
+    if (exact) return true;
+    std::string message = kit::unnamableNameText(bytes);
+    for (char& c : message)
+        if (c == '\n') c = ' ';
+    error = kit::fileSystemName(message);
+    return false;
+}
+
 }  // namespace
 
 bool parseRunCommandLine(const std::vector<std::string>& args, RunCommandLine& line, std::string& error) {
@@ -35,6 +50,8 @@ bool parseRunCommandLine(const std::vector<std::string>& args, RunCommandLine& l
             line.stats = true;
         } else if (option == "--general") {
             line.general = true;
+        } else if (option == "--fixed-slices") {
+            line.fixedSlices = true;
         } else if (option == "--cancel") {
             line.answers.dialogs.emplace_back(std::nullopt);
         } else if (option == "--input") {
@@ -42,7 +59,7 @@ bool parseRunCommandLine(const std::vector<std::string>& args, RunCommandLine& l
                 error = option + " needs a file";
                 return false;
             }
-            line.inputFile = kit::nameFromFileSystem(args[++i]);
+            if (!takeText(args[++i], line.inputFile, error)) return false;
         } else if (option == "--pick" || option == "--answer") {
             if (i + 1 >= args.size()) {
                 error = option + " needs a value";
@@ -50,7 +67,9 @@ bool parseRunCommandLine(const std::vector<std::string>& args, RunCommandLine& l
             }
             const std::string& value = args[++i];
             if (option == "--answer") {
-                line.answers.dialogs.emplace_back(kit::nameFromFileSystem(value));
+                std::string text;
+                if (!takeText(value, text, error)) return false;
+                line.answers.dialogs.emplace_back(std::move(text));
                 continue;
             }
             int pick = 0;
@@ -64,12 +83,14 @@ bool parseRunCommandLine(const std::vector<std::string>& args, RunCommandLine& l
                 error = option + " needs a file";
                 return false;
             }
-            line.documents.push_back({document, kit::nameFromFileSystem(args[++i])});
+            std::string file;
+            if (!takeText(args[++i], file, error)) return false;
+            line.documents.push_back({document, std::move(file)});
         } else if (option.size() > 1 && option[0] == '-' && option[1] == '-') {
             error = "unknown option " + option;
             return false;
         } else if (i + 1 == args.size()) {
-            line.program = kit::nameFromFileSystem(option);
+            if (!takeText(option, line.program, error)) return false;
         } else {
             error = "the program file comes last: " + option;
             return false;

@@ -32,16 +32,22 @@ struct UserAnswers {
 //                  input file it names)
 //   --general      every op takes its general action: no fast path and no
 //                  internal code (the two ways compute the same)
+//   --fixed-slices the run's clock moves only when it is read, so that
+//                  slices end after a fixed number of statements
 //   --pick N       the next popup menu picks its item N (0: dismissed)
 //   --answer TEXT  the next dialog is answered with TEXT
 //   --cancel       the next dialog is cancelled
 //   --report-rtf FILE, --draft-rtf FILE, ...
 //                  a document run writing FILE (tools/docrun.h)
 // Texts (and the program's name) are converted from the command line's
-// UTF-8 to the Windows-1252 of the system.
+// UTF-8 to the Windows-1252 of the system; a text that has no Windows-1252
+// form (bytes that are no UTF-8, characters the code page lacks) is refused
+// by its bytes and the line does not read: a '?' in their place would name
+// another file.
 struct RunCommandLine {
     bool stats = false;
     bool general = false;
+    bool fixedSlices = false;
     // The document run's options (tools/docrun.h), each with its file.
     std::vector<DocumentOutput> documents;
     std::string program;

@@ -34,9 +34,14 @@ std::string withoutQuotes(std::string text) {
 
 }  // namespace
 
-qMain::qMain(const std::string& commandLine) : qMDIAppFrame(title) {
+qMain::qMain(const std::string& commandLine, const std::string& unnamable) : qMDIAppFrame(title) {
     if (kit::Application* app = kit::Application::instance()) app->setMainFrame(this);
     commandLine_ = withoutQuotes(commandLine);
+    unnamableCommandLine_ = withoutQuotes(unnamable);
+    if (unnamableCommandLine_.empty() && !commandLine_.empty())
+        kit::absoluteFileName(commandLine_, &unnamableCommandLine_);
+    // Refused: the start goes on as without a file.
+    if (!unnamableCommandLine_.empty()) commandLine_.clear();
     startUp();
 }
 
@@ -74,6 +79,8 @@ void qMain::startUp() {
     applyBarVisibility();
     doPendingUIUpdate();
     reopenPrograms();
+    // Where the command line's file would have opened, last of all.
+    if (!unnamableCommandLine_.empty()) refuseName(unnamableCommandLine_);
     qProgram* active = activeProgram();
     openFolder_ = !active || active->untitledNumber() != 0 ? theSettings->progDir + "Samples/" : active->getDirectory();
     if (theProgBar) theProgBar->show();
@@ -137,6 +144,10 @@ void qMain::reopenPrograms() {
     if (paths.empty() || !opened) openProgram(commandLine_, false, true);
 }
 
+void qMain::refuseName(const std::string& unnamable) {
+    kit::showMessage(kit::unnamableNameText(unnamable).c_str(), "Pelmor", kit::mb::ok | kit::mb::iconExclamation);
+}
+
 // --- program windows ---------------------------------------------------------------
 
 bool qMain::checkMemory() {
@@ -169,7 +180,12 @@ bool qMain::openProgram(const qString& name, bool minimised, bool quiet) {
     const kit::Rect client = mdiWorkspaceRect();
     if (cascadeX_ > 60) cascadeX_ = cascadeY_ = 0;
     const kit::Rect place{cascadeX_, cascadeY_, client.width() + cascadeX_ - 60, client.height() + cascadeY_ - 60};
-    const qString path = kit::absoluteFileName(name);
+    std::string unnamable;
+    const qString path = kit::absoluteFileName(name, &unnamable);
+    if (!unnamable.empty()) {
+        if (!quiet) refuseName(unnamable);
+        return false;
+    }
     qProgram* program = nullptr;
     {
         const kit::WaitCursor wait;
@@ -419,8 +435,12 @@ void qMain::openRecentFile(int id) {
     if (!theSettings) return;
     // Copied: a window that opens moves its name up the list.
     const qString name = theSettings->lastFiles.at(id - cmd::firstRecentFile);
-    // A name that no longer opens (its window has said why) leaves the list.
-    if (!openProgram(name, false, false)) theSettings->lastFiles.remove(theFileMenu, cmd::firstRecentFile, name);
+    // A file that is gone leaves the list when it fails to open (its window
+    // has said why). One that is there and still failed (damaged, on a
+    // share that does not answer, a library it needs not built yet) stays,
+    // to be opened once it can be.
+    if (!openProgram(name, false, false) && kit::fileIsMissing(name))
+        theSettings->lastFiles.remove(theFileMenu, cmd::firstRecentFile, name);
 }
 
 void qMain::menuOpening(kit::Menu&) {
@@ -486,19 +506,26 @@ void qMain::colorsChanged() {
 
 // --- the application's start ------------------------------------------------------------------
 
-std::string commandLineOf(int argc, char** argv) {
-    std::string line;
+CommandLine commandLineOf(int argc, char** argv) {
+    std::string bytes;
     for (int i = 1; i < argc; ++i) {
-        if (i > 1) line += ' ';
-        line += kit::nameFromFileSystem(argv[i]);
+        if (i > 1) bytes += ' ';
+        bytes += argv[i];
+    }
+    bool exact = true;
+    CommandLine line;
+    line.text = kit::nameFromFileSystem(bytes, &exact);
+    if (!exact) {
+        line.text.clear();
+        line.unnamable = bytes;
     }
     return line;
 }
 
-int appMain(const std::string& commandLine) {
+int appMain(const CommandLine& commandLine) {
     kit::Application* app = kit::Application::instance();
     if (!app) return 1;
-    auto frame = std::make_unique<qMain>(commandLine);
+    auto frame = std::make_unique<qMain>(commandLine.text, commandLine.unnamable);
     const int status = app->run();
     frame.reset();
     return status;

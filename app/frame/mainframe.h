@@ -28,8 +28,11 @@ public:
     static constexpr int splashMs = 1000;
 
     // The start-up. `commandLine` is the program's arguments as one text;
-    // double quotes at its ends are removed.
-    explicit qMain(const std::string& commandLine);
+    // double quotes at its ends are removed. `unnamable`, when given, is the
+    // file-system bytes of a command line that has no Windows-1252 form (as
+    // commandLineOf gives them): nothing opens for it and a box says why.
+    // So does a relative name in a current folder that has none.
+    explicit qMain(const std::string& commandLine, const std::string& unnamable = {});
     ~qMain() override;
 
     // What createAppGlobals answered (0: the frame is running).
@@ -38,7 +41,9 @@ public:
 
     // Opens a file in a new program window. True when it opened, and when
     // nothing was tried (memory very low, or the menus wait for their
-    // update); false when the window failed (it showed why and is gone).
+    // update); false when the window failed (it showed why and is gone), and
+    // when the name made absolute has no Windows-1252 form (a box says so
+    // unless `quiet`).
     bool openProgram(const qString& name, bool minimised, bool quiet);
     // Closes every program window; false when one refused (those closed
     // before stay closed). With `remember` the windows are recorded for the
@@ -90,6 +95,8 @@ private:
     void startUp();
     void placeFromOptions();
     void reopenPrograms();
+    // The box that refuses a name with no Windows-1252 form, by its bytes.
+    void refuseName(const std::string& unnamable);
     void recordFrame();
     bool checkMemory();
     bool isProgram(const qMDIChildFrame* child) const;
@@ -101,6 +108,9 @@ private:
 
     std::uint32_t initStatus_ = 0;
     qString commandLine_;
+    // The command line's own bytes when it cannot be named (see the
+    // constructor).
+    std::string unnamableCommandLine_;
     qProgram* activeProgram_ = nullptr;
     int cascadeX_ = 0;
     int cascadeY_ = 0;
@@ -128,9 +138,18 @@ private:
     std::vector<StartPlace> startPlaces_;
 };
 
+// The program's arguments as the one command line: its text
+// (Windows-1252), or, when an argument has no Windows-1252 form (bytes that
+// are no UTF-8, characters the code page lacks), no text and the
+// arguments' own bytes, by which the frame names what it refuses. A '?' in
+// place of those characters is an ordinary character of a file name: it
+// would open another file.
+struct CommandLine {
+    std::string text;
+    std::string unnamable;
+};
+CommandLine commandLineOf(int argc, char** argv);
+
 // The application's start: the frame for the command line, then the
 // message loop until Exit. Answers the exit status.
-int appMain(const std::string& commandLine);
-
-// The program's arguments as the one command-line text (Windows-1252).
-std::string commandLineOf(int argc, char** argv);
+int appMain(const CommandLine& commandLine);

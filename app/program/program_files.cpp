@@ -24,18 +24,17 @@ bool isRtf(const qFileName& f) {
     return upper == ".RTF";
 }
 
-// The extension a Report or Draft is saved under: the RTF filter's; under
-// "All" (the last filter) the one typed when it names a type the dialog
-// offers; else the default one.
-qString savedExtension(const kit::FileDialogRequest& request, const kit::FileChoice& choice, const qString& typed) {
-    if (choice.filter == 1) return ".rtf";
-    if (choice.filter + 1 == static_cast<int>(request.filters.size()) && !typed.empty()) {
-        qString pattern = "*" + typed;
-        for (char& c : pattern) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        for (std::size_t i = 0; i + 1 < request.filters.size(); ++i)
-            if (request.filters[i].pattern == pattern) return typed;
-    }
-    return request.defaultExtension;
+// The extension a chosen name is saved under. A typed extension that is
+// one of the dialog's types chooses that type and stays as typed, whichever
+// filter was selected ("notes.rtf" under "Report (*.rep)" is exported as
+// RTF). Any other extension is replaced for a Report or a Draft: by ".rtf"
+// under the RTF filter, by the default extension under the others; the input
+// file keeps it. No extension gives the default one.
+qString savedExtension(int kind, const kit::FileDialogRequest& request, const kit::FileChoice& choice,
+                       const qString& typed) {
+    if (kit::filterOfExtension(request.filters, typed) >= 0) return typed;
+    if (kind != qProgram::saveKindInput) return choice.filter == 1 ? ".rtf" : request.defaultExtension;
+    return typed.empty() ? request.defaultExtension : typed;
 }
 
 }  // namespace
@@ -111,8 +110,7 @@ int qProgram::saveAs(int kind) {
         const kit::FileChoice choice = kit::saveFileDialog(request);
         if (!choice.chosen || choice.path.empty()) return 0;
         chosen = qFileName(nullptr, choice.path.c_str());
-        if (kind != saveKindInput) chosen.setExtension(savedExtension(request, choice, chosen.ext).c_str());
-        if (chosen.ext.empty()) chosen.setExtension(request.defaultExtension.c_str());
+        chosen.setExtension(savedExtension(kind, request, choice, chosen.ext).c_str());
         if (!kit::fileExists(chosen.full)) break;
         const qString question = "Replace existing\n" + chosen.full + "?   ";
         const int answer =

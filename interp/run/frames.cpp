@@ -421,27 +421,35 @@ bool readByteCount(const char* text, std::size_t* bytes) {
     return true;
 }
 
+// All the copies may hold `all` bytes, their frames and scalars at most
+// 512 MiB of them.
+RecursionBudget budgetHolding(std::uint64_t all) {
+    constexpr std::uint64_t mostFrames = std::uint64_t{512} << 20;
+    all = std::min<std::uint64_t>(all, SIZE_MAX);
+    return {static_cast<std::size_t>(std::min(mostFrames, all)), static_cast<std::size_t>(all)};
+}
+
 }  // namespace
 
 RecursionBudget defaultRecursionBudget() {
-    if (const char* text = std::getenv("PELMOR_RECURSION_BUDGET")) {
+    return recursionBudgetFrom(std::getenv("PELMOR_RECURSION_BUDGET"), kit::memoryForProcess());
+}
+
+RecursionBudget recursionBudgetFrom(const char* setting, std::uint64_t memory) {
+    if (setting) {
         std::size_t bytes = 0;
-        if (readByteCount(text, &bytes)) return {bytes, bytes};
+        if (readByteCount(setting, &bytes)) return budgetHolding(bytes);
         // Said once for each value refused, however many runs it meets.
         static std::string refused;
-        if (refused != text) {
-            refused = text;
+        if (refused != setting) {
+            refused = setting;
             std::fprintf(stderr,
                          "PELMOR_RECURSION_BUDGET=\"%s\" is not a byte count (digits and an optional K, M or G): "
                          "the default budget is used\n",
-                         text);
+                         setting);
         }
     }
-    return recursionBudgetFor(kit::memoryForProcess());
+    return recursionBudgetFor(memory);
 }
 
-RecursionBudget recursionBudgetFor(std::uint64_t memory) {
-    constexpr std::uint64_t mostFrames = std::uint64_t{512} << 20;
-    const std::uint64_t all = std::min<std::uint64_t>(memory / 4, SIZE_MAX);
-    return {static_cast<std::size_t>(std::min(mostFrames, all)), static_cast<std::size_t>(all)};
-}
+RecursionBudget recursionBudgetFor(std::uint64_t memory) { return budgetHolding(memory / 4); }

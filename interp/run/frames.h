@@ -459,12 +459,20 @@ inline void qFrame::release(qFrame* copy) {
     delete copy;
 }
 
-// The budget a run's recursion copies get: PELMOR_RECURSION_BUDGET when the
-// environment sets it to a byte count (digits and an optional K, M or G;
-// anything else is refused with a line on standard error), one figure for
-// the copies' frames and for all they hold; else recursionBudgetFor() the
-// memory the process can hold (kit::memoryForProcess).
+// The budget a run's recursion copies get: recursionBudgetFrom() the
+// environment's PELMOR_RECURSION_BUDGET and the memory the process can hold
+// (kit::memoryForProcess).
 RecursionBudget defaultRecursionBudget();
+
+// The budget of a setting (null: none) on a process that may hold `memory`
+// bytes. A byte count (digits and an optional K, M or G) is what all the
+// copies may hold, their frames and scalars at most 512 MiB of it as by
+// default: raising it for a recursion whose levels hold much data does not
+// let a runaway of scalar levels grow its frames past the 512 MiB that stop
+// it in a second or two; lowering it below that lowers both. Anything else
+// is refused with a line on standard error (once for each text refused),
+// and so is no setting: recursionBudgetFor(memory).
+RecursionBudget recursionBudgetFrom(const char* setting, std::uint64_t memory);
 
 // The budget of a process that may hold `memory` bytes: a quarter of it for
 // all the copies hold, and of that at most 512 MiB for their frames and

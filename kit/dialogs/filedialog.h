@@ -1,6 +1,7 @@
 // The open-file and save-file dialogs. Names cross as Windows-1252, like
 // every file name inside the system: a name chosen in the dialog that has no
-// Windows-1252 form is refused with a message and the dialog comes back.
+// Windows-1252 form is refused with a message that names it by its bytes,
+// and the dialog comes back.
 // The save dialog asks no question about replacing a file: its callers ask
 // their own.
 #pragma once
@@ -28,8 +29,12 @@ struct FileDialogRequest {
     // dialog starts.
     std::string initialName;
     std::vector<FileFilter> filters;
-    int initialFilter = 0;         // index into filters
-    std::string defaultExtension;  // ".cvp"; added to a name typed without one
+    int initialFilter = 0;  // index into filters
+    // ".cvp": added to a name typed without an extension. In a save dialog
+    // the selected filter's extension is added in its place when the filter
+    // names one ("*.rtf"), so that a name typed under "Rich Text Format
+    // (*.rtf)" comes back as an RTF name.
+    std::string defaultExtension;
 };
 
 struct FileChoice {
@@ -43,6 +48,16 @@ struct FileChoice {
 // ("*.bmp" finds "A.BMP"). Patterns are separated by ';' as given and by
 // blanks as returned.
 std::string matchingPatterns(const std::string& patterns);
+
+// The extension a filter names files by: ".rtf" for "*.rtf" (its first
+// pattern); empty for a filter of every file ("*.*") or of other wildcards.
+std::string filterExtension(const FileFilter& filter);
+
+// The first of the filters that names files of the extension (".RTF" is
+// named by "*.rtf": letters in either case); -1 when none does, and for an
+// empty extension. A save dialog's caller lets a typed extension choose the
+// type that it names.
+int filterOfExtension(const std::vector<FileFilter>& filters, const std::string& extension);
 
 FileChoice openFileDialog(const FileDialogRequest& request);
 FileChoice saveFileDialog(const FileDialogRequest& request);

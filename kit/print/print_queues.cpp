@@ -16,7 +16,24 @@ bool listed(const std::vector<std::string>& names, const std::string& name) {
     return std::find(names.begin(), names.end(), name) != names.end();
 }
 
+OneListing* innermostListing = nullptr;
+
 }  // namespace
+
+OneListing::OneListing() : outer_(innermostListing) { innermostListing = this; }
+
+OneListing::~OneListing() { innermostListing = outer_; }
+
+PrintQueues::Listing PrintQueues::listing() {
+    OneListing* look = innermostListing;
+    while (look && look->outer_) look = look->outer_;
+    if (!look) return list();
+    if (look->of_ != this) {
+        look->listing_ = list();
+        look->of_ = this;
+    }
+    return look->listing_;
+}
 
 PrintQueues& printQueues() {
     if (ScriptedPrintQueues* s = ScriptedPrintQueues::innermost()) return *s;
@@ -43,20 +60,28 @@ QueueAnswer unanswered(const QueueWait& wait) {
 
 ScriptedPrintQueues::ScriptedPrintQueues(std::vector<std::string> names) : queues(std::move(names)) {}
 
-std::vector<std::string> ScriptedPrintQueues::installed() {
-    return schedulerRunning ? queues : std::vector<std::string>{};
+PrintQueues::Listing ScriptedPrintQueues::list() {
+    ++listings;
+    if (stalled) {
+        ListingWait wait;
+        waitUnanswered(wait);
+        return {};
+    }
+    if (!schedulerRunning || queues.empty()) return {};
+    return Listing{queues, queues.front()};
 }
 
 PrinterSetup ScriptedPrintQueues::defaultSetup() {
     PrinterSetup setup;
-    if (!schedulerRunning || queues.empty()) return setup;
-    setup.printer = queues.front();
+    const Listing listed = listing();
+    if (listed.defaultName.empty()) return setup;
+    setup.printer = listed.defaultName;
     setup.paper = paper::letter;
     return setup;
 }
 
 bool ScriptedPrintQueues::measure(PrinterSetup& setup, QueuePage& page) {
-    if (!schedulerRunning || !listed(queues, setup.printer)) return false;
+    if (!listed(listing().names, setup.printer)) return false;
     if (setup.paper == 0) setup.paper = paper::letter;
     const Extent portrait = paperPixels(setup.paper, dpi);
     if (portrait.cx <= 0) return false;
@@ -67,12 +92,16 @@ bool ScriptedPrintQueues::measure(PrinterSetup& setup, QueuePage& page) {
     return true;
 }
 
+void ScriptedPrintQueues::waitUnanswered(QueueWait& wait) {
+    while (wait.keepWaiting()) {
+        if (whileStalled) whileStalled();
+        sleepMs(100);
+    }
+}
+
 QueueAnswer ScriptedPrintQueues::stall() {
     return QueueWait::within([this](QueueWait& wait) {
-        while (wait.keepWaiting()) {
-            if (whileStalled) whileStalled();
-            sleepMs(100);
-        }
+        waitUnanswered(wait);
         return unanswered(wait);
     });
 }

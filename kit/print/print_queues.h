@@ -64,15 +64,28 @@ struct QueuePage {
 class PrintQueues {
 public:
     virtual ~PrintQueues() = default;
-    // The queues installed now, by name (Windows-1252).
-    virtual std::vector<std::string> installed() = 0;
+
+    // The queues installed now by name (Windows-1252; an instance after its
+    // queue's name and a slash) and the default's name; none of them when
+    // the print system did not answer within the listing's wait
+    // (ListingWait). Asked of the print system once for each OneListing in
+    // use, else at every call.
+    struct Listing {
+        std::vector<std::string> names;
+        std::string defaultName;
+    };
+    Listing listing();
+
+    // The queues installed now, by name.
+    std::vector<std::string> installed() { return listing().names; }
     // The default queue with its printer's own paper; an empty name when
     // there is none.
     virtual PrinterSetup defaultSetup() = 0;
     // The page of the set-up's paper and orientation on its queue's
-    // printer. A paper of 0 is the printer's own: `setup.paper` then tells
-    // which of paperKinds() that is (0 for none of them). False when the
-    // queue is not installed or its printer refuses the paper.
+    // printer, once the listing found the queue. A paper of 0 is the
+    // printer's own: `setup.paper` then tells which of paperKinds() that is
+    // (0 for none of them). False when the queue is not installed or its
+    // printer refuses the paper.
     virtual bool measure(PrinterSetup& setup, QueuePage& page) = 0;
     // Whether the queue takes jobs now.
     virtual QueueAnswer check(const std::string& queue) = 0;
@@ -80,6 +93,33 @@ public:
     // set-up's paper and orientation: accepted once the queue has made the
     // job and taken the whole document.
     virtual QueueAnswer submit(const PrinterSetup& setup, const std::string& title, std::string_view pdf) = 0;
+
+protected:
+    // Asks the print system for its queues, through a ListingWait.
+    virtual Listing list() = 0;
+};
+
+// One look at the queues for one thing asked of a printer: while one
+// lives, the queues are listed once, the first listing asking the print
+// system and every one after it taking that answer. A printer's device is
+// opened, and a set-up applied, on one look, so that the queue looked for,
+// its pages measured and a refused paper told from a queue that is gone
+// come of one listing, and a print system that does not answer keeps the
+// user waiting once, not once for each question. Held no longer than
+// that: a queue deleted or a scheduler stopped is seen at the next thing
+// asked. They nest; the outermost one keeps the listing.
+class OneListing {
+public:
+    OneListing();
+    ~OneListing();
+    OneListing(const OneListing&) = delete;
+    OneListing& operator=(const OneListing&) = delete;
+
+private:
+    friend class PrintQueues;
+    OneListing* outer_;
+    const PrintQueues* of_ = nullptr;  // whose listing it keeps; none yet
+    PrintQueues::Listing listing_;
 };
 
 // The queues in use: a test's stand-in while one lives, else the
@@ -103,10 +143,14 @@ public:
     // words; empty when hand-overs go through.
     std::string failure;
     // The print system takes requests and never answers them: each waits,
-    // a tenth of a second of the clock at a time, until its wait ends,
-    // calling whileStalled (when set) at each step.
+    // a tenth of a second of the clock at a time, until its wait ends (a
+    // listing its own ListingWait, the others the wait in use), calling
+    // whileStalled (when set) at each step.
     bool stalled = false;
     std::function<void()> whileStalled;
+    // The listings asked of it, each counted once however many questions
+    // (the queues installed, the default, a page measured) it answered.
+    int listings = 0;
 
     struct Job {
         std::string queue;
@@ -117,7 +161,6 @@ public:
     // The jobs the queues took, in order.
     std::vector<Job> jobs;
 
-    std::vector<std::string> installed() override;
     PrinterSetup defaultSetup() override;
     bool measure(PrinterSetup& setup, QueuePage& page) override;
     QueueAnswer check(const std::string& queue) override;
@@ -125,7 +168,11 @@ public:
 
     static constexpr int dpi = 300;
 
+protected:
+    Listing list() override;
+
 private:
+    void waitUnanswered(QueueWait& wait);
     QueueAnswer stall();
 };
 

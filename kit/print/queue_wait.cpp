@@ -14,8 +14,11 @@ Millis testLimit = 0;
 
 }  // namespace
 
-QueueWait::QueueWait(Millis limit)
-    : outer_(innermost), limit_(limit != 0 && limit < limitMs() ? limit : limitMs()), since_(nowMs()) {
+QueueWait::QueueWait(Millis limit, Input input)
+    : outer_(innermost),
+      limit_(limit != 0 && limit < limitMs() ? limit : limitMs()),
+      since_(nowMs()),
+      input_(input) {
     innermost = this;
 }
 
@@ -31,7 +34,12 @@ void QueueWait::heard() { since_ = nowMs(); }
 
 bool QueueWait::keepWaiting() {
     if (gaveUp_ || timedOut_) return false;
-    if (Application* app = Application::instance()) app->pumpEvents();
+    if (Application* app = Application::instance()) {
+        if (input_ == Input::held)
+            app->pumpEventsHoldingInput();
+        else
+            app->pumpEvents();
+    }
     for (const QueueWait* w = outer_; w && !gaveUp_; w = w->outer_) gaveUp_ = w->gaveUp_;
     if (gaveUp_) return false;
     if (nowMs() - since_ >= limit_) timedOut_ = true;

@@ -73,14 +73,30 @@ public:
     // released among the events handled.
     bool pumpEvents();
 
+    // Handles the waiting events that are not the user's input and returns,
+    // without waiting for more; for a wait on something outside (the print
+    // system) that must keep the windows drawn and served (repaints, the
+    // clipboard's requests, timers, posted calls) while it runs where no
+    // input belongs: inside the making of a dialog, before its loop. The
+    // user's keys, clicks and close boxes wait in the window system for the
+    // next loop that takes input, so no command, menu or accelerator runs in
+    // the middle of what waits. That loop hands them over in their order to
+    // the window they were meant for: one that a modal dialog blocks by then
+    // (the frame, under the dialog that was being made) drops them, as it
+    // drops all input while the dialog is up. Idle passes are held as in
+    // pumpEvents(); test input (postKeyForTesting, postMouseForTesting) waits
+    // as typed input does, then goes where a typed key or click would go.
+    void pumpEventsHoldingInput();
+
     // --- accelerators -----------------------------------------------------------
     // The one accelerator table. A key press that matches an entry (the key
     // with exactly its modifiers) becomes the command, sent to the main frame
     // with notification 1 before the focused window sees the key; in the
     // main loop, in modeless dialogs and inside pumpEvents(), never while a
-    // modal dialog, message box or popup menu runs. As the window system
-    // does, the key of a command whose menu-bar item is greyed does nothing
-    // (the pull-down's opening hook is asked first).
+    // modal dialog, message box or popup menu runs (nor inside
+    // pumpEventsHoldingInput(), which leaves the keys waiting). As the
+    // window system does, the key of a command whose menu-bar item is greyed
+    // does nothing (the pull-down's opening hook is asked first).
     void setAccelerators(std::vector<Accelerator> table);
     const std::vector<Accelerator>& accelerators() const;
 

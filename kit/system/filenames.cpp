@@ -73,6 +73,13 @@ long nextCodePoint(std::string_view bytes, std::size_t& i) {
     return static_cast<long>(c);
 }
 
+// The Windows-1252 byte of a code point that nextCodePoint read, '?' for
+// one that has none (or for no UTF-8); false then.
+bool windows1252Byte(long c, unsigned char& b) {
+    b = c >= 0 ? byteOf1252(static_cast<char32_t>(c)) : '?';
+    return c >= 0 && (b != '?' || c == '?');
+}
+
 }  // namespace
 
 std::string fileSystemName(std::string_view name) {
@@ -87,14 +94,38 @@ std::string nameFromFileSystem(std::string_view bytes, bool* exact) {
     out.reserve(bytes.size());
     bool same = true;
     for (std::size_t i = 0; i < bytes.size();) {
-        const long c = nextCodePoint(bytes, i);
         unsigned char b = '?';
-        if (c >= 0) b = byteOf1252(static_cast<char32_t>(c));
-        if (c < 0 || (b == '?' && c != '?')) same = false;
+        if (!windows1252Byte(nextCodePoint(bytes, i), b)) same = false;
         out.push_back(static_cast<char>(b));
     }
     if (exact) *exact = same;
     return out;
+}
+
+std::string shownFileSystemName(std::string_view bytes) {
+    static const char digits[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(bytes.size());
+    for (std::size_t i = 0; i < bytes.size();) {
+        const std::size_t start = i;
+        unsigned char b = '?';
+        if (windows1252Byte(nextCodePoint(bytes, i), b)) {
+            out.push_back(static_cast<char>(b));
+            continue;
+        }
+        for (std::size_t k = start; k < i; ++k) {
+            const auto u = static_cast<unsigned char>(bytes[k]);
+            out += "\\x";
+            out.push_back(digits[u >> 4]);
+            out.push_back(digits[u & 0x0F]);
+        }
+    }
+    return out;
+}
+
+std::string unnamableNameText(std::string_view bytes) {
+    return "The name\n" + shownFileSystemName(bytes) +
+           "\nhas characters outside the Windows-1252 set and cannot be used.";
 }
 
 namespace {
@@ -121,14 +152,18 @@ std::FILE* openFile(std::string_view name, const char* mode) {
     return file;
 }
 
-std::string absoluteFileName(std::string_view name) {
+std::string absoluteFileName(std::string_view name, std::string* unnamable) {
+    if (unnamable) unnamable->clear();
     if (name.empty()) return {};
     std::error_code error;
     const std::filesystem::path path(fileSystemName(name));
     std::filesystem::path absolute = std::filesystem::absolute(path, error);
     if (error) return std::string(name);
     absolute = absolute.lexically_normal();
-    return nameFromFileSystem(absolute.string());
+    bool exact = true;
+    std::string named = nameFromFileSystem(absolute.string(), &exact);
+    if (!exact && unnamable) *unnamable = absolute.string();
+    return named;
 }
 
 std::string currentFolder() {
@@ -191,6 +226,13 @@ bool removeFile(std::string_view name) { return std::remove(fileSystemName(name)
 bool fileExists(std::string_view name) {
     struct stat info {};
     return !name.empty() && ::stat(fileSystemName(name).c_str(), &info) == 0;
+}
+
+bool fileIsMissing(std::string_view name) {
+    struct stat info {};
+    if (name.empty()) return true;
+    if (::stat(fileSystemName(name).c_str(), &info) == 0) return false;
+    return errno == ENOENT || errno == ENOTDIR;
 }
 
 bool isFolder(std::string_view name) {

@@ -23,11 +23,28 @@ std::string fileSystemName(std::string_view name);
 // the same file.
 std::string nameFromFileSystem(std::string_view bytes, bool* exact = nullptr);
 
+// File-system bytes as a message names them (Windows-1252): each character
+// that has a Windows-1252 form as itself, every other byte as "\xNN" (its
+// two hexadecimal digits). So a name that cannot be used is shown by its
+// real bytes, never by the '?' that stands in for them, which is an
+// ordinary character of a file name and may name another file.
+std::string shownFileSystemName(std::string_view bytes);
+
+// The message that refuses file-system bytes with no Windows-1252 form,
+// naming them as shownFileSystemName does: "The name\n" + shown +
+// "\nhas characters outside the Windows-1252 set and cannot be used."
+std::string unnamableNameText(std::string_view bytes);
+
 // fopen, rename, remove and the existence tests, by Windows-1252 name.
 std::FILE* openFile(std::string_view name, const char* mode);
 bool renameFile(std::string_view from, std::string_view to);
 bool removeFile(std::string_view name);
 bool fileExists(std::string_view name);
+// True when the file system says that no file has this name (no such file,
+// or a folder on its way that is a file). A name it cannot look at (a
+// folder without permission, a share that does not answer, a loop of
+// links) is not missing: the file may well be there.
+bool fileIsMissing(std::string_view name);
 bool isFolder(std::string_view name);
 // True for an ordinary file (links followed): not a folder, device or pipe,
 // whose opening or reading could wait for ever.
@@ -37,7 +54,11 @@ bool copyFileMode(std::string_view from, std::string_view to);
 
 // The name made absolute against the current folder ("." and ".." steps
 // taken out, links left alone), its case kept; an empty name stays empty.
-std::string absoluteFileName(std::string_view name);
+// A current folder whose name has no Windows-1252 form gives an absolute
+// name without one: then *unnamable (when given) gets its file-system bytes
+// and the answer, which would name another file, is not to be used;
+// otherwise *unnamable is emptied.
+std::string absoluteFileName(std::string_view name, std::string* unnamable = nullptr);
 // The current folder with a trailing separator.
 std::string currentFolder();
 

@@ -20,11 +20,14 @@
 #      printed on the queue: every line comes out, on as many pages as the
 #      status bar's "Page: n/N" counts.
 #   f. with a print server that takes the connection and never answers
-#      (in the scheduler's place, on its socket), the window goes on while
-#      the job waits: the status box, moved, is drawn again where it went
-#      and the window where it was, the clipboard is served, Escape gives
-#      the job up at once; left alone, the job ends with a stop box within
-#      twenty seconds.
+#      (in the scheduler's place, on its socket), the Print dialog and
+#      Print Setup open within seconds, and Ctrl+P or Alt+F4 pressed while
+#      Print Setup lists the queues runs no command inside it (no Print
+#      dialog, no Exit); the window goes on while the job waits: the
+#      status box, moved, is drawn again where it went and the window
+#      where it was, the clipboard is served, Escape gives the job up at
+#      once; left alone, the job ends with a stop box within twenty
+#      seconds.
 # The steps run in the order a, d, e, b, c, f. cups-pdf is a back end that
 # runs as root only: without root the block is left out, and says so.
 #
@@ -211,6 +214,36 @@ walk_stalled_print_service() {
   (( as_unavailable < 20 && as_available > 50 )) || fail "the Print dialog with the print server stalled does not name the queue as not available"
   key Escape
   until_true 'gone "Print Document"' 5 || fail "Escape did not close the Print dialog"
+
+  # File > Printer Setup, and Ctrl+P (Print), then Alt+F4 (Exit), pressed
+  # a second later while Print Setup lists the queues: the keys wait for
+  # the set-up dialog's loop, which runs no command of the frame's, so
+  # Print Setup comes alone within seconds, no Print dialog opens inside
+  # its making or after it, and Pelmor and its frame stay.
+  for pressed in ctrl+p alt+F4; do
+    t0=$(date +%s.%N)
+    key alt+f
+    sleep 0.2
+    key t
+    sleep 1
+    key "$pressed"
+    setup=$(window_named "Print Setup|Print Document" 60) ||
+      fail "File > Printer Setup opened no dialog with the print server stalled ($pressed pressed meanwhile)"
+    t1=$(date +%s.%N)
+    [ "$(xdotool getwindowname "$setup")" = "Print Setup" ] ||
+      fail "$pressed pressed while Print Setup listed the queues opened the Print dialog inside its making"
+    seconds=$(awk -v a="$t0" -v b="$t1" 'BEGIN {printf "%.1f", b - a}')
+    echo "the stalled print server: Print Setup opened $seconds seconds after File > Printer Setup, alone, $pressed pressed a second after it" >> "$out/printing.txt"
+    awk -v s="$seconds" 'BEGIN {exit !(s <= 6)}' || fail "Print Setup took $seconds seconds to open with the print server stalled"
+    active "$setup" "Print Setup"
+    sleep 1
+    shot "stalled-setup-$pressed"
+    gone "Print Document" || fail "$pressed pressed while Print Setup listed the queues opened the Print dialog"
+    [ -n "$(xdotool search --onlyvisible --name "^Pelmor - Corvane Executor" 2> /dev/null)" ] ||
+      fail "$pressed pressed while Print Setup listed the queues took the frame away"
+    key Escape
+    until_true 'gone "Print Setup"' 5 || fail "Escape did not close Print Setup"
+  done
 
   # While the job waits: the status box on the screen, moved by the
   # window manager to the screen's corner: where it was, the window

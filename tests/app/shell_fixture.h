@@ -176,13 +176,14 @@ protected:
         app().run();
     }
 
-    // The frame as pelmor's main makes it.
-    qMain& startFrame(const std::string& commandLine = "") {
+    // The frame as pelmor's main makes it (`unnamable`: the bytes of a
+    // command line with no Windows-1252 form, see commandLineOf).
+    qMain& startFrame(const std::string& commandLine = "", const std::string& unnamable = "") {
         // One frame at a time: the services are the application's.
         frame.reset();
         kittest::settle();
         answerQuit();
-        frame = std::make_unique<qMain>(commandLine);
+        frame = std::make_unique<qMain>(commandLine, unnamable);
         kittest::settle();
         return *frame;
     }

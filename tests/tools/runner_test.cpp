@@ -64,14 +64,19 @@ TEST(Runner, TheCommandLineGivesTheAnswersInOrderAndTheProgramLast) {
     // Texts become Windows-1252.
     EXPECT_EQ(line.answers.dialogs,
               (std::vector<std::optional<std::string>>{"caf\xE9.txt", std::nullopt, std::string()}));
+    EXPECT_FALSE(line.fixedSlices);
 
-    ASSERT_TRUE(tools::parseRunCommandLine({"--general", "prog.cvx"}, line, error)) << error;
+    ASSERT_TRUE(tools::parseRunCommandLine({"--general", "--fixed-slices", "prog.cvx"}, line, error)) << error;
     EXPECT_TRUE(line.general);
+    EXPECT_TRUE(line.fixedSlices);
     EXPECT_FALSE(line.stats);
 
     const std::vector<std::string> bad[] = {
         {}, {"--stats"}, {"--pick"}, {"--pick", "x", "p.cvx"}, {"--pick", "-1", "p.cvx"}, {"--answer"}, {"--input"},
         {"--reply", "p.cvx"}, {"p.cvx", "--cancel"}, {"a.cvx", "b.cvx"},
+        // A text without a Windows-1252 form: an answer too, which a file
+        // dialog would take as a name.
+        {"--answer", "\xCE\xA9.txt", "p.cvx"}, {"--answer", "a\xFF", "p.cvx"},
     };
     for (const std::vector<std::string>& args : bad) {
         error.clear();

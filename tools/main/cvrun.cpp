@@ -1,9 +1,11 @@
-// cvrun [--stats] [--general] [--input FILE] [ANSWERS] PROGRAM: runs a program file headless and
-// prints its output, the final status and the main body's variables. With
-// --stats the ops executed, the run time and the op-dispatch rate go to
-// stderr. --general runs every op on its general path (no fast path, no
-// internal code). The answers stand in for the user (tools/scripted_user.h):
-// --pick N for a popup menu, --answer TEXT and --cancel for a dialog.
+// cvrun [--stats] [--general] [--fixed-slices] [--input FILE] [ANSWERS] PROGRAM: runs a program file
+// headless and prints its output, the final status and the main body's
+// variables. With --stats the ops executed, the run time and the
+// op-dispatch rate go to stderr. --general runs every op on its general path
+// (no fast path, no internal code). --fixed-slices gives the run a clock
+// that moves only when it is read (TickingClock below). The answers stand
+// in for the user (tools/scripted_user.h): --pick N for a popup menu,
+// --answer TEXT and --cancel for a dialog.
 // A program that opens no window, shows no box and draws nothing runs
 // without the window system: where the build allows, the runner loads it at
 // the first call that needs it (--stats says whether it was loaded).
@@ -14,22 +16,45 @@
 // written is reported after the output, with exit status 4.
 #include <chrono>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "document/format/facelookup.h"
 #include "kit/fonts/facelist.h"
+#include "kit/system/clock.h"
 #include "kit/system/filenames.h"
 #include "kit/system/headless.h"
 #include "objects/registry.h"
 #include "tools/runner.h"
 #include "tools/scripted_user.h"
 
+namespace {
+
+// The clock of --fixed-slices: one millisecond passes at each reading and
+// none otherwise, and a deadline is never called near by a timer. The run
+// loop reads the clock at one statement boundary in a fixed number while a
+// slice lasts, so a slice ends after a fixed number of statements, whatever
+// the machine's speed or load: a run executes the same instructions every
+// time, which is what an instruction count needs (scripts/costguard.sh). A
+// wait still ends, as every reading moves the clock.
+class TickingClock final : public kit::Clock {
+public:
+    kit::Millis now() const override { return ++now_; }
+    void sleep(kit::Millis ms) override { now_ += ms; }
+    void watch(kit::Deadline&) override {}
+
+private:
+    mutable kit::Millis now_ = 0;
+};
+
+}  // namespace
+
 int main(int argc, char** argv) {
     tools::RunCommandLine line;
     std::string error;
     if (!tools::parseRunCommandLine(std::vector<std::string>(argv + 1, argv + argc), line, error)) {
-        std::fprintf(stderr, "cvrun: %s\nusage: cvrun [--stats] [--general] [--input FILE] [--pick N] [--answer TEXT] [--cancel] [--report-rtf FILE] [--draft-rtf FILE] [--report-pdf FILE] [--draft-pdf FILE] ... PROGRAM\n",
+        std::fprintf(stderr, "cvrun: %s\nusage: cvrun [--stats] [--general] [--fixed-slices] [--input FILE] [--pick N] [--answer TEXT] [--cancel] [--report-rtf FILE] [--draft-rtf FILE] [--report-pdf FILE] [--draft-pdf FILE] ... PROGRAM\n",
                      error.c_str());
         return 2;
     }
@@ -49,6 +74,9 @@ int main(int argc, char** argv) {
     // configuration and several font files).
     kit::FaceList noFaces;
     if (line.documents.empty()) setAppFaceList(&noFaces);
+    TickingClock ticking;
+    std::optional<kit::ScopedClock> fixedSlices;
+    if (line.fixedSlices) fixedSlices.emplace(ticking);
     const auto start = std::chrono::steady_clock::now();
     const tools::RunReport report = tools::runProgramFile(line.program, 0, line.inputFile, line.documents, line.general);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

@@ -17,7 +17,8 @@
 int main(int argc, char** argv) {
     kit::PrivateConfigFolder config;
     kit::Application app(argc, argv);
-    qMain frame(commandLineOf(argc, argv));
+    const CommandLine line = commandLineOf(argc, argv);
+    qMain frame(line.text, line.unnamable);
     const kit::FirstPaintWatch painted(frame);
     if (frame.initStatus() != 0 || frame.programCount() == 0) {
         std::fprintf(stderr, "pelstart: nothing opened\n");

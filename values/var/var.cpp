@@ -88,7 +88,6 @@ void qVar::clearFields() {
     type = 0;
     dimCount = 0;
     conversionMark = 0;
-    textsCounted = 0;
     name = nullptr;
     displayName = nullptr;
     dims = nullptr;
@@ -316,21 +315,31 @@ std::uint64_t qVar::heldBytes() const {
     return dimBytes + tables + nestedBytes(value, type, dims, dimCount);
 }
 
+namespace {
+std::uint64_t textVectorWalkCount = 0;
+}
+
+std::uint64_t qVar::textVectorWalks() { return textVectorWalkCount; }
+
 std::uint64_t qVar::vectorTextBytes() const {
     const qString* texts = value->getStringBuffer();
     if (!texts) return 0;
-    const auto* array = dynamic_cast<const qStrArray*>(value);
+    // Only a vector of texts has a buffer of texts.
+    assert(dynamic_cast<const qStrArray*>(value) && "a buffer of texts outside a vector of texts");
+    const auto* array = static_cast<const qStrArray*>(value);
+    // A temporary is changed in place by the ops without a word: its count
+    // is never kept.
+    const bool keeps = !isTemporary();
     std::uint64_t kept = 0;
-    if (textsCounted && array && array->keptTextBytes(&kept)) {
+    if (keeps && !(flags & VAR_TEXTS_UNCOUNTED) && array->keptTextBytes(&kept)) {
         assert(kept == textsBytes(texts, dims[0]) && "a text array changed without its record saying so");
         return kept;
     }
+    ++textVectorWalkCount;
     const std::uint64_t bytes = textsBytes(texts, dims[0]);
-    // A temporary is changed in place by the ops without a word: its count
-    // is never kept.
-    if (array && !isTemporary()) {
+    if (keeps) {
         array->keepTextBytes(bytes);
-        textsCounted = 1;
+        flags &= static_cast<std::uint8_t>(~VAR_TEXTS_UNCOUNTED);
     }
     return bytes;
 }
@@ -399,10 +408,11 @@ void qVar::moveFrom(qVar* source) {
     dimCount = source->dimCount;
     dims = source->dims;
     value = source->value;
+    // What source's array may keep counted is not this record's to trust.
+    flags |= VAR_TEXTS_UNCOUNTED;
     source->dims = nullptr;
     source->value = nullptr;
     source->dimCount = 0;
-    source->textsCounted = 0;
     heap::free(source->name);
     source->name = nullptr;
     source->displayName = nullptr;
@@ -416,10 +426,9 @@ void qVar::takeResult(qVar* source) {
     dims = source->dims;
     value = source->value;
     displayName = source->name;
-    textsCounted = 0;
+    flags |= VAR_TEXTS_UNCOUNTED;
     source->dims = nullptr;
     source->value = nullptr;
-    source->textsCounted = 0;
     checkScalarClass();
 }
 

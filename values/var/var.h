@@ -50,6 +50,14 @@ public:
     static constexpr std::uint8_t VAR_STORED = 0x08;   // never cleared
     static constexpr std::uint8_t VAR_WITH_DATA = 0x10;  // the stream form carries extents and storage
     static constexpr std::uint8_t VAR_CHANGE_MARKS = VAR_CHANGED | VAR_STORED;
+    // (0x20 is the interpreter's: a main-body variable that a module's
+    // shared-global list owns.)
+    // The count of a text vector's texts that heldBytes() keeps with the
+    // array is not known to be right: every change sets it with the change
+    // marks, in the same instruction, so that a store costs no more than
+    // the marks; heldBytes() clears it where it keeps the count. It lives
+    // only in memory: the stream form writes it as 0.
+    static constexpr std::uint8_t VAR_TEXTS_UNCOUNTED = 0x40;
 
     static constexpr std::uint8_t KIND_UNSET = 0;
     static constexpr std::uint8_t KIND_CONSTANT = 1;
@@ -68,18 +76,15 @@ public:
     static constexpr int kRefEntryWord = 0;
 
     // --- fields ------------------------------------------------------------------------
-    std::uint8_t flags = 0;
+    // Mutable for heldBytes(), a look at the record that clears
+    // VAR_TEXTS_UNCOUNTED when it keeps a count.
+    mutable std::uint8_t flags = 0;
     std::uint8_t kind = KIND_UNSET;
     std::uint8_t type = 0;      // type code (values/typecodes.h); 0 = not yet typed
     std::int8_t dimCount = 0;   // 0 scalar, 1 vector, up to 8
     // 0, except while a user-library call holds the storage converted in
     // place to a narrower C type: then that type's code (1 to 7).
     std::uint8_t conversionMark = 0;
-    // Set by heldBytes() when it kept the count of a text array's texts
-    // with the array; cleared whenever the record changes (markChanged) or
-    // takes another value, so that the kept count is used only while it
-    // is right. In the room the fields above leave.
-    mutable std::uint8_t textsCounted = 0;
     char* name = nullptr;       // owned, NUL-terminated; temporaries have none
     const char* displayName = nullptr;  // borrowed; names the variable in error messages when set
     std::uint32_t* dims = nullptr;      // dimCount extents (owned); type 16: the reference words
@@ -123,10 +128,8 @@ public:
     void releaseValue();
     // Every element zero, false or empty; sets the change marks.
     void zeroValue();
-    void markChanged() {
-        flags |= VAR_CHANGE_MARKS;
-        textsCounted = 0;
-    }
+    // One `or`: the run loop's stores inline it everywhere.
+    void markChanged() { flags |= VAR_CHANGE_MARKS | VAR_TEXTS_UNCOUNTED; }
     // A real scalar (type 5, no dimensions) that has a value holds a qReal,
     // whatever made it: the run loop's fast paths read such a value without
     // asking its class. Builds with assertions check the rule wherever a
@@ -145,6 +148,10 @@ public:
     // until the record changes, so that asking again for an unchanged one
     // (a recursion level counted at each call it makes) costs no walk.
     std::uint64_t heldBytes() const;
+    // How many times heldBytes() has walked the texts of a vector of texts
+    // in this process, for the tests that check that an unchanged one is
+    // not walked again.
+    static std::uint64_t textVectorWalks();
     bool isTemporary() const { return (flags & VAR_IN_TABLE) == 0; }
     bool hasValue() const { return value != nullptr; }
     // The name that error messages use: displayName, else name.
@@ -156,6 +163,9 @@ public:
     // A new temporary copy (or an empty record of the same type when there
     // is no valid value); null and 36 on allocation failure.
     qVar* clone(int* err) const;
+    // The record takes source's value (and kind, type and dimensions);
+    // source is left without one. Neither sets the change marks; the
+    // count of texts the value may carry is not taken as this record's.
     void moveFrom(qVar* source);
     void takeResult(qVar* source);
 
@@ -289,7 +299,7 @@ private:
     // Frees the function-reference words and the call-back they own.
     void releaseFunctionReference();
     // The texts' part of heldBytes() for a vector of texts: kept with the
-    // array while textsCounted says it holds, else walked.
+    // array while VAR_TEXTS_UNCOUNTED is clear, else walked.
     std::uint64_t vectorTextBytes() const;
 };
 

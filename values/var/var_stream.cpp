@@ -122,7 +122,9 @@ bool writeRecord(const qVar& var, Stream& stream) {
     }
     stream.writeRaw(static_cast<std::int16_t>(length));
     if (length > 0) stream.writeBytes(var.name, static_cast<std::uint32_t>(length));
-    const std::uint8_t header[4] = {var.flags, var.kind, var.type, static_cast<std::uint8_t>(var.dimCount)};
+    // The mark of an uncounted text vector is the running record's own.
+    const std::uint8_t header[4] = {static_cast<std::uint8_t>(var.flags & ~qVar::VAR_TEXTS_UNCOUNTED), var.kind,
+                                    var.type, static_cast<std::uint8_t>(var.dimCount)};
     stream.writeBytes(header, 4);
     if (!(var.flags & qVar::VAR_WITH_DATA)) return stream.error() == 0;
 

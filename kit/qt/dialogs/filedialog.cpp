@@ -1,6 +1,7 @@
 #include "kit/dialogs/filedialog.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileIconProvider>
 #include <QFileSystemModel>
@@ -11,12 +12,14 @@
 #include <QTreeView>
 
 #include <algorithm>
+#include <cctype>
 
 #include "kit/dialogs/message.h"
 #include "kit/fonts/text_codec.h"
 #include "kit/qt/fonts/text.h"
 #include "kit/qt/window/windows.h"
 #include "kit/system/application.h"
+#include "kit/system/filenames.h"
 
 namespace kit {
 
@@ -45,17 +48,50 @@ QString kindOf(const FileFilter& f) {
     return description.trimmed();
 }
 
-}  // namespace
-
-std::string matchingPatterns(const std::string& patterns) {
-    std::string out;
+// The patterns of a filter's ';'-separated list, empty ones left out.
+std::vector<std::string> patternList(const std::string& patterns) {
+    std::vector<std::string> list;
     std::size_t start = 0;
     while (start <= patterns.size()) {
         std::size_t end = patterns.find(';', start);
         if (end == std::string::npos) end = patterns.size();
-        const std::string one = patterns.substr(start, end - start);
+        if (end > start) list.push_back(patterns.substr(start, end - start));
         start = end + 1;
-        if (one.empty()) continue;
+    }
+    return list;
+}
+
+// The extension of a pattern "*.ext" whose extension has no wildcard.
+std::string patternExtension(const std::string& pattern) {
+    if (pattern.size() < 3 || pattern.compare(0, 2, "*.") != 0) return {};
+    if (pattern.find_first_of("*?", 2) != std::string::npos) return {};
+    return pattern.substr(1);
+}
+
+bool sameLetters(const std::string& a, const std::string& b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+}  // namespace
+
+std::string filterExtension(const FileFilter& filter) {
+    const std::vector<std::string> patterns = patternList(filter.pattern);
+    return patterns.empty() ? std::string() : patternExtension(patterns.front());
+}
+
+int filterOfExtension(const std::vector<FileFilter>& filters, const std::string& extension) {
+    if (extension.empty()) return -1;
+    for (std::size_t i = 0; i < filters.size(); ++i)
+        for (const std::string& pattern : patternList(filters[i].pattern))
+            if (sameLetters(patternExtension(pattern), extension)) return static_cast<int>(i);
+    return -1;
+}
+
+std::string matchingPatterns(const std::string& patterns) {
+    std::string out;
+    for (const std::string& one : patternList(patterns)) {
         if (!out.empty()) out += ' ';
         if (one == "*.*") {
             out += '*';
@@ -130,8 +166,20 @@ FileChoice run(bool save, const FileDialogRequest& request) {
     // Windows did.
     QStringList matching;
     for (const FileFilter& f : request.filters) matching << qt::toQString(matchingPatterns(f.pattern));
-    auto applyMatching = [&dialog, filters, matching](const QString& text) {
+    // The extension a name typed without one takes: in a save dialog the
+    // selected filter's when it names one, else the default extension.
+    auto suffixOf = [&request, save](qsizetype i) {
+        std::string extension = request.defaultExtension;
+        if (save && i >= 0 && i < static_cast<qsizetype>(request.filters.size()))
+            if (std::string named = filterExtension(request.filters[static_cast<std::size_t>(i)]); !named.empty())
+                extension = named;
+        QString suffix = qt::toQString(extension);
+        if (suffix.startsWith(QLatin1Char('.'))) suffix.remove(0, 1);
+        return suffix;
+    };
+    auto applyMatching = [&dialog, filters, matching, suffixOf](const QString& text) {
         const qsizetype i = filters.indexOf(text);
+        dialog.setDefaultSuffix(suffixOf(i));
         if (i < 0) return;
         if (auto* model = dialog.findChild<QFileSystemModel*>())
             model->setNameFilters(matching[i].split(QLatin1Char(' '), Qt::SkipEmptyParts));
@@ -149,9 +197,7 @@ FileChoice run(bool save, const FileDialogRequest& request) {
         QObject::connect(model, &QFileSystemModel::directoryLoaded, &dialog, fitColumns);
         QObject::connect(model, &QAbstractItemModel::layoutChanged, &dialog, fitColumns);
     }
-    QString extension = qt::toQString(request.defaultExtension);
-    if (extension.startsWith(QLatin1Char('.'))) extension.remove(0, 1);
-    dialog.setDefaultSuffix(extension);
+    dialog.setDefaultSuffix(suffixOf(-1));
 
     QString proposed = qt::toQString(request.initialName);
     QString folder, name = proposed;
@@ -190,9 +236,10 @@ FileChoice run(bool save, const FileDialogRequest& request) {
         const std::string path = qt::fromQString(chosen);
         if (qt::toQString(path) == chosen) return FileChoice{true, path, filterIndex};
         // The system keeps names as Windows-1252: this one cannot be kept.
-        const std::string message = "The name\n" + path +
-                                    "\nhas characters outside the Windows-1252 set and cannot be used.\n"
-                                    "Please choose another name.";
+        // It is named by the bytes the file system would be given.
+        const QByteArray bytes = QFile::encodeName(chosen);
+        const std::string message =
+            unnamableNameText(bytes.toStdString()) + "\nPlease choose another name.";
         showMessage(message.c_str(), request.title.c_str(), mb::ok | mb::iconExclamation);
         const qsizetype slash = chosen.lastIndexOf(QLatin1Char('/'));
         dialog.setDirectory(chosen.left(slash + 1));

@@ -39,7 +39,9 @@ Extent oriented(Extent portrait, int orientation) {
 
 // The device of a set-up: the named queue's printer when it is installed,
 // else the reference printer. Null when the printer refuses the paper.
+// Measured and told from a queue that is not installed on one listing.
 std::unique_ptr<PrinterDisplay::Device> openDevice(PrinterSetup setup) {
+    OneListing once;
     auto device = std::make_unique<PrinterDisplay::Device>();
     if (setup.orientation != orientation::landscape) setup.orientation = orientation::portrait;
     QueuePage page;
@@ -161,6 +163,7 @@ const PrinterSetup& PrinterDisplay::setup() const { return device_->setup; }
 
 bool PrinterDisplay::applySetup(const PrinterSetup& setup) {
     if (device_->printing) return false;
+    OneListing once;
     if (!setup.printer.empty()) {
         const std::vector<std::string> installed = installedPrinters();
         if (std::find(installed.begin(), installed.end(), setup.printer) == installed.end()) return false;

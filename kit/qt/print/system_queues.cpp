@@ -39,14 +39,6 @@ bool failed(ipp_status_t status) { return status > IPP_STATUS_OK_EVENTS_COMPLETE
 // job's cancel, a second look at the queue) may wait.
 constexpr Millis kTidyingLimitMs = 2000;
 
-// How long the listing of the queues may wait. The Print dialog and Print
-// Setup list them as they open, so the user waits on it with nothing on the
-// screen yet: a scheduler on this machine lists its queues in milliseconds
-// and one across a network well within a second, and past three seconds a
-// dialog that does not come looks broken. A scheduler that has not answered
-// by then leaves the current queue shown as not available.
-constexpr Millis kListingLimitMs = 3000;
-
 // A connection to the scheduler for the requests of one check or one
 // hand-over, its waits handed to a wait.
 class Connection {
@@ -103,8 +95,6 @@ private:
 
 class SystemQueues : public PrintQueues {
 public:
-    std::vector<std::string> installed() override { return listing().names; }
-
     PrinterSetup defaultSetup() override {
         PrinterSetup setup;
         const Listing queues = listing();
@@ -148,21 +138,10 @@ public:
         return QueueWait::within([&](QueueWait& wait) { return handOver(wait, setup, title, pdf); });
     }
 
-private:
-    static QByteArray utf8(const std::string& text) { return qt::toQString(text).toUtf8(); }
-    static std::string fromUtf8(const char* text) { return qt::fromQString(QString::fromUtf8(text)); }
-
-    // The queues by name (an instance after its queue's name and a slash),
-    // and the default's name; none of them when the scheduler did not
-    // answer within the listing's wait.
-    struct Listing {
-        std::vector<std::string> names;
-        std::string defaultName;
-    };
-
-    static Listing listing() {
+protected:
+    Listing list() override {
         Listing queues;
-        QueueWait wait(kListingLimitMs);
+        ListingWait wait;
         Connection connection(wait);
         if (!connection) return queues;
         cups_dest_t* dests = nullptr;
@@ -181,6 +160,10 @@ private:
         cupsFreeDests(count, dests);
         return queues;
     }
+
+private:
+    static QByteArray utf8(const std::string& text) { return qt::toQString(text).toUtf8(); }
+    static std::string fromUtf8(const char* text) { return qt::fromQString(QString::fromUtf8(text)); }
 
     QueueAnswer ask(QueueWait& wait, const std::string& queue) {
         Connection connection(wait);

@@ -134,6 +134,21 @@ struct Application::State {
     Window* mainFrame = nullptr;
     std::vector<Accelerator> accelerators;
     Qt::MouseButtons buttonsDown;  // of posted test mouse events
+    // pumpEventsHoldingInput() in progress, and the test input it met: the
+    // window system holds typed input of its own meanwhile.
+    int inputHeld = 0;
+    std::vector<std::function<void()>> heldInput;
+
+    // Test input handed over as the window system hands typed input: not
+    // while a pump holds the user's input, but after it, in its order.
+    std::function<void()> typed(std::function<void()> deliver) {
+        return [this, deliver = std::move(deliver)] {
+            if (inputHeld > 0)
+                heldInput.push_back(deliver);
+            else
+                deliver();
+        };
+    }
 };
 
 bool QtApplication::translateAccelerator(QKeyEvent* key) {
@@ -307,11 +322,29 @@ bool Application::pumpEvents() {
     bool outer = d_->escapeReleased;
     d_->escapeReleased = false;
     ++d_->pumpDepth;
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    // A pump inside one that holds the input holds it too: the wait that
+    // holds it has not ended.
+    QCoreApplication::processEvents(d_->inputHeld > 0 ? QEventLoop::ExcludeUserInputEvents : QEventLoop::AllEvents);
     --d_->pumpDepth;
     bool escape = d_->escapeReleased;
     d_->escapeReleased = outer || escape;
     return escape;
+}
+
+void Application::pumpEventsHoldingInput() {
+    ++d_->pumpDepth;
+    ++d_->inputHeld;
+    // The window system keeps the input it leaves out and hands it to the
+    // next pump or loop that takes input, before anything newer.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    --d_->inputHeld;
+    --d_->pumpDepth;
+    if (d_->inputHeld > 0 || d_->heldInput.empty()) return;
+    // Test input met meanwhile waits likewise, posted again in its order
+    // (not from inside the pump, which would meet it again at once).
+    std::vector<std::function<void()>> held;
+    held.swap(d_->heldInput);
+    for (std::function<void()>& input : held) post(d_->typed(std::move(input)));
 }
 
 void Application::setAccelerators(std::vector<Accelerator> table) { d_->accelerators = std::move(table); }
@@ -336,13 +369,13 @@ void Application::postKeyForTesting(int virtualKey, int modifiers, std::string_v
         QKeyEvent event(type, key.key, key.modifiers, key.text);
         QCoreApplication::sendEvent(target, &event);
     };
-    post([deliver] { deliver(QEvent::KeyPress); });
-    post([deliver] { deliver(QEvent::KeyRelease); });
+    post(d_->typed([deliver] { deliver(QEvent::KeyPress); }));
+    post(d_->typed([deliver] { deliver(QEvent::KeyRelease); }));
 }
 
 void Application::postMouseForTesting(Window& window, MouseAction action, int x, int y, int button, int modifiers) {
     std::shared_ptr<bool> alive = window.state().alive;
-    post([this, &window, alive, action, x, y, button, modifiers] {
+    post(d_->typed([this, &window, alive, action, x, y, button, modifiers] {
         if (!*alive || !window.state().client) return;
         QWidget* client = window.state().client;
         const QPoint global = client->mapToGlobal(QPoint(x, y));
@@ -376,7 +409,7 @@ void Application::postMouseForTesting(Window& window, MouseAction action, int x,
         QMouseEvent event(type, QPointF(local), QPointF(local), QPointF(global), qtButton, d_->buttonsDown,
                           qt::qtModifiersOf(modifiers));
         QCoreApplication::sendEvent(target, &event);
-    });
+    }));
 }
 
 Window* Application::mainFrame() const { return d_->mainFrame; }

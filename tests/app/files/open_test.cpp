@@ -106,7 +106,7 @@ TEST_F(Opening, QuietOpeningsOfMissingOrEmptyNamesSayNothing) {
 }
 
 // The recent files are there to open again: a file joins them once it has
-// opened, and one that no longer opens leaves them when it is chosen.
+// opened, and leaves them when it is chosen and is gone.
 TEST_F(Opening, OnlyFilesThatOpenAreRecentFiles) {
     const std::string good = shelltest::readFile(assemble("a.cvx", tinyProgram));
     shelltest::writeFile(path("b.cvx"), good);
@@ -144,15 +144,23 @@ TEST_F(Opening, OnlyFilesThatOpenAreRecentFiles) {
     EXPECT_EQ(recent(), opened);
     EXPECT_EQ(menuItems(), items);
 
-    // Closed, the windows keep their names on the list; gone, a file
-    // chosen there shows why it does not open and leaves the list, its
-    // item with it, the others moving up.
+    // Closed, the windows keep their names on the list. Still there but
+    // failing to open (damaged here; as well on a share that does not
+    // answer), a file chosen there shows why and keeps its place, to be
+    // opened once it can be; gone, it leaves the list, its item with it,
+    // the others moving up.
     ASSERT_TRUE(frame->closeAll("Close All", false));
     idlePass();
-    std::filesystem::remove(path("b.cvx"));
+    shelltest::writeFile(path("b.cvx"), good.substr(0, good.size() / 2));
     frame->openRecentFile(cmd::firstRecentFile);
     ASSERT_EQ(boxes.shown().size(), 5u);
-    EXPECT_EQ(boxes.shown()[4].text, "Unable to open b.cvx: File not found.\n[4000]   ");
+    EXPECT_EQ(boxes.shown()[4].text.rfind("Unable to open b.cvx: Read error.", 0), 0u) << boxes.shown()[4].text;
+    EXPECT_EQ(recent(), opened);
+    EXPECT_EQ(menuItems(), items);
+    std::filesystem::remove(path("b.cvx"));
+    frame->openRecentFile(cmd::firstRecentFile);
+    ASSERT_EQ(boxes.shown().size(), 6u);
+    EXPECT_EQ(boxes.shown()[5].text, "Unable to open b.cvx: File not found.\n[4000]   ");
     EXPECT_EQ(recent(), std::vector<std::string>{path("a.cvx")});
     EXPECT_EQ(menuItems(), std::vector<std::string>{"&1 " + items[1].substr(3)});
     // The last one takes its separator with it, and a new name brings one.

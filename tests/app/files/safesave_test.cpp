@@ -2,14 +2,17 @@
 // Report that opens again as a document window, every failing rename,
 // write, flush and close answered Cancel (the file and its backup as they
 // were, no temporary left) and Retry (saved after all), and the Save As
-// dialog's names and questions.
+// dialogs' names and questions: the type a typed name's extension chooses
+// in each of them.
 #include <sys/stat.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 
 #include "app/files/safesave.h"
 #include "kit/dialogs/filedialog.h"
+#include "kit/dialogs/formdialog.h"
 #include "kit/system/filenames.h"
 #include "tests/app/shell_fixture.h"
 
@@ -198,28 +201,116 @@ TEST_F(Saving, NewFilesFollowTheUmaskAndReplacedOnesKeepTheirMode) {
     ::umask(before);
 }
 
-TEST_F(Saving, UnderAllATypedExtensionOfTheDialogsOwnTypesIsKept) {
-    const struct {
-        int kind;
-        const char* typed;
-        const char* saved;
-        bool rtf;
-    } cases[] = {
-        {qProgram::saveKindDraft, "x.rtf", "x.rtf", true},   {qProgram::saveKindDraft, "x.drf", "x.drf", false},
-        {qProgram::saveKindDraft, "w.foo", "w.drf", false},  {qProgram::saveKindDraft, "y.RTF", "y.RTF", true},
-        {qProgram::saveKindReport, "x.rep", "x.rep", false}, {qProgram::saveKindReport, "z.drf", "z.rep", false},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.typed);
+// One name typed into a Save As dialog: the dialog, the filter selected in
+// it, the name typed, the file written and what that file is.
+enum class Written { document, rtf, pdf, text };
+
+struct TypedName {
+    const char* dialog;
+    int filter;
+    const char* typed;
+    const char* saved;
+    Written what;
+};
+
+std::ostream& operator<<(std::ostream& out, const TypedName& t) {
+    return out << t.dialog << ", filter " << t.filter << ", " << t.typed;
+}
+
+// How each kind of file begins: a document file with its header's marker
+// and signature, RTF, PDF, the input file's text.
+std::string beginningOf(Written what) {
+    switch (what) {
+        case Written::document: return std::string("\xAA\xAA\x07\0Corvane\0", 12);
+        case Written::rtf: return "{\\rtf1";
+        case Written::pdf: return "%PDF-";
+        case Written::text: return "first line";
+    }
+    return {};
+}
+
+// A typed extension that is one of the dialog's types chooses that type,
+// whichever filter is selected; any other is replaced (Report, Draft) or
+// kept (input file, PDF) as the filter says, and no extension takes the
+// default one.
+const TypedName typedNames[] = {
+    {"Save Report As", 0, "n.rtf", "n.rtf", Written::rtf},
+    {"Save Report As", 0, "n.RTF", "n.RTF", Written::rtf},
+    {"Save Report As", 0, "n.pdf", "n.rep", Written::document},
+    {"Save Report As", 0, "n", "n.rep", Written::document},
+    {"Save Report As", 1, "n.rep", "n.rep", Written::document},
+    {"Save Report As", 1, "n.txt", "n.rtf", Written::rtf},
+    {"Save Report As", 1, "n", "n.rtf", Written::rtf},
+    {"Save Report As", 2, "n.rtf", "n.rtf", Written::rtf},
+    {"Save Report As", 2, "n.rep", "n.rep", Written::document},
+    {"Save Report As", 2, "n.drf", "n.rep", Written::document},
+    {"Save Draft As", 0, "n.rtf", "n.rtf", Written::rtf},
+    {"Save Draft As", 0, "n.rep", "n.drf", Written::document},
+    {"Save Draft As", 1, "n.drf", "n.drf", Written::document},
+    {"Save Draft As", 2, "n.RTF", "n.RTF", Written::rtf},
+    {"Save Draft As", 2, "n.foo", "n.drf", Written::document},
+    {"Save Document As", 0, "n.rtf", "n.rtf", Written::rtf},
+    {"Save Document As", 1, "n.rep", "n.rep", Written::document},
+    {"Save Input File As", 0, "n.txt", "n.txt", Written::text},
+    {"Save Input File As", 0, "n.csv", "n.csv", Written::text},
+    {"Save Input File As", 0, "n", "n.txt", Written::text},
+    {"Save Input File As", 1, "n.rtf", "n.rtf", Written::text},
+    {"Print to File", 0, "n.pdf", "n.pdf", Written::pdf},
+    {"Print to File", 0, "n", "n.pdf", Written::pdf},
+    {"Print to File", 0, "n.rtf", "n.rtf", Written::pdf},
+};
+
+class TypedNames : public ShellTest, public ::testing::WithParamInterface<TypedName> {};
+
+TEST_P(TypedNames, ChooseTheFileTheDialogWrites) {
+    const TypedName& t = GetParam();
+    startFrame();
+    qProgram* p = open(assemble("demo.cvx", "report \"Saved text\"\n" + shelltest::sumProgram(3, false)));
+    ASSERT_NE(p, nullptr);
+    pasteInput(p->inputView(), {"first line", "second line"});
+    const std::string dialog = t.dialog;
+    if (dialog == "Save Document As") {
         kit::ScriptedAnswerer boxes;
-        kit::ScriptedFileChooser chooser({{true, path(c.typed), 2}});
-        EXPECT_EQ(p->saveAs(c.kind), 1);
-        EXPECT_TRUE(boxes.shown().empty());
-        const qFileName& name = c.kind == qProgram::saveKindDraft ? p->draftFileName() : p->reportFileName();
-        EXPECT_EQ(name.full, path(c.saved));
-        EXPECT_EQ(readFile(path(c.saved)).rfind("{\\rtf1", 0) == 0, c.rtf);
+        kit::ScriptedFileChooser chooser({{true, path("alone.rep"), 0}});
+        ASSERT_EQ(p->saveAs(qProgram::saveKindReport), 1);
+        p = open(path("alone.rep"));
+        ASSERT_NE(p, nullptr);
+        ASSERT_TRUE(p->isDocumentOnly());
+    }
+    kit::ScriptedAnswerer boxes;
+    kit::ScriptedDialogs printDialog;
+    printDialog.push(kit::DialogStep{{}, {}, 1});
+    kit::ScriptedFileChooser chooser({{true, path(t.typed), t.filter}});
+    if (dialog == "Print to File") {
+        send(cmd::print);
+    } else {
+        const int kind = dialog == "Save Draft As"        ? qProgram::saveKindDraft
+                         : dialog == "Save Input File As" ? qProgram::saveKindInput
+                                                          : qProgram::saveKindReport;
+        EXPECT_EQ(p->saveAs(kind), 1);
+    }
+    ASSERT_EQ(chooser.shown().size(), 1u);
+    EXPECT_EQ(chooser.shown()[0].request.title, dialog);
+    EXPECT_TRUE(boxes.shown().empty()) << boxes.shown()[0].text;
+    const std::string written = readFile(path(t.saved));
+    EXPECT_EQ(written.substr(0, beginningOf(t.what).size()), beginningOf(t.what));
+    // Nothing under the name as typed, when another was written.
+    if (std::string(t.typed) != t.saved) {
+        EXPECT_FALSE(std::filesystem::exists(path(t.typed)));
     }
 }
+
+// "SaveReportAs_filter0_n_rtf": the row's dialog, filter and typed name.
+std::string rowName(const ::testing::TestParamInfo<TypedName>& info) {
+    std::string name;
+    for (const char* c = info.param.dialog; *c; ++c)
+        if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
+    name += "_filter" + std::to_string(info.param.filter) + "_";
+    for (const char* c = info.param.typed; *c; ++c) name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(EverySaveAsDialog, TypedNames, ::testing::ValuesIn(typedNames), rowName);
 
 TEST_F(Saving, SaveAsNamesExtensionsAndTheReplaceQuestion) {
     // The "All" filter gives the default extension, the RTF filter ".rtf".
@@ -236,7 +327,7 @@ TEST_F(Saving, SaveAsNamesExtensionsAndTheReplaceQuestion) {
     {
         // The RTF filter exports under ".rtf".
         kit::ScriptedAnswerer boxes;
-        kit::ScriptedFileChooser chooser({{true, path("report.rep"), 1}});
+        kit::ScriptedFileChooser chooser({{true, path("report"), 1}});
         EXPECT_EQ(p->saveAs(qProgram::saveKindReport), 1);
         EXPECT_EQ(p->reportFileName().full, path("report.rtf"));
         EXPECT_TRUE(boxes.shown().empty());

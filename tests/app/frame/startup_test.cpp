@@ -48,6 +48,91 @@ TEST_F(StartUp, TheCommandLineFileOpensWithoutItsQuotes) {
     EXPECT_EQ(openPaths(), std::vector<std::string>{file});
 }
 
+// A command line that has no Windows-1252 form opens nothing in its
+// place: a box names it by its real bytes, and the file whose name holds
+// '?' where its characters were (the code page's stand-in) is neither
+// opened nor listed, and stays as it was. The same for a relative name in
+// a current folder without such a form. The remembered programs open as
+// without a file.
+TEST_F(StartUp, ACommandLineWithoutAWindows1252FormIsRefusedByItsBytes) {
+    const std::string remembered = program("remembered.cvx");
+    startFrame();
+    open(remembered);
+    exitFrame();
+    std::filesystem::create_directories(path("??"));
+    const struct {
+        const char* situation;
+        std::string argument;  // as the file system has it
+        std::string shown;     // as the box names it
+        std::string decoy;     // what the '?' stand-in names
+    } cases[] = {
+        {"bytes that are no UTF-8", path("a\xFF" "b.cvx"), path("a\\xFFb.cvx"), path("a?b.cvx")},
+        {"Greek", path("\xCE\xA9.cvx"), path("\\xCE\\xA9.cvx"), path("?.cvx")},
+        {"Japanese", path("\xE6\x97\xA5\xE6\x9C\xAC.cvx"), path("\\xE6\\x97\\xA5\\xE6\\x9C\\xAC.cvx"),
+         path("??.cvx")},
+        {"a relative name in such a folder", "a.cvx", path("\\xE6\\x97\\xA5\\xE6\\x9C\\xAC/a.cvx"),
+         path("??") + "/a.cvx"},
+    };
+    const std::filesystem::path japanese = std::filesystem::path(dir) / "\xE6\x97\xA5\xE6\x9C\xAC";
+    std::filesystem::create_directories(japanese);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.situation);
+        program("decoy.cvx");
+        std::filesystem::rename(path("decoy.cvx"), c.decoy);
+        const std::string bytes = shelltest::readFile(c.decoy);
+        const auto modified = std::filesystem::last_write_time(c.decoy);
+        std::string argument = c.argument;
+        char* argv[] = {const_cast<char*>("pelmor"), argument.data()};
+        const CommandLine line = commandLineOf(2, argv);
+        if (argument == "a.cvx") {
+            EXPECT_EQ(line.text, "a.cvx");
+            EXPECT_TRUE(line.unnamable.empty());
+            std::filesystem::current_path(japanese);
+        } else {
+            EXPECT_TRUE(line.text.empty());
+            EXPECT_EQ(line.unnamable, c.argument);
+        }
+        kit::ScriptedAnswerer boxes;
+        startFrame(line.text, line.unnamable);
+        ASSERT_EQ(boxes.shown().size(), 1u);
+        EXPECT_EQ(boxes.shown()[0].text,
+                  "The name\n" + c.shown + "\nhas characters outside the Windows-1252 set and cannot be used.");
+        EXPECT_EQ(boxes.shown()[0].caption, "Pelmor");
+        EXPECT_EQ(openPaths(), std::vector<std::string>{remembered});
+        EXPECT_FALSE(frame->activeProgram()->isMinimised());
+        for (int i = 0; i < theSettings->lastFiles.count(); ++i) EXPECT_NE(theSettings->lastFiles.at(i), c.decoy);
+        exitFrame();
+        EXPECT_EQ(shelltest::readFile(c.decoy), bytes);
+        EXPECT_EQ(std::filesystem::last_write_time(c.decoy), modified);
+        std::filesystem::current_path(dir);
+    }
+}
+
+// The settings hold the system's own names, each the file it was written
+// for; only a relative one (written by hand) in a current folder without a
+// Windows-1252 form cannot be named. As a program to reopen it is passed
+// over as a missing one is; chosen among the recent files it is refused by
+// its bytes. Neither opens the file the stand-in '?' names.
+TEST_F(StartUp, SettingsEntriesThatCannotBeNamedOpenNoOtherFile) {
+    const std::filesystem::path japanese = std::filesystem::path(dir) / "\xE6\x97\xA5\xE6\x9C\xAC";
+    std::filesystem::create_directories(japanese);
+    std::filesystem::create_directories(path("??"));
+    program("a.cvx");
+    std::filesystem::rename(path("a.cvx"), path("??") + "/a.cvx");
+    shelltest::writeFile(kit::configFolder() + "/Pelmor.ini", "[lastfiles]\r\na.cvx\r\n[programs]\r\na.cvx\r\n");
+    std::filesystem::current_path(japanese);
+    kit::ScriptedAnswerer boxes;
+    startFrame();
+    EXPECT_EQ(frame->programCount(), 0);
+    EXPECT_TRUE(boxes.shown().empty());
+    frame->openRecentFile(cmd::firstRecentFile);
+    EXPECT_EQ(frame->programCount(), 0);
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].text, "The name\n" + path("\\xE6\\x97\\xA5\\xE6\\x9C\\xAC/a.cvx") +
+                                         "\nhas characters outside the Windows-1252 set and cannot be used.");
+    std::filesystem::current_path(dir);
+}
+
 TEST_F(StartUp, NothingRememberedAndNoCommandLineLeavesAnEmptyFrameSilently) {
     kit::ScriptedAnswerer boxes;
     startFrame();

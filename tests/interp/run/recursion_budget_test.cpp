@@ -1,10 +1,10 @@
 // The budget of recursion copies: the one the environment sets
 // (PELMOR_RECURSION_BUDGET), a byte count with an optional K, M or G for
-// the frames and all the levels hold alike, anything else refused aloud for
-// the default; and the default, from the memory the process may use.
+// all the levels hold, their frames held at 512 MiB as by default, anything
+// else refused aloud for the default; and the default, from the memory the
+// process may use.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <ostream>
@@ -18,45 +18,46 @@ void PrintTo(const RecursionBudget& b, std::ostream* out) { *out << "frames " <<
 
 namespace {
 
-struct Case {
-    const char* text;
-    std::size_t expected;  // 0 with `refused`: the default
-    bool refused;
-};
+constexpr std::size_t mib = std::size_t{1} << 20;
+constexpr std::size_t gib = std::size_t{1} << 30;
 
+// A setting is what all the copies may hold, their frames at most 512 MiB of
+// it; one that does not read is refused aloud for the default, here that of
+// a process of 24 GiB.
 TEST(RecursionBudget, TakesAByteCountWithItsUnitAndRefusesAnythingElseAloud) {
-    const std::uint64_t memory = kit::memoryForProcess();
-    const RecursionBudget standard{
-        static_cast<std::size_t>(std::min<std::uint64_t>(std::uint64_t{512} << 20, memory / 4)),
-        static_cast<std::size_t>(memory / 4)};
-    const Case cases[] = {
-        {"8388608", 8388608, false},
-        {"512K", 512u << 10, false},
-        {"512M", std::size_t{512} << 20, false},
-        {"2G", std::size_t{2} << 30, false},
-        {"0", 0, false},
-        {"-1", 0, true},
-        {"+64M", 0, true},
-        {"512X", 0, true},
-        {"512MB", 0, true},
-        {"512m", 0, true},
-        {"1.5G", 0, true},
-        {" 64M", 0, true},
-        {"64M ", 0, true},
-        {"M", 0, true},
-        {"", 0, true},
-        {"0x100", 0, true},
-        {"18446744073709551616", 0, true},
-        {"17179869184G", 0, true},
+    const RecursionBudget standard{512 * mib, 6 * gib};
+    const struct {
+        const char* text;
+        RecursionBudget expected;
+        bool refused;
+    } cases[] = {
+        {"8388608", {8388608, 8388608}, false},
+        {"512K", {524288, 524288}, false},
+        {"512M", {512 * mib, 512 * mib}, false},
+        {"2G", {512 * mib, 2 * gib}, false},
+        {"40G", {512 * mib, 40 * gib}, false},
+        {"0", {0, 0}, false},
+        {"-1", standard, true},
+        {"+64M", standard, true},
+        {"512X", standard, true},
+        {"512MB", standard, true},
+        {"512m", standard, true},
+        {"1.5G", standard, true},
+        {" 64M", standard, true},
+        {"64M ", standard, true},
+        {"M", standard, true},
+        {"", standard, true},
+        {"0x100", standard, true},
+        {"18446744073709551616", standard, true},
+        {"17179869184G", standard, true},
     };
-    for (const Case& c : cases) {
-        setenv("PELMOR_RECURSION_BUDGET", c.text, 1);
+    for (const auto& c : cases) {
         testing::internal::CaptureStderr();
-        const RecursionBudget budget = defaultRecursionBudget();
+        const RecursionBudget budget = recursionBudgetFrom(c.text, 24 * std::uint64_t{gib});
         // A value refused once is not refused aloud again.
-        const RecursionBudget again = defaultRecursionBudget();
+        const RecursionBudget again = recursionBudgetFrom(c.text, 24 * std::uint64_t{gib});
         const std::string said = testing::internal::GetCapturedStderr();
-        EXPECT_EQ(budget, (c.refused ? standard : RecursionBudget{c.expected, c.expected})) << '"' << c.text << '"';
+        EXPECT_EQ(budget, c.expected) << '"' << c.text << '"';
         EXPECT_EQ(again, budget) << '"' << c.text << '"';
         EXPECT_EQ(said, c.refused ? std::string("PELMOR_RECURSION_BUDGET=\"") + c.text +
                                         "\" is not a byte count (digits and an optional K, M or G): the default "
@@ -64,8 +65,18 @@ TEST(RecursionBudget, TakesAByteCountWithItsUnitAndRefusesAnythingElseAloud) {
                                   : "")
             << '"' << c.text << '"';
     }
+    EXPECT_EQ(recursionBudgetFrom(nullptr, 24 * std::uint64_t{gib}), standard);
+}
+
+// The run's budget comes from the environment, else from the memory the
+// process may use.
+TEST(RecursionBudget, TheEnvironmentSetsTheRunsBudget) {
+    setenv("PELMOR_RECURSION_BUDGET", "2G", 1);
+    EXPECT_EQ(defaultRecursionBudget(), (RecursionBudget{512 * mib, 2 * gib}));
+    setenv("PELMOR_RECURSION_BUDGET", "8M", 1);
+    EXPECT_EQ(defaultRecursionBudget(), (RecursionBudget{8 * mib, 8 * mib}));
     unsetenv("PELMOR_RECURSION_BUDGET");
-    EXPECT_EQ(defaultRecursionBudget(), standard);
+    EXPECT_EQ(defaultRecursionBudget(), recursionBudgetFor(kit::memoryForProcess()));
 }
 
 // A quarter of the memory for all the copies hold, and of that at most
@@ -73,8 +84,6 @@ TEST(RecursionBudget, TakesAByteCountWithItsUnitAndRefusesAnythingElseAloud) {
 // where they always did, the data of a deep recursion may grow with the
 // machine.
 TEST(RecursionBudget, ByDefaultAQuarterOfTheMemoryWithTheFramesAtMost512MiB) {
-    constexpr std::uint64_t mib = std::uint64_t{1} << 20;
-    constexpr std::uint64_t gib = std::uint64_t{1} << 30;
     const struct {
         std::uint64_t memory;
         std::size_t frames, all;

@@ -360,6 +360,55 @@ TEST_F(FileDialogs, TheSaveDialogAsksNoReplaceQuestionAndAddsTheDefaultExtension
     EXPECT_EQ(existing.path, folder1252 + "/old.txt");
 }
 
+// A name typed without an extension takes the selected filter's, so that
+// the type chosen in the dialog is the type the name says; a filter of
+// every file gives the default extension, and a typed one is kept.
+TEST_F(FileDialogs, ANameTypedWithoutAnExtensionTakesTheSelectedFiltersOne) {
+    kittest::RealModals real;
+    const std::string folder1252 = kit::nameFromFileSystem(freshFolder("suffix"));
+    const struct {
+        int filter;  // picked by the user; -1 keeps the one the dialog starts with
+        const char* typed;
+        const char* chosen;
+    } cases[] = {
+        {-1, "notes", "notes.rep"}, {1, "notes", "notes.rtf"},     {2, "notes", "notes.rep"},
+        {1, "x.rep", "x.rep"},      {0, "notes.txt", "notes.txt"},
+    };
+    for (const auto& c : cases) {
+        DialogHand hand([&](QFileDialog& d, int) {
+            if (auto* combo = d.findChild<QComboBox*>(QStringLiteral("fileTypeCombo")); combo && c.filter >= 0) {
+                combo->setCurrentIndex(c.filter);
+                Q_EMIT combo->activated(c.filter);
+                Q_EMIT combo->textActivated(combo->itemText(c.filter));
+            }
+            if (auto* edit = d.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) edit->setText(c.typed);
+            static_cast<QDialog&>(d).accept();
+        });
+        const kit::FileChoice choice = kit::saveFileDialog(kit::FileDialogRequest{
+            "Save Report As", nullptr, folder1252 + "/demo",
+            {{"Report (*.rep)", "*.rep"}, {"Rich Text Format (*.rtf)", "*.rtf"}, {"All (*.*)", "*.*"}}, 0, ".rep"});
+        ASSERT_TRUE(choice.chosen) << c.typed;
+        EXPECT_EQ(choice.path, folder1252 + "/" + c.chosen) << c.filter << " " << c.typed;
+        EXPECT_EQ(choice.filter, c.filter < 0 ? 0 : c.filter) << c.typed;
+    }
+}
+
+TEST(FileDialogPatterns, AnExtensionNamesTheFirstFilterOfItsType) {
+    const std::vector<kit::FileFilter> filters = {{"Report (*.rep)", "*.rep"},
+                                                  {"Rich Text Format (*.rtf)", "*.rtf"},
+                                                  {"Text Files", "*.txt;*.log"},
+                                                  {"Frames", "frame*.bmp;*.b?p"},
+                                                  {"All (*.*)", "*.*"}};
+    const struct {
+        const char* extension;
+        int filter;
+    } cases[] = {{".rep", 0}, {".RTF", 1}, {".Rtf", 1}, {".log", 2}, {".bmp", -1},
+                 {".bap", -1}, {".drf", -1}, {"", -1}, {".*", -1}, {".rtf.", -1}};
+    for (const auto& c : cases) EXPECT_EQ(kit::filterOfExtension(filters, c.extension), c.filter) << c.extension;
+    const std::string named[] = {".rep", ".rtf", ".txt", "", ""};
+    for (std::size_t i = 0; i < filters.size(); ++i) EXPECT_EQ(kit::filterExtension(filters[i]), named[i]) << i;
+}
+
 TEST_F(FileDialogs, AFileNamedWithWindows1252CharactersOpensThroughTheHelper) {
     kittest::RealModals real;
     const std::string folder = freshFolder("accented");
@@ -405,7 +454,10 @@ TEST_F(FileDialogs, ANameWithoutAWindows1252FormIsRefusedAndTheDialogComesBack) 
     ASSERT_EQ(answerer.shown().size(), 1u);
     EXPECT_EQ(answerer.shown()[0].caption, "Open");
     EXPECT_EQ(answerer.shown()[0].style, kit::mb::ok | kit::mb::iconExclamation);
-    EXPECT_NE(answerer.shown()[0].text.find("Windows-1252"), std::string::npos);
+    // Named by its bytes: a '?' in their place would be another name.
+    EXPECT_EQ(answerer.shown()[0].text, "The name\n" + kit::nameFromFileSystem(folder) +
+                                            "/\\xC4\\x81.txt\nhas characters outside the Windows-1252 set and "
+                                            "cannot be used.\nPlease choose another name.");
 }
 
 TEST_F(FileDialogs, IdlePassesRunUnderAFileDialog) {

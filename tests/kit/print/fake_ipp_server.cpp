@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -46,9 +47,11 @@ public:
         return true;
     }
     // Reads and drops whatever comes until the connection or the server
-    // ends.
-    void drain() {
+    // ends: true when the client closed the connection (it gave up what it
+    // asked), also when that happened just before the server ended.
+    bool drain() {
         while (fill()) buffer_.clear();
+        return closed_ || closedNow();
     }
 
 private:
@@ -58,17 +61,32 @@ private:
             if (poll(&p, 1, 100) <= 0) continue;
             char block[65536];
             const ssize_t got = recv(fd_, block, sizeof block, 0);
-            if (got <= 0) return false;
+            if (got <= 0) {
+                closed_ = true;
+                return false;
+            }
             buffer_.append(block, static_cast<std::size_t>(got));
             return true;
         }
         return false;
     }
 
+    // Whether the client has closed the connection by now, read without
+    // waiting.
+    bool closedNow() {
+        char block[4096];
+        for (;;) {
+            const ssize_t got = recv(fd_, block, sizeof block, MSG_DONTWAIT);
+            if (got == 0) return true;
+            if (got < 0) return errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR;
+        }
+    }
+
     int fd_;
     const std::atomic<bool>& stop_;
     Clock::time_point end_;
     std::string buffer_;
+    bool closed_ = false;
 };
 
 void sendAll(int fd, const std::string& bytes) {
@@ -146,10 +164,15 @@ FakeIppServer::FakeIppServer(std::map<int, Reply> replies) : replies_(std::move(
 }
 
 FakeIppServer::~FakeIppServer() {
-    stop_ = true;
-    acceptor_.join();
-    for (std::thread& t : threads_) t.join();
+    stop();
     close(listener_);
+}
+
+void FakeIppServer::stop() {
+    stop_ = true;
+    if (acceptor_.joinable()) acceptor_.join();
+    for (std::thread& t : threads_)
+        if (t.joinable()) t.join();
 }
 
 std::string FakeIppServer::address() const { return "127.0.0.1:" + std::to_string(port_); }
@@ -162,6 +185,16 @@ std::vector<int> FakeIppServer::operations() const {
 std::size_t FakeIppServer::documentBytes() const {
     std::lock_guard<std::mutex> lock(mutex_);
     return documentBytes_;
+}
+
+int FakeIppServer::kept() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return kept_;
+}
+
+int FakeIppServer::dropped() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return dropped_;
 }
 
 void FakeIppServer::heard(int operation, std::size_t document) {
@@ -241,7 +274,10 @@ void FakeIppServer::serve(int fd, Clock::time_point end) {
         const bool gone = printer != replies_.end() && printer->second.status == status::notFound;
         if (gone && found == replies_.end() && operation == op::cupsGetDefault) reply.status = status::notFound;
         if (reply.act == Act::stall) {
-            in.drain();
+            const bool givenUp = in.drain();
+            std::lock_guard<std::mutex> lock(mutex_);
+            ++kept_;
+            if (givenUp) ++dropped_;
             return;
         }
         sendAll(fd, response(operation, requestId, reply, !gone));

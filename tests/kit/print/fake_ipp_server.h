@@ -4,7 +4,8 @@
 // status, keeps the request and never answers, or closes the connection
 // midway through the request's document. It stops when it is destroyed,
 // and by itself ten seconds after it started, so that a client that does
-// not let go never holds a test up longer.
+// not let go never holds a test up longer; it tells whether the client of
+// a request it kept gave it up first or was let go by that end.
 #pragma once
 
 #include <atomic>
@@ -62,6 +63,15 @@ public:
     std::vector<int> operations() const;
     // The bytes of the last document received whole.
     std::size_t documentBytes() const;
+    // The requests it kept unanswered (Act::stall) until their connection
+    // or the server ended, and of them the ones whose client gave up first,
+    // closing the connection. Whole once the server has stopped.
+    int kept() const;
+    int dropped() const;
+
+    // Stops the server now (its end does too): from then on it hears
+    // nothing, and what it heard is all it heard.
+    void stop();
 
     // The printer the server is, and the number of the job it makes.
     static inline const std::string printer = "Office";
@@ -79,6 +89,8 @@ private:
     mutable std::mutex mutex_;
     std::vector<int> operations_;
     std::size_t documentBytes_ = 0;
+    int kept_ = 0;
+    int dropped_ = 0;
     std::vector<std::thread> threads_;
     std::thread acceptor_;
 };

@@ -104,6 +104,41 @@ TEST(PrinterDisplay, TheReferencePrinterAnswersItsGeometry) {
     EXPECT_EQ(missing.size(), (kit::Extent{5100, 6600}));
 }
 
+// A printer's device opened for a set-up, or another set-up applied, asks
+// the print system for its queues once: the queue looked for, its paper
+// measured and, when the paper is refused, the queue told from one that is
+// not installed all come of one listing.
+TEST(PrinterDisplay, ADeviceIsOpenedOnOneListingOfTheQueues) {
+    constexpr int unknownPaper = 99;  // refused by the stand-in's printers
+    const kit::PrinterSetup office{"Office", kit::paper::a4, kit::orientation::portrait};
+    const struct {
+        const char* what;
+        kit::PrinterSetup made, applied;  // applied: none when its printer is empty
+        bool takesApplied;
+        const char* device;
+    } cases[] = {
+        {"made for its queue", office, {}, false, "Office"},
+        {"made for a paper its printer refuses", {"Office", unknownPaper, kit::orientation::portrait}, {}, false, ""},
+        {"made for a queue that is gone", {"Gone", kit::paper::a4, kit::orientation::portrait}, {}, false, ""},
+        {"another paper applied", office, {"Office", kit::paper::letter, kit::orientation::portrait}, true, "Office"},
+        {"a paper its printer refuses applied", office, {"Office", unknownPaper, kit::orientation::portrait}, false,
+         "Office"},
+        {"a queue that is gone applied", office, {"Gone", kit::paper::a4, kit::orientation::portrait}, false,
+         "Office"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        kit::ScriptedPrintQueues queues({"Office"});
+        kit::PrinterDisplay printer{c.made};
+        if (!c.applied.printer.empty()) {
+            queues.listings = 0;
+            EXPECT_EQ(printer.applySetup(c.applied), c.takesApplied);
+        }
+        EXPECT_EQ(printer.deviceName(), c.device);
+        EXPECT_EQ(queues.listings, 1);
+    }
+}
+
 // Layout measures on the reference printer's information display as on the
 // printer itself.
 TEST(PrinterDisplay, TheInformationDisplayMeasuresAsThePrinter) {

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <string>
 
 #include "fake_ipp_server.h"
@@ -41,9 +40,11 @@ protected:
 };
 
 // The queues a dialog lists as it opens: a server's own, by name; a server
-// that takes the request and never answers lists none, in its own short
-// wait (a dialog does not wait the job's long one), the windows going on
-// meanwhile, and its queues are then not measured either.
+// that takes the request and never answers lists none: the listing gives
+// the request up in its own short wait, well before the server would let
+// it go (ten seconds; a listing that waited the job's fifteen, or libcups's
+// own, would be let go instead), the windows going on meanwhile, and its
+// queues are then not measured either.
 TEST_F(SystemQueues, TheQueuesAreListedAndAStalledServerListsNoneInAShortWait) {
     const struct {
         const char* what;
@@ -64,16 +65,16 @@ TEST_F(SystemQueues, TheQueuesAreListedAndAStalledServerListsNoneInAShortWait) {
         kit::QueueWait::setLimitForTesting(0);  // the listing's own wait
         bool handled = false;
         app.post([&] { handled = true; });
-        const auto start = std::chrono::steady_clock::now();
         EXPECT_EQ(kit::systemPrintQueues().installed(), c.installed);
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        EXPECT_LT(seconds, 4.0) << "a dialog would wait that long to open";
         if (c.installed.empty()) {
             EXPECT_TRUE(handled) << "the wait handled no event";
             kit::PrinterSetup setup = office;
             kit::QueuePage page;
             EXPECT_FALSE(kit::systemPrintQueues().measure(setup, page));
         }
+        server.stop();
+        EXPECT_EQ(server.dropped(), server.kept()) << "a listing waited until the server let it go";
+        EXPECT_EQ(server.kept() > 0, c.installed.empty());
     }
 }
 

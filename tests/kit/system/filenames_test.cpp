@@ -43,6 +43,72 @@ TEST(FileNames, Windows1252NamesBecomeUtf8AndBack) {
     EXPECT_TRUE(exact);
 }
 
+// A name that cannot be used is shown by its real bytes: what has a
+// Windows-1252 form as itself, every other byte as \xNN. Never '?', which
+// is a character of other names.
+TEST(FileNames, ANameWithoutAWindows1252FormIsShownByItsBytes) {
+    const struct {
+        std::string onDisk;
+        std::string shown;
+    } cases[] = {
+        {"/w/a\xFF" "b.cvx", "/w/a\\xFFb.cvx"},                                  // no UTF-8
+        {"/w/\xCE\xA9-r.rtf", "/w/\\xCE\\xA9-r.rtf"},                            // Greek capital omega
+        {"\xE6\x97\xA5\xE6\x9C\xAC.cvx", "\\xE6\\x97\\xA5\\xE6\\x9C\\xAC.cvx"},  // Japanese
+        {"caf\xC3\xA9 \xE2\x82\xAC \xCE\xA9?", "caf\xE9 \x80 \\xCE\\xA9?"},        // the code page's own stay
+        {"\xE6\x97", "\\xE6\\x97"},                                                // a sequence cut short
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(kit::shownFileSystemName(c.onDisk), c.shown) << c.onDisk;
+        bool exact = true;
+        kit::nameFromFileSystem(c.onDisk, &exact);
+        EXPECT_FALSE(exact) << c.onDisk;
+    }
+    EXPECT_EQ(kit::unnamableNameText("/w/\xCE\xA9.cvx"),
+              "The name\n/w/\\xCE\\xA9.cvx\nhas characters outside the Windows-1252 set and cannot be used.");
+}
+
+// A relative name in a current folder that has no Windows-1252 form has
+// no absolute Windows-1252 name: the one made with '?' names another
+// folder, and the caller is told the real bytes.
+TEST(FileNames, AnAbsoluteNameInAFolderWithoutAWindows1252FormIsToldByItsBytes) {
+    const fs::path base = fs::path(::testing::TempDir()) / "absolute";
+    fs::remove_all(base);
+    const fs::path folder = base / "\xE6\x97\xA5\xE6\x9C\xAC";
+    fs::create_directories(folder);
+    fs::create_directories(base / "??");
+    const fs::path before = fs::current_path();
+    fs::current_path(folder);
+    std::string unnamable = "left over";
+    kit::absoluteFileName("a.cvx", &unnamable);
+    EXPECT_EQ(unnamable, (fs::current_path() / "a.cvx").string());
+    // In a folder of the code page the name comes through and nothing is
+    // told.
+    fs::current_path(base);
+    EXPECT_EQ(kit::absoluteFileName("./x/../a.cvx", &unnamable),
+              kit::nameFromFileSystem(fs::current_path().string()) + "/a.cvx");
+    EXPECT_TRUE(unnamable.empty());
+    fs::current_path(before);
+}
+
+// Missing means that the file system knows no such file; a name it cannot
+// look at may name a file that is there.
+TEST(FileNames, OnlyANameTheFileSystemKnowsNotIsMissing) {
+    const fs::path folder = fs::path(::testing::TempDir()) / "missing";
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    std::FILE* f = std::fopen((folder / "here.cvx").c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fclose(f);
+    fs::create_symlink("loop", folder / "loop");
+    const std::string base = kit::nameFromFileSystem(folder.string());
+    EXPECT_FALSE(kit::fileIsMissing(base + "/here.cvx"));
+    EXPECT_TRUE(kit::fileIsMissing(base + "/gone.cvx"));
+    EXPECT_TRUE(kit::fileIsMissing(base + "/here.cvx/inside.cvx"));  // a file where a folder should be
+    EXPECT_TRUE(kit::fileIsMissing(base + "/no folder/gone.cvx"));
+    EXPECT_FALSE(kit::fileIsMissing(base + "/loop"));  // cannot be looked at
+    EXPECT_FALSE(kit::fileExists(base + "/loop"));
+}
+
 TEST(FileNames, FilesAreOpenedRenamedAndRemovedByTheirWindows1252Names) {
     const fs::path folder = fs::path(::testing::TempDir()) / "filenames";
     fs::remove_all(folder);

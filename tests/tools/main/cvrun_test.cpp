@@ -168,6 +168,37 @@ TEST(CvrunProcess, LoadsTheWindowSystemOnlyForProgramsThatNeedItAndPrintsTheSame
     }
 }
 
+// With --fixed-slices a slice ends after a count of statements, not a time:
+// the run reads its clock at one boundary in 256 and the clock moves one
+// millisecond a reading, so a slice of 62 ms takes 61 sampled boundaries,
+// 61 x 256 = 15,616 statements and the next. 100,000 rounds of two
+// statements and the three around them take 13 slices, on every run and
+// whatever the machine's load, and print what a run cut by time prints. A
+// wait of two seconds still ends: each of its tests reads the clock.
+TEST(CvrunProcess, FixedSlicesEndAfterACountOfStatementsAndComputeTheSame) {
+    const std::string vars =
+        "    var i real\n    var zero real const = 0\n    var one real const = 1\n"
+        "    var n real const = 100000\n    var two real const = 2\n";
+    const std::string loop = runtest::writeProgram(
+        "cvrun_fixed_slices.cvx",
+        mainBody(vars, "    PUSH_VAR zero\n    ASSIGN i\ntop:\n    STATEMENT_LINE 2\n    PUSH_VAR i\n    PUSH_VAR n\n"
+                       "    CMP_LT\n    JUMP_IF_FALSE done\n    STATEMENT_LINE 3\n    PUSH_VAR one\n"
+                       "    ADD_STORE i\n    JUMP top\ndone:\n"));
+    const std::string expected = reportInProcess({loop});
+    EXPECT_NE(expected.find("End of program\ni = 100000\n"), std::string::npos) << expected;
+    for (int run = 0; run < 2; ++run) {
+        const Outcome fixed = runProcess(PELMOR_CVRUN, {"--stats", "--fixed-slices", loop});
+        EXPECT_EQ(fixed.exitCode, 0) << fixed.err;
+        EXPECT_EQ(fixed.out, expected);
+        EXPECT_NE(fixed.err.find(" slices 13 "), std::string::npos) << fixed.err;
+    }
+    const std::string wait = runtest::writeProgram(
+        "cvrun_fixed_wait.cvx", mainBody(vars, "    PUSH_VAR two\n    WAIT\n    PUSH_VAR two\n    ASSIGN i\n"));
+    const Outcome waited = runProcess(PELMOR_CVRUN, {"--fixed-slices", wait});
+    EXPECT_EQ(waited.exitCode, 0) << waited.err;
+    EXPECT_NE(waited.out.find("End of program\ni = 2\n"), std::string::npos) << waited.out;
+}
+
 // The private home is made only for a program that needs it: with no
 // temporary folder to make it in, a program that computes runs as ever, and
 // one that starts a command or a window fails clearly. Where it can be
@@ -440,6 +471,59 @@ end
         std::vector<double> values;
         for (std::uint32_t i = 0; i < y->dims[0]; ++i) values.push_back(static_cast<double>(y->value->getRealAt(i)));
         EXPECT_EQ(values, s.values);
+    }
+}
+
+// A name with no Windows-1252 form is refused on every road by which the
+// command line gives one: the line does not read (status 2), the message
+// names the real bytes, nothing runs, and the file whose name holds '?'
+// where the characters were (what the code page's stand-in names, here a
+// program that runs, an input file and an older file of every document
+// option) is neither run, read nor written.
+TEST(CvrunProcess, ANameWithoutAWindows1252FormIsRefusedOnEveryRoad) {
+    const fs::path dir = work() / "names";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const std::string program = runtest::writeProgram("cvrun_names.cvx", "report \"R\"\ndraft \"D\"\n" + inputReading);
+    const std::string input = (dir / "input.txt").string();
+    std::ofstream(input, std::ios::binary) << "2.5 4\r\n";
+    ASSERT_EQ(runProcess(PELMOR_CVRUN, {"--input", input, program}).exitCode, 0);
+    const struct {
+        const char* bytes;  // as the command line gives them
+        const char* shown;  // as the message names them
+        const char* stand;  // with the stand-in '?'
+    } names[] = {
+        {"x\xFFy", "x\\xFFy", "x?y"},
+        {"\xCE\xA9", "\\xCE\\xA9", "?"},
+        {"\xE6\x97\xA5\xE6\x9C\xAC", "\\xE6\\x97\\xA5\\xE6\\x9C\\xAC", "??"},
+    };
+    const char* roads[] = {"program",      "--input",      "--report-rtf",  "--draft-rtf",
+                           "--report-pdf", "--draft-pdf",  "--save-report", "--save-draft"};
+    for (const auto& name : names) {
+        for (const std::string road : roads) {
+            SCOPED_TRACE(road + " " + name.stand);
+            const std::string file = road == "program" ? ".cvx" : road == "--input" ? ".txt" : "-out";
+            const std::string named = (dir / (std::string(name.bytes) + file)).string();
+            const std::string decoy = (dir / (std::string(name.stand) + file)).string();
+            if (road == "program") fs::copy_file(program, decoy, fs::copy_options::overwrite_existing);
+            else if (road == "--input") fs::copy_file(input, decoy, fs::copy_options::overwrite_existing);
+            else std::ofstream(decoy, std::ios::binary) << "an older file";
+            const std::string bytes = readAll(decoy);
+            const auto modified = fs::last_write_time(decoy);
+            std::vector<std::string> args{named};
+            if (road != "program") args = {road, named, program};
+            const Outcome run = runProcess(PELMOR_CVRUN, args);
+            EXPECT_EQ(run.exitCode, 2);
+            EXPECT_EQ(run.out, "");
+            EXPECT_EQ(run.err.rfind("cvrun: The name " + (dir / name.shown).string() + file +
+                                        " has characters outside the Windows-1252 set and cannot be used.\n",
+                                    0),
+                      0u)
+                << run.err;
+            EXPECT_EQ(readAll(decoy), bytes);
+            EXPECT_EQ(fs::last_write_time(decoy), modified);
+            EXPECT_FALSE(fs::exists(named));
+        }
     }
 }
 

@@ -5,7 +5,8 @@
 // error word. One table of operations and arguments that take the branches
 // where a result was once left unwritten: soft errors, NaN and infinite
 // arguments, shorter operands, failing tables and user functions, reserved
-// orders, sources without an imaginary part.
+// orders, sources without an imaginary part. Where a fresh result would
+// hide a wrong answer (both left at 0), the case gives the result it must be.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -139,6 +140,8 @@ struct Case {
     int type;   // of the result
     Dims dims;  // of the result
     std::function<void(qData* result, const std::uint32_t* dims, int* err)> op;
+    // The result's contents where the case knows them; empty: compared only.
+    std::string known = {};
 };
 
 using Unary = void (qData::*)(const qData*, const std::uint32_t*);
@@ -544,13 +547,20 @@ std::vector<Case> cases() {
         const qVar* two = hold(texts({"l", "zz"}));
         const qVar* one = hold(text("l"));
         const qVar* none = hold(text("abc"));
+        // Texts and rows without a pattern of their own are not searched:
+        // -1, absent (0 would read as found at the start).
+        const auto known = [&all](const Record& r) {
+            all.back().known = contents(r->value, r->type, r->dims, r->dimCount);
+        };
         add("findSubstring short patterns", kTypeReal, {4},
             [words, two](qData* t, const std::uint32_t* d, int*) { t->findSubstringFrom(words->value, two->value, d, two->dims); });
+        known(array(kTypeReal, {4}, {2, -1, -1, -1}));
         const qVar* grid = hold(texts({"ab", "lb", "lull", "al"}, 2));
         const qVar* patternRow = hold(texts({"b", "l"}, 1));
         add("findSubstring short pattern rows", kTypeReal, {2, 2}, [grid, patternRow](qData* t, const std::uint32_t* d, int*) {
             t->findSubstringFrom(grid->value, patternRow->value, d, patternRow->dims);
         });
+        known(array(kTypeReal, {2, 2}, {1, 0, -1, -1}));
         add("findSubstring one pattern", kTypeReal, {4},
             [words, one](qData* t, const std::uint32_t* d, int*) { t->findSubstringFrom(words->value, one->value, d, nullptr); });
         add("findSubstring scalar", kTypeReal, {},
@@ -595,6 +605,9 @@ TEST(ReusedResult, EveryFromOperationWritesWhatANewResultGets) {
         c.op(reused->value, reused->dims, &reusedErr);
         EXPECT_EQ(contents(reused->value, c.type, reused->dims, n), contents(fresh->value, c.type, fresh->dims, n))
             << c.what;
+        if (!c.known.empty()) {
+            EXPECT_EQ(contents(fresh->value, c.type, fresh->dims, n), c.known) << c.what;
+        }
         EXPECT_EQ(reusedErr, freshErr) << c.what;
     }
 }

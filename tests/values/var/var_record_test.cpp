@@ -133,6 +133,41 @@ TEST(VarRecord, HeldBytesAreTheStorageOfEveryKindAndShape) {
     EXPECT_GE(v->heldBytes(), room * sizeof(double));
 }
 
+// A vector of texts in a table keeps the count of its texts with its array
+// until the record changes. An array counted, then changed, then taken by
+// another counted record (moved in, or taken as a result) is charged what
+// it holds, not the count its first record kept.
+TEST(VarRecord, ATextVectorTakenFromAnotherRecordIsChargedWhatItHolds) {
+    const auto counted = [](const char* text) {
+        VarPtr v = make(kTypeString, {3});
+        v->flags = qVar::VAR_IN_TABLE;
+        for (std::uint32_t i = 0; i < 3; ++i) setStr(*v, {i}, text);
+        v->heldBytes();
+        return v;
+    };
+    const std::string longer(1000, 'x');
+    VarPtr alike = counted("a text of some thirty characters");
+    setStr(*alike, {0}, longer);
+    alike->markChanged();
+    const std::uint64_t holds = alike->heldBytes();
+    for (bool moved : {true, false}) {
+        SCOPED_TRACE(moved ? "moved" : "taken as a result");
+        VarPtr source = counted("a text of some thirty characters");
+        setStr(*source, {0}, longer);
+        source->markChanged();
+        VarPtr target = counted("another text of thirty characters");
+        qVar parked;
+        if (moved) {
+            target->moveFrom(source.get());
+        } else {
+            // A result is taken by a record without a value.
+            parked.moveFrom(target.get());
+            target->takeResult(source.get());
+        }
+        EXPECT_EQ(target->heldBytes(), holds);
+    }
+}
+
 TEST(VarRecord, ShapedRecordsTakeKindAndExtentsByTheirRules) {
     VarPtr matrix = make(kTypeReal, {2, 3}, qVar::KIND_MATRIX);
     int err = 0;
@@ -183,7 +218,7 @@ TEST(VarRecord, ReleaseKeepsTheDescriptionAndSetsTheChangeMarks) {
     w->flags = 0;
     w->zeroValue();
     EXPECT_EQ(re(*w, {1}), 0.0);
-    EXPECT_EQ(w->flags, qVar::VAR_CHANGE_MARKS);
+    EXPECT_EQ(w->flags, qVar::VAR_CHANGE_MARKS | qVar::VAR_TEXTS_UNCOUNTED);
 }
 
 TEST(VarRecord, CopyIsDeepAndTurnsConstantsPlain) {
@@ -262,7 +297,8 @@ TEST(VarRecord, TakeResultBorrowsTheFunctionName) {
     EXPECT_EQ(result->dimCount, 1);
     EXPECT_EQ(result->value, nullptr);
     EXPECT_EQ(re(caller, {0}), 4);
-    EXPECT_EQ(caller.flags, 0);
+    // No change marks, and no count of texts taken over.
+    EXPECT_EQ(caller.flags, qVar::VAR_TEXTS_UNCOUNTED);
 }
 
 TEST(VarRecord, PromotionToComplexKeepsTheRealBuffer) {

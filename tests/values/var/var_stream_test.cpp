@@ -143,7 +143,8 @@ TEST_F(VarStream, ComplexScalarAndBooleanVectorHaveTheExactBytes) {
 
 TEST_F(VarStream, WithoutDataFlagOnlyTheHeaderIsWrittenAndReadsBackUndefined) {
     VarPtr v = make(kTypeReal, {2, 2}, qVar::KIND_MATRIX);
-    v->flags = qVar::VAR_CHANGED;
+    // The mark of texts not counted is the running record's alone.
+    v->flags = qVar::VAR_CHANGED | qVar::VAR_TEXTS_UNCOUNTED;
     const Bytes expected = {0x00, 0x00, 0x04, 0x03, 0x05, 0x02};
     EXPECT_EQ(tapeBytes(*v), expected);
     EXPECT_EQ(fileBytes(*v), expected);

@@ -7,6 +7,7 @@
 // copies must count the same; a level that kept the count of its first call
 // would be charged what it held before the change.
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -87,6 +88,33 @@ TEST(HeldTexts, ALevelIsChargedWhatItsTextsHoldAfterEveryWayTheyChange) {
         for (int way = 0; way < 3; ++way) {
             EXPECT_EQ(charged[0][way], charged[1][way]) << c.what << ", way " << way;
             EXPECT_EQ(charged[0][way], charged[0][0]) << c.what << ", way " << way;
+        }
+    }
+}
+
+// The point of keeping the count: a level whose texts did not change since
+// its last call is not walked again at its next one. f(1) above with no
+// change between its two calls is walked at the first only; with a change,
+// at both.
+TEST(HeldTexts, AnUnchangedLevelIsNotWalkedAgainAtItsNextCall) {
+    const Change changed = {"an element stored", "    PUSH_GLOBAL two\n    PUSH_INDEX_FRAME 1\n    PUSH_GLOBAL longer\n"
+                                                 "    ASSIGN_SUBARRAY names\n"};
+    for (const Change& c : {Change{"nothing", ""}, changed}) {
+        for (int way = 0; way < 3; ++way) {
+            runtest::Program p(listing(c.ops, false));
+            ASSERT_TRUE(p.linked()) << c.what;
+            p.ex().fastPaths = way > 0;
+            p.ex().internalCode = way == 2;
+            int status = 0;
+            std::uint64_t walks[2] = {};
+            for (int pause = 0; pause < 2; ++pause) {
+                const std::uint64_t before = qVar::textVectorWalks();
+                ASSERT_EQ(p.runToPause(&status), 0) << c.what << ", way " << way << ", pause " << pause;
+                walks[pause] = qVar::textVectorWalks() - before;
+            }
+            EXPECT_EQ(walks[0], 1u) << c.what << ", way " << way;
+            EXPECT_EQ(walks[1], c.ops.empty() ? 0u : 1u) << c.what << ", way " << way;
+            EXPECT_EQ(p.runToEnd(&status), 0) << c.what << ", way " << way;
         }
     }
 }

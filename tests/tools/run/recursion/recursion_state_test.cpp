@@ -22,11 +22,15 @@ namespace {
 
 std::string nameOf(const char* s) { return s ? s : "-"; }
 
+// A record's flags but the mark of texts not counted: it says only whether
+// a count of texts is to be walked again, which the ways may leave
+// differently (a result moved in marks it, one written in place does not)
+// and which finds the same bytes either way.
 std::string recordText(const qVar* v) {
     if (!v) return "none";
     std::ostringstream o;
-    o << nameOf(v->displayName) << " f" << int(v->flags) << " k" << int(v->kind) << " t" << int(v->type) << " d"
-      << int(v->dimCount) << " " << tools::valueText(*v);
+    o << nameOf(v->displayName) << " f" << (v->flags & ~qVar::VAR_TEXTS_UNCOUNTED) << " k" << int(v->kind) << " t"
+      << int(v->type) << " d" << int(v->dimCount) << " " << tools::valueText(*v);
     return o.str();
 }
 
