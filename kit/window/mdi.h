@@ -38,7 +38,9 @@ public:
     // dialog and message box without its own shows.
     bool setIcon(int bitmapResourceId);
 
-    // Shows the frame by a show command (showcmd).
+    // Shows the frame by a show command (showcmd). Shown maximised or in
+    // its place it becomes the active window, taking the keyboard from the
+    // one that had it; the window manager is not left to hand it over.
     void show(int showCommand);
     using Window::show;
     bool isMaximised() const;

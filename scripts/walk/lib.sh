@@ -130,22 +130,14 @@ start_with_programs() {
   start_pelmor "$@"
 }
 stop_pelmor() {
-  local windows try
-  local x y w h
-  # The File menu opens as a window of its own. Alt+F is given again when
-  # it did not open it; after clicks on the frame's title the window
-  # manager may pass no keys to the frame until it is clicked: the third
-  # time the menu is opened by a click on its title in the menu bar.
+  local windows
+  # The File menu opens as a window of its own: Alt+F must open it, the
+  # frame having the keyboard after every start and every click on its
+  # title.
   windows=$(xdotool search --onlyvisible --pid "$pid" 2> /dev/null | wc -l)
-  for try in 1 2 3; do
-    if [ "$try" -lt 3 ]; then
-      key alt+f
-    else
-      read -r x y w h <<< "$(client_geometry)"
-      xdotool mousemove $((x + 16)) $((y + 10)) click 1
-    fi
-    until_true '[ "$(xdotool search --onlyvisible --pid "$pid" 2> /dev/null | wc -l)" -gt "$windows" ]' 3 && break
-  done
+  key alt+f
+  until_true '[ "$(xdotool search --onlyvisible --pid "$pid" 2> /dev/null | wc -l)" -gt "$windows" ]' 5 ||
+    fail "Alt+F opened no File menu"
   key x
   until_true '! kill -0 "$pid" 2> /dev/null' 20 || fail "Exit did not end Pelmor"
   wait "$pid" || true

@@ -293,7 +293,7 @@ void FrameWindow::show(int showCommand) {
         case showcmd::hide: w->hide(); break;
         case showcmd::minimised:
         case showcmd::minimisedNoActivate: w->showMinimized(); break;
-        case showcmd::maximised: w->showMaximized(); break;
+        case showcmd::maximised: w->showMaximized(); w->activateWindow(); break;
         case showcmd::noActivate: w->show(); break;
         case showcmd::show: w->show(); w->activateWindow(); break;
         default: w->showNormal(); w->activateWindow(); break;

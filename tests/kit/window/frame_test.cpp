@@ -161,6 +161,27 @@ TEST(Frame, AFramePlacedByItsContentsShowsThemThere) {
     EXPECT_EQ(frame.contentRect(), (kit::Rect{100, 120, 400, 320}));
 }
 
+// Shown maximised, as when shown in its place, the frame takes the
+// keyboard from the window that has it (at the start, the splash): its menu
+// keys work at once, whatever the window manager does. (The headless
+// platform activates every window it shows the first time: here the frame
+// shows already when another window takes the keyboard.)
+TEST(Frame, AFrameShownMaximisedBecomesTheActiveWindow) {
+    for (const int command : {kit::showcmd::maximised, kit::showcmd::normal}) {
+        SCOPED_TRACE(command);
+        NoticeFrame frame;
+        frame.show(kit::showcmd::normal);
+        QWidget other;
+        other.show();
+        other.activateWindow();
+        settle();
+        ASSERT_EQ(QApplication::activeWindow(), &other);
+        frame.show(command);
+        settle();
+        EXPECT_EQ(QApplication::activeWindow(), kit::qt::widgetOf(&frame));
+    }
+}
+
 TEST(Frame, CommandsTheFrameLeavesGoToTheActiveChild) {
     kit::FrameWindow frame("Plain");
     frame.move(0, 0, 600, 400);
