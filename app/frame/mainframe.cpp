@@ -113,11 +113,13 @@ void qMain::quitApplication() {
 void qMain::placeFromOptions() {
     const qDesktopOptions& o = *theDesktopOptions;
     // The frame comes back on the screen it was left on, maximised there
-    // when it was (its normal rectangle lies on that screen).
+    // when it was (its normal rectangle lies on that screen), its contents
+    // where they were: the rectangle is stored and applied without the
+    // window manager's decorations.
     bool onScreen = true;
-    const kit::Rect r = o.openingRect(&onScreen);
+    const kit::Rect r = o.openingRect(decorations(), &onScreen);
     const bool maximised = o.frameMaximised != 0 || !onScreen;
-    move(r.left, r.top, r.right - r.left, r.bottom - r.top);
+    placeContent(r);
     show(maximised ? kit::showcmd::maximised : kit::showcmd::restore);
 }
 
@@ -450,7 +452,10 @@ void qMain::menuOpening(kit::Menu&) {
 // --- frame events ---------------------------------------------------------------------------
 
 void qMain::recordFrame() {
-    if (theDesktopOptions) theDesktopOptions->setFrame(isMaximised(), exists() ? windowRect() : kit::Rect{});
+    // The frame's contents, without the window manager's decorations: the
+    // rectangle it is placed by at the next start.
+    if (theDesktopOptions)
+        theDesktopOptions->setFrame(isMaximised(), exists() ? contentRect() : kit::Rect{}, decorations());
 }
 
 void qMain::sizeChanged(int, int) {

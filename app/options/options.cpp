@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <limits>
+#include <vector>
 
 #include "core/runtime/settings.h"
 #include "document/format/docoptions.h"
@@ -134,26 +135,79 @@ std::unique_ptr<kit::Display> screenDisplay() {
 
 // --- desktop ---------------------------------------------------------------
 
-void qDesktopOptions::setFrame(bool maximised, const kit::Rect& rect) {
+namespace {
+
+// The frame's rectangle has its contents' place and size; the title bar is
+// the strip above them, as wide as the frame with its borders (a frame
+// without decorations is taken by its first row). Wide arithmetic
+// throughout: a damaged settings file may hold edges at the ends of the
+// 32-bit range.
+struct WideRect {
+    std::int64_t left, top, right, bottom;
+};
+
+WideRect titleBarOf(const kit::Rect& r, const kit::Margins& d) {
+    const std::int64_t top = std::int64_t{r.top} - std::max(d.top, 1);
+    return WideRect{std::int64_t{r.left} - d.left, top, std::int64_t{r.right} + d.right, top + std::max(d.top, 1)};
+}
+
+std::int64_t areaOf(const WideRect& r) {
+    return std::max(r.right - r.left, std::int64_t{0}) * std::max(r.bottom - r.top, std::int64_t{0});
+}
+
+// More than half of the title bar lies inside one work area: the frame can
+// be taken there by its title.
+bool titleOnAMonitor(const kit::Rect& r, const kit::Margins& d) {
+    const WideRect title = titleBarOf(r, d);
+    for (const kit::Rect& a : kit::workAreas()) {
+        const WideRect common{std::max<std::int64_t>(title.left, a.left), std::max<std::int64_t>(title.top, a.top),
+                              std::min<std::int64_t>(title.right, a.right),
+                              std::min<std::int64_t>(title.bottom, a.bottom)};
+        if (2 * areaOf(common) > areaOf(title)) return true;
+    }
+    return false;
+}
+
+// The smallest rectangle that holds every work area: the desktop.
+kit::Rect desktop() {
+    const std::vector<kit::Rect> areas = kit::workAreas();
+    kit::Rect all = areas.front();
+    for (const kit::Rect& a : areas)
+        all = kit::Rect{std::min(all.left, a.left), std::min(all.top, a.top), std::max(all.right, a.right),
+                        std::max(all.bottom, a.bottom)};
+    return all;
+}
+
+// The contents' rectangle at (left, top) if it can stay there, kept inside
+// `area` with room for the decorations round it, and no larger than that
+// room.
+kit::Rect placedInside(std::int64_t left, std::int64_t top, const kit::Rect& r, const kit::Margins& d,
+                       const kit::Rect& area) {
+    const std::int64_t roomLeft = std::int64_t{area.left} + d.left, roomTop = std::int64_t{area.top} + d.top;
+    const std::int64_t roomRight = std::int64_t{area.right} - d.right;
+    const std::int64_t roomBottom = std::int64_t{area.bottom} - d.bottom;
+    const std::int64_t width = std::max(std::min(std::int64_t{r.right} - r.left, roomRight - roomLeft), std::int64_t{1});
+    const std::int64_t height = std::max(std::min(std::int64_t{r.bottom} - r.top, roomBottom - roomTop), std::int64_t{1});
+    const std::int64_t x = std::max(std::min(left, roomRight - width), roomLeft);
+    const std::int64_t y = std::max(std::min(top, roomBottom - height), roomTop);
+    return kit::Rect{static_cast<int>(x), static_cast<int>(y), static_cast<int>(x + width),
+                     static_cast<int>(y + height)};
+}
+
+}  // namespace
+
+void qDesktopOptions::setFrame(bool maximised, const kit::Rect& rect, const kit::Margins& decorations) {
     frameMaximised = maximised ? 1 : 0;
     kit::Rect normal = rect;
     if (maximised) {
         if (rect.isEmpty()) return;
         // One never set, or lying off its screen, is the one the frame
         // opened in then.
-        normal = openingRect();
+        normal = openingRect(decorations);
         const kit::Rect from = kit::screenOf(normal), to = kit::screenOf(rect);
         if (from == to) return;
-        // Wide arithmetic: a damaged settings file may hold edges at the
-        // ends of the 32-bit range.
-        const kit::Rect area = kit::workAreaOf(rect);
-        const long long width = std::min<long long>(std::int64_t{normal.right} - normal.left, area.width());
-        const long long height = std::min<long long>(std::int64_t{normal.bottom} - normal.top, area.height());
-        const long long left = std::int64_t{normal.left} - from.left + to.left;
-        const long long top = std::int64_t{normal.top} - from.top + to.top;
-        const int x = static_cast<int>(std::max<long long>(std::min<long long>(left, area.right - width), area.left));
-        const int y = static_cast<int>(std::max<long long>(std::min<long long>(top, area.bottom - height), area.top));
-        normal = kit::Rect{x, y, x + static_cast<int>(width), y + static_cast<int>(height)};
+        normal = placedInside(std::int64_t{normal.left} - from.left + to.left,
+                              std::int64_t{normal.top} - from.top + to.top, normal, decorations, kit::workAreaOf(rect));
     }
     frameLeft = normal.left;
     frameTop = normal.top;
@@ -161,14 +215,31 @@ void qDesktopOptions::setFrame(bool maximised, const kit::Rect& rect) {
     frameBottom = normal.bottom;
 }
 
-kit::Rect qDesktopOptions::openingRect(bool* onScreen) const {
-    const kit::Rect r{frameLeft, frameTop, frameRight, frameBottom};
+kit::Rect qDesktopOptions::openingRect(const kit::Margins& decorations, bool* onScreen) const {
+    kit::Rect r{frameLeft, frameTop, frameRight, frameBottom};
     // The screen that holds the rectangle's centre, else the one nearest;
     // a rectangle of no size is on none.
     const kit::Rect screen = kit::screenOf(r);
-    const bool on = !r.isEmpty() && !(screen.bottom <= r.top || screen.right <= r.left || r.right <= screen.left || r.bottom <= screen.top);
+    const bool on = !r.isEmpty() && !(screen.bottom <= r.top || screen.right <= r.left || r.right <= screen.left ||
+                                      r.bottom <= screen.top);
     if (onScreen) *onScreen = on;
-    return on ? r : kit::Rect{0, 0, 640, 480};
+    if (!on) r = kit::Rect{0, 0, 640, 480};
+    // A frame whose title bar lies off the monitors (above the top, or on a
+    // monitor no longer there, with a strip of it left at the edge of
+    // another) could not be taken by its title: it goes into the work area
+    // of the monitor nearest to it.
+    if (!titleOnAMonitor(r, decorations)) return placedInside(r.left, r.top, r, decorations, kit::workAreaOf(r));
+    // One larger than the whole desktop (a damaged line: no window manager
+    // lets a frame grow so) is cut to the desktop's size, its title bar
+    // staying where it is; the window's picture alone would take more
+    // memory than a machine has.
+    const kit::Rect all = desktop();
+    const auto cut = [](int from, int to, int room) {
+        return static_cast<int>(std::min(std::int64_t{to} - from, std::max<std::int64_t>(room, 1)) + from);
+    };
+    r.right = cut(r.left, r.right, all.width() - decorations.left - decorations.right);
+    r.bottom = cut(r.top, r.bottom, all.height() - decorations.top - decorations.bottom);
+    return r;
 }
 
 void qDesktopOptions::load(const qPelInfo& settings) {

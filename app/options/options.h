@@ -34,17 +34,24 @@ class qDesktopOptions {
 public:
     // Placement of the frame as the frame reports it on every size and move:
     // the maximised flag always, the rectangle only while not maximised.
+    // The rectangle is the frame's contents without the window manager's
+    // decorations (whose widths come with it): the place a window system
+    // takes for a window before the window shows, and gives back exactly.
     // The line has no place for the screen a maximised frame is on: when
     // the frame is maximised on another screen than the one its normal
     // rectangle lies on, that rectangle moves to the same place on the
-    // frame's screen (kept inside its work area), so that the frame opens
-    // maximised there again.
-    void setFrame(bool maximised, const kit::Rect& rect);
+    // frame's screen, kept inside its work area with room for the
+    // decorations, so that the frame opens maximised there again and,
+    // restored, shows its title bar.
+    void setFrame(bool maximised, const kit::Rect& rect, const kit::Margins& decorations = {});
     // The normal rectangle the frame opens in: the remembered one when it
-    // has a size and overlaps the screen it lies on (the one holding its centre, else the
-    // one nearest to it), else 0, 0, 640, 480, and `onScreen` false (the
-    // frame then opens maximised).
-    kit::Rect openingRect(bool* onScreen = nullptr) const;
+    // has a size and overlaps the screen it lies on (the one holding its
+    // centre, else the one nearest to it), else 0, 0, 640, 480, and
+    // `onScreen` false (the frame then opens maximised). Either moves into
+    // the work area of the monitor nearest to it, with room for the
+    // decorations, unless more than half of its title bar lies on a monitor;
+    // one larger than the desktop is cut to the desktop's size.
+    kit::Rect openingRect(const kit::Margins& decorations, bool* onScreen = nullptr) const;
 
     // The "desktop" value of the settings; an empty or absent one changes
     // nothing.

@@ -30,4 +30,14 @@ struct Rect {
     friend bool operator==(const Rect&, const Rect&) = default;
 };
 
+// Widths round a rectangle: what a window manager's borders and title bar
+// add to each side of a window.
+struct Margins {
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+    friend bool operator==(const Margins&, const Margins&) = default;
+};
+
 }  // namespace kit

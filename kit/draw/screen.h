@@ -1,6 +1,8 @@
 // The screen as the window system measures it.
 #pragma once
 
+#include <vector>
+
 #include "geometry.h"
 
 namespace kit {
@@ -22,6 +24,8 @@ Rect workArea();
 // box stays inside the work area of the screen of what it is centred on.
 Rect screenOf(const Rect& r);
 Rect workAreaOf(const Rect& r);
+// The work areas of every screen of the desktop, the primary one first.
+std::vector<Rect> workAreas();
 
 // Tests fix the rectangle workArea() and workAreaOf() answer; an empty one
 // returns to the platform's.

@@ -38,11 +38,31 @@ public:
     // dialog and message box without its own shows.
     bool setIcon(int bitmapResourceId);
 
-    // Shows the frame by a show command (showcmd).
+    // Shows the frame by a show command (showcmd). Shown maximised or in
+    // its place it becomes the active window, taking the keyboard from the
+    // one that had it; the window manager is not left to hand it over.
     void show(int showCommand);
     using Window::show;
     bool isMaximised() const;
     bool isMinimised() const;
+
+    // The frame's place without the window manager's decorations: the
+    // rectangle of its contents (menu bar, bars and MDI client) in screen
+    // coordinates. It is the place a window system takes for a window
+    // before the window shows, and the one it gives back when the window is
+    // restored, exactly; the decorations' widths are known only once the
+    // window manager has framed the shown window. Placed by its contents, a
+    // frame comes back where it was and as large as it was, whatever the
+    // decorations. A frame placed before it shows maximised keeps the
+    // rectangle for its return.
+    Rect contentRect() const;
+    void placeContent(const Rect& rect);
+    // The widths of the window manager's borders and title bar round the
+    // frame in its normal state: as measured while it last showed so; until
+    // then a guess (the style's title bar and border), widened to what shows
+    // round the frame now (a maximised frame keeps its title bar under most
+    // window managers). None for a frame without decorations.
+    Margins decorations() const;
 
     // The menu bar: its items are the pull-downs; picks go to command()
     // (posted, notification 0). The menu stays the caller's.

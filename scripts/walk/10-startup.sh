@@ -21,7 +21,10 @@
 #      twice in a row (run by F9 each time), the window staying, and
 #      Pelmor's memory is what it was before the runs (a sanitizer build's
 #      heap keeps freed memory: there the figures are only written down);
-#   6. after Exit and a restart the frame comes back where it was left.
+#   6. after Exit and a restart the frame comes back where it was left, its
+#      contents as large as they were; from fresh settings, maximised and
+#      restored by a double click on its title, it comes back restored
+#      where it was, start after start.
 #
 #   10-startup.sh BUILD_DIR OUT_DIR     (scripts/walk/lib.sh)
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
@@ -237,15 +240,40 @@ if ! ldd "$build/pelmor" 2> /dev/null | grep libasan > /dev/null && [ "$rss_afte
   fail "after the runaway recursions Pelmor holds $rss_after kB, before them $rss_before kB"
 fi
 
-# 6. Exit, restart: the frame is where it was.
-before="$(frame_geometry)"
+# 6. Exit, restart: the frame's contents come back where they were left,
+# and Exit stores them as they are (the window manager's frame round them
+# is not stored). From fresh settings the frame starts maximised; restored
+# by a double click on its title, it comes back restored where it was,
+# start after start. The rectangles are written to restart.txt.
+before="$(client_geometry)"
+[ "$before" = "60 40 860 620" ] || fail "the frame's contents are at $before, not where the settings put them"
 stop_pelmor
 [ "$(stored_desktop)" = "$desktop" ] || fail "Exit stored another frame: $(stored_desktop)"
 start_pelmor
 shot restart
-after="$(frame_geometry)"
+after="$(client_geometry)"
+echo "left at $before, stored $(stored_desktop), back at $after" >> "$out/restart.txt"
 [ "$before" = "$after" ] || fail "the frame came back at $after, not $before"
 stop_pelmor
 [ "$(stored_desktop)" = "$desktop" ] || fail "the second Exit stored another frame: $(stored_desktop)"
+printf '[lastfiles]\r\n[programs]\r\n' > "$settings"
+start_pelmor "$build/Samples/hello.cvx"
+maximised || fail "from fresh settings the frame did not start maximised"
+title_double_click
+until_true '! maximised' 10 || fail "a double click on its title did not restore the frame"
+sleep 0.3
+shot restart-restored
+restored="$(client_geometry)"
+for turn in 1 2; do
+  stop_pelmor
+  echo "restored at $restored, stored $(stored_desktop)" >> "$out/restart.txt"
+  [ "$(stored_rect)" = "$restored" ] || fail "Exit stored $(stored_desktop) for the frame's contents at $restored"
+  start_pelmor
+  after="$(client_geometry)"
+  echo "start $turn: back at $after" >> "$out/restart.txt"
+  [ "$after" = "$restored" ] && ! maximised || fail "the frame came back at $after, not restored at $restored"
+done
+shot restart-again
+stop_pelmor
 
 walk_end

@@ -60,7 +60,8 @@ walk_environment() {
   no_scheduler="$out/no-print-scheduler"
   export CUPS_SERVER="$no_scheduler"
   # The frame starts where the settings put it, not maximised: program bar
-  # and status bar shown, at (60, 40), 860 x 620 with its frame.
+  # and status bar shown, its contents at (60, 40), 860 x 620, the window
+  # manager's frame round them.
   settings="$XDG_CONFIG_HOME/pelmor/Pelmor.ini"
   desktop="1 0 1 0 0 60 40 860 620 0"
   printf '[lastfiles]\r\n[programs]\r\n[desktop]\r\n%s\r\n' "$desktop" > "$settings"
@@ -129,8 +130,14 @@ start_with_programs() {
   start_pelmor "$@"
 }
 stop_pelmor() {
+  local windows
+  # The File menu opens as a window of its own: Alt+F must open it, the
+  # frame having the keyboard after every start and every click on its
+  # title.
+  windows=$(xdotool search --onlyvisible --pid "$pid" 2> /dev/null | wc -l)
   key alt+f
-  sleep 0.2
+  until_true '[ "$(xdotool search --onlyvisible --pid "$pid" 2> /dev/null | wc -l)" -gt "$windows" ]' 5 ||
+    fail "Alt+F opened no File menu"
   key x
   until_true '! kill -0 "$pid" 2> /dev/null' 20 || fail "Exit did not end Pelmor"
   wait "$pid" || true
@@ -138,6 +145,9 @@ stop_pelmor() {
 }
 # The frame's rectangle as Exit stored it in the settings.
 stored_desktop() { grep -a -A1 '^\[desktop\]' "$settings" | tail -n 1 | tr -d '\r'; }
+# The rectangle of the stored line, X Y WIDTH HEIGHT as client_geometry
+# gives it: the frame's contents without the window manager's frame.
+stored_rect() { stored_desktop | awk '{print $6, $7, $8, $9}'; }
 # The Run button on the bar: after a gap of 4, Open, Save and Print (25, 24,
 # 24), a gap of 15, the five editing buttons (25 + 4 x 24), a gap, the four
 # search buttons (25 + 3 x 24), a gap: Run is 25 wide from x = 340. Its
@@ -158,6 +168,17 @@ find_run_button() {
 workspace_top() {
   find_run_button || return 1
   echo $((run_y + 16))
+}
+# Whether the frame is maximised, as the window manager has it.
+maximised() { xprop -id "$frame" _NET_WM_STATE | grep -q MAXIMIZED_HORZ; }
+# A double click on the frame's title bar (the window manager's, above its
+# client area), which maximises a restored frame and restores a maximised
+# one.
+title_double_click() {
+  local x y w h l t r b
+  read -r x y w h <<< "$(client_geometry)"
+  read -r l t r b <<< "$(outer_rect "$frame")"
+  xdotool mousemove $((x + w / 2)) $(((t + y) / 2)) click --repeat 2 --delay 80 1
 }
 # Saves the Draft of the active program to $1 by File > Save Draft As, the
 # file dialog answered by keys.
@@ -191,6 +212,28 @@ outer_rect() {
     /^ *Width/ {w=$2} /^ *Height/ {h=$2} END {print x, y, w, h}')"
   read -r l r t b <<< "$(xprop -id "$1" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')"
   echo $((x - ${l:-0})) $((y - ${t:-0})) $((x + w + ${r:-0})) $((y + h + ${b:-0}))
+}
+# Checks that the frame's title bar lies on a monitor: the strip above its
+# client area (xwininfo), as wide as its frame with the window manager's
+# borders and as high as its title bar (_NET_FRAME_EXTENTS), lies more than
+# half on one monitor of xrandr's list, its top not above that monitor's.
+# Writes the figures to $out/title-bars.txt after the words $1.
+title_on_monitor() {
+  local x y w h l t r b verdict
+  until_true 'xprop -id "$frame" _NET_FRAME_EXTENTS | grep -q "= "' 10 || fail "$1: the frame has no frame extents"
+  read -r x y w h <<< "$(client_geometry)"
+  read -r l t r b <<< "$(outer_rect "$frame")"
+  verdict=$(xrandr --listmonitors | awk -v l="$l" -v t="$t" -v r="$r" -v b="$y" '
+    NR > 1 {
+      split($3, g, /[x+]/); sub(/\/.*/, "", g[1]); sub(/\/.*/, "", g[2])
+      mw = g[1]; mh = g[2]; mx = g[3]; my = g[4]
+      cw = (r < mx + mw ? r : mx + mw) - (l > mx ? l : mx)
+      ch = (b < my + mh ? b : my + mh) - (t > my ? t : my)
+      if (cw > 0 && ch > 0 && t >= my && 2 * cw * ch > (r - l) * (b - t)) on = $2
+    }
+    END {print (on == "" ? "off" : "on " on)}')
+  echo "$1: client $x $y $w $h, frame $l $t $r $b, title bar $l $t $r $y $verdict" >> "$out/title-bars.txt"
+  [ "${verdict%% *}" = on ] || fail "$1: the title bar ($l $t $r $y) lies on no monitor: $(xrandr --listmonitors | tr '\n' ' ')"
 }
 # The screen as a text of pixels "x y r g b" of a rectangle (x y w h).
 pixels() {

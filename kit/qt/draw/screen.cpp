@@ -79,6 +79,17 @@ Rect workAreaOf(const Rect& r) {
 
 Rect workArea() { return workAreaOf(Rect{}); }
 
+std::vector<Rect> workAreas() {
+    const QScreen* primary = fixedSize.width > 0 || !fixedWorkArea.isEmpty() ? nullptr : primaryScreen();
+    if (!primary) return {workAreaOf(Rect{})};
+    std::vector<Rect> areas{workAreaOf(Rect{})};
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        const QRect a = screen->availableGeometry();
+        if (screen != primary && a.width() > 0 && a.height() > 0) areas.push_back(qt::rectOf(a));
+    }
+    return areas;
+}
+
 Rect keptInside(const Rect& r, const Rect& area) {
     const int left = std::max(std::min(r.left, area.right - r.width()), area.left);
     const int top = std::max(std::min(r.top, area.bottom - r.height()), area.top);

@@ -12,12 +12,16 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPixmap>
+#include <QScreen>
 #include <QStyle>
 
 #include <algorithm>
+#include <climits>
+#include <optional>
 
 #include "kit/controls/menu.h"
 #include "kit/qt/draw/bitmaps.h"
+#include "kit/qt/draw/rect.h"
 #include "kit/qt/fonts/text.h"
 #include "kit/qt/window/frames.h"
 #include "kit/qt/window/menus.h"
@@ -83,6 +87,8 @@ struct FrameWindow::Mdi {
     int firstId = firstChildListId;
     QPointer<QAction> listSeparator;
     std::vector<QPointer<QAction>> listItems;
+    // The decorations as last measured round the frame in its normal state.
+    std::optional<Margins> decorations;
 
     static ChildWindow* childOf(QMdiSubWindow* sub) {
         return sub ? dynamic_cast<ChildWindow*>(qt::windowOf(sub)) : nullptr;
@@ -287,7 +293,7 @@ void FrameWindow::show(int showCommand) {
         case showcmd::hide: w->hide(); break;
         case showcmd::minimised:
         case showcmd::minimisedNoActivate: w->showMinimized(); break;
-        case showcmd::maximised: w->showMaximized(); break;
+        case showcmd::maximised: w->showMaximized(); w->activateWindow(); break;
         case showcmd::noActivate: w->show(); break;
         case showcmd::show: w->show(); w->activateWindow(); break;
         default: w->showNormal(); w->activateWindow(); break;
@@ -297,6 +303,46 @@ void FrameWindow::show(int showCommand) {
 bool FrameWindow::isMaximised() const { return state().widget && state().widget->isMaximized(); }
 
 bool FrameWindow::isMinimised() const { return state().widget && state().widget->isMinimized(); }
+
+Rect FrameWindow::contentRect() const {
+    const QWidget* w = state().widget;
+    return w ? qt::rectOf(w->geometry()) : Rect{};
+}
+
+void FrameWindow::placeContent(const Rect& rect) {
+    State& s = state();
+    QWidget* w = s.widget;
+    if (!w) return;
+    // Placed by its contents: no frame to wait for, nothing to place again
+    // once it shows.
+    s.placePending = s.framePending = false;
+    // Wide arithmetic: the rectangle may come from a damaged settings file.
+    const auto extent = [](int from, int to) {
+        return static_cast<int>(std::clamp<long long>(static_cast<long long>(to) - from, 1, INT_MAX));
+    };
+    const int width = extent(rect.left, rect.right), height = extent(rect.top, rect.bottom);
+    const QRect target(rect.left, rect.top, width, height);
+    // A frame placed on another screen of the desktop belongs to that screen
+    // from now on: maximised, it fills that screen.
+    if (QScreen* screen = QGuiApplication::screenAt(target.center()); screen && screen != w->screen())
+        w->setScreen(screen);
+    w->setGeometry(target);
+}
+
+Margins FrameWindow::decorations() const {
+    const QWidget* w = state().widget;
+    if (!w || (w->windowFlags() & Qt::FramelessWindowHint)) return Margins{};
+    const bool normal = !(w->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen));
+    const bool known = qt::frameKnown(w);
+    const QMargins now = known ? qt::frameMargins(w) : QMargins();
+    if (known && normal) mdi_->decorations = Margins{now.left(), now.top(), now.right(), now.bottom()};
+    if (mdi_->decorations) return *mdi_->decorations;
+    const QStyle* style = w->style();
+    const int border = style->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, w);
+    const int title = style->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, w);
+    return Margins{std::max(border, now.left()), std::max(border + title, now.top()), std::max(border, now.right()),
+                   std::max(border, now.bottom())};
+}
 
 void FrameWindow::setMenuBar(Menu* menu) {
     Mdi& m = *mdi_;

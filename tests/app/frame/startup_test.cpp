@@ -307,7 +307,9 @@ TEST_F(StartUp, TheFrameOpensMaximisedAndRemembersItsNormalPlace) {
     frame->move(30, 40, 500, 400);
     kittest::settle();
     EXPECT_EQ(theDesktopOptions->frameMaximised, 0);
-    const kit::Rect r = frame->windowRect();
+    // Its contents, without the decorations round them.
+    const kit::Rect r = frame->contentRect();
+    EXPECT_NE(r, frame->windowRect());
     EXPECT_EQ(theDesktopOptions->frameLeft, r.left);
     EXPECT_EQ(theDesktopOptions->frameTop, r.top);
     EXPECT_EQ(theDesktopOptions->frameRight, r.right);

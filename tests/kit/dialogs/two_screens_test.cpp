@@ -156,4 +156,10 @@ TEST_F(TwoScreens, ADialogLargerThanItsScreenStartsAtThatScreensCorner) {
     }
 }
 
+// The work areas of the desktop: every screen's, the primary one first.
+TEST_F(TwoScreens, TheWorkAreasAreEveryScreensThePrimaryFirst) {
+    ASSERT_EQ(QGuiApplication::primaryScreen(), QGuiApplication::screens()[0]);
+    EXPECT_EQ(kit::workAreas(), areas);
+}
+
 }  // namespace

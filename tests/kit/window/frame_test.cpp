@@ -133,6 +133,55 @@ TEST(Frame, PlacementShowCommandsIconAndTheFramesNotices) {
     EXPECT_TRUE(app.sessionEnding());  // no frame, no objection
 }
 
+// Placed by its contents, the frame shows them there, whatever its
+// decorations (the offscreen platform's are 2 pixels on every side), and
+// gets them back when restored. Its decorations are guessed before it
+// shows, measured once it shows normal and kept while it is maximised.
+TEST(Frame, AFramePlacedByItsContentsShowsThemThere) {
+    NoticeFrame frame;
+    const kit::Rect contents{30, 40, 530, 340};
+    frame.placeContent(contents);
+    const kit::Margins guess = frame.decorations();
+    EXPECT_GT(guess.top, guess.left) << "no title bar";
+    EXPECT_GT(guess.left, 0);
+    frame.show(kit::showcmd::normal);
+    settle();
+    EXPECT_EQ(frame.contentRect(), contents);
+    EXPECT_EQ(frame.windowRect(), (kit::Rect{28, 38, 532, 342}));
+    EXPECT_EQ(frame.decorations(), (kit::Margins{2, 2, 2, 2}));
+    frame.show(kit::showcmd::maximised);
+    settle();
+    EXPECT_EQ(frame.decorations(), (kit::Margins{2, 2, 2, 2}));
+    frame.show(kit::showcmd::restore);
+    settle();
+    EXPECT_EQ(frame.contentRect(), contents);
+    // Placed again while it shows.
+    frame.placeContent(kit::Rect{100, 120, 400, 320});
+    settle();
+    EXPECT_EQ(frame.contentRect(), (kit::Rect{100, 120, 400, 320}));
+}
+
+// Shown maximised, as when shown in its place, the frame takes the
+// keyboard from the window that has it (at the start, the splash): its menu
+// keys work at once, whatever the window manager does. (The headless
+// platform activates every window it shows the first time: here the frame
+// shows already when another window takes the keyboard.)
+TEST(Frame, AFrameShownMaximisedBecomesTheActiveWindow) {
+    for (const int command : {kit::showcmd::maximised, kit::showcmd::normal}) {
+        SCOPED_TRACE(command);
+        NoticeFrame frame;
+        frame.show(kit::showcmd::normal);
+        QWidget other;
+        other.show();
+        other.activateWindow();
+        settle();
+        ASSERT_EQ(QApplication::activeWindow(), &other);
+        frame.show(command);
+        settle();
+        EXPECT_EQ(QApplication::activeWindow(), kit::qt::widgetOf(&frame));
+    }
+}
+
 TEST(Frame, CommandsTheFrameLeavesGoToTheActiveChild) {
     kit::FrameWindow frame("Plain");
     frame.move(0, 0, 600, 400);
@@ -200,6 +249,7 @@ TEST(Screen, SizeAndLogicalResolution) {
     EXPECT_GT(screen.width, 0);
     EXPECT_GT(screen.height, 0);
     EXPECT_EQ(kit::logicalDpi(), (kit::Size{96, 96}));  // the offscreen screen
+    EXPECT_EQ(kit::workAreas(), std::vector<kit::Rect>{kit::workArea()});
 }
 
 }  // namespace
