@@ -49,10 +49,15 @@ public:
                 break;
             case QEvent::Show:
                 if (onWidget && s.placePending) {
+                    s.placePending = false;
+                    // A window placed by a rule is placed by it again, with
+                    // the frame it has now: the rectangle it was given while
+                    // hidden took the frame of the dialogs before it, and
+                    // its size was the client's.
+                    if (s.placeAgain && s.placeAgain()) break;
                     // Placed again as it was asked: the size it has now is
                     // the one asked for, not one to keep.
                     const bool keepsSize = s.pendingKeepsSize;
-                    s.placePending = false;
                     owner_->move(s.pendingPlace);
                     s.pendingKeepsSize = keepsSize;
                 }

@@ -57,8 +57,9 @@ struct Window::State {
     bool sizeAgain = false;
     Rect pendingPlace;
     // A window placed by a rule (a dialog centred on its owner, say) rather
-    // than at a rectangle: once its frame is known, the rule places it
-    // again with that frame. Answers false when it placed nothing.
+    // than at a rectangle: when it first shows and once its frame is known,
+    // the rule places it again with the frame it has then. Answers false
+    // when it placed nothing.
     std::function<bool()> placeAgain;
     QObject* bridge = nullptr;
 };

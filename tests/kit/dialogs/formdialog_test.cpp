@@ -6,6 +6,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
+#include <iterator>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -336,6 +338,39 @@ TEST_F(Dialogs, EachPlacingKeepsTheDialogInsideTheWorkArea) {
         EXPECT_TRUE(inside(d.windowRect())) << c.placing;
     }
     kit::setWorkAreaForTesting(kit::Rect{});
+}
+
+// Placed before it shows, a dialog takes the frame of the dialogs before it
+// (none for the first); shown, it stands where its placing puts it with its
+// own frame, and its client area keeps the size the form gave it. The
+// second dialog of each placing comes after one whose frame was seen.
+TEST_F(Dialogs, AShownDialogStandsWhereItsPlacingPutsItWithItsOwnFrame) {
+    const kit::Size screen = kit::screenSize();
+    const kit::Rect f = frame->windowRect();
+    // What each placing centres the dialog on, given its height with its
+    // frame: the owner, the screen, a strip 4 pixels above the frame's bottom.
+    const std::function<kit::Rect(int)> around[] = {
+        [&](int) { return f; },
+        [&](int) { return kit::Rect{0, 0, screen.width, screen.height}; },
+        [&](int h) { return kit::Rect{f.left, f.bottom - 4 - h, f.right, f.bottom - 4}; },
+    };
+    for (std::size_t i = 0; i < std::size(placings); ++i) {
+        for (int turn = 0; turn < 2; ++turn) {
+            kit::FormDialog d(frame.get(), 166, 36);
+            d.addPushButton(1, {6, 17, 48, 14}, "OK", true);
+            placings[i].place(d);
+            const kit::Rect client = d.clientRect();
+            d.showModeless();
+            settle();
+            const kit::Rect r = d.windowRect();
+            const kit::Rect on = around[i](r.height());
+            EXPECT_EQ(d.clientRect(), client) << placings[i].placing << ", dialog " << turn;
+            EXPECT_EQ(r.left, on.left + (on.width() - r.width()) / 2) << placings[i].placing << ", dialog " << turn;
+            EXPECT_EQ(r.top, on.top + (on.height() - r.height()) / 2) << placings[i].placing << ", dialog " << turn;
+            d.endDialog(0);
+            settle();
+        }
+    }
 }
 
 TEST_F(Dialogs, PlacingFitsTheHeightToTheLowestShownControl) {
