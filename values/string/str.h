@@ -53,9 +53,11 @@ public:
     static qString sum(const qString& a, const qString& b);
     // The room sum() gives a text of n characters: the C++ library's room
     // for a short text, else room for n made at least twice that (the
-    // library's growth from the short room), as a test checks.
+    // library's growth from the short room), as a test checks. The short
+    // room is written out: not every compiler takes an empty string's
+    // capacity as a constant, and the test compares it with the library's.
+    static constexpr std::size_t shortRoom = 15;
     static constexpr std::size_t sumRoom(std::size_t n) {
-        constexpr std::size_t shortRoom = qString().capacity();
         return n <= shortRoom ? shortRoom : n < 2 * shortRoom ? 2 * shortRoom : n;
     }
 

@@ -183,6 +183,7 @@ TEST(Str, ConcatenationAllowsItselfAsOperand) {
 // value held before: the fast paths decide by it whether a variable's own
 // room is a new sum's.
 TEST(Str, ASumHoldsTheRoomSumRoomSays) {
+    EXPECT_EQ(qStr::shortRoom, qString().capacity());
     for (std::size_t n : {0, 1, 15, 16, 20, 29, 30, 31, 45, 100, 3000}) {
         const qString left(n / 3, 'a'), right(n - n / 3, 'b');
         EXPECT_EQ(qStr::sum(left, right).capacity(), qStr::sumRoom(n)) << n;
