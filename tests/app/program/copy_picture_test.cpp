@@ -371,15 +371,10 @@ TEST_F(CopyPicture, ATwelveColumnTableAndA400mmGraphGoWholeInBothForms) {
             ASSERT_TRUE(kit::drawMetafile(display, m, {1, 1, b.width() - 1, b.height() - 1}, &why)) << why;
             display.popBrush();
         }
-        int differ = 0;
-        for (int y = 0; y < b.height(); ++y)
-            for (int x = 0; x < b.width(); ++x) {
-                std::uint32_t one = 0, other = 0;
-                b.pixel(x, y, &one);
-                played.pixel(x, y, &other);
-                differ += (one & 0xFFFFFF) != (other & 0xFFFFFF);
-            }
-        EXPECT_EQ(differ, 0);
+        played.setDotsPerInch(b.dotsPerInch());
+        std::vector<std::uint8_t> pngCopied, pngPlayed;
+        ASSERT_TRUE(b.pngBytes(&pngCopied) && played.pngBytes(&pngPlayed));
+        EXPECT_TRUE(pngCopied == pngPlayed) << "the metafile read back is not the PNG's drawing";
 
         const std::string file = path(std::string(c.name) + ".wmf"), svgFile = path(std::string(c.name) + ".svg");
         shelltest::writeFile(file, wmf);
