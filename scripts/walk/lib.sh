@@ -236,18 +236,6 @@ title_on_monitor() {
   echo "$1: client $x $y $w $h, frame $l $t $r $b, title bar $l $t $r $y $verdict" >> "$out/title-bars.txt"
   [ "${verdict%% *}" = on ] || fail "$1: the title bar ($l $t $r $y) lies on no monitor: $(xrandr --listmonitors | tr '\n' ' ')"
 }
-# Whether the monitors show all of the rectangle LEFT TOP RIGHT BOTTOM (the
-# walk's monitors do not overlap).
-on_monitors() {
-  xrandr --listmonitors | awk -v l="$1" -v t="$2" -v r="$3" -v b="$4" '
-    NR > 1 {
-      split($3, g, /[x+]/); sub(/\/.*/, "", g[1]); sub(/\/.*/, "", g[2])
-      cw = (r < g[3] + g[1] ? r : g[3] + g[1]) - (l > g[3] ? l : g[3])
-      ch = (b < g[4] + g[2] ? b : g[4] + g[2]) - (t > g[4] ? t : g[4])
-      if (cw > 0 && ch > 0) shown += cw * ch
-    }
-    END {exit !(shown == (r - l) * (b - t))}'
-}
 # Drags the frame by its title bar (the window manager's, above its client
 # area) so that its client area's corner goes by DX, DY, in steps as a hand
 # moves; the window manager may stop it at a screen's edge.
