@@ -173,25 +173,25 @@ for try in 1 2 3; do
   if open=$(window_named "Open" 5); then opened=yes; break; fi
 done
 [ -n "$opened" ] || fail "Ctrl+O opened no Open dialog on the narrow monitor"
-sleep 0.5
-read -r l t r b <<< "$(outer_rect "$open")"
-note "the Open dialog beside the frame on the narrow monitor: $l $t $r $b"
-shot narrow-open
-(( l >= 2080 && t >= 0 && r <= 2560 && b <= 800 )) || fail "the Open dialog does not lie on the narrow monitor: $l $t $r $b"
+# The dialog $2 (its name $1) lies whole on the narrow monitor.
+on_narrow() {
+  local l t r b
+  sleep 0.5
+  read -r l t r b <<< "$(outer_rect "$2")"
+  note "$1 beside the frame on the narrow monitor: $l $t $r $b"
+  shot "$3"
+  (( l >= 2080 && t >= 0 && r <= 2560 && b <= 800 )) || fail "$1 does not lie on the narrow monitor: $l $t $r $b"
+}
+on_narrow "the Open dialog" "$open" narrow-open
 key Escape
 until_true 'gone Open' 5 || fail "Escape did not close the Open dialog"
 key alt+h
 sleep 0.3
 key a
 about=$(window_named "About Pelmor" 5) || fail "Help > About opened no About box"
-sleep 0.5
-read -r l t r b <<< "$(outer_rect "$about")"
-note "the About box beside the frame on the narrow monitor: $l $t $r $b"
-shot narrow-about
-(( l >= 2080 && t >= 0 && r <= 2560 && b <= 800 )) || fail "the About box does not lie on the narrow monitor: $l $t $r $b"
+on_narrow "the About box" "$about" narrow-about
 key Return
-until_true 'gone "About Pelmor"' 5 ||
-  fail "Enter did not close the About box"
+until_true 'gone "About Pelmor"' 5 || fail "Enter did not close the About box"
 
 # 5. The frame moved mostly onto the second monitor, its title bar above
 # the screen and 63 pixels of it on the first (where a person leaves it
