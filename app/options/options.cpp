@@ -161,7 +161,8 @@ std::int64_t areaOf(const WideRect& r) {
 bool titleOnTheMonitors(const kit::Rect& r, const kit::Margins& d) {
     const WideRect title = titleBarOf(r, d);
     const auto held = [](std::int64_t v) {
-        return static_cast<int>(std::clamp<std::int64_t>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+        constexpr std::int64_t least = std::numeric_limits<int>::min(), most = std::numeric_limits<int>::max();
+        return static_cast<int>(std::clamp(v, least, most));
     };
     const kit::Rect bar{held(title.left), held(title.top), held(title.right), held(title.bottom)};
     return 2 * kit::coveredArea(bar, kit::workAreas()) > areaOf(title);

@@ -43,7 +43,8 @@ xcb_atom_t atomOf(xcb_connection_t* c, const char* name) {
 // `count`); none when it is not set.
 std::vector<std::uint32_t> values(xcb_connection_t* c, xcb_window_t window, xcb_atom_t property, xcb_atom_t type,
                                   std::uint32_t count) {
-    const auto reply = owned(xcb_get_property_reply(c, xcb_get_property(c, 0, window, property, type, 0, count), nullptr));
+    const xcb_get_property_cookie_t asked = xcb_get_property(c, 0, window, property, type, 0, count);
+    const auto reply = owned(xcb_get_property_reply(c, asked, nullptr));
     if (!reply || reply->type != type || reply->format != 32) return {};
     const auto* data = static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
     const int length = xcb_get_property_value_length(reply.get()) / 4;

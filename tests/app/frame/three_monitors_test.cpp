@@ -23,7 +23,8 @@ protected:
     void SetUp() override {
         DesktopTest::SetUp();
         std::set<std::string> desktop;
-        for (const QScreen* screen : QGuiApplication::screens()) desktop.insert(text(rectOf(screen->availableGeometry())));
+        for (const QScreen* screen : QGuiApplication::screens())
+            desktop.insert(text(rectOf(screen->availableGeometry())));
         ASSERT_EQ(desktop, (std::set<std::string>{"0,0 1280x1024", "1280,0 800x600", "2080,0 480x800"}))
             << "the platform was given no desktop of three monitors";
     }
