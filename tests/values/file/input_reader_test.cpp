@@ -328,12 +328,51 @@ TEST(InputReader, SeekClampsThePositionAndAtEndTellsTheEndOfTheText) {
     EXPECT_EQ(&text.inputReader(), static_cast<qInputReader*>(&in));
     text.rewindInput();
     EXPECT_FALSE(in.endOfInput());
-    // A text of one empty line is at its end wherever the seek goes.
-    qTextInput one("");
-    EXPECT_TRUE(one.inputAtEnd());
+    // An empty text has no line: it is at its end wherever the seek goes.
+    qTextInput none("");
+    EXPECT_TRUE(none.inputAtEnd());
+    none.seekInput(-1, 3);
+    EXPECT_EQ(at(none), (Position{0, 0}));
+    EXPECT_TRUE(none.inputAtEnd());
+    // A text of one empty line has that line to read first.
+    qTextInput one("\n");
+    EXPECT_FALSE(one.inputAtEnd());
     one.seekInput(-1, 3);
     EXPECT_EQ(at(one), (Position{1, 0}));
     EXPECT_TRUE(one.inputAtEnd());
+}
+
+// The input ends once its last line has been read: an empty last line is a
+// line to read (the view shows it), a last line with characters is read
+// when the position reaches its end. Nothing is left to read (the rows of
+// a table end) at an empty last line already.
+TEST(InputReader, TheInputEndsAfterItsLastLineEmptyOrNot) {
+    struct Case {
+        const char* text;
+        Position position;
+        bool atEnd, nothingLeft;
+    };
+    const Case cases[] = {
+        {"a\n\n", {0, 1}, false, false},
+        {"a\n\n", {1, 0}, false, true},  // the empty last line, unread
+        {"a\n\n", {2, 0}, true, true},
+        {"a\nb", {1, 0}, false, false},
+        {"a\nb", {1, 1}, true, true},
+        {"a\nb\n", {1, 1}, true, true},  // a final line end makes no line
+        {"\n", {0, 0}, false, true},
+        {"\n", {1, 0}, true, true},
+        {"", {0, 0}, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << testing::PrintToString(std::string(c.text)) << " at " << c.position.first
+                                        << ", " << c.position.second);
+        qTextInput in(c.text);
+        qInputText& text = in;
+        text.seekInput(static_cast<std::int32_t>(c.position.first), static_cast<std::int32_t>(c.position.second));
+        ASSERT_EQ(at(in), c.position);
+        EXPECT_EQ(text.inputAtEnd(), c.atEnd);
+        EXPECT_EQ(text.atTextEnd(), c.nothingLeft);
+    }
 }
 
 TEST(InputReader, TokensOfTheLongestLineReadWhole) {
