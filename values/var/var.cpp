@@ -408,8 +408,6 @@ void qVar::moveFrom(qVar* source) {
     dimCount = source->dimCount;
     dims = source->dims;
     value = source->value;
-    // What source's array may keep counted is not this record's to trust.
-    flags |= VAR_TEXTS_UNCOUNTED;
     source->dims = nullptr;
     source->value = nullptr;
     source->dimCount = 0;

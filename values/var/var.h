@@ -164,8 +164,10 @@ public:
     // is no valid value); null and 36 on allocation failure.
     qVar* clone(int* err) const;
     // The record takes source's value (and kind, type and dimensions);
-    // source is left without one. Neither sets the change marks; the
-    // count of texts the value may carry is not taken as this record's.
+    // source is left without one. moveFrom releases the record's own value
+    // first, which sets the change marks; takeResult, for a record without
+    // a value, sets none. Neither takes the count of texts the value may
+    // carry as this record's.
     void moveFrom(qVar* source);
     void takeResult(qVar* source);
 
