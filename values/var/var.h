@@ -148,10 +148,10 @@ public:
     // until the record changes, so that asking again for an unchanged one
     // (a recursion level counted at each call it makes) costs no walk.
     std::uint64_t heldBytes() const;
-    // How many times heldBytes() has walked the texts of a vector of texts
-    // in this process, for the tests that check that an unchanged one is
-    // not walked again.
-    static std::uint64_t textVectorWalks();
+    // Called at each walk of the texts of a vector of texts by heldBytes()
+    // while a test sets it, to see that an unchanged one is not walked
+    // again. Null otherwise.
+    static void (*textsWalked)();
     bool isTemporary() const { return (flags & VAR_IN_TABLE) == 0; }
     bool hasValue() const { return value != nullptr; }
     // The name that error messages use: displayName, else name.
