@@ -2,20 +2,20 @@
 // one statement to the next, what is large or newly gained is offered to
 // the system's huge pages, and a give-back after a deep recursion returns
 // the free memory and keeps it returned while Pelmor idles, yet lets the
-// next run fill it as fast as the first. It keeps a book of blocks (their
-// sizes, as the C library tells them) only while something needs one: the
-// pages a give-back withdrew, or a test counting bytes; otherwise the book
-// costs a block one test.
+// next run fill it as fast as the first. For that it keeps a book of the
+// blocks placed and freed among the pages a give-back withdrew (their
+// sizes, as the C library tells them), from the give-back until no page is
+// left to offer anew; a test may watch every block. Without a book, freeing
+// a block costs what the C library's free does and a count, and placing one
+// a test more.
 #include "heap.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
-#if defined(__GLIBC__)
+#if defined(__GLIBC__) && defined(__linux__)
 #include <malloc.h>
-#endif
-#if defined(__linux__)
 #include <sys/mman.h>
 #include <unistd.h>
 #if __has_include(<linux/mman.h>)
@@ -26,7 +26,23 @@
 namespace heap {
 
 namespace {
-#if defined(__GLIBC__)
+
+// Single-threaded by design: the system does all its work on one thread.
+std::uint64_t attemptCount = 0;
+std::uint64_t failFrom = UINT64_MAX;  // attempts numbered at or above this fail
+bool injecting = false;
+std::int64_t live = 0;
+BlockWatch* watch = nullptr;
+
+bool refuse() {
+    std::uint64_t n = attemptCount++;
+    return injecting && n >= failFrom;
+}
+
+// Keeps the book (see updateBook).
+void updateBook();
+
+#if defined(__GLIBC__) && defined(__linux__) && defined(MADV_HUGEPAGE)
 // Value buffers of a numerical program are large (a vector of a million
 // reals is 8 MB) and come and go with nearly every statement of a loop. By
 // default the C library maps such blocks fresh from the system and gives
@@ -41,13 +57,9 @@ const bool largeBlocksStay = [] {
     mallopt(M_TOP_PAD, 32 << 20);
     return true;
 }();
-#endif
 
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
 constexpr std::uintptr_t hugePage = std::uintptr_t{2} << 20;
-#endif
 
-#if defined(__GLIBC__) && defined(__linux__) && defined(MADV_HUGEPAGE)
 // The heap proper lies below the program break; the blocks the C library
 // maps on their own lie far above it and leave whole when they are freed.
 // Everything offered to the huge pages below the break lies between
@@ -60,16 +72,11 @@ std::uintptr_t breakNow() {
     constexpr std::uintptr_t page = 4096;
     return (reinterpret_cast<std::uintptr_t>(sbrk(0)) + page - 1) & ~(page - 1);
 }
-#endif
 
 void offerHugePages(std::uintptr_t from, std::uintptr_t to) {
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
     if (to <= from) return;
     madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
-#if defined(__GLIBC__)
     if (from < breakNow() && from < advisedLow) advisedLow = from;
-#endif
-#endif
 }
 
 // The first writes into a fresh block fault its pages in one by one, and
@@ -81,15 +88,12 @@ void offerHugePages(std::uintptr_t from, std::uintptr_t to) {
 // its first `offered` bytes offered already; only the huge pages that reach
 // past them are offered now, so a block is advised once, not at every
 // growth.
-void adviseHugePages([[maybe_unused]] void* p, [[maybe_unused]] std::size_t bytes,
-                     [[maybe_unused]] std::size_t offered = 0) {
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
+void adviseHugePages(void* p, std::size_t bytes, std::size_t offered = 0) {
     if (bytes < 2 * hugePage) return;
     const auto start = reinterpret_cast<std::uintptr_t>(p);
     std::uintptr_t from = (start + hugePage - 1) & ~(hugePage - 1);
     if (offered >= 2 * hugePage) from = std::max(from, (start + offered) & ~(hugePage - 1));
     offerHugePages(from, (start + bytes) & ~(hugePage - 1));
-#endif
 }
 
 // The heap proper grows at the program break. What it gains is offered to
@@ -98,21 +102,19 @@ void adviseHugePages([[maybe_unused]] void* p, [[maybe_unused]] std::size_t byte
 // level) faults it in 2 MB at a time rather than 4 KB. The advice is given
 // once per growth.
 void adviseGrownHeap() {
-#if defined(__GLIBC__) && defined(__linux__) && defined(MADV_HUGEPAGE)
     const std::uintptr_t now = breakNow();
     if (now <= advisedTo) return;
     if (advisedTo != 0) offerHugePages(advisedTo, now);
     advisedTo = now;
-#endif
 }
 
-#if defined(__GLIBC__) && defined(__linux__) && defined(MADV_HUGEPAGE)
 // The whole huge pages of the heap proper that the last give-back withdrew
-// the offer from, and which of them a later run has had offered anew (one
-// bit each; see renewAmongWithdrawn).
+// the offer from, which of them a later run has had offered anew (one bit
+// each) and how many have not been (see placedAmongWithdrawn).
 struct Withdrawn {
     std::uintptr_t low = 0, high = 0;
     std::uint64_t* renewed = nullptr;
+    std::size_t notRenewed = 0;
     // The bytes of the blocks placed among them since the give-back and not
     // freed since: what lies there now, not how much came and went.
     std::size_t placed = 0;
@@ -123,6 +125,15 @@ bool amongWithdrawn(const void* p) {
     return reinterpret_cast<std::uintptr_t>(p) - withdrawn.low < withdrawn.high - withdrawn.low;
 }
 
+// Whether pages withdrawn by a give-back wait to be offered anew, which the
+// book is kept for.
+bool withdrawnWaiting() { return withdrawn.renewed != nullptr; }
+
+void forgetWithdrawn() {
+    std::free(withdrawn.renewed);
+    withdrawn = Withdrawn{};
+}
+
 // Gathers the small pages of a range into huge ones at once (since Linux
 // 6.1; an older kernel refuses it and the range stays as it is). The C
 // library's headers may not name it yet where the kernel's do.
@@ -131,30 +142,6 @@ constexpr int madviseCollapse = MADV_COLLAPSE;
 #else
 constexpr int madviseCollapse = 25;
 #endif
-#endif
-
-#if defined(__GLIBC__)
-// A test's count of the bytes handed out (CountedBytes).
-struct Tally {
-    bool on = false;
-    std::int64_t now = 0, peak = 0;
-};
-Tally tally;
-#endif
-
-// Set while something keeps book of the blocks as they are placed and
-// freed: the pages a give-back withdrew, or a test's count of bytes. One
-// test of it is all a block costs otherwise.
-bool keepingBook = false;
-
-void updateKeepingBook() {
-#if defined(__GLIBC__)
-    keepingBook = tally.on;
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-    keepingBook = keepingBook || withdrawn.renewed;
-#endif
-#endif
-}
 
 // A give-back leaves the few records still in use scattered over the heap
 // proper, and the system's huge-page scanner fills the 2 MB around each of
@@ -162,12 +149,11 @@ void updateKeepingBook() {
 // would come back within minutes of idling. So the give-back withdraws the
 // offer from the whole heap proper below the break (what faulted in as huge
 // pages stays so); what the heap gains afterwards is offered anew, and so
-// are the withdrawn pages a later run fills again (renewAmongWithdrawn).
-void withdrawHugePages() {
-#if defined(__GLIBC__) && defined(__linux__) && defined(MADV_HUGEPAGE)
+// are the withdrawn pages a later run fills again (placedAmongWithdrawn).
+void giveBackPages() {
+    malloc_trim(0);
     const std::uintptr_t now = breakNow();
-    std::free(withdrawn.renewed);
-    withdrawn = Withdrawn{};
+    forgetWithdrawn();
     if (advisedLow < now) {
         madvise(reinterpret_cast<void*>(advisedLow), now - advisedLow, MADV_NOHUGEPAGE);
         const std::uintptr_t low = (advisedLow + hugePage - 1) & ~(hugePage - 1), high = now & ~(hugePage - 1);
@@ -176,15 +162,14 @@ void withdrawHugePages() {
         if (withdrawn.renewed) {
             withdrawn.low = low;
             withdrawn.high = high;
+            withdrawn.notRenewed = pages;
         }
     }
     advisedLow = UINTPTR_MAX;
     advisedTo = now;
-    updateKeepingBook();
-#endif
+    updateBook();
 }
 
-#if defined(__GLIBC__) && defined(__linux__) && defined(MADV_HUGEPAGE)
 // The withdrawn huge page holding `at` (when it is one) offered anew, and
 // the small pages already in it (the records kept over the give-back, the
 // heads the C library wrote) gathered into a huge page. The gathering is
@@ -200,11 +185,11 @@ void renewHugePage(std::uintptr_t at) {
     const std::uint64_t bit = std::uint64_t{1} << (k % 64);
     if (word & bit) return;
     word |= bit;
+    --withdrawn.notRenewed;
     const std::uintptr_t from = withdrawn.low + k * hugePage;
     offerHugePages(from, from + hugePage);
     madvise(reinterpret_cast<void*>(from), hugePage, madviseCollapse);
 }
-#endif
 
 // A run that fills the heap again after a give-back gets its blocks among
 // the withdrawn pages, and without the offer it would fault them in 4 KB at
@@ -215,56 +200,64 @@ void renewHugePage(std::uintptr_t at) {
 // give-back and not freed, pass `refillAfter`, each withdrawn huge page a
 // block lies in is offered anew as the block is placed (a larger block's
 // inner huge pages are offered as any large block's are). A freed block
-// kept over the give-back takes the count down to none at most.
-#if defined(__GLIBC__) && defined(__linux__) && defined(MADV_HUGEPAGE)
-void renewAmongWithdrawn(std::uintptr_t at, std::size_t bytes) {
+// kept over the give-back takes the count down to none at most. Once every
+// withdrawn page is offered anew, nothing is left to count for, and the
+// book ends.
+void placedAmongWithdrawn(void* p) {
+    if (!amongWithdrawn(p)) return;
     constexpr std::size_t refillAfter = 2 * hugePage;
+    const std::size_t bytes = malloc_usable_size(p);
     withdrawn.placed += bytes;
     if (withdrawn.placed < refillAfter) return;
+    const auto at = reinterpret_cast<std::uintptr_t>(p);
     renewHugePage(at);
     if (bytes > 1) renewHugePage(at + bytes - 1);
-}
-#endif
-
-// The book kept of a block just placed or about to be freed. The C library
-// is asked a block's size only for a block among the withdrawn pages or
-// while a test counts.
-[[gnu::noinline]] void note([[maybe_unused]] void* p, [[maybe_unused]] bool placing) {
-#if defined(__GLIBC__)
-    bool among = false;
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-    among = amongWithdrawn(p);
-#endif
-    if (!p || (!among && !tally.on)) return;
-    const std::size_t bytes = malloc_usable_size(p);
-    if (tally.on) {
-        tally.now += placing ? static_cast<std::int64_t>(bytes) : -static_cast<std::int64_t>(bytes);
-        tally.peak = std::max(tally.peak, tally.now);
+    if (withdrawn.notRenewed == 0) {
+        forgetWithdrawn();
+        updateBook();
     }
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-    if (among && placing) renewAmongWithdrawn(reinterpret_cast<std::uintptr_t>(p), bytes);
-    if (among && !placing) withdrawn.placed -= std::min(withdrawn.placed, bytes);
+}
+
+void freeingAmongWithdrawn(void* p) {
+    if (amongWithdrawn(p)) withdrawn.placed -= std::min(withdrawn.placed, malloc_usable_size(p));
+}
+#else
+// The C library's heap as it comes: nothing offered, nothing withdrawn.
+void adviseHugePages(void*, std::size_t, std::size_t = 0) {}
+void adviseGrownHeap() {}
+void giveBackPages() {}
+bool withdrawnWaiting() { return false; }
+void placedAmongWithdrawn(void*) {}
+void freeingAmongWithdrawn(void*) {}
 #endif
-#endif
+
+// The book of blocks is kept while pages withdrawn by a give-back wait to
+// be offered anew, or while a test watches the blocks. Placing a block
+// then tells the book, and freeing one goes through freeKeepingBook: the
+// C library's free is called through `release`, so that without a book
+// freeing a block tests nothing.
+bool keepingBook = false;
+
+void notePlaced(void* p) {
+    if (watch) watch->placed(p);
+    placedAmongWithdrawn(p);
 }
 
-inline void onPlaced(void* p) {
-    if (keepingBook) note(p, true);
+void noteFreeing(void* p) {
+    if (watch) watch->freeing(p);
+    freeingAmongWithdrawn(p);
 }
 
-inline void onFreeing(void* p) {
-    if (keepingBook) note(p, false);
+void freeKeepingBook(void* p) {
+    if (p) noteFreeing(p);
+    std::free(p);
 }
 
-// Single-threaded by design: the system does all its work on one thread.
-std::uint64_t attemptCount = 0;
-std::uint64_t failFrom = UINT64_MAX;  // attempts numbered at or above this fail
-bool injecting = false;
-std::int64_t live = 0;
+void (*release)(void*) = std::free;
 
-bool refuse() {
-    std::uint64_t n = attemptCount++;
-    return injecting && n >= failFrom;
+void updateBook() {
+    keepingBook = watch || withdrawnWaiting();
+    release = keepingBook ? freeKeepingBook : std::free;
 }
 }  // namespace
 
@@ -277,7 +270,7 @@ void* alloc(std::size_t bytes, bool zeroFill) {
         ++live;
         adviseHugePages(p, n);
         adviseGrownHeap();
-        onPlaced(p);
+        if (keepingBook) notePlaced(p);
     }
     return p;
 }
@@ -287,12 +280,12 @@ void* resize(void* p, std::size_t oldBytes, std::size_t newBytes, bool zeroFillA
     if (refuse()) return nullptr;
     // Booked as freed and placed again; should the C library refuse, the
     // block it keeps stays off the book, which only ever counts too little.
-    onFreeing(p);
+    if (keepingBook) noteFreeing(p);
     void* q = std::realloc(p, newBytes ? newBytes : 1);
     if (!q) return nullptr;
     adviseHugePages(q, newBytes, q == p ? oldBytes : 0);
     adviseGrownHeap();
-    onPlaced(q);
+    if (keepingBook) notePlaced(q);
     if (zeroFillAdded && newBytes > oldBytes)
         std::memset(static_cast<char*>(q) + oldBytes, 0, newBytes - oldBytes);
     return q;
@@ -300,15 +293,14 @@ void* resize(void* p, std::size_t oldBytes, std::size_t newBytes, bool zeroFillA
 
 void free(void* p) {
     if (p) --live;
-    onFreeing(p);
-    std::free(p);
+    release(p);
 }
 
-void giveBack() {
-#if defined(__GLIBC__)
-    malloc_trim(0);
-#endif
-    withdrawHugePages();
+void giveBack() { giveBackPages(); }
+
+void watchBlocks(BlockWatch* w) {
+    watch = w;
+    updateBook();
 }
 
 void failAfter(std::uint64_t n) {
@@ -324,35 +316,5 @@ void clearFailure() {
 std::uint64_t attempts() { return attemptCount; }
 void resetCounters() { attemptCount = 0; }
 std::int64_t liveBlocks() { return live; }
-
-void startCountingBytes() {
-#if defined(__GLIBC__)
-    tally = Tally{true, 0, 0};
-    updateKeepingBook();
-#endif
-}
-
-void stopCountingBytes() {
-#if defined(__GLIBC__)
-    tally.on = false;
-    updateKeepingBook();
-#endif
-}
-
-std::int64_t countedBytes() {
-#if defined(__GLIBC__)
-    return tally.now;
-#else
-    return 0;
-#endif
-}
-
-std::int64_t peakCountedBytes() {
-#if defined(__GLIBC__)
-    return tally.peak;
-#else
-    return 0;
-#endif
-}
 
 }  // namespace heap

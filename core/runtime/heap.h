@@ -71,26 +71,6 @@ void resetCounters();
 // piece of work to see that nothing leaked.
 std::int64_t liveBlocks();
 
-// The bytes of the blocks handed out since counting started, less those
-// freed since (as the C library sizes blocks, so a block counts what it
-// takes of the heap, not its resident pages), and the most they were at
-// once. A test bounds what a piece of work took by them; nothing is counted
-// while no CountedBytes lives.
-void startCountingBytes();
-void stopCountingBytes();
-std::int64_t countedBytes();
-std::int64_t peakCountedBytes();
-
-class CountedBytes {
-public:
-    CountedBytes() { startCountingBytes(); }
-    ~CountedBytes() { stopCountingBytes(); }
-    CountedBytes(const CountedBytes&) = delete;
-    CountedBytes& operator=(const CountedBytes&) = delete;
-    std::int64_t now() const { return countedBytes(); }
-    std::int64_t peak() const { return peakCountedBytes(); }
-};
-
 // Scoped failure injection: the allocation number `n` (0-based, counted from
 // construction) and all later ones fail while the guard lives.
 class FailureGuard {
@@ -100,5 +80,21 @@ public:
     FailureGuard(const FailureGuard&) = delete;
     FailureGuard& operator=(const FailureGuard&) = delete;
 };
+
+// --- watching the blocks, for tests ------------------------------------
+
+// While a watch is set, it is told of every block just placed and of every
+// block about to be freed (a resized block is freed and placed again). None
+// is set otherwise, and the heap then tells nothing.
+class BlockWatch {
+public:
+    virtual void placed(void* block) = 0;
+    virtual void freeing(void* block) = 0;
+
+protected:
+    ~BlockWatch() = default;
+};
+// Sets the watch; null ends it.
+void watchBlocks(BlockWatch* watch);
 
 }  // namespace heap

@@ -315,11 +315,7 @@ std::uint64_t qVar::heldBytes() const {
     return dimBytes + tables + nestedBytes(value, type, dims, dimCount);
 }
 
-namespace {
-std::uint64_t textVectorWalkCount = 0;
-}
-
-std::uint64_t qVar::textVectorWalks() { return textVectorWalkCount; }
+void (*qVar::textsWalked)() = nullptr;
 
 std::uint64_t qVar::vectorTextBytes() const {
     const qString* texts = value->getStringBuffer();
@@ -335,7 +331,7 @@ std::uint64_t qVar::vectorTextBytes() const {
         assert(kept == textsBytes(texts, dims[0]) && "a text array changed without its record saying so");
         return kept;
     }
-    ++textVectorWalkCount;
+    if (textsWalked) textsWalked();
     const std::uint64_t bytes = textsBytes(texts, dims[0]);
     if (keeps) {
         array->keepTextBytes(bytes);
@@ -408,8 +404,6 @@ void qVar::moveFrom(qVar* source) {
     dimCount = source->dimCount;
     dims = source->dims;
     value = source->value;
-    // What source's array may keep counted is not this record's to trust.
-    flags |= VAR_TEXTS_UNCOUNTED;
     source->dims = nullptr;
     source->value = nullptr;
     source->dimCount = 0;

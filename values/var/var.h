@@ -148,10 +148,10 @@ public:
     // until the record changes, so that asking again for an unchanged one
     // (a recursion level counted at each call it makes) costs no walk.
     std::uint64_t heldBytes() const;
-    // How many times heldBytes() has walked the texts of a vector of texts
-    // in this process, for the tests that check that an unchanged one is
-    // not walked again.
-    static std::uint64_t textVectorWalks();
+    // Called at each walk of the texts of a vector of texts by heldBytes()
+    // while a test sets it, to see that an unchanged one is not walked
+    // again. Null otherwise.
+    static void (*textsWalked)();
     bool isTemporary() const { return (flags & VAR_IN_TABLE) == 0; }
     bool hasValue() const { return value != nullptr; }
     // The name that error messages use: displayName, else name.
@@ -164,8 +164,10 @@ public:
     // is no valid value); null and 36 on allocation failure.
     qVar* clone(int* err) const;
     // The record takes source's value (and kind, type and dimensions);
-    // source is left without one. Neither sets the change marks; the
-    // count of texts the value may carry is not taken as this record's.
+    // source is left without one. moveFrom releases the record's own value
+    // first, which sets the change marks; takeResult, for a record without
+    // a value, sets none. Neither takes the count of texts the value may
+    // carry as this record's.
     void moveFrom(qVar* source);
     void takeResult(qVar* source);
 

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "core/runtime/heap.h"
+#include "tests/support/counted_bytes.h"
 
 TEST(Heap, AllocZeroFillsAndResizeKeepsContentAndZeroFillsTail) {
     auto* p = static_cast<unsigned char*>(heap::alloc(16));
@@ -38,35 +41,57 @@ TEST(Heap, OversizedArrayRequestFailsWithoutWrapping) {
     EXPECT_EQ(heap::allocArray<double>(SIZE_MAX / 4), nullptr);
 }
 
+// A watch is told of every block placed, resized (freed and placed again)
+// and freed while it is set, once each and in that order, the block placed
+// before it only when it is freed; a null block is nothing to tell, and
+// once the watch ends it is told of nothing.
+TEST(Heap, AWatchIsToldOfEveryBlockWhileItIsSet) {
+    struct Record : heap::BlockWatch {
+        std::vector<std::pair<char, void*>> seen;
+        void placed(void* block) override { seen.emplace_back('+', block); }
+        void freeing(void* block) override { seen.emplace_back('-', block); }
+    } record;
+    void* before = heap::alloc(1000);
+    heap::watchBlocks(&record);
+    void* a = heap::alloc(100);
+    void* b = heap::alloc(5000, false);
+    void* grown = heap::resize(b, 5000, 20000);
+    ASSERT_NE(grown, nullptr);
+    heap::free(grown);
+    heap::free(nullptr);
+    heap::free(a);
+    heap::free(before);
+    heap::watchBlocks(nullptr);
+    heap::free(heap::alloc(100000));
+    const std::vector<std::pair<char, void*>> expected = {{'+', a},    {'+', b},    {'-', b},
+                                                          {'+', grown}, {'-', grown}, {'-', a},
+                                                          {'-', before}};
+    EXPECT_EQ(record.seen, expected);
+}
+
 // The count of bytes handed out follows every block placed, grown and
 // freed while it lives (each counting at least what was asked of it) and
 // keeps the most there were at once; blocks placed before it began do not
-// raise it, and nothing is counted once it ends.
+// raise it.
 TEST(Heap, CountedBytesFollowTheBlocksAndKeepTheirPeak) {
     void* before = heap::alloc(1000);
-    std::int64_t peak = 0;
-    {
-        const heap::CountedBytes counted;
-        EXPECT_EQ(counted.now(), 0);
-        void* a = heap::alloc(100);
-        void* b = heap::alloc(5000, false);
-        EXPECT_GE(counted.now(), 5100);
-        EXPECT_LT(counted.now(), 5100 + 64);
-        b = heap::resize(b, 5000, 20000);
-        ASSERT_NE(b, nullptr);
-        EXPECT_GE(counted.now(), 20100);
-        EXPECT_LT(counted.now(), 20100 + 64);
-        heap::free(b);
-        EXPECT_GE(counted.now(), 100);
-        EXPECT_LT(counted.now(), 100 + 32);
-        heap::free(a);
-        EXPECT_EQ(counted.now(), 0);
-        heap::free(before);
-        EXPECT_LE(counted.now(), -1000);
-        peak = counted.peak();
-    }
-    EXPECT_GE(peak, 20100);
-    EXPECT_LT(peak, 20100 + 64);
-    heap::free(heap::alloc(100000));
-    EXPECT_EQ(heap::peakCountedBytes(), peak);
+    const testsupport::CountedBytes counted;
+    EXPECT_EQ(counted.now(), 0);
+    void* a = heap::alloc(100);
+    void* b = heap::alloc(5000, false);
+    EXPECT_GE(counted.now(), 5100);
+    EXPECT_LT(counted.now(), 5100 + 64);
+    b = heap::resize(b, 5000, 20000);
+    ASSERT_NE(b, nullptr);
+    EXPECT_GE(counted.now(), 20100);
+    EXPECT_LT(counted.now(), 20100 + 64);
+    heap::free(b);
+    EXPECT_GE(counted.now(), 100);
+    EXPECT_LT(counted.now(), 100 + 32);
+    heap::free(a);
+    EXPECT_EQ(counted.now(), 0);
+    heap::free(before);
+    EXPECT_LE(counted.now(), -1000);
+    EXPECT_GE(counted.peak(), 20100);
+    EXPECT_LT(counted.peak(), 20100 + 64);
 }

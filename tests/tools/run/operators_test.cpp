@@ -4,6 +4,7 @@
 // stores.
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -190,15 +191,18 @@ TEST(OperatorsRun, OperandErrorsAndTheirNames) {
     }
 }
 
-TEST(OperatorsRun, StoresAndElementAssignmentsSetTheChangeMarks) {
+TEST(OperatorsRun, StoresElementAssignmentsZeroingAndReleasingSetTheChangeMarks) {
     struct Case {
         const char* ops;
         const char* target;
-        double element;  // x's value, or element 2 of v3
+        std::optional<double> element;  // x's value, or element 2 of v3; none: undefined
     } cases[] = {
         {"    PUSH_GLOBAL two\n    ADD_STORE x\n", "x", 9},
         {"    PUSH_GLOBAL two\n    MUL_STORE x\n", "x", 14},
         {"    PUSH_GLOBAL two\n    PUSH_INDEX_FRAME 1\n    PUSH_GLOBAL ten\n    SUB_ASSIGN_ELEM v3\n", "v3", -8},
+        // Zeroing and releasing variables change them too.
+        {"    PUSH_VAR v3\n    ZERO_VARS 1\n", "v3", 0},
+        {"    PUSH_VAR x\n    RELEASE_VARS 1\n", "x", std::nullopt},
     };
     for (const Case& c : cases) {
         // BREAK_LINE stops after the set-up, so that its marks can be cleared.
@@ -212,8 +216,10 @@ TEST(OperatorsRun, StoresAndElementAssignmentsSetTheChangeMarks) {
         target->flags &= static_cast<std::uint8_t>(~qVar::VAR_CHANGE_MARKS);
         ASSERT_EQ(p.runToEnd(&status), 0) << c.ops;
         EXPECT_EQ(target->flags & qVar::VAR_CHANGE_MARKS, qVar::VAR_CHANGE_MARKS) << c.ops;
+        ASSERT_EQ(target->value != nullptr, c.element.has_value()) << c.ops;
+        if (!target->value) continue;
         const double got = static_cast<double>(target->dimCount ? target->value->getRealAt(1) : target->value->getReal());
-        EXPECT_EQ(got, c.element) << c.ops;
+        EXPECT_EQ(got, *c.element) << c.ops;
     }
 }
 

@@ -204,7 +204,7 @@ TEST(VarRecord, ShapedRecordsTakeKindAndExtentsByTheirRules) {
     EXPECT_EQ(err, 0);
 }
 
-TEST(VarRecord, ReleaseKeepsTheDescriptionAndSetsTheChangeMarks) {
+TEST(VarRecord, ReleaseKeepsTheDescriptionAndZeroingKeepsTheShape) {
     VarPtr v = make(kTypeComplex, {3}, qVar::KIND_MATRIX);
     v->releaseValue();
     EXPECT_EQ(v->value, nullptr);
@@ -212,13 +212,12 @@ TEST(VarRecord, ReleaseKeepsTheDescriptionAndSetsTheChangeMarks) {
     EXPECT_EQ(v->type, kTypeComplex);
     EXPECT_EQ(v->dimCount, 1);
     EXPECT_EQ(v->kind, qVar::KIND_MATRIX);
-    EXPECT_EQ(v->flags & qVar::VAR_CHANGE_MARKS, qVar::VAR_CHANGE_MARKS);
 
     VarPtr w = realVector({1, 2});
-    w->flags = 0;
     w->zeroValue();
+    EXPECT_EQ(re(*w, {0}), 0.0);
     EXPECT_EQ(re(*w, {1}), 0.0);
-    EXPECT_EQ(w->flags, qVar::VAR_CHANGE_MARKS | qVar::VAR_TEXTS_UNCOUNTED);
+    EXPECT_EQ(w->dims[0], 2u);
 }
 
 TEST(VarRecord, CopyIsDeepAndTurnsConstantsPlain) {
@@ -297,8 +296,6 @@ TEST(VarRecord, TakeResultBorrowsTheFunctionName) {
     EXPECT_EQ(result->dimCount, 1);
     EXPECT_EQ(result->value, nullptr);
     EXPECT_EQ(re(caller, {0}), 4);
-    // No change marks, and no count of texts taken over.
-    EXPECT_EQ(caller.flags, qVar::VAR_TEXTS_UNCOUNTED);
 }
 
 TEST(VarRecord, PromotionToComplexKeepsTheRealBuffer) {

@@ -322,6 +322,33 @@ TEST_F(Callback, EndlessRecursionEndsWithAStackErrorThatSaysTheLimit) {
     EXPECT_FALSE(dllcalls::busy());
 }
 
+// The same endless recursion under a root search, whose expression runs
+// nested: with that nested run beside the call-backs, the call-backs meet
+// the nesting's limit at the 64th library call, before the library calls
+// meet their own, and the run ends with the stack error that says the
+// limit there too.
+TEST_F(Callback, EndlessRecursionUnderAnEvaluationMeetsTheLimitAtACallBack) {
+    std::string text = recursion(1, zeroBottom, true);
+    // r = k(start), where k(x) is the root of g near x (g of the sum of
+    // the points the search evaluates at once: the library takes one).
+    const std::string call = "    PUSH_VAR f\n    PUSH_GLOBAL start\n    CALL lib\n";
+    ASSERT_NE(text.find(call), std::string::npos);
+    text.replace(text.find(call), call.size(), "    PUSH_GLOBAL start\n    CALL k\n");
+    text.insert(text.find("  dllproc lib"),
+                "  proc k args=1 types=real,real\n    var k real\n    param x\n    BIND_ARGS 1\n    STATEMENT_LINE 20\n"
+                "    PUSH_VAR x\n    PUSH_NULL\n    FIND_ROOT e\n    RETURN_VALUE\n    END_BODY\n  expr e\n"
+                "    PUSH_FRAME_VALUE\n    SUM 0\n    CALL g\n    END_RUN\n  endproc\n");
+    runtest::Program p(text);
+    int status = 0;
+    EXPECT_EQ(p.slice(&status), -37);
+    // Met by the call-back, the error names no library function; it is the
+    // root search's, at its line.
+    EXPECT_EQ(p.ex().errorMessage(37), "Fatal Error at line 21: Stack error: call-backs nested more than 64 deep   ");
+    EXPECT_EQ(seen<int>("back_deepest"), dllcalls::maxDepth);
+    EXPECT_EQ(p.ex().nestedRuns, 0);
+    EXPECT_FALSE(dllcalls::busy());
+}
+
 // What the recursion copies count against the budget while `copies`
 // copies of g run, read while the deepest waits.
 std::size_t copiesHold(int copies) {

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "core/runtime/heap.h"
 #include "interp/run/frames.h"
+#include "tests/support/counted_bytes.h"
 #include "tests/support/memory_limit.h"
 #include "tests/tools/corpus.h"
 #include "tests/tools/run/libraries/dll_support.h"
@@ -101,7 +101,7 @@ void expectTheSameEndWithinTheBudget(const std::vector<Case>& cases) {
                 const long long before = statusBytes("VmRSS");
                 restartPeak();
                 std::uint64_t ops = 0;
-                const heap::CountedBytes counted;
+                const testsupport::CountedBytes counted;
                 const std::string report = runtest::pathReport(p, way > 0, &ops, {"r", "s", "u"}, way == 2);
                 out << report << '\n' << ops << '\n' << counted.peak() << ' ' << statusBytes("VmHWM") - before << '\n';
             }

@@ -92,6 +92,18 @@ TEST(HeldTexts, ALevelIsChargedWhatItsTextsHoldAfterEveryWayTheyChange) {
     }
 }
 
+// Counts the walks of the texts of vectors of texts while it lives.
+struct WalksCounted {
+    static inline std::uint64_t walks = 0;
+    WalksCounted() {
+        walks = 0;
+        qVar::textsWalked = [] { ++walks; };
+    }
+    ~WalksCounted() { qVar::textsWalked = nullptr; }
+    WalksCounted(const WalksCounted&) = delete;
+    WalksCounted& operator=(const WalksCounted&) = delete;
+};
+
 // The point of keeping the count: a level whose texts did not change since
 // its last call is not walked again at its next one. f(1) above with no
 // change between its two calls is walked at the first only; with a change,
@@ -108,9 +120,9 @@ TEST(HeldTexts, AnUnchangedLevelIsNotWalkedAgainAtItsNextCall) {
             int status = 0;
             std::uint64_t walks[2] = {};
             for (int pause = 0; pause < 2; ++pause) {
-                const std::uint64_t before = qVar::textVectorWalks();
+                const WalksCounted counted;
                 ASSERT_EQ(p.runToPause(&status), 0) << c.what << ", way " << way << ", pause " << pause;
-                walks[pause] = qVar::textVectorWalks() - before;
+                walks[pause] = WalksCounted::walks;
             }
             EXPECT_EQ(walks[0], 1u) << c.what << ", way " << way;
             EXPECT_EQ(walks[1], c.ops.empty() ? 0u : 1u) << c.what << ", way " << way;
