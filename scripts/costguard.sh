@@ -67,9 +67,12 @@ done
 valgrind="$(command -v valgrind)" || fail "valgrind is missing (scripts/deps.sh installs it)"
 
 work="$(mktemp -d /tmp/pelmor-costguard-XXXXXX)"
-source_tree=""
+base=""
 cleanup() {
-  if [ -n "$source_tree" ]; then git -C "$root" worktree remove --force "$source_tree" > /dev/null 2>&1 || true; fi
+  if [ -n "$base" ]; then
+    git -C "$root" worktree remove --force "$base/source" > /dev/null 2>&1 || true
+    rm -rf "$base"
+  fi
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -207,28 +210,41 @@ if [ "${recorded%$'\n'}" != "$current" ]; then
   echo "costguard.sh: this build's toolchain is not the one the baseline was counted with:"
   diff <(echo "${recorded%$'\n'}") <(echo "$current") | sed -n 's/^< /  baseline: /p; s/^> /  here:     /p'
   git -C "$root" rev-parse --git-dir > /dev/null 2>&1 ||
-    fail "$root is no git clone: the baseline's commit cannot be built with this toolchain; count with the baseline's toolchain or refresh the baseline (--update)"
+    fail "$root is no git clone (or git is missing): the baseline's commit cannot be built with this toolchain; count with the baseline's toolchain"
   commit="$(git -C "$root" log -1 --format=%H -- bench/cost/baseline.txt 2> /dev/null || true)"
   [ -n "$commit" ] ||
-    fail "no commit in this clone's history changed bench/cost/baseline.txt (a shallow clone?): the baseline's commit cannot be built with this toolchain"
+    fail "no commit in this clone's history holds bench/cost/baseline.txt: the baseline's commit cannot be built with this toolchain"
+  # In a shallow clone the oldest commit kept seems to bring every file.
+  shallow="$(git -C "$root" rev-parse --git-path shallow)"
+  case "$shallow" in /*) ;; *) shallow="$root/$shallow" ;; esac
+  if [ -f "$shallow" ] && grep -qx "$commit" "$shallow"; then
+    fail "this clone is shallow and its history ends before the commit that last changed bench/cost/baseline.txt: fetch the history (git fetch --unshallow) so that the baseline's commit can be built with this toolchain"
+  fi
   git -C "$root" diff --quiet "$commit" -- bench/cost/baseline.txt ||
     fail "bench/cost/baseline.txt differs from its last commit ${commit:0:12}: commit it, or count with its toolchain"
-  echo "costguard.sh: building the baseline's commit ${commit:0:12} with this toolchain"
-  source_tree="$work/source"
-  git -C "$root" worktree add --detach "$source_tree" "$commit" > "$work/base-build.log" 2>&1 ||
-    { cat "$work/base-build.log" >&2; fail "cannot check out ${commit:0:12}"; }
+  # The commit's tree and its build lie in the build folder, the build as
+  # far below the tree as this one is below the project's, so that a
+  # compiler cache that takes paths relative to a base folder finds this
+  # build's objects for the files the change left alone.
+  base="$(mktemp -d "$build/costguard-base-XXXXXX")"
+  source_tree="$base/source"
+  base_build="$source_tree/build/$(basename "$build")"
+  log="$base/build.log"
+  echo "costguard.sh: building the baseline's commit ${commit:0:12} with this toolchain in $base"
+  git -C "$root" worktree add --detach "$source_tree" "$commit" > "$log" 2>&1 ||
+    { cat "$log" >&2; fail "cannot check out ${commit:0:12}"; }
   options=(-G Ninja "-DCMAKE_C_COMPILER=$(sed -n 's/^CMAKE_C_COMPILER:[A-Z]*=//p' "$build/CMakeCache.txt")"
            "-DCMAKE_CXX_COMPILER=$(sed -n 's/^CMAKE_CXX_COMPILER:[A-Z]*=//p' "$build/CMakeCache.txt")"
            -DPELMOR_TESTS=OFF -DPELMOR_BENCH=OFF)
-  while read -r flag; do options+=("-D$flag"); done < <(echo "$current" | sed -n 's/^toolchain flag //p')
-  if ! { cmake -S "$source_tree" -B "$work/base-build" "${options[@]}" &&
-         cmake --build "$work/base-build" --target cvrun cvasm; } >> "$work/base-build.log" 2>&1; then
-    tail -n 30 "$work/base-build.log" >&2
+  while IFS= read -r flag; do options+=("-D$flag"); done < <(echo "$current" | sed -n 's/^toolchain flag //p')
+  if ! { cmake -S "$source_tree" -B "$base_build" "${options[@]}" &&
+         cmake --build "$base_build" --target cvrun cvasm; } >> "$log" 2>&1; then
+    tail -n 30 "$log" >&2
     fail "cannot build the baseline's commit ${commit:0:12} with this toolchain"
   fi
-  [ "$(toolchain "$work/base-build")" = "$current" ] ||
+  [ "$(toolchain "$base_build")" = "$current" ] ||
     fail "the baseline's commit ${commit:0:12} built here does not have this build's toolchain"
-  count "$work/base-build" "$source_tree/bench/cost" "$work/old"
+  count "$base_build" "$source_tree/bench/cost" "$work/old"
   unset was
   declare -A was
   while read -r name figure; do was[$name]="$figure"; done < "$work/old/counts"
