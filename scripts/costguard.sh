@@ -208,7 +208,7 @@ against="the baseline"
 if [ "${recorded%$'\n'}" != "$current" ]; then
   # Another toolchain: the baseline's figures say nothing about this one.
   echo "costguard.sh: this build's toolchain is not the one the baseline was counted with:"
-  diff <(echo "${recorded%$'\n'}") <(echo "$current") | sed -n 's/^< /  baseline: /p; s/^> /  here:     /p'
+  { diff <(echo "${recorded%$'\n'}") <(echo "$current") || true; } | sed -n 's/^< /  baseline: /p; s/^> /  here:     /p'
   git -C "$root" rev-parse --git-dir > /dev/null 2>&1 ||
     fail "$root is no git clone (or git is missing): the baseline's commit cannot be built with this toolchain; count with the baseline's toolchain"
   commit="$(git -C "$root" log -1 --format=%H -- bench/cost/baseline.txt 2> /dev/null || true)"
