@@ -69,6 +69,13 @@ valgrind="$(command -v valgrind)" || fail "valgrind is missing (scripts/deps.sh 
 work="$(mktemp -d /tmp/pelmor-costguard-XXXXXX)"
 base=""
 cleanup() {
+  # Counts still running when the guard stops early end with it.
+  local running
+  running="$(jobs -p)"
+  if [ -n "$running" ]; then
+    kill $running 2> /dev/null || true
+    wait 2> /dev/null || true
+  fi
   if [ -n "$base" ]; then
     git -C "$root" worktree remove --force "$base/source" > /dev/null 2>&1 || true
     rm -rf "$base"
