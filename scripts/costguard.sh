@@ -88,7 +88,8 @@ trap cleanup EXIT
 # compilers, the flags of its CMake cache that change code, every library
 # the runner and the window-system module it loads link with (the file the
 # name resolves to and its checksum; the C library's version beside), the
-# valgrind and the processor as valgrind shows it.
+# font file the input view draws with, valgrind and the processor as
+# valgrind shows it.
 toolchain() {
   local folder="$1" cache="$1/CMakeCache.txt" type name file
   cached() { sed -n "s/^$1:[A-Z]*=//p" "$cache" | head -n 1; }
@@ -106,7 +107,7 @@ toolchain() {
   sed -n 's/^\(PELMOR_[A-Z_]*\):[A-Z]*=\(.*\)$/\1=\2/p' "$cache" | grep -v '^PELMOR_\(TESTS\|BENCH\|WERROR\|TEST_[A-Z_]*\)=' |
     sort | sed 's/^/toolchain flag /'
   for file in "$folder/cvrun" "$folder/libpelmor_kitwin.so"; do
-    [ -f "$file" ] && ldd "$file"
+    if [ -f "$file" ]; then ldd "$file"; fi
   done | sed -n 's/^.*=> \(\/[^ ]*\) (.*$/\1/p; s/^[[:space:]]*\(\/[^ ]*\) (.*$/\1/p' | sort -u |
     while read -r file; do
       file="$(readlink -f "$file")"
