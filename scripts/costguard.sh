@@ -11,7 +11,8 @@
 #
 # The counts hold no noise beside 1%, so that 1% is the change's and nothing
 # else's (the two programs with an input view, a window the event loop
-# paints, still move by a few thousand instructions in 10^9 between runs):
+# paints, still move by a few thousand instructions between runs, under
+# 0.01%):
 # - Only the run is counted: valgrind (callgrind) collects inside the
 #   runner's tools::runMeasured alone, the input file's load and the program
 #   from its first statement to its end. Starting the process (the dynamic
