@@ -1,27 +1,48 @@
 #!/usr/bin/env bash
 # The cost guard: counts the instructions that the Release runner executes
-# for each small program of the common path in bench/cost/ (a loop over
-# reals, one with fractional reals, one over vector elements, a loop of
-# calls, text concatenation, a recursion, the empty program) and fails when
-# any of them takes more than 2% over its count in bench/cost/baseline.txt.
-# Wall times on a shared machine cannot show a rise of 3%; instruction
-# counts can, and they are the same on every run: valgrind (callgrind)
-# counts the whole process, the runner cuts its slices by a count of
-# statements (cvrun --fixed-slices) instead of by time, and every run gets
-# the same empty environment, a folder whose name is as long every time and
-# the same file names (the environment and the length of a path each move
-# the count).
-# valgrind shows every x86-64 machine with AVX2 as the same processor, so
-# the C library picks the same routines and the counts agree between
-# machines.
+# in the run of each small program in bench/cost/ (loops over reals,
+# fractional reals, vector and matrix elements, complex numbers and texts
+# with comparisons, calls, a procedure writing a main-body variable, text
+# concatenation, a recursion and a deep one, an input file of 3.7 MB
+# loaded, and the same read word by word) and judges the change by them: a
+# program that takes more than 1% over its figure in bench/cost/baseline.txt
+# fails, and so does one that takes more than 2% under it, asking for the
+# baseline to be refreshed so that the gain is kept.
 #
-# A change that makes the common path dearer on purpose refreshes the
+# The counts hold no noise beside 1%, so that 1% is the change's and nothing
+# else's (the two programs with an input view, a window the event loop
+# paints, still move by a few thousand instructions between runs, under
+# 0.01%):
+# - Only the run is counted: valgrind (callgrind) collects inside the
+#   runner's tools::runMeasured alone, the input file's load and the program
+#   from its first statement to its end. Starting the process (the dynamic
+#   loader), reading and linking the program and reading the machine's
+#   tables (its mounts, its memory limits) stay out.
+# - The runner cuts its slices by a count of statements (cvrun
+#   --fixed-slices), not by time; every run gets the same empty environment,
+#   a folder whose name is as long every time and the same file names; the
+#   input file is written here, the same bytes every time.
+# - valgrind shows every x86-64 machine with AVX2 as the same processor, so
+#   the C library picks the same routines everywhere.
+# - Counts depend on the toolchain: the compiler, the build's flags, the
+#   libraries the runner loads (C, C++, Qt...), the font the input view
+#   draws with, valgrind. The baseline keeps
+#   the toolchain it was counted with; a build with another toolchain is
+#   never compared with its figures: the guard builds the baseline's commit
+#   (the last one that changed baseline.txt) in a temporary git worktree with
+#   this build's compiler and flags, counts it there and compares the change
+#   with those counts. Without that commit (no git history) it says so and
+#   fails.
+#
+# A change that makes the run dearer on purpose, or cheaper, refreshes the
 # baseline in the same commit, saying in its message why:
 #   scripts/costguard.sh --update [BUILD]
 # BUILD is a Release build folder holding cvrun and cvasm (default
 # build/release-all, which scripts/test.sh makes); valgrind comes with
-# scripts/deps.sh. Exit status: 0 when every program holds, 1 when one
-# rose past 2% (or has no baseline), 2 when the guard cannot run.
+# scripts/deps.sh. Building the baseline's commit takes the parallelism of
+# CMAKE_BUILD_PARALLEL_LEVEL when it is set. Exit status: 0 when every
+# program holds, 1 when one rose past 1%, fell past 2% or has no figure, 2
+# when the guard cannot run.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 update=0
@@ -29,11 +50,12 @@ if [ "${1:-}" = "--update" ]; then
   update=1
   shift
 fi
-build="${1:-$root/build/release-all}"
+build="$(cd "${1:-$root/build/release-all}" 2> /dev/null && pwd)" ||
+  { echo "costguard.sh: no build folder ${1:-$root/build/release-all}" >&2; exit 2; }
 programs="$root/bench/cost"
 baseline="$programs/baseline.txt"
-# The rise allowed, in hundredths of a percent.
-allowed=200
+# The function of the runner whose instructions are counted (tools/runner.cpp).
+measured='tools::runMeasured(tools::LinkedRun const&, tools::RunReport&)'
 
 fail() {
   echo "costguard.sh: $*" >&2
@@ -42,98 +64,249 @@ fail() {
 for tool in cvrun cvasm; do
   [ -x "$build/$tool" ] || fail "no $build/$tool: build the Release targets first (scripts/test.sh makes build/release-all)"
 done
+[ -f "$build/CMakeCache.txt" ] || fail "no $build/CMakeCache.txt: BUILD must be a CMake build folder"
 valgrind="$(command -v valgrind)" || fail "valgrind is missing (scripts/deps.sh installs it)"
 
-# The runner is copied beside the programs, so that the folder it reads
-# its own name from is as long on every machine as the programs' folder.
 work="$(mktemp -d /tmp/pelmor-costguard-XXXXXX)"
-trap 'rm -rf "$work"' EXIT
-cp "$build/cvrun" "$work/"
-[ -f "$build/libpelmor_kitwin.so" ] && cp "$build/libpelmor_kitwin.so" "$work/"
-
-names=()
-for listing in "$programs"/*.lst; do
-  name="$(basename "$listing" .lst)"
-  names+=("$name")
-  "$build/cvasm" "$listing" "$work/$name.cvx" > /dev/null || fail "cannot assemble $listing"
-done
-
-# All the programs at once, each in its own valgrind.
-start=$SECONDS
-pids=()
-for name in "${names[@]}"; do
-  (cd "$work" && exec env -i "$valgrind" --tool=callgrind --callgrind-out-file=/dev/null \
-     ./cvrun --fixed-slices "$name.cvx" > "$name.out" 2> "$name.err") &
-  pids+=($!)
-done
-declare -A count
-for i in "${!names[@]}"; do
-  name="${names[$i]}"
-  if ! wait "${pids[$i]}" || ! grep -q "^End of program$" "$work/$name.out"; then
-    cat "$work/$name.out" "$work/$name.err" >&2
-    fail "$name did not run to its end"
+base=""
+cleanup() {
+  # Counts still running when the guard stops early end with it.
+  local running
+  running="$(jobs -p)"
+  if [ -n "$running" ]; then
+    kill $running 2> /dev/null || true
+    wait 2> /dev/null || true
   fi
-  count[$name]="$(sed -n 's/^==[0-9]*== Collected : \([0-9]*\)$/\1/p' "$work/$name.err")"
-  [ -n "${count[$name]}" ] || fail "no instruction count for $name"
-done
-seconds=$((SECONDS - start))
+  if [ -n "$base" ]; then
+    git -C "$root" worktree remove --force "$base/source" > /dev/null 2>&1 || true
+    rm -rf "$base"
+  fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# The toolchain of a build, one "toolchain WHAT ..." line each: the
+# compilers, the flags of its CMake cache that change code, every library
+# the runner and the window-system module it loads link with (the file the
+# name resolves to and its checksum; the C library's version beside), the
+# font file the input view draws with, valgrind and the processor as
+# valgrind shows it.
+toolchain() {
+  local folder="$1" cache="$1/CMakeCache.txt" type name file
+  cached() { sed -n "s/^$1:[A-Z]*=//p" "$cache" | head -n 1; }
+  type="$(cached CMAKE_BUILD_TYPE)"
+  echo "toolchain c++ $("$(cached CMAKE_CXX_COMPILER)" --version | head -n 1)"
+  echo "toolchain c $("$(cached CMAKE_C_COMPILER)" --version | head -n 1)"
+  for name in CMAKE_BUILD_TYPE CMAKE_C_FLAGS "CMAKE_C_FLAGS_${type^^}" CMAKE_CXX_FLAGS "CMAKE_CXX_FLAGS_${type^^}" \
+              CMAKE_EXE_LINKER_FLAGS "CMAKE_EXE_LINKER_FLAGS_${type^^}" CMAKE_SHARED_LINKER_FLAGS \
+              "CMAKE_SHARED_LINKER_FLAGS_${type^^}" CMAKE_MODULE_LINKER_FLAGS "CMAKE_MODULE_LINKER_FLAGS_${type^^}" \
+              CMAKE_INTERPROCEDURAL_OPTIMIZATION; do
+    grep -q "^$name:" "$cache" && echo "toolchain flag $name=$(cached "$name")"
+  done
+  # The project's own options, but those that only choose what is built
+  # or how warnings end it.
+  sed -n 's/^\(PELMOR_[A-Z_]*\):[A-Z]*=\(.*\)$/\1=\2/p' "$cache" | grep -v '^PELMOR_\(TESTS\|BENCH\|WERROR\|TEST_[A-Z_]*\)=' |
+    sort | sed 's/^/toolchain flag /'
+  for file in "$folder/cvrun" "$folder/libpelmor_kitwin.so"; do
+    if [ -f "$file" ]; then ldd "$file"; fi
+  done | sed -n 's/^.*=> \(\/[^ ]*\) (.*$/\1/p; s/^[[:space:]]*\(\/[^ ]*\) (.*$/\1/p' | sort -u |
+    while read -r file; do
+      file="$(readlink -f "$file")"
+      echo "toolchain library $(basename "$file") $(sha256sum "$file" | cut -c 1-16)"
+      case "$(basename "$file")" in libc.so.*) echo "toolchain libc $("$file" | head -n 1)" ;; esac
+    done
+  # The input view draws its text in the fixed face, from the file the
+  # machine's font configuration gives for it.
+  if command -v fc-match > /dev/null; then
+    file="$(fc-match -f '%{file}' 'Courier New')"
+    echo "toolchain font Courier New $(basename "$file") $(sha256sum "$file" | cut -c 1-16)"
+  else
+    echo "toolchain font Courier New unknown (no fc-match)"
+  fi
+  echo "toolchain $("$valgrind" --version)"
+  echo "toolchain machine $(uname -m)$(grep -qw avx2 /proc/cpuinfo && echo ' avx2')"
+}
+
+# Counts the programs of the listings folder $2 with the runner of build $1
+# in folder $3, all at once (as many as there are processors): one
+# "NAME COUNT" line each in $3/counts. A program that does not run to its
+# end stops the guard.
+count() {
+  local from="$1" listings="$2" into="$3" listing name options
+  mkdir -p "$into"
+  # The runner is copied beside the programs, so that the folder it reads
+  # its own name from is as long on every machine as the programs' folder.
+  cp "$from/cvrun" "$into/"
+  [ -f "$from/libpelmor_kitwin.so" ] && cp "$from/libpelmor_kitwin.so" "$into/"
+  table "$into/table.txt"
+  local names=() pids=() slots
+  slots="$(nproc)"
+  for listing in "$listings"/*.lst; do
+    name="$(basename "$listing" .lst)"
+    names+=("$name")
+    "$from/cvasm" "$listing" "$into/$name.cvx" > /dev/null || fail "cannot assemble $listing"
+    # A listing gives the runner's options on a comment line of its own.
+    options="$(sed -n 's/^; cvrun options: //p' "$listing")"
+    while [ "$(jobs -rp | wc -l)" -ge "$slots" ]; do wait -n || true; done
+    # shellcheck disable=SC2086
+    (cd "$into" && exec env -i "$valgrind" --tool=callgrind --callgrind-out-file=/dev/null \
+       --collect-atstart=no "--toggle-collect=$measured" \
+       ./cvrun --fixed-slices $options "$name.cvx" > "$name.out" 2> "$name.err") &
+    pids+=($!)
+  done
+  local i figure
+  : > "$into/counts"
+  for i in "${!names[@]}"; do
+    name="${names[$i]}"
+    if ! wait "${pids[$i]}" || ! grep -q "^End of program$" "$into/$name.out"; then
+      cat "$into/$name.out" "$into/$name.err" >&2
+      fail "$name did not run to its end with $from/cvrun"
+    fi
+    figure="$(sed -n 's/^==[0-9]*== Collected : \([0-9]*\)$/\1/p' "$into/$name.err")"
+    [ -n "$figure" ] || fail "no instruction count for $name"
+    [ "$figure" != 0 ] || fail "$from/cvrun counted nothing for $name: it has no function $measured"
+    echo "$name $figure" >> "$into/counts"
+  done
+}
+
+# The input file of the programs that read one: 100,000 lines of three
+# tab-separated words (a key, a number with three decimals and a label)
+# with CR LF line ends, 3,763,890 bytes, the same on every machine.
+table() {
+  LC_ALL=C awk 'BEGIN {
+    split("alpha beta gamma delta epsilon zeta eta theta", label, " ")
+    for (i = 1; i <= 100000; i++)
+      printf "k%06d\t%d.%03d\tstation-%s-%04d\r\n", i, (i * 7919) % 100000, (i * 104729) % 1000, label[i % 8 + 1], i % 9973
+  }' > "$1"
+}
+
+start=$SECONDS
+current="$(toolchain "$build")"
+count "$build" "$programs" "$work/new"
+declare -A now
+while read -r name figure; do now[$name]="$figure"; done < "$work/new/counts"
 
 if [ "$update" = 1 ]; then
   {
-    echo "# The instructions the Release cvrun executes for each program of this"
-    echo "# folder, whole process, under valgrind --tool=callgrind with"
-    echo "# --fixed-slices (scripts/costguard.sh). Made by scripts/costguard.sh"
+    echo "# The instructions the Release cvrun executes in the run of each program"
+    echo "# of this folder (tools::runMeasured: the input file's load and the"
+    echo "# program from its first statement to its end), under valgrind"
+    echo "# --tool=callgrind with --fixed-slices, and the toolchain they were"
+    echo "# counted with (scripts/costguard.sh). Made by scripts/costguard.sh"
     echo "# --update; the commit that changes a figure says why."
-    for name in "${names[@]}"; do echo "$name ${count[$name]}"; done
+    echo "$current"
+    sort "$work/new/counts"
   } > "$baseline"
-  echo "costguard.sh: $baseline written (${seconds} s)"
+  echo "costguard.sh: $baseline written ($((SECONDS - start)) s)"
   exit 0
 fi
 
 [ -f "$baseline" ] || fail "no $baseline: make one with scripts/costguard.sh --update"
-declare -A base
-while read -r name figure; do
-  case "$name" in "" | "#"*) continue ;; esac
-  base[$name]="$figure"
+declare -A was
+recorded=""
+while IFS= read -r line; do
+  case "$line" in
+    "" | "#"*) ;;
+    "toolchain "*) recorded+="$line"$'\n' ;;
+    *) read -r name figure <<< "$line"; was[$name]="$figure" ;;
+  esac
 done < "$baseline"
+[ -n "$recorded" ] || fail "$baseline names no toolchain: make it again with scripts/costguard.sh --update"
+
+against="the baseline"
+if [ "${recorded%$'\n'}" != "$current" ]; then
+  # Another toolchain: the baseline's figures say nothing about this one.
+  echo "costguard.sh: this build's toolchain is not the one the baseline was counted with:"
+  { diff <(echo "${recorded%$'\n'}") <(echo "$current") || true; } | sed -n 's/^< /  baseline: /p; s/^> /  here:     /p'
+  git -C "$root" rev-parse --git-dir > /dev/null 2>&1 ||
+    fail "$root is no git clone (or git is missing): the baseline's commit cannot be built with this toolchain; count with the baseline's toolchain"
+  commit="$(git -C "$root" log -1 --format=%H -- bench/cost/baseline.txt 2> /dev/null || true)"
+  [ -n "$commit" ] ||
+    fail "no commit in this clone's history holds bench/cost/baseline.txt: the baseline's commit cannot be built with this toolchain"
+  # In a shallow clone the oldest commit kept seems to bring every file.
+  shallow="$(git -C "$root" rev-parse --git-path shallow)"
+  case "$shallow" in /*) ;; *) shallow="$root/$shallow" ;; esac
+  if [ -f "$shallow" ] && grep -qx "$commit" "$shallow"; then
+    fail "this clone is shallow and its history ends before the commit that last changed bench/cost/baseline.txt: fetch the history (git fetch --unshallow) so that the baseline's commit can be built with this toolchain"
+  fi
+  git -C "$root" diff --quiet "$commit" -- bench/cost/baseline.txt ||
+    fail "bench/cost/baseline.txt differs from its last commit ${commit:0:12}: commit it, or count with its toolchain"
+  # The commit's tree and its build lie in the build folder, the build as
+  # far below the tree as this one is below the project's, so that a
+  # compiler cache that takes paths relative to a base folder finds this
+  # build's objects for the files the change left alone.
+  base="$(mktemp -d "$build/costguard-base-XXXXXX")"
+  source_tree="$base/source"
+  base_build="$source_tree/build/$(basename "$build")"
+  log="$base/build.log"
+  echo "costguard.sh: building the baseline's commit ${commit:0:12} with this toolchain in $base"
+  git -C "$root" worktree add --detach "$source_tree" "$commit" > "$log" 2>&1 ||
+    { cat "$log" >&2; fail "cannot check out ${commit:0:12}"; }
+  options=(-G Ninja "-DCMAKE_C_COMPILER=$(sed -n 's/^CMAKE_C_COMPILER:[A-Z]*=//p' "$build/CMakeCache.txt")"
+           "-DCMAKE_CXX_COMPILER=$(sed -n 's/^CMAKE_CXX_COMPILER:[A-Z]*=//p' "$build/CMakeCache.txt")"
+           -DPELMOR_TESTS=OFF -DPELMOR_BENCH=OFF)
+  while IFS= read -r flag; do options+=("-D$flag"); done < <(echo "$current" | sed -n 's/^toolchain flag //p')
+  if ! { cmake -S "$source_tree" -B "$base_build" "${options[@]}" &&
+         cmake --build "$base_build" --target cvrun cvasm; } >> "$log" 2>&1; then
+    tail -n 30 "$log" >&2
+    fail "cannot build the baseline's commit ${commit:0:12} with this toolchain"
+  fi
+  [ "$(toolchain "$base_build")" = "$current" ] ||
+    fail "the baseline's commit ${commit:0:12} built here does not have this build's toolchain"
+  count "$base_build" "$source_tree/bench/cost" "$work/old"
+  unset was
+  declare -A was
+  while read -r name figure; do was[$name]="$figure"; done < "$work/old/counts"
+  against="the baseline's commit ${commit:0:12} built here"
+fi
+seconds=$((SECONDS - start))
 
 status=0
-gained=0
+rose=0
+fell=0
 printf '%-12s %14s %14s %9s\n' program baseline now change
-for name in "${names[@]}"; do
-  now="${count[$name]}"
-  was="${base[$name]:-}"
-  if [ -z "$was" ]; then
-    printf '%-12s %14s %14s %9s\n' "$name" "none" "$now" "-"
+for name in $(printf '%s\n' "${!now[@]}" | sort); do
+  new="${now[$name]}"
+  old="${was[$name]:-}"
+  if [ -z "$old" ]; then
+    printf '%-12s %14s %14s %9s  no figure\n' "$name" "none" "$new" "-"
     status=1
     continue
   fi
-  # The change in hundredths of a percent.
-  change=$(( (now - was) * 10000 / was ))
   mark=""
-  if [ "$change" -gt "$allowed" ]; then
-    mark="  rose past 2%"
-    status=1
-  elif [ "$change" -lt "-$allowed" ]; then
-    gained=1
+  if (( (new - old) * 100 > old )); then
+    mark="  rose past 1%"
+    rose=1
+  elif (( (old - new) * 50 > old )); then
+    mark="  fell past 2%"
+    fell=1
   fi
-  printf '%-12s %14s %14s %8s%%%s\n' "$name" "$was" "$now" \
-    "$(awk -v now="$now" -v was="$was" 'BEGIN { printf "%+.2f", (now - was) * 100 / was }')" "$mark"
+  printf '%-12s %14s %14s %8s%%%s\n' "$name" "$old" "$new" \
+    "$(awk -v new="$new" -v old="$old" 'BEGIN { printf "%+.2f", (new - old) * 100 / old }')" "$mark"
 done
-for name in "${!base[@]}"; do
-  [ -n "${count[$name]:-}" ] || { echo "costguard.sh: the baseline names $name, which bench/cost/ no longer holds" >&2; status=1; }
+for name in "${!was[@]}"; do
+  [ -n "${now[$name]:-}" ] || { echo "costguard.sh: the baseline names $name, which bench/cost/ no longer holds" >&2; status=1; }
 done
-echo "costguard.sh: ${#names[@]} programs counted in ${seconds} s"
-if [ "$status" != 0 ]; then
+echo "costguard.sh: ${#now[@]} programs counted against $against in ${seconds} s"
+if [ "$rose" = 1 ] || [ "$status" = 1 ]; then
   cat >&2 <<EOF
-costguard.sh: the common path costs more than the baseline allows (or a
-program has no figure). Find what made it dearer; if the rise is what the
-change is worth, refresh the baseline from a Release build of the change,
+costguard.sh: a run costs more than 1% over the baseline (or a program has
+no figure). Find what made it dearer; if the rise is what the change is
+worth, refresh the baseline from a Release build of the change,
   scripts/costguard.sh --update [BUILD]
 and commit bench/cost/baseline.txt in the same commit, saying in its
-message why the common path costs more.
+message why the run costs more.
 EOF
-elif [ "$gained" = 1 ]; then
-  echo "costguard.sh: a program fell by more than 2%: refresh the baseline (--update) so that the gain is kept"
+  status=1
+fi
+if [ "$fell" = 1 ]; then
+  cat >&2 <<EOF
+costguard.sh: a run costs more than 2% under the baseline. Keep the gain:
+refresh the baseline from a Release build of the change,
+  scripts/costguard.sh --update [BUILD]
+and commit bench/cost/baseline.txt in the same commit, so that a later rise
+of the same size does not pass unseen.
+EOF
+  status=1
 fi
 exit "$status"

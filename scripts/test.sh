@@ -65,9 +65,9 @@ part "fuzzing" "$root/scripts/fuzz.sh" 60
 
 part "the test suite" ctest --test-dir "$build" -j "$(nproc)" --output-on-failure --timeout 600
 
-# The instructions the Release runner executes for the common path's small
-# programs, against the baseline kept in bench/cost/ (more than 2% over
-# fails).
+# The instructions the Release runner executes in the runs of the small
+# programs of bench/cost/, against the baseline kept there (more than 1%
+# over, or 2% under, fails).
 part "the cost guard" "$root/scripts/costguard.sh" "$root/build/release-all"
 
 # The window kit on a real X server: the demo's screenshot must show its

@@ -47,6 +47,83 @@ std::string valueText(const qVar& v) {
     return value;
 }
 
+// What a run needs once the program is linked and its executor made.
+struct LinkedRun {
+    InputView* input;
+    const std::string& inputPath;
+    // A file given by the caller, not named by the program: failing to
+    // read it stops the run before it starts.
+    bool inputGiven;
+    qExecutor& ex;
+    DocumentRun* docs;
+    int maxSlices;
+};
+
+// The run proper: the input file's load and the program from its first
+// statement to its end. It is a function of its own, never inlined or
+// cloned, because the cost guard (scripts/costguard.sh) counts the
+// instructions executed inside it by name and nothing else: starting the
+// process, reading and linking the program, making the executor and the
+// input view, and reading the machine's tables (memory limits, mounts) stay
+// out of its figures. False, with nothing run, when a given input file
+// cannot be read.
+#if defined(__GNUC__) && !defined(__clang__)
+[[gnu::noinline, gnu::noclone]]
+#else
+[[gnu::noinline]]
+#endif
+bool runMeasured(const LinkedRun& run, RunReport& report) {
+    if (run.input) {
+        if (!run.input->load(run.inputPath) && run.inputGiven) return false;
+        run.input->editor().setEditable(0);
+    }
+    qExecutor& ex = run.ex;
+    DocumentRun* docs = run.docs;
+    report.ran = true;
+
+    bool done = false;
+    auto slice = [&]() -> int {
+        if (docs && !docs->ready()) return 0;
+        int status = 0;
+        int r = ex.run(0, &status);
+        if (docs) r = docs->afterSlice(ex, r, status);
+        ++report.slices;
+        report.result = r;
+        report.status = status;
+        if (r < 0) {
+            // A trappable error pauses the program window; headless, the
+            // run stops there.
+            report.finalStatus = ex.errorMessage(-r);
+            done = true;
+        } else if (r == 0 && status == qExecutor::statusEnd) {
+            report.finalStatus = "End of program";
+            done = true;
+        } else if (run.maxSlices > 0 && report.slices >= run.maxSlices) {
+            report.finalStatus = "Stopped after " + std::to_string(report.slices) + " slices";
+            ex.unwindFrames();
+            done = true;
+        }
+        return done ? 1 : 0;
+    };
+    // Without an application the slices run one after another; once one
+    // exists (from the start, or made by the program's first window or box)
+    // they run in its idle passes, between its events.
+    bool onIdle = false;
+    while (!done) {
+        kit::Application* app = kit::Application::instance();
+        if (!app) {
+            slice();
+            continue;
+        }
+        if (!onIdle) {
+            app->addIdleTask(slice);
+            onIdle = true;
+        }
+        if (app->runIdlePasses(1) == 0) app->pumpEvents();
+    }
+    return true;
+}
+
 RunReport runProgramFile(const std::string& path, int maxSlices, const std::string& inputFile,
                          const std::vector<DocumentOutput>& documents, bool generalPath) {
     RunReport report;
@@ -93,19 +170,13 @@ RunReport runProgramFile(const std::string& path, int maxSlices, const std::stri
         return report;
     }
 
-    // The input-file view, as the program window holds one.
+    // The input-file view, as the program window holds one. It is made
+    // here and filled when the run starts (runMeasured).
     std::unique_ptr<InputView> input;
     const std::string named = inputFile.empty() && !opened.inputFile.empty()
                                   ? resolveProgramPath(opened.inputFile, folderOf(path))
                                   : inputFile;
-    if (!named.empty()) {
-        input = std::make_unique<InputView>();
-        if (!input->load(named) && !inputFile.empty()) {
-            report.failure = "Cannot read the input file " + inputFile;
-            return report;
-        }
-        input->editor().setEditable(0);
-    }
+    if (!named.empty()) input = std::make_unique<InputView>();
     qInputText* noInput = nullptr;
 
     qTextOutput draft;
@@ -114,47 +185,10 @@ RunReport runProgramFile(const std::string& path, int maxSlices, const std::stri
     ex.init(tree.code(), folderOf(path));
     ex.fastPaths = !generalPath;
     if (docs) docs->start(ex, tree.code());
-    report.ran = true;
 
-    bool done = false;
-    auto slice = [&]() -> int {
-        if (docs && !docs->ready()) return 0;
-        int status = 0;
-        int r = ex.run(0, &status);
-        if (docs) r = docs->afterSlice(ex, r, status);
-        ++report.slices;
-        report.result = r;
-        report.status = status;
-        if (r < 0) {
-            // A trappable error pauses the program window; headless, the
-            // run stops there.
-            report.finalStatus = ex.errorMessage(-r);
-            done = true;
-        } else if (r == 0 && status == qExecutor::statusEnd) {
-            report.finalStatus = "End of program";
-            done = true;
-        } else if (maxSlices > 0 && report.slices >= maxSlices) {
-            report.finalStatus = "Stopped after " + std::to_string(report.slices) + " slices";
-            ex.unwindFrames();
-            done = true;
-        }
-        return done ? 1 : 0;
-    };
-    // Without an application the slices run one after another; once one
-    // exists (from the start, or made by the program's first window or box)
-    // they run in its idle passes, between its events.
-    bool onIdle = false;
-    while (!done) {
-        kit::Application* app = kit::Application::instance();
-        if (!app) {
-            slice();
-            continue;
-        }
-        if (!onIdle) {
-            app->addIdleTask(slice);
-            onIdle = true;
-        }
-        if (app->runIdlePasses(1) == 0) app->pumpEvents();
+    if (!runMeasured({input.get(), named, !inputFile.empty(), ex, docs.get(), maxSlices}, report)) {
+        report.failure = "Cannot read the input file " + inputFile;
+        return report;
     }
 
     if (input) input->editor().setEditable(1);

@@ -1,11 +1,15 @@
 #include "controlgroups.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <limits>
-#include <sstream>
+#include <optional>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace kit {
@@ -36,26 +40,19 @@ std::vector<std::string> lines(const std::string& path) {
     return out;
 }
 
-std::vector<std::string> fields(const std::string& line) {
-    std::vector<std::string> out;
-    std::istringstream in(line);
-    for (std::string field; in >> field;) out.push_back(field);
-    return out;
-}
-
 // Whether a comma-separated list holds the word.
-bool listHas(const std::string& list, const std::string& word) {
+bool listHas(std::string_view list, std::string_view word) {
     for (std::size_t start = 0; start <= list.size();) {
         std::size_t end = list.find(',', start);
-        if (end == std::string::npos) end = list.size();
-        if (list.compare(start, end - start, word) == 0) return true;
+        if (end == std::string_view::npos) end = list.size();
+        if (list.substr(start, end - start) == word) return true;
         start = end + 1;
     }
     return false;
 }
 
 // A path of mountinfo with its octal escapes (a space is \040) undone.
-std::string unescaped(const std::string& field) {
+std::string unescaped(std::string_view field) {
     std::string out;
     const auto octal = [](char c) { return c >= '0' && c <= '7'; };
     for (std::size_t i = 0; i < field.size(); ++i) {
@@ -70,20 +67,57 @@ std::string unescaped(const std::string& field) {
     return out;
 }
 
-// The mounts of /proc/self/mountinfo: "id parent dev top point options
-// [tags] - type source super-options".
+// The mount a line of /proc/self/mountinfo describes ("id parent dev top
+// point options [tags] - type source super-options") when it is a
+// hierarchy that limits memory. The fields are views into the line.
+std::optional<Mount> memoryHierarchy(std::string_view line) {
+    // Some ten fields and a few tags; a line with more is no mount's.
+    std::array<std::string_view, 64> f;
+    std::size_t n = 0;
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n'; };
+    for (std::size_t i = 0; i < line.size();) {
+        if (blank(line[i])) {
+            ++i;
+            continue;
+        }
+        if (n == f.size()) return std::nullopt;
+        std::size_t end = i;
+        while (end < line.size() && !blank(line[end])) ++end;
+        f[n++] = line.substr(i, end - i);
+        i = end;
+    }
+    std::size_t at = 0;
+    while (at < n && f[at] != "-") ++at;
+    if (at == n || at < 6 || at + 3 >= n) return std::nullopt;
+    const std::string_view type = f[at + 1];
+    const bool v2 = type == "cgroup2";
+    if (!v2 && !(type == "cgroup" && listHas(f[at + 3], "memory"))) return std::nullopt;
+    return Mount{v2, unescaped(f[3]), unescaped(f[4])};
+}
+
+// The mounts of the hierarchies that limit memory. Each line is read into a
+// buffer of fixed size and taken apart there, so that nothing is allocated
+// for the mounts passed over: reading costs little on a machine with many
+// mounts (container volumes, snaps), and the heap is left the same however
+// many there are, which keeps the instructions counted after it (the cost
+// guard's) from moving with the machine. Only a line longer than the buffer
+// (an overlay's layers) is gathered in a string.
 std::vector<Mount> mounts(const std::string& root) {
     std::vector<Mount> out;
-    for (const std::string& line : lines(root + "/proc/self/mountinfo")) {
-        const std::vector<std::string> f = fields(line);
-        const auto dash = std::find(f.begin(), f.end(), "-");
-        const auto at = static_cast<std::size_t>(dash - f.begin());
-        if (dash == f.end() || at < 6 || at + 3 >= f.size()) continue;
-        const std::string& type = f[at + 1];
-        const bool v2 = type == "cgroup2";
-        if (!v2 && !(type == "cgroup" && listHas(f[at + 3], "memory"))) continue;
-        out.push_back({v2, unescaped(f[3]), unescaped(f[4])});
+    std::FILE* in = std::fopen((root + "/proc/self/mountinfo").c_str(), "r");
+    if (!in) return out;
+    char buffer[4096];
+    std::string longLine;
+    while (std::fgets(buffer, sizeof buffer, in)) {
+        std::string_view line(buffer);
+        if (!line.empty() && line.back() != '\n' && !std::feof(in)) {
+            longLine.assign(line);
+            while (longLine.back() != '\n' && std::fgets(buffer, sizeof buffer, in)) longLine += buffer;
+            line = longLine;
+        }
+        if (std::optional<Mount> m = memoryHierarchy(line)) out.push_back(std::move(*m));
     }
+    std::fclose(in);
     return out;
 }
 
