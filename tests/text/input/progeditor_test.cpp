@@ -27,7 +27,36 @@ using edtest::caretOf;
 using edtest::setText;
 using edtest::textOf;
 
-class ProgEditorTest : public InputViewTest {};
+class ProgEditorTest : public InputViewTest {
+protected:
+    const std::string path = ::testing::TempDir() + "/progeditor_file.txt";
+
+    void write(const std::string& bytes) {
+        qFileStream out(path.c_str(), 'w');
+        out.writeBytes(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+        ASSERT_TRUE(out.close());
+    }
+    std::string read() {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    // The bytes as the input file of the view, opened as the window opens it.
+    void open(const std::string& bytes) {
+        write(bytes);
+        editor->clearAll();
+        qFileStream in(path.c_str(), 'r');
+        ASSERT_EQ(editor->loadText(in), 1);
+    }
+    // The input file saved, as the window saves it; its bytes.
+    std::string save() {
+        {
+            qFileStream out(path.c_str(), 'w');
+            EXPECT_EQ(editor->saveText(out), 1);
+            EXPECT_TRUE(out.close());
+        }
+        return read();
+    }
+};
 
 // The next number the reader finds (0 when there is none).
 double nextNumber(qInputReader& r) {
@@ -180,7 +209,7 @@ TEST_F(ProgEditorTest, PasteSplitsTheClipboardTextIntoLines) {
         {{"xyz"}, {0, 2}, "ab\r\ncd", {"xyab", "cdz"}, {1, 2}},
         {{"xyz"}, {0, 0}, "ab\n", {"ab", "xyz"}, {1, 0}},
         {{"xyz"}, {0, 1}, "a\rb\n\nc", {"xa", "b", "", "cyz"}, {3, 1}},
-        {{"xyz"}, {0, 3}, "1\t2\x01", {"xyz1 2"}, {0, 7}},  // a tab and controls become blanks (trailing ones go)
+        {{"xyz"}, {0, 3}, "1\t2\x01", {"xyz1\t2"}, {0, 7}},  // a tab stays, a control becomes a blank (and goes)
         // Bytes 128-255 are kept, in the last piece too.
         {{""}, {0, 0}, "caf\xe9\r\n\xff\x80", {"caf\xe9", "\xff\x80"}, {1, 2}},
         {{"end"}, {1, 0}, "new", {"end", "new"}, {1, 3}},  // on the line after the last
@@ -398,34 +427,15 @@ TEST_F(ProgEditorTest, SavingMarksTheTextUnmodified) {
 // tabs, the empty field and the file's line ends stay; a running program
 // reads each TAB as a blank, as before the file's tabs were kept.
 TEST_F(ProgEditorTest, AFieldEditedInATabbedFileKeepsTheOtherTabs) {
-    const std::string path = ::testing::TempDir() + "/progeditor_tabbed.txt";
-    const auto write = [&](const std::string& bytes) {
-        qFileStream out(path.c_str(), 'w');
-        out.writeBytes(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
-        ASSERT_TRUE(out.close());
-    };
-    const auto read = [&] {
-        std::ifstream in(path, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    };
     for (const char* end : {"\n", "\r\n"}) {
         SCOPED_TRACE(end == std::string("\n") ? "LF" : "CR LF");
         const std::string e = end;
-        write("col1\tcol2\tcol3" + e + "1.5\t\t333.125\t" + e);
-        {
-            qFileStream in(path.c_str(), 'r');
-            ASSERT_EQ(editor->loadText(in), 1);
-        }
+        open("col1\tcol2\tcol3" + e + "1.5\t\t333.125\t" + e);
         // 333.125 becomes 334.125: the field starts at cell 8 of the screen,
         // so a click at cell 10 lands on its third digit.
         run("click(10,1) <Del> \"4\"");
         EXPECT_EQ(textOf(*editor), (Lines{"col1\tcol2\tcol3", "1.5\t\t334.125\t"}));
-        {
-            qFileStream out(path.c_str(), 'w');
-            ASSERT_EQ(editor->saveText(out), 1);
-            ASSERT_TRUE(out.close());
-        }
-        EXPECT_EQ(read(), "col1\tcol2\tcol3" + e + "1.5\t\t334.125\t" + e);
+        EXPECT_EQ(save(), "col1\tcol2\tcol3" + e + "1.5\t\t334.125\t" + e);
 
         qInputReader& r = editor->inputReader();
         editor->rewindInput();
@@ -438,6 +448,43 @@ TEST_F(ProgEditorTest, AFieldEditedInATabbedFileKeepsTheOtherTabs) {
         EXPECT_EQ(got, " ");
         editor->clearAll();
     }
+}
+
+// Rows of a spreadsheet on the clipboard (tab-separated, CR LF) pasted into a
+// tab-separated input file: every tab comes in and is saved, and the rows
+// take the file's line ends. A row copied from the file and pasted before
+// itself is the same row again. Undo takes each paste back whole.
+TEST_F(ProgEditorTest, PastedRowsKeepTheirTabs) {
+    const std::string rows = "X1\t9.5\t0.5\r\nX2\t\t0.25\r\nX3\t8\t\t\r\n";
+    for (const char* end : {"\n", "\r\n"}) {
+        SCOPED_TRACE(end == std::string("\n") ? "LF" : "CR LF");
+        const std::string e = end;
+        const std::string header = "name\tx\ty" + e;
+        const std::string file = header + "A\t1\t2" + e;
+        open(file);
+        // On the line after the last.
+        run("click(0,2)");
+        clip.setText(rows);
+        ASSERT_EQ(command(cmd::paste), 1);
+        const std::string pasted = file + "X1\t9.5\t0.5" + e + "X2\t\t0.25" + e + "X3\t8\t\t" + e;
+        EXPECT_EQ(save(), pasted);
+        run("C-<Home> <Down> S-<Down>");
+        ASSERT_EQ(command(cmd::copy), 1);
+        EXPECT_EQ(clipboardText(), "A\t1\t2\r\n");
+        run("C-<Home> <Down>");
+        ASSERT_EQ(command(cmd::paste), 1);
+        EXPECT_EQ(save(), header + "A\t1\t2" + e + pasted.substr(header.size()));
+        ASSERT_EQ(command(cmd::undo), 1);
+        EXPECT_EQ(save(), pasted);
+        command(cmd::undo);  // brings the caret to the end of the first paste
+        command(cmd::undo);
+        EXPECT_EQ(save(), file);
+    }
+    // The Tab key still types blanks up to the next stop.
+    open("a\tb\n");
+    run("<End> <Tab> \"c\"");
+    EXPECT_EQ(save(), "a\tb   c\n");
+    EXPECT_TRUE(boxes.shown().empty());
 }
 
 TEST_F(ProgEditorTest, LineOverridesOfTheStore) {
