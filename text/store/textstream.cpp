@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include "core/runtime/heap.h"
 #include "heapobject.h"
@@ -152,8 +153,8 @@ int qTextStream::insertLine(int line, const char* text, int len) {
     qEditLine* record = nullptr;
     int code = lineIndex_->insert(static_cast<std::uint32_t>(line), record);
     if (code != 0) return scope.done(reportStatus(code));
+    moveLineEndMarks(line);
     opManager_->record(opInsertLines, line, 0, 1);
-    nextLineChanged(line - 1);
     int result = 1;
     if (text && text[0] && len > 0) {
         if (len > maxLineLength_) {
@@ -265,10 +266,10 @@ int qTextStream::joinLines(int line, int col, int from) {
 void qTextStream::deleteLine(int line) {
     EditScope scope(*this);
     if (!usable() || line < 0 || line >= lineCount()) return;
+    moveLineEndMarks(line);
     qEditLine* record = lineRecord(line);
     if (opManager_->keepLine(*record)) opManager_->record(opDeleteLines, line, 0, 1);
     lineIndex_->removeAt(static_cast<std::uint32_t>(line));
-    nextLineChanged(line - 1);
     scope.done(0);
 }
 
@@ -335,6 +336,7 @@ void qTextStream::clearAll() {
     if (opManager_ && opManager_->status() == 0) opManager_->clearAll();
     if (lineIndex_) lineIndex_->clear();
     crLfLineEnds_ = false;
+    endMark_ = false;
 }
 
 int qTextStream::trimLine(int line, qEditLine& record) {
@@ -344,11 +346,23 @@ int qTextStream::trimLine(int line, qEditLine& record) {
     return record.trimTrailingBlanks();
 }
 
-void qTextStream::nextLineChanged(int line) {
-    // Once another line follows it, a line that had no line end in the file
-    // gets one: only the pieces of a line cut at loading, still side by
-    // side, are written joined.
-    if (qEditLine* record = line >= 0 ? lineRecord(line) : nullptr) record->noLineEnd = false;
+void qTextStream::moveLineEndMarks(int line) {
+    qEditLine* record = lineRecord(line);
+    if (!record) return;
+    if (line == lineCount() - 1) {
+        // At the end the text's end mark changes hands: a new last line takes
+        // it from the line before, which gets the mark the new record
+        // brought (none for a new line; a line that undo brings back brings
+        // the mark it took away). A last line removed hands it back the same
+        // way, keeping the mark of the line before for undo.
+        bool& before = line > 0 ? lineRecord(line - 1)->noLineEnd : endMark_;
+        std::swap(before, record->noLineEnd);
+    } else if (line > 0) {
+        // A line inserted or removed between two pieces of a cut line gives
+        // the first a line end: only pieces still side by side are written
+        // joined.
+        lineRecord(line - 1)->noLineEnd = false;
+    }
 }
 
 int qTextStream::beginStep() {

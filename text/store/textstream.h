@@ -140,9 +140,9 @@ private:
     // Trims the line's trailing blanks when the store trims them; answers
     // how many went.
     int trimLine(int line, qEditLine& record);
-    // Another line follows the line now (one was inserted or removed after
-    // it): it is no longer a piece joined to the next on saving.
-    void nextLineChanged(int line);
+    // A line was just inserted at `line`, or is about to be removed from
+    // there: the line-end marks around it follow (see endMark_).
+    void moveLineEndMarks(int line);
 
     // Replay (the undo and redo of the recorded operations).
     void replayBackward(qOpRecord& op);
@@ -156,4 +156,11 @@ private:
     int editDepth_ = 0;
     bool memoryReported_ = false;
     bool crLfLineEnds_ = false;
+    // The text's end goes with its last line: the last record's noLineEnd
+    // says whether the text ends without a line end, as its file did, and
+    // whichever line is last carries it (a line added after the last takes
+    // it over, a last line removed hands it back). On the lines before the
+    // last the mark only joins the pieces of a cut line. While the text
+    // holds no line, the end's mark waits here.
+    bool endMark_ = false;
 };

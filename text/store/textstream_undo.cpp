@@ -76,6 +76,7 @@ void qTextStream::reinsertLines(int line, int count) {
         }
         // A missing kept line leaves the line empty.
         opManager_->selectedTexts().popText(*record);
+        moveLineEndMarks(line + i);
         noteLineInserted(line + i);
     }
 }

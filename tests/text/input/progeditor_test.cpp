@@ -487,6 +487,69 @@ TEST_F(ProgEditorTest, PastedRowsKeepTheirTabs) {
     EXPECT_TRUE(boxes.shown().empty());
 }
 
+// The last line ends as the file's last line ended, whichever line is last
+// when the file is saved; a line end the user typed stays. Each case: the
+// file, what the user does in the view ('|' between keys and the commands
+// Undo, Redo, DeleteLine and SelectAll), the file saved.
+TEST_F(ProgEditorTest, TheLastLineEndsAsTheFileEnded) {
+    const struct {
+        const char* file;
+        const char* actions;
+        const char* saved;
+    } cases[] = {
+        {"a\nbc", "<Down> <End> <Enter>", "a\nbc\n"},
+        {"a\nbc", "<Down> <End> <Enter> | Undo", "a\nbc"},
+        {"a\nbc", "<Down> <End> <Enter> | Undo | Redo", "a\nbc\n"},
+        {"a\nbc", "<Down> <End> <Enter> <Up> <End> <Del>", "a\nbc"},
+        {"a\nbc", "<Down> <End> <Enter> <BS>", "a\nbc"},
+        {"a\nbc", "<Down> <End> <Enter> \"d\"", "a\nbc\nd"},
+        {"a\nbc", "<Down> <End> <Enter> \"d\" | DeleteLine", "a\nbc"},
+        // The first Undo brings the caret to the deleted line.
+        {"a\nbc", "<Down> <End> <Enter> \"d\" | DeleteLine | Undo | Undo", "a\nbc\nd"},
+        {"a\nbc", "<Down> <Home> <Enter>", "a\n\nbc"},
+        {"a\nbc", "<Down> <End> <Left> <Enter>", "a\nb\nc"},
+        {"a\nbc", "<Down> <End> <Left> <Enter> | Undo", "a\nbc"},
+        {"a\nbc", "<Down> | DeleteLine", "a"},
+        {"a\nbc", "<Down> | DeleteLine | Undo", "a\nbc"},
+        {"a\nbc", "<Down> <Home> <BS>", "abc"},
+        {"a\nbc", "<Down> <Home> <BS> | Undo", "a\nbc"},
+        {"a\nbc", "SelectAll | <Del> \"x\"", "x"},
+        {"a\nbc", "SelectAll | <Del> \"x\" | Undo | Undo", "a\nbc"},
+        {"a\nbc\n", "<Down> <End> <Enter>", "a\nbc\n\n"},
+        {"a\nbc\n", "<Down> <End> <Enter> | Undo", "a\nbc\n"},
+        {"a\nbc\n", "SelectAll | <Del> \"x\"", "x\n"},
+        {"a\r\nbc", "<Down> <End> <Enter> \"d\"", "a\r\nbc\r\nd"},
+        {"a\r\nbc", "<Down> <End> <Enter> \"d\" | Undo", "a\r\nbc\r\n"},
+        {"a\r\nbc", "<Down> <End> <Enter> \"d\" | Undo | Undo", "a\r\nbc"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " / " + c.actions);
+        host.insert = 1;
+        open(c.file);
+        editor->placeCaret(0, 0);
+        std::string actions = c.actions;
+        for (std::size_t at = 0; at <= actions.size();) {
+            std::size_t bar = actions.find('|', at);
+            if (bar == std::string::npos) bar = actions.size();
+            std::string part = actions.substr(at, bar - at);
+            part.erase(0, part.find_first_not_of(' '));
+            part.erase(part.find_last_not_of(' ') + 1);
+            if (part == "Undo")
+                command(cmd::undo);
+            else if (part == "Redo")
+                command(cmd::redo);
+            else if (part == "DeleteLine")
+                command(cmd::deleteLine);
+            else if (part == "SelectAll")
+                command(cmd::selectAll);
+            else
+                run(part);
+            at = bar + 1;
+        }
+        EXPECT_EQ(save(), c.saved);
+    }
+}
+
 TEST_F(ProgEditorTest, LineOverridesOfTheStore) {
     setText(*editor, {"a", "b"});
     EXPECT_EQ(editor->insertLine(-4, "first", 5), 1);
