@@ -137,9 +137,18 @@ private:
     int splitTail(int line, int col);
     // Keeps, records and deletes k characters of an existing line.
     void removeChars(int line, int col, int k);
-    // Trims the line's trailing blanks when the store trims them; answers
-    // how many went.
-    int trimLine(int line, qEditLine& record);
+    // The blanks at the line's end that trimming takes: none where the store
+    // keeps blanks, or on a piece of a cut line that goes on in the next.
+    int trailingBlanks(int line, const qEditLine& record) const;
+    // Trims a line that an insertion record covers whole (undo removes the
+    // line, so its blanks need no record of their own).
+    void trimInsertedLine(int line, qEditLine& record);
+    // Removes the last `count` characters of the line, blanks that trimming
+    // takes after an edit. `absorbed` of them belong to the edit just
+    // recorded, whose record already leaves them out; the others were the
+    // line's own and are kept and recorded as a deletion, so that undo gives
+    // the line back with them.
+    void dropTrailingBlanks(int line, qEditLine& record, int count, int absorbed);
     // A line was just inserted at `line`, or is about to be removed from
     // there: the line-end marks around it follow (see endMark_).
     void moveLineEndMarks(int line);

@@ -56,10 +56,9 @@ void qTextStream::removeKept(int line, int col, int count) {
     bool kept = k > 0 ? opManager_->selectedTexts().pushChars(record->text + col, k)
                       : opManager_->selectedTexts().pushEmpty();
     if (!kept) opManager_->noteHistoryLost();
-    if (k > 0) {
-        record->deleteChars(col, k);
-        trimLine(line, *record);
-    }
+    // Nothing is trimmed here: the edits recorded the blanks their trimming
+    // took, and the replay gives them back or takes them again.
+    if (k > 0) record->deleteChars(col, k);
 }
 
 // Re-inserts count lines at line from the selected stack (their characters

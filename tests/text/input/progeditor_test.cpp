@@ -487,6 +487,51 @@ TEST_F(ProgEditorTest, PastedRowsKeepTheirTabs) {
     EXPECT_TRUE(boxes.shown().empty());
 }
 
+// A line ending in blanks, edited in the view: the edit trims the blanks,
+// Undo gives the line back as it was, Redo as the edit left it. Each case:
+// the keys ("Ins" for overwrite mode; "paste" pastes "x\ty"), the file
+// saved after them.
+TEST_F(ProgEditorTest, UndoGivesBackTheLineWithItsBlanks) {
+    const std::string file = "ab  \nc \n";
+    const struct {
+        const char* keys;
+        const char* saved;
+    } cases[] = {
+        {"<Ins> \"Z\"", "Zb\nc \n"},           // overwrite
+        {"<Ins> <Right> \" \"", "a\nc \n"},     // overwrite with a blank
+        {"<Ins> <Right> \"Z\"", "aZ\nc \n"},
+        {"\"x\"", "xab  \nc \n"},               // an insertion before the end trims nothing
+        {"<End> \"x\"", "ab  x\nc \n"},
+        {"<Del>", "b\nc \n"},
+        {"<Right> <BS>", "b\nc \n"},
+        {"<Right> <Enter>", "a\nb\nc \n"},
+        {"<End> <Del>", "ab  c\n"},              // joined: the line's own blanks stay
+        {"<Down> <BS>", "ab  c\n"},
+        {"<End> <Tab>", "ab\nc \n"},             // blanks typed at the end go, and the line's with them
+        {"paste", "x\tyab  \nc \n"},
+        {"<End> paste", "ab  x\ty\nc \n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keys);
+        host.insert = 1;
+        open(file);
+        editor->placeCaret(0, 0);
+        std::string keys = c.keys;
+        const bool pasting = keys.size() >= 5 && keys.compare(keys.size() - 5, 5, "paste") == 0;
+        if (pasting) keys.resize(keys.size() - 5);
+        run(keys);
+        if (pasting) {
+            clip.setText("x\ty");
+            command(cmd::paste);
+        }
+        EXPECT_EQ(save(), c.saved);
+        command(cmd::undo);
+        EXPECT_EQ(save(), file);
+        command(cmd::redo);
+        EXPECT_EQ(save(), c.saved);
+    }
+}
+
 // The last line ends as the file's last line ended, whichever line is last
 // when the file is saved; a line end the user typed stays. Each case: the
 // file, what the user does in the view ('|' between keys and the commands
