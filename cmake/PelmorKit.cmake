@@ -8,11 +8,14 @@ find_package(Qt6 REQUIRED COMPONENTS Core Gui Widgets PrintSupport)
 # Print jobs reach the print system's queues through libcups, as Qt's print
 # support does; it too lives only in the window-system part.
 find_package(Cups REQUIRED)
-set(kit_qt Qt6::Core Qt6::Gui Qt6::Widgets Qt6::PrintSupport Cups::Cups)
 # User libraries are loaded with dlopen and called through libffi; only kit
 # sees either.
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(FFI REQUIRED IMPORTED_TARGET libffi)
+# On an X11 desktop the frame asks the window manager for its decorations
+# before it shows, a request Qt does not make.
+pkg_check_modules(XCB REQUIRED IMPORTED_TARGET xcb)
+set(kit_qt Qt6::Core Qt6::Gui Qt6::Widgets Qt6::PrintSupport Cups::Cups PkgConfig::XCB)
 
 # The folders say the part: every source under kit/qt/ is of the
 # window-system part, every other one of the rest (kit/ondemand/ is the

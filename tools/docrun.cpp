@@ -21,12 +21,12 @@ namespace {
 
 // Every document the runner can write: the option, the document, the writer.
 const DocumentOption documentOptions[] = {
-    {"--report-rtf", RunDocument::report, &writeRtfFile},
-    {"--draft-rtf", RunDocument::draft, &writeRtfFile},
-    {"--report-pdf", RunDocument::report, &writePdfFile},
-    {"--draft-pdf", RunDocument::draft, &writePdfFile},
-    {"--save-report", RunDocument::report, &writeDocumentFile},
-    {"--save-draft", RunDocument::draft, &writeDocumentFile},
+    {"--report-rtf", RunDocument::report, &writeRtfFile, ".rtf"},
+    {"--draft-rtf", RunDocument::draft, &writeRtfFile, ".rtf"},
+    {"--report-pdf", RunDocument::report, &writePdfFile, ".pdf"},
+    {"--draft-pdf", RunDocument::draft, &writePdfFile, ".pdf"},
+    {"--save-report", RunDocument::report, &writeDocumentFile, ".rep"},
+    {"--save-draft", RunDocument::draft, &writeDocumentFile, ".drf"},
 };
 
 constexpr int kOutputError = 23;

@@ -41,6 +41,9 @@ struct DocumentOption {
     const char* name;  // "--draft-rtf"
     RunDocument document;
     DocumentWriter write;
+    // The extension a name given with the wildcard extension takes ("x.*"
+    // writes x.rtf), as in the program window's dialogs of that file.
+    const char* defaultExtension;
 };
 
 // The option of that name; null when there is none.

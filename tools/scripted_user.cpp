@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "core/streams/filename.h"
 #include "kit/controls/menu.h"
 #include "kit/dialogs/filedialog.h"
 #include "kit/dialogs/formdialog.h"
@@ -25,11 +26,9 @@ std::string folderOf(const std::string& name) {
     return slash == std::string::npos ? std::string() : name.substr(0, slash + 1);
 }
 
-// The Windows-1252 form of a text of the command line (a file's name or an
-// answer); false with `error` set when it has none. A '?' standing in for
-// what the code page lacks is an ordinary character of a file name: the
-// name would read or write another file.
-bool takeText(const std::string& bytes, std::string& text, std::string& error) {
+}  // namespace
+
+bool commandLineText(const std::string& bytes, std::string& text, std::string& error) {
     bool exact = true;
     text = kit::nameFromFileSystem(bytes, &exact);
     if (exact) return true;
@@ -39,8 +38,6 @@ bool takeText(const std::string& bytes, std::string& text, std::string& error) {
     error = kit::fileSystemName(message);
     return false;
 }
-
-}  // namespace
 
 bool parseRunCommandLine(const std::vector<std::string>& args, RunCommandLine& line, std::string& error) {
     line = RunCommandLine{};
@@ -59,7 +56,7 @@ bool parseRunCommandLine(const std::vector<std::string>& args, RunCommandLine& l
                 error = option + " needs a file";
                 return false;
             }
-            if (!takeText(args[++i], line.inputFile, error)) return false;
+            if (!commandLineText(args[++i], line.inputFile, error)) return false;
         } else if (option == "--pick" || option == "--answer") {
             if (i + 1 >= args.size()) {
                 error = option + " needs a value";
@@ -68,7 +65,7 @@ bool parseRunCommandLine(const std::vector<std::string>& args, RunCommandLine& l
             const std::string& value = args[++i];
             if (option == "--answer") {
                 std::string text;
-                if (!takeText(value, text, error)) return false;
+                if (!commandLineText(value, text, error)) return false;
                 line.answers.dialogs.emplace_back(std::move(text));
                 continue;
             }
@@ -84,13 +81,13 @@ bool parseRunCommandLine(const std::vector<std::string>& args, RunCommandLine& l
                 return false;
             }
             std::string file;
-            if (!takeText(args[++i], file, error)) return false;
-            line.documents.push_back({document, std::move(file)});
+            if (!commandLineText(args[++i], file, error)) return false;
+            line.documents.push_back({document, qFileName(document->defaultExtension, file.c_str()).full});
         } else if (option.size() > 1 && option[0] == '-' && option[1] == '-') {
             error = "unknown option " + option;
             return false;
         } else if (i + 1 == args.size()) {
-            if (!takeText(option, line.program, error)) return false;
+            if (!commandLineText(option, line.program, error)) return false;
         } else {
             error = "the program file comes last: " + option;
             return false;

@@ -55,7 +55,16 @@ struct RunCommandLine {
     UserAnswers answers;
 };
 
-// False with `error` set when the line does not read.
+// The Windows-1252 form of a text of a tool's command line (a file's name
+// or an answer); false when it has none, with `error` the message that
+// refuses it by its bytes (on one line, in the command line's UTF-8). A
+// '?' standing in for what the code page lacks is an ordinary character of
+// a file name: the name would read or write another file.
+bool commandLineText(const std::string& bytes, std::string& text, std::string& error);
+
+// False with `error` set when the line does not read. A document's file
+// given with the wildcard extension ("x.*") takes the document's default
+// extension (tools/docrun.h).
 bool parseRunCommandLine(const std::vector<std::string>& args, RunCommandLine& line, std::string& error);
 
 // While one lives, the kit's popup menus, file dialogs and message boxes

@@ -7,6 +7,13 @@
 // always under the file's name or the backup's, the previous backup
 // survives a failed save, and no temporary file remains.
 //
+// The two names the save makes for itself are made as new files where no
+// file was: a name in use (a file of the user's called demo.$$$, or the
+// target itself when it is called so) is left alone, and the save takes
+// the same name with a number before ".$$$" instead ("demo.1.$$$"). So a
+// save removes nothing but the previous backup, and that only once the new
+// file is in place.
+//
 // A failed write (or flush, or close, or rename) asks Retry/Cancel in a
 // stop box "Unable to Save   "; Retry writes everything again. Each box
 // that a failure brings up gives the system's reason on a second line. A
@@ -26,7 +33,8 @@ namespace safesave {
 // line of a message ("\nPermission denied"); empty when there is none.
 qString reasonLine();
 
-// The names a save of `target` uses.
+// The names a save of `target` uses: the file and its backup, and the
+// first choices of the two it makes for itself.
 struct Names {
     qString file;       // the target's full path
     qString backup;     // demo~.rep

@@ -115,7 +115,10 @@ void qMain::placeFromOptions() {
     // The frame comes back on the screen it was left on, maximised there
     // when it was (its normal rectangle lies on that screen), its contents
     // where they were: the rectangle is stored and applied without the
-    // window manager's decorations.
+    // window manager's decorations. Whether its title bar lies on the
+    // monitors is judged with the decorations the window manager gives,
+    // asked now, or as they were kept with the rectangle.
+    if (o.frameDecorations) keepDecorations(*o.frameDecorations);
     bool onScreen = true;
     const kit::Rect r = o.openingRect(decorations(), &onScreen);
     const bool maximised = o.frameMaximised != 0 || !onScreen;
@@ -453,9 +456,12 @@ void qMain::menuOpening(kit::Menu&) {
 
 void qMain::recordFrame() {
     // The frame's contents, without the window manager's decorations: the
-    // rectangle it is placed by at the next start.
-    if (theDesktopOptions)
-        theDesktopOptions->setFrame(isMaximised(), exists() ? contentRect() : kit::Rect{}, decorations());
+    // rectangle it is placed by at the next start. The decorations go with
+    // it once a window manager has told them.
+    if (!theDesktopOptions) return;
+    const kit::Margins d = decorations();
+    theDesktopOptions->setFrame(isMaximised(), exists() ? contentRect() : kit::Rect{}, d);
+    if (decorationsKnown()) theDesktopOptions->frameDecorations = d;
 }
 
 void qMain::sizeChanged(int, int) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <limits>
 #include <vector>
 
@@ -155,17 +156,16 @@ std::int64_t areaOf(const WideRect& r) {
     return std::max(r.right - r.left, std::int64_t{0}) * std::max(r.bottom - r.top, std::int64_t{0});
 }
 
-// More than half of the title bar lies inside one work area: the frame can
-// be taken there by its title.
-bool titleOnAMonitor(const kit::Rect& r, const kit::Margins& d) {
+// More than half of the title bar lies on the work areas, however many
+// monitors share it: the frame can be taken there by its title.
+bool titleOnTheMonitors(const kit::Rect& r, const kit::Margins& d) {
     const WideRect title = titleBarOf(r, d);
-    for (const kit::Rect& a : kit::workAreas()) {
-        const WideRect common{std::max<std::int64_t>(title.left, a.left), std::max<std::int64_t>(title.top, a.top),
-                              std::min<std::int64_t>(title.right, a.right),
-                              std::min<std::int64_t>(title.bottom, a.bottom)};
-        if (2 * areaOf(common) > areaOf(title)) return true;
-    }
-    return false;
+    const auto held = [](std::int64_t v) {
+        constexpr std::int64_t least = std::numeric_limits<int>::min(), most = std::numeric_limits<int>::max();
+        return static_cast<int>(std::clamp(v, least, most));
+    };
+    const kit::Rect bar{held(title.left), held(title.top), held(title.right), held(title.bottom)};
+    return 2 * kit::coveredArea(bar, kit::workAreas()) > areaOf(title);
 }
 
 // The smallest rectangle that holds every work area: the desktop.
@@ -176,6 +176,17 @@ kit::Rect desktop() {
         all = kit::Rect{std::min(all.left, a.left), std::min(all.top, a.top), std::max(all.right, a.right),
                         std::max(all.bottom, a.bottom)};
     return all;
+}
+
+// The edges `from`, `to` of a rectangle cut to the room from `first` to
+// `last` when it is longer than that room, so that it lies inside it
+// where it lay; at least 1 long.
+void cutToRoom(int& from, int& to, std::int64_t first, std::int64_t last) {
+    if (std::int64_t{to} - from <= last - first) return;
+    const std::int64_t f = std::max<std::int64_t>(from, first);
+    const std::int64_t t = std::max<std::int64_t>(std::min<std::int64_t>(to, last), f + 1);
+    from = static_cast<int>(f);
+    to = static_cast<int>(t);
 }
 
 // The contents' rectangle at (left, top) if it can stay there, kept inside
@@ -224,21 +235,18 @@ kit::Rect qDesktopOptions::openingRect(const kit::Margins& decorations, bool* on
                                       r.bottom <= screen.top);
     if (onScreen) *onScreen = on;
     if (!on) r = kit::Rect{0, 0, 640, 480};
+    // One larger than the whole desktop (a damaged line: no window manager
+    // lets a frame grow so) is cut to the desktop where it lies, with room
+    // for the decorations: the window's picture alone would take more
+    // memory than a machine has.
+    const kit::Rect all = desktop();
+    cutToRoom(r.left, r.right, std::int64_t{all.left} + decorations.left, std::int64_t{all.right} - decorations.right);
+    cutToRoom(r.top, r.bottom, std::int64_t{all.top} + decorations.top, std::int64_t{all.bottom} - decorations.bottom);
     // A frame whose title bar lies off the monitors (above the top, or on a
     // monitor no longer there, with a strip of it left at the edge of
     // another) could not be taken by its title: it goes into the work area
     // of the monitor nearest to it.
-    if (!titleOnAMonitor(r, decorations)) return placedInside(r.left, r.top, r, decorations, kit::workAreaOf(r));
-    // One larger than the whole desktop (a damaged line: no window manager
-    // lets a frame grow so) is cut to the desktop's size, its title bar
-    // staying where it is; the window's picture alone would take more
-    // memory than a machine has.
-    const kit::Rect all = desktop();
-    const auto cut = [](int from, int to, int room) {
-        return static_cast<int>(std::min(std::int64_t{to} - from, std::max<std::int64_t>(room, 1)) + from);
-    };
-    r.right = cut(r.left, r.right, all.width() - decorations.left - decorations.right);
-    r.bottom = cut(r.top, r.bottom, all.height() - decorations.top - decorations.bottom);
+    if (!titleOnTheMonitors(r, decorations)) return placedInside(r.left, r.top, r, decorations, kit::workAreaOf(r));
     return r;
 }
 
@@ -264,6 +272,14 @@ void qDesktopOptions::readLine(const qString& line) {
     in.read(width);
     in.read(height);
     in.read(reservedF);
+    // The decorations after the designed values: all four, or none.
+    std::int32_t d[4] = {};
+    for (std::int32_t& v : d) in.read(v);
+    if (in.ok()) {
+        frameDecorations.reset();
+        if (std::all_of(std::begin(d), std::end(d), [](std::int32_t v) { return v >= 0 && v <= maxDecoration; }))
+            frameDecorations = kit::Margins{d[0], d[1], d[2], d[3]};
+    }
     // A damaged file may hold edges past the 32-bit range: such a rectangle
     // lies off any screen, and the frame opens 640 x 480 and maximised.
     const std::int64_t right = std::int64_t{left} + width, bottom = std::int64_t{top} + height;
@@ -297,6 +313,12 @@ qString qDesktopOptions::formatLine() const {
     appendNumber(line, std::int64_t{frameRight} - frameLeft);
     appendNumber(line, std::int64_t{frameBottom} - frameTop);
     appendNumber(line, reservedF);
+    if (frameDecorations) {
+        appendNumber(line, frameDecorations->left);
+        appendNumber(line, frameDecorations->top);
+        appendNumber(line, frameDecorations->right);
+        appendNumber(line, frameDecorations->bottom);
+    }
     return line;
 }
 

@@ -10,6 +10,7 @@
 // The value lines are decimal numbers separated by one blank:
 //   desktop   bar shown, reserved A, status bar shown, header option,
 //             maximised, left, top, width, height, reserved F
+//             [decorations left top right bottom]
 //   editor    face,size bold i1 i2 i3 i4 [R G B for each i = 17] reserved
 //   document  ruler margins page special bit5 bit6 bit12 paper units
 //             i1 i2 i3 [R G B for each i = 17] reserved
@@ -20,6 +21,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "core/text/qstring.h"
 #include "kit/draw/geometry.h"
@@ -47,10 +49,12 @@ public:
     // The normal rectangle the frame opens in: the remembered one when it
     // has a size and overlaps the screen it lies on (the one holding its
     // centre, else the one nearest to it), else 0, 0, 640, 480, and
-    // `onScreen` false (the frame then opens maximised). Either moves into
-    // the work area of the monitor nearest to it, with room for the
-    // decorations, unless more than half of its title bar lies on a monitor;
-    // one larger than the desktop is cut to the desktop's size.
+    // `onScreen` false (the frame then opens maximised). One larger than
+    // the desktop (the rectangle round every work area) is cut to the
+    // desktop where it lies, with room for the decorations. Then it stays
+    // where it is when more than half of its title bar lies on the
+    // monitors, however many share it; else it moves into the work area of
+    // the monitor nearest to it, with room for the decorations.
     kit::Rect openingRect(const kit::Margins& decorations, bool* onScreen = nullptr) const;
 
     // The "desktop" value of the settings; an empty or absent one changes
@@ -71,6 +75,14 @@ public:
     std::int32_t frameMaximised = 1;
     std::int32_t reservedF = 0;
     std::int32_t frameLeft = 0, frameTop = 0, frameRight = 0, frameBottom = 0;
+    // The window manager's decorations round the frame as the frame last
+    // knew them, kept with its rectangle: until the frame shows, nothing
+    // else may tell them. They follow the line's ten designed values, where
+    // a reader of the designed line does not look. A line without all four
+    // leaves them as they were (none at the start); one with a value below
+    // 0 or above maxDecoration (a damaged line) has none.
+    std::optional<kit::Margins> frameDecorations;
+    static constexpr int maxDecoration = 400;
 };
 
 class qEditorOptions {

@@ -109,18 +109,21 @@ int qFileStream::getTextByte() {
     return c;
 }
 
-bool qFileStream::get(void* p, std::size_t count) {
-    bool whole = true;
-    if (!text_) {
-        whole = std::fread(p, 1, count, file_) == count;
-    } else {
-        auto* bytes = static_cast<unsigned char*>(p);
-        for (std::size_t i = 0; whole && i < count; ++i) {
-            const int c = getTextByte();
-            whole = c != EOF;
-            if (whole) bytes[i] = static_cast<unsigned char>(c);
-        }
+// As many of count bytes as the file gives, text mode turning CR LF into LF.
+std::size_t qFileStream::getSome(void* p, std::size_t count) {
+    if (!text_) return std::fread(p, 1, count, file_);
+    auto* bytes = static_cast<unsigned char*>(p);
+    std::size_t i = 0;
+    for (; i < count; ++i) {
+        const int c = getTextByte();
+        if (c == EOF) break;
+        bytes[i] = static_cast<unsigned char>(c);
     }
+    return i;
+}
+
+bool qFileStream::get(void* p, std::size_t count) {
+    const bool whole = getSome(p, count) == count;
     if (!whole && std::feof(file_)) ended_ = true;
     return whole;
 }
@@ -158,6 +161,13 @@ qFileStream& qFileStream::writeBytes(const void* p, std::uint32_t count) {
 qFileStream& qFileStream::readBytes(void* p, std::uint32_t count) {
     if (ready(Direction::reading) && count > 0 && !get(p, count)) error_ = 1;
     return *this;
+}
+
+std::uint32_t qFileStream::readSome(void* p, std::uint32_t count) {
+    if (!ready(Direction::reading) || count == 0) return 0;
+    const std::size_t read = getSome(p, count);
+    if (read < count && std::ferror(file_)) error_ = 1;
+    return static_cast<std::uint32_t>(read);
 }
 
 qFileStream& qFileStream::writeString(const qString& s) {

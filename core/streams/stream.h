@@ -91,6 +91,11 @@ public:
     // short read the block holds an unspecified part of the data.
     qFileStream& writeBytes(const void* p, std::uint32_t count);
     qFileStream& readBytes(void* p, std::uint32_t count);
+    // Up to count bytes, as many as the file still holds: the number read,
+    // below count only at the end of the file, which is no failure here. A
+    // read that fails for another reason sets the flag. A reader of a whole
+    // file takes it in blocks so.
+    std::uint32_t readSome(void* p, std::uint32_t count);
 
     template <qStreamScalar T>
     qFileStream& writeRaw(const T& v) {
@@ -135,6 +140,7 @@ private:
     bool ready(Direction next);
     bool put(const void* p, std::size_t count);
     bool get(void* p, std::size_t count);
+    std::size_t getSome(void* p, std::size_t count);
     int getTextByte();
 
     std::FILE* file_ = nullptr;

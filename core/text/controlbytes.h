@@ -10,10 +10,10 @@
 //   the loader put in its place before.
 #pragma once
 
-inline bool isControlByte(unsigned char b) { return b < 32 || b == 127; }
+constexpr bool isControlByte(unsigned char b) { return b < 32 || b == 127; }
 
 // The character a running program reads in place of the byte.
-inline char readAsChar(char c) {
+constexpr char readAsChar(char c) {
     const auto b = static_cast<unsigned char>(c);
     if (b == '\t') return ' ';
     return isControlByte(b) ? '~' : c;

@@ -71,9 +71,13 @@ void qObject::clearDataChanged() {}
 int qObject::refersToVariable(const char*, const char*) { return 0; }
 void qObject::onOptionsChanged() {}
 
+double qObject::heldLength(double mm) { return mm > 0 ? (mm < kLongestMm ? mm : kLongestMm) : 0.0; }
+
 int qObject::readFromFile(qFileStream& in) {
     if (docio::u8(in) != kTag) return 0;
     in.readRaw(width).readRaw(height).readRaw(flags);
+    width = heldLength(width);
+    height = heldLength(height);
     deselect();
     clearChanged();
     setStateBit2(0);
@@ -89,6 +93,8 @@ int qObject::writeToFileWithData(qFileStream& out) { return qObject::writeToFile
 
 void qObject::readFromTape(qTape& tape) {
     tape.readRaw(width).readRaw(height).readRaw(flags);
+    width = heldLength(width);
+    height = heldLength(height);
     deselect();
     clearChanged();
     setStateBit2(0);

@@ -10,6 +10,9 @@
 // flags; on a tape the same 17 bytes without the tag. Each class's record
 // continues right behind it. Reading clears flag bits 0 to 2 (selected,
 // changed, animating); bits 3 to 7 come from loaded documents and are kept.
+// The width and height read are held within 0 .. kLongestMm (NaN gives 0),
+// so that every kind of object lays out, draws and exports a damaged size
+// as a size a page can have.
 #pragma once
 
 #include <cstdint>
@@ -44,6 +47,13 @@ class qObject {
 public:
     static constexpr std::uint8_t kTag = 12;
     static constexpr std::uint32_t kTapeSize = 17;
+    // The longest side a stored object has: 100 m, beyond any paper and any
+    // table of 999 rows. In the finest units it becomes (twips, hundredths
+    // of a millimetre, dots of a 1200 dpi printer) it stays below 10^7, so
+    // that sums, differences and halves of such lengths keep to 32 bits.
+    static constexpr double kLongestMm = 100000;
+    // A stored length held within 0 .. kLongestMm; NaN gives 0.
+    static double heldLength(double mm);
 
     // Flag bits.
     static constexpr std::uint8_t kSelected = 0x01;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <string>
 
 #include "document/embed/object.h"
@@ -14,24 +15,75 @@
 
 namespace {
 
-// The drawing of other objects into the metafile: 100 units per
-// millimetre, and a margin of 20 units around the object (2 pixels for an
-// image).
-constexpr double kUnitsPerMm = 100;
-constexpr int kMargin = 20;
+// A metafile's coordinates are 16 bits. An object is drawn at 100 units
+// per millimetre (2540 per inch) with a margin of 20 units around it (a
+// tenth of a millimetre on each side) while that fits them; a larger one
+// in the finest whole number of units per inch with which it fits, which
+// the placeable header states, so that it goes whole and at its
+// proportions. An image draws its pixels, with 2 pixels of margin.
+constexpr int kUnitsPerInch = 2540;
+constexpr std::int64_t kMostUnits = 32767;
+constexpr int kMarginHundredths = 20;
 constexpr int kImageMargin = 2;
 constexpr double kHundredthsPerInch = 2540;
+// A frame is held to what one unit an inch spans in 16 bits (some 830 m):
+// an object larger than that (a damaged size) is drawn into that frame.
+constexpr double kMostHundredths = static_cast<double>(kMostUnits) * kHundredthsPerInch;
 // The bitmap's blank pixels beyond the frame on every side. The frame's
 // margin is a fraction of a pixel, which rounding to whole pixels may take
 // away: an object's edge (a graph's box, a table's double rule, a line's
 // last pixel at the bottom of its box) never lies on the bitmap's edge.
 constexpr int kClear = 1;
 
-// Hundredths of a millimetre, rounded half up and held within the 16 bits
-// a metafile's frame takes.
+// Hundredths of a millimetre, rounded half up, at least 1.
 int hundredths(double mm) {
     const double v = std::floor(mm * 100 + 0.5);
-    return v > 32000 ? 32000 : v < 1 || std::isnan(v) ? 1 : static_cast<int>(v);
+    return v > kMostHundredths ? static_cast<int>(kMostHundredths) : v < 1 || std::isnan(v) ? 1 : static_cast<int>(v);
+}
+
+// The units an object of w x h mm is drawn in: its box and the margin
+// around it (none for a bitmap's stretch) in units, and that window's
+// extent in hundredths of a millimetre, the picture's frame.
+struct Units {
+    int perInch = kUnitsPerInch;
+    int margin = 0;
+    int width = 0, height = 0;
+    int frameX = 0, frameY = 0;
+
+    double perMm() const { return perInch / 25.4; }
+};
+
+Units unitsFor(double w, double h, bool withMargin) {
+    const int wh = hundredths(w), hh = hundredths(h);
+    Units u;
+    // A side in units: its hundredths as they are at 2540 units an inch,
+    // so an object that fits is drawn as it always was.
+    auto side = [&](int hundredthsOfMm) {
+        return static_cast<std::int64_t>(std::floor(hundredthsOfMm * (u.perInch / kHundredthsPerInch) + 0.5));
+    };
+    auto marginAt = [&] {
+        // Its hundredths, half on each side, and at least 1 unit a side.
+        const long half = std::lround(u.perInch * (kMarginHundredths / 2) / kHundredthsPerInch);
+        return withMargin ? 2 * static_cast<int>(std::max(1L, half)) : 0;
+    };
+    auto fits = [&] { return std::max(side(wh), side(hh)) + marginAt() <= kMostUnits; };
+    if (!fits()) {
+        // The finest scale that fits: from the one that fits the larger side
+        // alone, down past the margin's units.
+        u.perInch = static_cast<int>(std::min<double>(kUnitsPerInch, std::floor(kMostUnits * kHundredthsPerInch /
+                                                                                  std::max(wh, hh))));
+        while (u.perInch > 1 && !fits()) --u.perInch;
+        u.perInch = std::max(u.perInch, 1);
+    }
+    u.margin = marginAt();
+    u.width = static_cast<int>(std::clamp<std::int64_t>(side(wh), 1, kMostUnits - u.margin));
+    u.height = static_cast<int>(std::clamp<std::int64_t>(side(hh), 1, kMostUnits - u.margin));
+    auto frame = [&](int units) {
+        return static_cast<int>(std::lround((units + u.margin) * kHundredthsPerInch / u.perInch));
+    };
+    u.frameX = frame(u.width);
+    u.frameY = frame(u.height);
+    return u;
 }
 
 // The owner's drawing display and scales, put back when it ends.
@@ -78,47 +130,50 @@ void drawWhole(qDocInfo& doc, qObject& o, int left, int top, int w, int h, int a
 namespace objectpicture {
 
 kit::Metafile metafile(qDocInfo& doc, qObject& o) {
-    const int width = hundredths(o.width);
-    const int height = hundredths(o.height);
     kit::Display* screen = doc.screen();
     if (o.metafilePicture && !o.metafilePicture->isEmpty()) {
-        // A stored metafile goes as it is, framed at the object's size.
+        // A stored metafile goes as it is, framed at the object's size; its
+        // own window gives the units per inch of its placeable header.
         kit::Metafile copy = *o.metafilePicture;
-        copy.xExt = width;
-        copy.yExt = height;
+        copy.xExt = hundredths(o.width);
+        copy.yExt = hundredths(o.height);
         return copy;
     }
     if (!screen) return {};
     kit::Bitmap* bitmap = o.clipboardBitmap();
     if (bitmap && o.getTypeId() == 'P') {
-        // The window is the frame in hundredths of a millimetre, so that a
-        // reader that places the picture by its window shows it at the
-        // object's aspect, whatever the bitmap's own.
+        // The window is the object's box in its units, so that a reader
+        // that places the picture by its window shows it at the object's
+        // aspect, whatever the bitmap's own.
+        const Units u = unitsFor(o.width, o.height, false);
         kit::MetafileDisplay meta(*screen);
-        meta.setFrame({0, 0, width, height});
+        meta.setFrame({0, 0, u.frameX, u.frameY});
         meta.setMapMode(kit::mapmode::anisotropic);
-        meta.setWindowExt(width, height);
+        meta.setWindowExt(u.width, u.height);
         kit::RasterDisplay source(*bitmap);
-        meta.stretchBlt(0, 0, width, height, source, 0, 0, bitmap->width(), bitmap->height());
+        meta.stretchBlt(0, 0, u.width, u.height, source, 0, 0, bitmap->width(), bitmap->height());
         return meta.close();
     }
     const bool image = o.getTypeId() == 'I';
     kit::MetafileDisplay meta(*screen);
-    meta.setFrame({0, 0, width + kMargin, height + kMargin});
     meta.setMapMode(kit::mapmode::anisotropic);
     {
         DrawingSwap swap(doc);
         int widthUnits = 0, heightUnits = 0, margin = 0;
         if (image) {
-            // An image draws its pixels at the screen's scale.
+            // An image draws its pixels at the screen's scale, framed at its
+            // size and the margin's hundredths.
             widthUnits = o.getWidthPx(screen);
             heightUnits = o.getHeightPx(screen);
             margin = kImageMargin;
+            meta.setFrame({0, 0, hundredths(o.width) + kMarginHundredths, hundredths(o.height) + kMarginHundredths});
         } else {
-            doc.pxPerMmX = doc.pxPerMmY = doc.deviceYScale = kUnitsPerMm;
-            widthUnits = width;
-            heightUnits = height;
-            margin = kMargin;
+            const Units u = unitsFor(o.width, o.height, true);
+            doc.pxPerMmX = doc.pxPerMmY = doc.deviceYScale = u.perMm();
+            widthUnits = u.width;
+            heightUnits = u.height;
+            margin = u.margin;
+            meta.setFrame({0, 0, u.frameX, u.frameY});
         }
         meta.setWindowExt(widthUnits + margin, heightUnits + margin);
         doc.drawDisplay = &meta;
@@ -141,10 +196,8 @@ kit::Bitmap bitmap(qDocInfo& doc, qObject& o, const kit::Metafile& drawing) {
     if (drawing.isEmpty() || drawing.xExt <= 0 || drawing.yExt <= 0) return {};
     const double dpiX = screen->dpiX() > 0 ? screen->dpiX() : 96;
     const double dpiY = screen->dpiY() > 0 ? screen->dpiY() : 96;
-    // The frame at the scale, lowered towards the screen's while the
-    // bitmap holds too many pixels. The frame, not the object's size: a
-    // frame held within 16 bits is smaller than its object, which it holds
-    // whole all the same.
+    // The frame (the object's box and its margin) at the scale, lowered
+    // towards the screen's while the bitmap holds too many pixels.
     double scale = kBitmapScale;
     auto across = [&](int hundredths, double dpi) { return std::ceil(hundredths * dpi * scale / kHundredthsPerInch); };
     auto pixels = [&] { return (across(drawing.xExt, dpiX) + 2 * kClear) * (across(drawing.yExt, dpiY) + 2 * kClear); };

@@ -30,9 +30,10 @@ constexpr long long kMostPixels = 16LL * 1024 * 1024;
 // units per millimetre (an image at the screen's scale in its pixels),
 // standing on its baseline where the window puts it, inside a margin of a
 // tenth of a millimetre. Framed at the object's size (and that margin) in
-// hundredths of a millimetre, held within the 16 bits a frame takes: a
-// larger object is drawn into the largest frame. An empty metafile when
-// the object draws nothing.
+// hundredths of a millimetre. An object too large for the metafile's
+// 16-bit coordinates at 100 units per millimetre (some 327 mm) is drawn
+// whole in coarser units, whose number per inch its placeable header
+// states. An empty metafile when the object draws nothing.
 kit::Metafile metafile(qDocInfo& doc, qObject& o);
 
 // The object's picture `drawing` (what metafile() made of it) played on a

@@ -5,7 +5,10 @@
 // is framed at the object's size with its number at the right, and drawn
 // with its top-left where the number leaves room for it (centred when the
 // two do not meet, 100 twips down when they would).
+#include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <ostream>
@@ -36,6 +39,10 @@ constexpr int kPngDpi = 200;
 constexpr std::int64_t kMaxPngPixels = 16 * 1024 * 1024;
 
 int rounded(double v) { return truncateSaturated<int>(std::floor(v + 0.5)); }
+// A place worked out in 64 bits, where sums and differences of the
+// engine's measures and the object's size cannot overflow, given to the
+// display as the nearest int.
+int held(std::int64_t v) { return static_cast<int>(std::clamp<std::int64_t>(v, INT_MIN, INT_MAX)); }
 
 // The owner's drawing display and screen scale, put back when it ends.
 class DrawingSwap {
@@ -61,7 +68,8 @@ private:
 // does, whatever faces they have); then the metafile, for the readers of
 // metafiles. The metafile alone when the PNG cannot be made.
 bool writePicturePair(qObject& object, std::ostream& out, const kit::Metafile& picture, int goalW, int goalH) {
-    const int w = rounded(goalW * kPngDpi / 1440.0), h = rounded(goalH * kPngDpi / 1440.0);
+    const int w = rounded(static_cast<double>(goalW) * kPngDpi / 1440.0),
+              h = rounded(static_cast<double>(goalH) * kPngDpi / 1440.0);
     std::vector<std::uint8_t> png;
     if (w > 0 && h > 0 && std::int64_t{w} * h <= kMaxPngPixels) {
         kit::Bitmap pixels(w, h, 0xFFFFFF);
@@ -125,28 +133,28 @@ int qEquation::writeRtfNumbered(std::ostream& out, int number) {
                     tw = rounded(e.cx * 1440.0 / dpiX);
                     th = rounded(e.cy * 1440.0 / dpiY);
                 }
-                const int numX = bigW - tw;
-                const int ex = (bigW - w) / 2;
-                int numY, ey;
+                const std::int64_t numX = std::int64_t{bigW} - tw;
+                const std::int64_t ex = (std::int64_t{bigW} - w) / 2;
+                std::int64_t numY, ey;
                 if (ex + w < numX) {
-                    numY = (bigH - th) / 2;
-                    ey = (bigH - h) / 2;
+                    numY = (std::int64_t{bigH} - th) / 2;
+                    ey = (std::int64_t{bigH} - h) / 2;
                 } else {
-                    numY = bigH - th;
+                    numY = std::int64_t{bigH} - th;
                     ey = 100;
                 }
                 numberFont = kit::Font::create({"Times New Roman", rounded(pixels * 1440.0 / dpiY), 400});
                 if (numberFont) meta.pushFont(numberFont.get());
-                meta.textOut(numX, numY, text, n);
+                meta.textOut(held(numX), held(numY), text, n);
                 if (numberFont) meta.popFont();
-                theEqEditor->drawScaled(data, owner, &meta, ex, ey);
+                theEqEditor->drawScaled(data, owner, &meta, held(ex), held(ey));
                 goalW = bigW;
                 goalH = bigH;
             }
         }
         if (measured) {
             if (!displayed()) {
-                rtf::word(out, "{\\dn", (h - a + 5) / 10);
+                rtf::word(out, "{\\dn", (std::int64_t{h} - a + 5) / 10);
                 out.put(' ');
             }
             written = writePicturePair(*this, out, meta.close(), goalW, goalH);

@@ -264,7 +264,7 @@ void readInputValues(qExecutor& ex) {
         }
         if (failed) break;
         reader.nextInputLine();
-        if (text->inputAtEnd()) break;
+        if (text->atTextEnd()) break;
     }
     ex.stack->popN(k);
 }

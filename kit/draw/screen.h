@@ -1,6 +1,7 @@
 // The screen as the window system measures it.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "geometry.h"
@@ -35,6 +36,18 @@ void setWorkAreaForTesting(const Rect& area);
 // as it can: one larger than the area keeps its left and top edges on the
 // area's, where a window's title bar and close box stay within reach.
 Rect keptInside(const Rect& r, const Rect& area);
+
+// How many pixels of `r` the work areas `areas` show together (one that
+// several hold counts once).
+std::int64_t coveredArea(const Rect& r, const std::vector<Rect>& areas);
+
+// Where a dialog goes whose place on its monitor is `r`: moved inside the
+// monitor's work area `area` when it fits there; larger than it, to the
+// place nearest to that where the work areas `areas` (the desktop's) show
+// all of it, reaching onto the monitors beside its own, so that its title
+// bar and its buttons are on the screens. Where no place shows all of it,
+// it keeps its left and top edges on `area`'s.
+Rect keptOnDesktop(const Rect& r, const Rect& area, const std::vector<Rect>& areas);
 
 // Logical pixels per inch across and down (96 on most screens).
 Size logicalDpi();

@@ -1,6 +1,8 @@
 #include "filenames.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -243,6 +245,18 @@ bool isFolder(std::string_view name) {
 bool isRegularFile(std::string_view name) {
     struct stat info {};
     return !name.empty() && ::stat(fileSystemName(name).c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+NewFile createNewFile(std::string_view name) {
+    errno = 0;
+    const int fd = ::open(fileSystemName(name).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        const bool taken = errno == EEXIST;
+        noted(false);
+        return taken ? NewFile::taken : NewFile::failed;
+    }
+    ::close(fd);
+    return NewFile::made;
 }
 
 bool copyFileMode(std::string_view from, std::string_view to) {

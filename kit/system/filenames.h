@@ -49,6 +49,11 @@ bool isFolder(std::string_view name);
 // True for an ordinary file (links followed): not a folder, device or pipe,
 // whose opening or reading could wait for ever.
 bool isRegularFile(std::string_view name);
+// Makes an empty file under a name that nothing has, not even a link to
+// nowhere: a name in use is left alone and answered `taken`, whatever it
+// names. The new file gets the permissions of any new file.
+enum class NewFile { made, taken, failed };
+NewFile createNewFile(std::string_view name);
 // Gives `to` the permission bits of `from`; false when either is missing.
 bool copyFileMode(std::string_view from, std::string_view to);
 
@@ -69,9 +74,10 @@ std::size_t writeFile(std::FILE* file, const void* bytes, std::size_t count);
 bool flushFile(std::FILE* file);
 bool closeFile(std::FILE* file);
 
-// The system's reason why the last failed openFile, writeFile, flushFile,
-// closeFile, renameFile or replaceFile failed ("Permission denied", "No
-// space left on device"); a failure a test made is an input/output error.
+// The system's reason why the last failed openFile, createNewFile,
+// writeFile, flushFile, closeFile, renameFile or replaceFile failed
+// ("Permission denied", "No space left on device"); a failure a test made
+// is an input/output error.
 std::string lastFileError();
 // Notes the error number of a failed file operation of the kit's own
 // (an input/output error for none), for lastFileError.

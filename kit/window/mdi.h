@@ -59,10 +59,19 @@ public:
     void placeContent(const Rect& rect);
     // The widths of the window manager's borders and title bar round the
     // frame in its normal state: as measured while it last showed so; until
-    // then a guess (the style's title bar and border), widened to what shows
+    // then what the window manager answers when asked before the frame
+    // first shows (on X11, the managers that take the common hints' request
+    // for them); else the ones kept from an earlier run (keepDecorations);
+    // else a guess (the style's title bar and border), widened to what shows
     // round the frame now (a maximised frame keeps its title bar under most
     // window managers). None for a frame without decorations.
     Margins decorations() const;
+    // Whether decorations() gives what a window manager gave (measured,
+    // answered or kept), not the guess.
+    bool decorationsKnown() const;
+    // The decorations a window manager gave the frame at an earlier run, as
+    // the caller kept them: they stand in for the guess.
+    void keepDecorations(const Margins& kept);
 
     // The menu bar: its items are the pull-downs; picks go to command()
     // (posted, notification 0). The menu stays the caller's.

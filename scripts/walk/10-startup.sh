@@ -242,20 +242,23 @@ fi
 
 # 6. Exit, restart: the frame's contents come back where they were left,
 # and Exit stores them as they are (the window manager's frame round them
-# is not stored). From fresh settings the frame starts maximised; restored
-# by a double click on its title, it comes back restored where it was,
-# start after start. The rectangles are written to restart.txt.
+# is not part of the rectangle; its widths follow the line's ten values).
+# From fresh settings the frame starts maximised; restored by a double
+# click on its title, it comes back restored where it was, start after
+# start. The rectangles are written to restart.txt.
 before="$(client_geometry)"
 [ "$before" = "60 40 860 620" ] || fail "the frame's contents are at $before, not where the settings put them"
+read -r el er et eb <<< "$(xprop -id "$frame" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')"
+kept="$desktop $el $et $er $eb"
 stop_pelmor
-[ "$(stored_desktop)" = "$desktop" ] || fail "Exit stored another frame: $(stored_desktop)"
+[ "$(stored_desktop)" = "$kept" ] || fail "Exit stored another frame: $(stored_desktop), not $kept"
 start_pelmor
 shot restart
 after="$(client_geometry)"
 echo "left at $before, stored $(stored_desktop), back at $after" >> "$out/restart.txt"
 [ "$before" = "$after" ] || fail "the frame came back at $after, not $before"
 stop_pelmor
-[ "$(stored_desktop)" = "$desktop" ] || fail "the second Exit stored another frame: $(stored_desktop)"
+[ "$(stored_desktop)" = "$kept" ] || fail "the second Exit stored another frame: $(stored_desktop), not $kept"
 printf '[lastfiles]\r\n[programs]\r\n' > "$settings"
 start_pelmor "$build/Samples/hello.cvx"
 maximised || fail "from fresh settings the frame did not start maximised"

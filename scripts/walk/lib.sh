@@ -213,11 +213,12 @@ outer_rect() {
   read -r l r t b <<< "$(xprop -id "$1" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')"
   echo $((x - ${l:-0})) $((y - ${t:-0})) $((x + w + ${r:-0})) $((y + h + ${b:-0}))
 }
-# Checks that the frame's title bar lies on a monitor: the strip above its
-# client area (xwininfo), as wide as its frame with the window manager's
-# borders and as high as its title bar (_NET_FRAME_EXTENTS), lies more than
-# half on one monitor of xrandr's list, its top not above that monitor's.
-# Writes the figures to $out/title-bars.txt after the words $1.
+# Checks that the frame's title bar lies on the monitors: the strip above
+# its client area (xwininfo), as wide as its frame with the window
+# manager's borders and as high as its title bar (_NET_FRAME_EXTENTS), lies
+# more than half on the monitors of xrandr's list, however many share it
+# (the walk's monitors do not overlap). Writes the figures and the pixels
+# of it on each monitor to $out/title-bars.txt after the words $1.
 title_on_monitor() {
   local x y w h l t r b verdict
   until_true 'xprop -id "$frame" _NET_FRAME_EXTENTS | grep -q "= "' 10 || fail "$1: the frame has no frame extents"
@@ -229,11 +230,27 @@ title_on_monitor() {
       mw = g[1]; mh = g[2]; mx = g[3]; my = g[4]
       cw = (r < mx + mw ? r : mx + mw) - (l > mx ? l : mx)
       ch = (b < my + mh ? b : my + mh) - (t > my ? t : my)
-      if (cw > 0 && ch > 0 && t >= my && 2 * cw * ch > (r - l) * (b - t)) on = $2
+      if (cw > 0 && ch > 0) { shown += cw * ch; on = on " " $2 ":" cw "x" ch }
     }
-    END {print (on == "" ? "off" : "on " on)}')
+    END {print (2 * shown > (r - l) * (b - t) ? "on" on : "off" on)}')
   echo "$1: client $x $y $w $h, frame $l $t $r $b, title bar $l $t $r $y $verdict" >> "$out/title-bars.txt"
   [ "${verdict%% *}" = on ] || fail "$1: the title bar ($l $t $r $y) lies on no monitor: $(xrandr --listmonitors | tr '\n' ' ')"
+}
+# Drags the frame by its title bar (the window manager's, above its client
+# area) so that its client area's corner goes by DX, DY, in steps as a hand
+# moves; the window manager may stop it at a screen's edge.
+drag_title() {
+  local x y w h l t r b gx gy i
+  read -r x y w h <<< "$(client_geometry)"
+  read -r l t r b <<< "$(outer_rect "$frame")"
+  gx=$((x + w / 2))
+  gy=$(((t + y) / 2))
+  xdotool mousemove "$gx" "$gy" sleep 0.2 mousedown 1 sleep 0.2
+  for i in 1 2 3 4 5 6 7 8 9 10; do
+    xdotool mousemove $((gx + $1 * i / 10)) $((gy + $2 * i / 10)) sleep 0.05
+  done
+  xdotool sleep 0.2 mouseup 1
+  sleep 0.3
 }
 # The screen as a text of pixels "x y r g b" of a rectangle (x y w h).
 pixels() {

@@ -7,22 +7,23 @@
 //
 // Plain text: a file opened and saved without an edit comes back byte for
 // byte, unless its lines end in both ways. The caller opens the file in a
-// binary mode; a line ends at LF or CR LF, and the text is saved with the
-// line end most of the file's lines had (LF when as many or more ended in
-// LF alone; LF for a new text). Every other byte is kept as it is: TAB, a
-// lone CR, NUL and the other control bytes (the editor shows them and a
-// running program reads them as core/text/controlbytes.h says), and bytes
-// 128-255, the Windows-1252 letters a user types. A line longer than the
-// limit is cut after its last blank or TAB before the limit (or at the limit
-// when it has none) and continues on the next line; the pieces, and a last
-// line the file did not end, carry the record's noLineEnd mark, so saving
-// writes them as they came.
-#include <cstring>
+// binary mode; the loader reads it in large blocks (a data file may run to
+// tens of megabytes) and splits them into lines as plainlines.h says, every
+// byte but the line ends kept as it is: TAB, a lone CR, NUL and the other
+// control bytes (the editor shows them and a running program reads them as
+// core/text/controlbytes.h says), and bytes 128-255, the Windows-1252
+// letters a user types. The text is saved with the line end most of the
+// file's lines had (LF when as many or more ended in LF alone; LF for a new
+// text). The pieces of a line cut at the length limit, and a last line the
+// file did not end, carry the record's noLineEnd mark, so saving writes them
+// as they came.
+#include <cstdint>
 
 #include "core/runtime/heap.h"
 #include "core/streams/stream.h"
 #include "indexlist.h"
 #include "opmanager.h"
+#include "plainlines.h"
 #include "textstream.h"
 
 qEditLine* qTextStream::readLine(qFileStream& in, int len) {
@@ -75,64 +76,19 @@ int qTextStream::writeLines(qFileStream& out) {
 
 namespace {
 
-// A plain-text file read into lines: each line appended to the index as it
-// ends, without recording and without the editor's line-count limit, and
-// the line ends counted by kind.
-class TextLoader {
-public:
-    TextLoader(qIndexList& index, char* buffer, int limit) : index_(index), line_(buffer), limit_(limit) {}
+// The file is read in blocks of this size.
+constexpr std::uint32_t loadBlock = 64 * 1024;
 
-    bool add(char c) {
-        if (used_ == limit_) {
-            // Cut after the last blank or TAB (a TAB was a blank to the
-            // loader before tabs were kept, so the pieces are the lines a
-            // running program always read); the rest continues the next
-            // line, and no line end is written between the two.
-            int cut = limit_;
-            for (int k = used_ - 1; k >= 0; --k) {
-                if (line_[k] == ' ' || line_[k] == '\t') {
-                    cut = k + 1;
-                    break;
-                }
-            }
-            if (!append(cut, true)) return false;
-            std::memmove(line_, line_ + cut, static_cast<std::size_t>(used_ - cut));
-            used_ -= cut;
-        }
-        line_[used_++] = c;
-        return true;
-    }
-
-    bool endLine(bool crLf) {
-        ++(crLf ? crLf_ : lf_);
-        return flush(false);
-    }
-
-    // The last line, when the file does not end with a line end.
-    bool finish() { return used_ == 0 || flush(true); }
-
-    bool mostlyCrLf() const { return crLf_ > lf_; }
-
-private:
-    bool append(int len, bool noLineEnd) {
+// Takes the loaded lines into the index, without recording and without the
+// editor's line-count limit.
+struct IndexSink {
+    bool line(const char* bytes, int len, bool noLineEnd) {
         qEditLine* record = nullptr;
-        if (index_.insert(index_.count(), record) != 0) return false;
+        if (index.insert(index.count(), record) != 0) return false;
         record->noLineEnd = noLineEnd;
-        return len == 0 || record->insertChars(0, line_, len, false) == 0;
+        return len == 0 || record->insertChars(0, bytes, len, false) == 0;
     }
-
-    bool flush(bool noLineEnd) {
-        if (!append(used_, noLineEnd)) return false;
-        used_ = 0;
-        return true;
-    }
-
-    qIndexList& index_;
-    char* line_;
-    const int limit_;
-    int used_ = 0;
-    std::uint64_t crLf_ = 0;
-    std::uint64_t lf_ = 0;
+    qIndexList& index;
 };
 
 }  // namespace
@@ -142,39 +98,27 @@ int qTextStream::loadText(qFileStream& in) {
     clearAll();
     if (!usable()) return 0;
     opManager_->suspendRecording();
-    auto* buffer = static_cast<char*>(heap::alloc(static_cast<std::size_t>(maxLineLength_), false));
-    if (!buffer) {
+    // One allocation: the block read from the file, then the work buffer
+    // of one line.
+    auto* block = static_cast<char*>(heap::alloc(loadBlock + static_cast<std::size_t>(maxLineLength_), false));
+    if (!block) {
         opManager_->resumeRecording();
         return 0;
     }
-    TextLoader loader(*lineIndex_, buffer, maxLineLength_);
+    IndexSink sink{*lineIndex_};
+    qPlainLines<IndexSink> lines(sink, block + loadBlock, maxLineLength_);
     bool done = true;
-    bool pendingCr = false;
     for (;;) {
-        std::uint8_t b = 0;
-        in.readByte(b);
-        if (in.error()) break;  // the end of the file
-        if (pendingCr) {
-            pendingCr = false;
-            if (b == '\n') {
-                if (!(done = loader.endLine(true))) break;
-                continue;
-            }
-            // A CR that ends no line is a byte of the line.
-            if (!(done = loader.add('\r'))) break;
-        }
-        if (b == '\r') {
-            pendingCr = true;
-        } else if (b == '\n') {
-            if (!(done = loader.endLine(false))) break;
-        } else if (!(done = loader.add(static_cast<char>(b)))) {
-            break;
-        }
+        const std::uint32_t n = in.readSome(block, loadBlock);
+        // A file that cannot be read to its end is not loaded as if it
+        // ended there.
+        if (in.error()) done = false;
+        if (!done || n == 0) break;
+        done = lines.feed(block, block + n);
     }
-    if (done && pendingCr) done = loader.add('\r');
-    if (done) done = loader.finish();
-    crLfLineEnds_ = loader.mostlyCrLf();
-    heap::free(buffer);
+    if (done) done = lines.finish();
+    crLfLineEnds_ = lines.mostlyCrLf();
+    heap::free(block);
     opManager_->resumeRecording();
     return done ? 1 : 0;
 }

@@ -2,14 +2,17 @@
 // with objects starts the offscreen window system (objects measure their
 // texts with the platform's fonts) in a private home made for it then, as
 // the headless runner does; the process then ends without taking it down.
+// The output's name is refused as cvrun refuses a name (status 2) when it
+// has no Windows-1252 form: written under its stand-in it would be another
+// file.
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 
 #include "kit/system/application.h"
-#include "kit/system/filenames.h"
 #include "kit/system/headless.h"
 #include "tools/listing/listing.h"
+#include "tools/scripted_user.h"
 
 namespace {
 
@@ -21,8 +24,14 @@ int finish(int status) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    constexpr const char* usage = "usage: cvasm LISTING OUTPUT\n";
     if (argc != 3) {
-        std::fprintf(stderr, "usage: cvasm LISTING OUTPUT\n");
+        std::fputs(usage, stderr);
+        return 2;
+    }
+    std::string output, error;
+    if (!tools::commandLineText(argv[2], output, error)) {
+        std::fprintf(stderr, "cvasm: %s\n%s", error.c_str(), usage);
         return 2;
     }
     std::ifstream in(argv[1], std::ios::binary);
@@ -33,8 +42,7 @@ int main(int argc, char** argv) {
     std::stringstream text;
     text << in.rdbuf();
     kit::PrivateHome home(kit::PrivateHome::Made::atFirstNeed);
-    std::string error;
-    if (!tools::assembleListing(text.str(), kit::nameFromFileSystem(argv[2]), error)) {
+    if (!tools::assembleListing(text.str(), output, error)) {
         std::fprintf(stderr, "cvasm: %s: %s\n", argv[1], error.c_str());
         return finish(1);
     }

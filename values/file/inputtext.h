@@ -24,9 +24,13 @@ public:
     // the next line; a line at or beyond the line count means the end of the
     // text. The end-of-input flag is left as it is.
     virtual void seekInput(std::int32_t line, std::int32_t column) = 0;
-    // The read position is at the end of the text: past the last line, or
-    // on the last line at (or beyond) its end.
+    // The whole text has been read: the read position is past the last
+    // line, or at (or beyond) the end of a last line that is not empty. An
+    // empty last line is a line still to read, as the view shows it.
     virtual bool inputAtEnd() const = 0;
+    // Nothing is left to read at the position: past the last line, or on
+    // the last line at (or beyond) its end, an empty one at its start.
+    virtual bool atTextEnd() const = 0;
     // The read position is at the end of its line (or past the last line).
     virtual bool atLineEnd() const = 0;
 };

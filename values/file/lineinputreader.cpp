@@ -1,6 +1,7 @@
 #include "lineinputreader.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstddef>
@@ -12,30 +13,43 @@ namespace {
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 bool isLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 bool isSign(char c) { return c == '+' || c == '-'; }
-bool isBlank(char c) {
-    auto b = static_cast<unsigned char>(c);
-    return (b >= 9 && b <= 13) || b == 32;
+// What a byte of a line is to a program: white space (a blank, or a TAB,
+// which it reads as one), and whether it reads as another character
+// (core/text/controlbytes.h). No byte it reads as another is a digit,
+// letter, sign or point, nor white space but the TAB, so the scans test the
+// line's own bytes; only a text handed to the program may need mapping.
+enum : std::uint8_t { whiteByte = 1, mappedByte = 2 };
+
+constexpr std::array<std::uint8_t, 256> byteKinds = [] {
+    std::array<std::uint8_t, 256> kinds{};
+    for (int b = 0; b < 256; ++b) {
+        const char byte = static_cast<char>(b);
+        const char read = readAsChar(byte);
+        kinds[b] = static_cast<std::uint8_t>((read == ' ' ? whiteByte : 0) | (read != byte ? mappedByte : 0));
+    }
+    return kinds;
+}();
+
+std::uint8_t kindOf(char c) { return byteKinds[static_cast<unsigned char>(c)]; }
+bool isBlank(char c) { return (kindOf(c) & whiteByte) != 0; }
+
+// part as a program reads it, for a part that holds a byte the program
+// reads as another: mapped in the pass that copies.
+void copyMapped(qString* out, std::string_view part) {
+    out->resize(part.size());
+    char* to = out->data();
+    for (const char c : part) *to++ = readAsChar(c);
 }
 
-// The character a program reads at i: the line's byte, a control byte read
-// as core/text/controlbytes.h says. Every look at a line goes through here.
-char at(std::string_view s, std::size_t i) { return readAsChar(s[i]); }
-
-// Characters i .. i + n - 1 as a program reads them.
-void assignRead(qString* out, std::string_view s, std::size_t i, std::size_t n) {
-    out->assign(s.substr(i, n));
-    for (char& c : *out) c = readAsChar(c);
-}
-
-bool startsDigit(std::string_view s, std::size_t i) { return isDigit(at(s, i)); }
+bool startsDigit(std::string_view s, std::size_t i) { return isDigit(s[i]); }
 
 // A sign followed by ".5" starts a number too: otherwise the scan would stop
 // at the point and "-.5" would be read as 0.5.
 bool startsNumber(std::string_view s, std::size_t i) {
-    char c = at(s, i);
+    char c = s[i];
     if (isDigit(c)) return true;
-    if ((isSign(c) || c == '.') && i + 1 < s.size() && isDigit(at(s, i + 1))) return true;
-    return isSign(c) && i + 2 < s.size() && at(s, i + 1) == '.' && isDigit(at(s, i + 2));
+    if ((isSign(c) || c == '.') && i + 1 < s.size() && isDigit(s[i + 1])) return true;
+    return isSign(c) && i + 2 < s.size() && s[i + 1] == '.' && isDigit(s[i + 2]);
 }
 
 // The decimal order of a token whose value is out of the double range, to
@@ -111,11 +125,11 @@ int qLineInputReader::skipTo(StartsToken startsToken) {
             continue;
         }
         if (startsToken(s, column_)) return 1;
-        if (isLetter(at(s, column_))) {
+        if (isLetter(s[column_])) {
             // A word is skipped whole, so "x2" does not yield 2, and with it
             // the character that ends it on its line: "x-5" yields 5.
             ++column_;
-            while (column_ < s.size() && (isLetter(at(s, column_)) || isDigit(at(s, column_)))) ++column_;
+            while (column_ < s.size() && (isLetter(s[column_]) || isDigit(s[column_]))) ++column_;
             if (column_ < s.size()) ++column_;
         } else {
             ++column_;
@@ -132,9 +146,9 @@ void qLineInputReader::readNumber(double* out) {
     std::size_t start = std::min<std::size_t>(column_, s.size());
     std::size_t i = start;
     bool point = false, exponent = false;
-    if (i < s.size() && isSign(at(s, i))) ++i;
+    if (i < s.size() && isSign(s[i])) ++i;
     while (i < s.size()) {
-        char c = at(s, i);
+        char c = s[i];
         if (isDigit(c)) {
             ++i;
         } else if (c == '.' && !point && !exponent) {
@@ -143,7 +157,7 @@ void qLineInputReader::readNumber(double* out) {
         } else if ((c == 'e' || c == 'E') && !exponent) {
             exponent = true;
             ++i;
-            if (i < s.size() && isSign(at(s, i))) ++i;
+            if (i < s.size() && isSign(s[i])) ++i;
         } else {
             break;
         }
@@ -164,13 +178,13 @@ void qLineInputReader::readChar(char* out) {
         endOfInput_ = true;
         return;
     }
-    *out = at(s, column_++);
+    *out = readAsChar(s[column_++]);
 }
 
 void qLineInputReader::skipInputBlanks(int crossLines) {
     while (!pastLastLine()) {
         std::string_view s = currentLine();
-        while (column_ < s.size() && isBlank(at(s, column_))) ++column_;
+        while (column_ < s.size() && isBlank(s[column_])) ++column_;
         if (column_ < s.size() || crossLines == 0) return;
         nextInputLine();
     }
@@ -180,8 +194,20 @@ void qLineInputReader::readWord(qString* out) {
     std::string_view s = currentLine();
     std::size_t start = std::min<std::size_t>(column_, s.size());
     std::size_t end = start;
-    while (end < s.size() && !isBlank(at(s, end))) ++end;
-    assignRead(out, s, start, end - start);
+    // The scan for the word's end tells too whether it holds a byte to map:
+    // it stops at any byte that is not plain.
+    bool mapped = false;
+    for (;;) {
+        while (end < s.size() && kindOf(s[end]) == 0) ++end;
+        if (end == s.size() || isBlank(s[end])) break;
+        mapped = true;
+        ++end;
+    }
+    const std::string_view word = s.substr(start, end - start);
+    if (mapped)
+        copyMapped(out, word);
+    else
+        out->assign(word);
     endOfInput_ = end == start;
     column_ = static_cast<std::uint32_t>(std::max<std::size_t>(end, column_));
 }
@@ -193,8 +219,11 @@ void qLineInputReader::readRestOfLine(qString* out) {
         return;
     }
     std::string_view s = currentLine();
-    std::size_t start = std::min<std::size_t>(column_, s.size());
-    assignRead(out, s, start, s.size() - start);
+    std::string_view rest = s.substr(std::min<std::size_t>(column_, s.size()));
+    if (std::any_of(rest.begin(), rest.end(), [](char c) { return (kindOf(c) & mappedByte) != 0; }))
+        copyMapped(out, rest);
+    else
+        out->assign(rest);
     endOfInput_ = out->empty() && !s.empty();
     nextInputLine();
 }
@@ -212,8 +241,18 @@ void qLineInputReader::seekInput(std::int32_t line, std::int32_t column) {
     if (column_ > lineText(line_).size()) nextInputLine();
 }
 
-bool qLineInputReader::inputAtEnd() const {
+bool qLineInputReader::atTextEnd() const {
     const std::uint32_t count = lineCount();
     if (line_ >= count) return true;
     return line_ + 1 == count && column_ >= lineText(line_).size();
+}
+
+bool qLineInputReader::inputAtEnd() const {
+    // An empty last line is a line the program has yet to read, as the view
+    // shows it: the end comes once the reading has moved past it.
+    const std::uint32_t count = lineCount();
+    if (line_ >= count) return true;
+    if (line_ + 1 != count) return false;
+    const std::size_t length = lineText(line_).size();
+    return length > 0 && column_ >= length;
 }

@@ -6,6 +6,10 @@
 // file's bytes as the file has them; a program reads a TAB as one blank and
 // any other control byte as '~' (core/text/controlbytes.h), what it read
 // when the loader changed those bytes, so that its words and columns stay.
+// The scans need no mapping for that (no control byte reads as a digit,
+// letter or sign, only a TAB as white space); a text handed to the program
+// is mapped, in the pass that copies it, only when it holds a control byte,
+// which the scan that finds its end tells.
 #pragma once
 
 #include <cstdint>
@@ -33,6 +37,7 @@ public:
     void rewindInput() override { rewind(); }
     void seekInput(std::int32_t line, std::int32_t column) override;
     bool inputAtEnd() const override;
+    bool atTextEnd() const override;
     bool atLineEnd() const override { return pastLastLine() || column_ >= currentLine().size(); }
 
     // The read position: line lineCount() means past the last line.

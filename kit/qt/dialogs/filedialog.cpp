@@ -5,16 +5,15 @@
 #include <QFileDialog>
 #include <QFileIconProvider>
 #include <QFileSystemModel>
-#include <QGuiApplication>
 #include <QHeaderView>
 #include <QPointer>
-#include <QScreen>
 #include <QTreeView>
 
 #include <algorithm>
 #include <cctype>
 
 #include "kit/dialogs/message.h"
+#include "kit/draw/screen.h"
 #include "kit/fonts/text_codec.h"
 #include "kit/qt/fonts/text.h"
 #include "kit/qt/window/windows.h"
@@ -151,7 +150,7 @@ FileChoice run(bool save, const FileDialogRequest& request) {
 
     // Made before the dialog, which only borrows it.
     FilterKinds kinds(request.filters);
-    QFileDialog dialog(qt::ownerWidget(request.parent), qt::toQString(request.title));
+    qt::PlacedDialog<QFileDialog> dialog(qt::ownerWidget(request.parent), qt::toQString(request.title));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setIconProvider(&kinds);
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
@@ -210,11 +209,15 @@ FileChoice run(bool save, const FileDialogRequest& request) {
     // filters already give: it would be taken here as a name to type over.
     if (name.contains(QLatin1Char('*')) || name.contains(QLatin1Char('?'))) name.clear();
     // Wide and tall enough that the columns (name, size, type, date) read
-    // whole, within the screen.
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QSize room = screen->availableGeometry().size() * 9 / 10;
-        dialog.resize(std::min(dialogWidth, room.width()), std::min(dialogHeight, room.height()));
-    }
+    // whole, and with its frame no larger than the work area of the monitor
+    // of what it belongs to (smaller than that by a tenth), which may be a
+    // narrow one: the columns then scroll. It is no smaller than its
+    // controls need; larger than the work area so, it reaches onto the
+    // monitors beside (qt::PlacedDialog).
+    const Rect area = workAreaOf(qt::ownerOrScreen(&dialog));
+    const QMargins frame = qt::frameMargins(&dialog);
+    const QSize room = QSize(area.width() - frame.left() - frame.right(), area.height() - frame.top() - frame.bottom());
+    dialog.resize(std::min(dialogWidth, room.width() * 9 / 10), std::min(dialogHeight, room.height() * 9 / 10));
     int filterIndex = request.initialFilter >= 0 && request.initialFilter < filters.size() ? request.initialFilter : 0;
 
     for (;;) {

@@ -80,14 +80,11 @@ int captionWidth(const QString& caption) {
     return metrics.horizontalAdvance(caption) * 11 / 10 + 8 * metrics.height();
 }
 
-// A box centred on its owner as the window manager frames both (a
-// maximised owner as it will stand once maximised), inside the work area,
-// and at least as wide as its caption needs. Qt places a box before the
-// window manager has told either frame: it is placed again once its own
-// frame is known.
-class PlacedBox : public QMessageBox {
+// A box centred on its owner (qt::PlacedDialog), at least as wide as its
+// caption needs.
+class PlacedBox : public qt::PlacedDialog<QMessageBox> {
 public:
-    using QMessageBox::QMessageBox;
+    using PlacedDialog::PlacedDialog;
 
     // After the buttons and the text: the layout then holds them all.
     void widenForCaption() {
@@ -96,34 +93,6 @@ public:
         grid->addItem(new QSpacerItem(captionWidth(windowTitle()), 0, QSizePolicy::Fixed, QSizePolicy::Minimum),
                       grid->rowCount(), 0, 1, grid->columnCount());
     }
-
-protected:
-    void showEvent(QShowEvent* e) override {
-        QMessageBox::showEvent(e);  // the box takes its size here
-        placedWithFrame_ = false;
-        place();
-    }
-
-    // The frame is known once the window manager has framed the box, which
-    // no event of its own tells: the first paint comes after it.
-    bool event(QEvent* e) override {
-        const QEvent::Type t = e->type();
-        const bool placing = t == QEvent::Move || t == QEvent::Resize || t == QEvent::Paint;
-        if (placing && !placedWithFrame_ && isVisible() && qt::frameKnown(this)) {
-            placedWithFrame_ = true;
-            qt::noteDialogFrame(this);
-            place();
-        }
-        return QMessageBox::event(e);
-    }
-
-private:
-    void place() {
-        const Rect owner = qt::ownerOrScreen(this);
-        move(qt::centredPosition(this, size(), owner, owner));
-    }
-
-    bool placedWithFrame_ = false;
 };
 
 }  // namespace

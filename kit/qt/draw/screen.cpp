@@ -90,12 +90,6 @@ std::vector<Rect> workAreas() {
     return areas;
 }
 
-Rect keptInside(const Rect& r, const Rect& area) {
-    const int left = std::max(std::min(r.left, area.right - r.width()), area.left);
-    const int top = std::max(std::min(r.top, area.bottom - r.height()), area.top);
-    return Rect{left, top, left + r.width(), top + r.height()};
-}
-
 Size logicalDpi() {
     const QScreen* screen = primaryScreen();
     if (!screen) return Size{96, 96};

@@ -87,8 +87,13 @@ struct FrameWindow::Mdi {
     int firstId = firstChildListId;
     QPointer<QAction> listSeparator;
     std::vector<QPointer<QAction>> listItems;
-    // The decorations as last measured round the frame in its normal state.
+    // The decorations as last measured round the frame in its normal state,
+    // as the window manager answered before the frame showed, and as kept
+    // from an earlier run.
     std::optional<Margins> decorations;
+    std::optional<Margins> answered;
+    std::optional<Margins> kept;
+    bool asked = false;
 
     static ChildWindow* childOf(QMdiSubWindow* sub) {
         return sub ? dynamic_cast<ChildWindow*>(qt::windowOf(sub)) : nullptr;
@@ -330,19 +335,38 @@ void FrameWindow::placeContent(const Rect& rect) {
 }
 
 Margins FrameWindow::decorations() const {
-    const QWidget* w = state().widget;
+    QWidget* w = state().widget;
     if (!w || (w->windowFlags() & Qt::FramelessWindowHint)) return Margins{};
     const bool normal = !(w->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen));
     const bool known = qt::frameKnown(w);
     const QMargins now = known ? qt::frameMargins(w) : QMargins();
     if (known && normal) mdi_->decorations = Margins{now.left(), now.top(), now.right(), now.bottom()};
     if (mdi_->decorations) return *mdi_->decorations;
+    // Asked once, while the manager can still answer for the window as it
+    // will frame it: before it first shows.
+    if (!mdi_->asked && !w->isVisible()) {
+        mdi_->asked = true;
+        if (const std::optional<QMargins> m = qt::askFrameExtents(w))
+            mdi_->answered = Margins{m->left(), m->top(), m->right(), m->bottom()};
+    }
+    if (mdi_->answered) return *mdi_->answered;
+    if (mdi_->kept) return *mdi_->kept;
     const QStyle* style = w->style();
     const int border = style->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, w);
     const int title = style->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, w);
     return Margins{std::max(border, now.left()), std::max(border + title, now.top()), std::max(border, now.right()),
                    std::max(border, now.bottom())};
 }
+
+bool FrameWindow::decorationsKnown() const {
+    const QWidget* w = state().widget;
+    if (!w) return false;
+    if (w->windowFlags() & Qt::FramelessWindowHint) return true;
+    decorations();
+    return mdi_->decorations || mdi_->answered || mdi_->kept;
+}
+
+void FrameWindow::keepDecorations(const Margins& kept) { mdi_->kept = kept; }
 
 void FrameWindow::setMenuBar(Menu* menu) {
     Mdi& m = *mdi_;

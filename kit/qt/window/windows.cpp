@@ -245,7 +245,8 @@ QPoint centredPosition(const QWidget* dialog, QSize size, const Rect& around, co
     const QSize outer = size.grownBy(frameMargins(dialog));
     const int left = around.left + (around.width() - outer.width()) / 2;
     const int top = around.top + (around.height() - outer.height()) / 2;
-    const Rect placed = keptInside(Rect{left, top, left + outer.width(), top + outer.height()}, workAreaOf(on));
+    const Rect placed =
+        keptOnDesktop(Rect{left, top, left + outer.width(), top + outer.height()}, workAreaOf(on), workAreas());
     return QPoint(placed.left, placed.top);
 }
 

@@ -2,11 +2,14 @@
 // window's children, and the dispatch of Qt events to the kit's handlers.
 #pragma once
 
+#include <QEvent>
 #include <QPointer>
+#include <QShowEvent>
 #include <QWidget>
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "kit/window/window.h"
@@ -96,6 +99,11 @@ bool frameKnown(const QWidget* w);
 QMargins frameMargins(const QWidget* w);
 // Notes the frame of a dialog whose frame is known, for those still to come.
 void noteDialogFrame(const QWidget* w);
+// The frame the window manager will draw round a top-level window that has
+// not shown yet, as it answers when asked; none where no manager answers
+// (no X11 desktop, a manager without the request, no answer in a quarter of
+// a second). Makes the window's platform window.
+std::optional<QMargins> askFrameExtents(QWidget* window);
 
 // The rectangle a top-level window takes with its frame, as it is or as it
 // is about to be: a maximised one the work area of its screen, before the
@@ -109,8 +117,49 @@ Rect ownerOrScreen(const QWidget* dialog);
 // Where a dialog or box of the given size (its client area) goes so that,
 // with its frame, it is centred on `around` and inside the work area of the
 // screen that holds the centre of `on` (what it belongs to: its owner, the
-// frame): the position of its frame's top-left corner.
+// frame), or on the desktop's screens beside it where it is larger than
+// that work area (keptOnDesktop): the position of its frame's top-left
+// corner.
 QPoint centredPosition(const QWidget* dialog, QSize size, const Rect& around, const Rect& on);
+
+// A dialog of Qt's own (a message box, a file dialog) centred on what it
+// belongs to as the window manager frames both (a maximised owner as it
+// will stand once maximised), on the screens by centredPosition. Qt places
+// such a dialog before the window manager has told either frame: it is
+// placed when it shows, at the size it took then, and again once its own
+// frame is known, which no event of its own tells: the first move, resize
+// or paint after it.
+template <class Dialog>
+class PlacedDialog : public Dialog {
+public:
+    using Dialog::Dialog;
+
+protected:
+    void showEvent(QShowEvent* e) override {
+        Dialog::showEvent(e);  // the dialog takes its size here
+        placedWithFrame_ = false;
+        place();
+    }
+
+    bool event(QEvent* e) override {
+        const QEvent::Type t = e->type();
+        const bool placing = t == QEvent::Move || t == QEvent::Resize || t == QEvent::Paint;
+        if (placing && !placedWithFrame_ && this->isVisible() && frameKnown(this)) {
+            placedWithFrame_ = true;
+            noteDialogFrame(this);
+            place();
+        }
+        return Dialog::event(e);
+    }
+
+private:
+    void place() {
+        const Rect owner = ownerOrScreen(this);
+        this->move(centredPosition(this, this->size(), owner, owner));
+    }
+
+    bool placedWithFrame_ = false;
+};
 
 // The window that owns a box or dialog: the top-level window of `owner`,
 // else of the main frame; null when neither has a window.

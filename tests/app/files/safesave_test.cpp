@@ -3,12 +3,18 @@
 // write, flush and close answered Cancel (the file and its backup as they
 // were, no temporary left) and Retry (saved after all), and the Save As
 // dialogs' names and questions: the type a typed name's extension chooses
-// in each of them.
+// in each of them. The names a save takes for itself among files whose
+// names are a temporary's, a backup's or both: which it wrote to, and that
+// no file but the target and its backup changed, whether the save
+// succeeded, failed at any step or ran out of room on the disk.
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <map>
 
 #include "app/files/safesave.h"
 #include "kit/dialogs/filedialog.h"
@@ -55,6 +61,193 @@ TEST(SafeSaveNames, BackupTemporaryAndParkedNames) {
     EXPECT_EQ(n.temporary, "/w/demo.$$$");
     EXPECT_EQ(n.parked, "/w/demo~.$$$");
 }
+
+// A folder's files and their bytes.
+using Folder = std::map<std::string, std::string>;
+
+Folder contentsOf(const std::string& dir) {
+    Folder files;
+    for (const auto& e : std::filesystem::directory_iterator(dir))
+        files[e.path().filename().string()] = readFile(e.path().string());
+    return files;
+}
+
+void fill(const std::string& dir, const Folder& files) {
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    for (const auto& [name, bytes] : files) shelltest::writeFile(dir + "/" + name, bytes);
+}
+
+// One save among files of the user's: the target, the file the new
+// content went to while it was written, the backup, and the files beside
+// them (each holding its own name as its bytes, the target "old", its
+// backup "older").
+struct SavedName {
+    const char* target;
+    const char* temporary;
+    const char* backup;
+    std::vector<const char*> beside;
+};
+
+std::ostream& operator<<(std::ostream& out, const SavedName& s) {
+    out << s.target << " beside";
+    for (const char* b : s.beside) out << " " << b;
+    return out;
+}
+
+const SavedName savedNames[] = {
+    {"x.rep", "x.$$$", "x~.rep", {}},
+    // The temporary's and the parked backup's first names are the user's.
+    {"x.rep", "x.1.$$$", "x~.rep", {"x.$$$", "x~.$$$"}},
+    // The target is called as its temporary would be, and its backup as
+    // its parked backup would be.
+    {"x.$$$", "x.1.$$$", "x~.$$$", {}},
+    {"x.$$$", "x.2.$$$", "x~.$$$", {"x.1.$$$", "x.rep", "x~.rep", "x~.1.$$$"}},
+    {"x", "x.$$$", "x~", {"x.rep"}},
+    {"x", "x.1.$$$", "x~", {"x.$$$", "x~.$$$"}},
+    {"x.bak", "x.$$$", "x~.bak", {"x.rep", "x~.rep"}},
+    // Names whose base is another's backup's.
+    {"x~.rep", "x~.$$$", "x~~.rep", {"x.rep", "x.$$$"}},
+    {"x~.rep", "x~.1.$$$", "x~~.rep", {"x.rep", "x~.$$$", "x.$$$"}},
+    {"x~", "x~.$$$", "x~~", {"x"}},
+    {"x~.$$$", "x~.1.$$$", "x~~.$$$", {"x.$$$", "x~~.1.$$$"}},
+    {"x.1.$$$", "x.1.1.$$$", "x.1~.$$$", {"x.$$$"}},
+};
+
+class SavedNames : public ::testing::TestWithParam<SavedName> {
+protected:
+    void SetUp() override {
+        dir = shelltest::freshFolder();
+        const SavedName& s = GetParam();
+        before = {{s.target, "old"}, {s.backup, "older"}};
+        for (const char* b : s.beside) before[b] = b;
+        fill(dir, before);
+    }
+    // Saves "new" into the target; `seen` gets the files that appeared in
+    // the folder while the content was written.
+    int save(std::vector<std::string>* seen = nullptr) {
+        const qFileName target(nullptr, (dir + "/" + GetParam().target).c_str());
+        return safesave::save(target, "Test", 'w', [&](qFileStream& out) {
+            if (seen) {
+                for (const auto& [name, bytes] : contentsOf(dir))
+                    if (!before.count(name)) seen->push_back(name);
+            }
+            out.writeBytes("new", 3);
+            return out.error() == 0;
+        });
+    }
+    // What a successful save leaves: the new content, the old one as the
+    // backup, everything else as it was.
+    Folder saved() const {
+        Folder after = before;
+        after[GetParam().target] = "new";
+        after[GetParam().backup] = "old";
+        return after;
+    }
+    std::string dir;
+    Folder before;
+};
+
+TEST_P(SavedNames, TheSaveWritesToAFreeNameAndChangesNoOtherFile) {
+    const SavedName& s = GetParam();
+    kit::ScriptedAnswerer boxes;
+    std::vector<std::string> seen;
+    ASSERT_EQ(save(&seen), 1);
+    EXPECT_TRUE(boxes.shown().empty());
+    EXPECT_EQ(seen, std::vector<std::string>{s.temporary});
+    EXPECT_EQ(contentsOf(dir), saved());
+    // A new file of that name: no backup is made, and the new content is
+    // not written under the target's name before it is complete.
+    before.erase(s.target);
+    before.erase(s.backup);
+    fill(dir, before);
+    seen.clear();
+    ASSERT_EQ(save(&seen), 1);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_NE(seen[0], s.target);
+    Folder after = before;
+    after[s.target] = "new";
+    EXPECT_EQ(contentsOf(dir), after);
+}
+
+// Every rename, write, flush and close of the save failing in turn:
+// Cancel leaves every file as it was, Retry saves.
+TEST_P(SavedNames, AFailedSaveLeavesEveryFileAsItWas) {
+    int calls[4] = {};
+    {
+        kit::FileOperationFaults counting;
+        kit::ScriptedAnswerer boxes;
+        ASSERT_EQ(save(), 1);
+        for (int op = 0; op < 4; ++op) calls[op] = counting.calls(static_cast<kit::FileOperation>(op));
+    }
+    EXPECT_EQ(calls[static_cast<int>(kit::FileOperation::rename)], 3);
+    for (int op = 0; op < 4; ++op) {
+        for (int n = 1; n <= calls[op]; ++n) {
+            SCOPED_TRACE("operation " + std::to_string(op) + " call " + std::to_string(n));
+            fill(dir, before);
+            {
+                kit::FileOperationFaults faults;
+                faults.failCall(static_cast<kit::FileOperation>(op), n);
+                kit::ScriptedAnswerer boxes({kit::answer::cancel});
+                EXPECT_EQ(save(), 0);
+                EXPECT_EQ(boxes.shown().size(), 1u);
+            }
+            EXPECT_EQ(contentsOf(dir), before);
+            {
+                kit::FileOperationFaults faults;
+                faults.failCall(static_cast<kit::FileOperation>(op), n);
+                kit::ScriptedAnswerer boxes({kit::answer::retry});
+                EXPECT_EQ(save(), 1);
+            }
+            EXPECT_EQ(contentsOf(dir), saved());
+        }
+    }
+}
+
+// A file the disk has no room for, as it fails for any user, root too:
+// the process may not write a file past a size. The write fails ("File too
+// large"), Cancel leaves every file as it was.
+TEST_P(SavedNames, ASaveTheDiskHasNoRoomForLeavesEveryFileAsItWas) {
+    const SavedName& s = GetParam();
+    const qFileName target(nullptr, (dir + "/" + s.target).c_str());
+    const std::string big(64 * 1024, 'n');
+    struct sigaction ignore {}, was {};
+    ignore.sa_handler = SIG_IGN;
+    ASSERT_EQ(::sigaction(SIGXFSZ, &ignore, &was), 0);
+    rlimit limit{}, room{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &limit), 0);
+    room = limit;
+    room.rlim_cur = 4096;
+    kit::ScriptedAnswerer boxes({kit::answer::cancel});
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &room), 0);
+    const int result = safesave::save(target, "Test", 'w', [&](qFileStream& out) {
+        out.writeBytes(big.data(), static_cast<std::uint32_t>(big.size()));
+        return out.error() == 0;
+    });
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    ::sigaction(SIGXFSZ, &was, nullptr);
+    EXPECT_EQ(result, 0);
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].text, std::string("Unable to Save   \n") + std::strerror(EFBIG));
+    EXPECT_EQ(contentsOf(dir), before);
+}
+
+// "x_rep_beside_x_____x_____": the row's target and the files beside it.
+std::string savedNameRow(const ::testing::TestParamInfo<SavedName>& info) {
+    std::string name;
+    auto add = [&](const char* text) {
+        for (const char* c = text; *c; ++c) name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+    };
+    add(info.param.target);
+    if (!info.param.beside.empty()) name += "_beside";
+    for (const char* b : info.param.beside) {
+        name += "_";
+        add(b);
+    }
+    return name + "_" + std::to_string(info.index);
+}
+
+INSTANTIATE_TEST_SUITE_P(AmongTheirNamesakes, SavedNames, ::testing::ValuesIn(savedNames), savedNameRow);
 
 TEST_F(Saving, TwoSavesLeaveTheFirstVersionAsTheBackup) {
     ASSERT_EQ(saveReportAs("demo.rep"), 1);

@@ -11,42 +11,25 @@
 
 #include <algorithm>
 #include <climits>
-#include <ostream>
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "app/options/options.h"
 #include "kit/draw/screen.h"
 #include "kit/qt/window/windows.h"
-#include "kit/system/system.h"
-#include "tests/app/shell_fixture.h"
-
-namespace kit {
-// Rectangles in failures as x,y widthxheight.
-void PrintTo(const Rect& r, std::ostream* out) {
-    *out << r.left << "," << r.top << " " << r.width() << "x" << r.height();
-}
-}  // namespace kit
+#include "tests/app/frame/desktop_fixture.h"
 
 namespace {
 
-using shelltest::ShellTest;
+using shelltest::inside;
+using shelltest::rectOf;
+using shelltest::text;
 
-kit::Rect rectOf(const QRect& r) { return kit::Rect{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()}; }
-
-bool inside(const kit::Rect& r, const kit::Rect& area) {
-    return r.left >= area.left && r.top >= area.top && r.right <= area.right && r.bottom <= area.bottom;
-}
-
-std::string text(const kit::Rect& r) {
-    return std::to_string(r.left) + "," + std::to_string(r.top) + " " + std::to_string(r.width()) + "x" +
-           std::to_string(r.height());
-}
-
-class TwoScreens : public ShellTest {
+class TwoScreens : public shelltest::DesktopTest {
 protected:
     void SetUp() override {
-        ShellTest::SetUp();
+        DesktopTest::SetUp();
         screens = QGuiApplication::screens();
         ASSERT_EQ(screens.size(), 2) << "the platform was given no desktop of two screens";
     }
@@ -58,41 +41,6 @@ protected:
                          screens[1 - from]->name().toStdString());
             step(screens[from], screens[1 - from]);
         }
-    }
-    // The settings with the frame's line alone: normal or maximised, its
-    // contents at `r`.
-    void writeDesktop(bool maximised, const kit::Rect& r) {
-        writeLine(std::string(maximised ? "1 0 1 0 1 " : "1 0 1 0 0 ") + std::to_string(r.left) + " " +
-                  std::to_string(r.top) + " " + std::to_string(r.width()) + " " + std::to_string(r.height()) + " 0");
-    }
-    void writeLine(const std::string& line) {
-        shelltest::writeFile(kit::configFolder() + "/Pelmor.ini", "[desktop]\r\n" + line + "\r\n");
-    }
-    // Exit: the frame goes and writes the settings.
-    void exitFrame() {
-        frame.reset();
-        kittest::settle();
-    }
-    // The rectangle of the line written at Exit.
-    kit::Rect storedRect() const {
-        const std::string settings = shelltest::readFile(kit::configFolder() + "/Pelmor.ini");
-        const std::size_t at = settings.find("[desktop]\r\n");
-        EXPECT_NE(at, std::string::npos) << settings;
-        if (at == std::string::npos) return kit::Rect{};
-        const std::size_t from = at + 11;
-        qDesktopOptions d;
-        d.readLine(settings.substr(from, settings.find('\r', from) - from));
-        return kit::Rect{d.frameLeft, d.frameTop, d.frameRight, d.frameBottom};
-    }
-    // The frame's contents stand at `wanted`. The headless platform moves a
-    // window whose contents would begin left of or above its 2-pixel frame
-    // (x or y below 2: every place on a screen at negative coordinates) by
-    // that frame.
-    static void expectContentsAt(const kit::Rect& got, const kit::Rect& wanted) {
-        EXPECT_EQ(got.width(), wanted.width()) << text(got) << " for " << text(wanted);
-        EXPECT_EQ(got.height(), wanted.height()) << text(got) << " for " << text(wanted);
-        EXPECT_EQ(got.left, wanted.left < 2 ? wanted.left + 2 : wanted.left) << text(got) << " for " << text(wanted);
-        EXPECT_EQ(got.top, wanted.top < 2 ? wanted.top + 2 : wanted.top) << text(got) << " for " << text(wanted);
     }
     QList<QScreen*> screens;
 
@@ -265,7 +213,7 @@ TEST_F(TwoScreens, AFrameWhoseTitleBarIsOffTheMonitorsMovesIntoTheNearestWorkAre
 }
 
 // A settings line of the 32-bit range's ends (a damaged file) opens the
-// frame with its title bar on a monitor, and Exit writes a line that reads
+// frame with its title bar on the monitors, and Exit writes a line that reads
 // back: the arithmetic of its place is wide enough for every edge.
 TEST_F(TwoScreens, ASettingsLineOfExtremeValuesOpensTheFrameOnAMonitor) {
     for (const char* line : {"1 0 1 0 0 -2147483648 -2147483648 2147483647 2147483647 0",
@@ -278,12 +226,11 @@ TEST_F(TwoScreens, ASettingsLineOfExtremeValuesOpensTheFrameOnAMonitor) {
         startFrame();
         frame->show(kit::showcmd::restore);
         kittest::settle();
-        // More than half of its title bar on the work area of a screen.
+        // More than half of its title bar on the work areas of the screens.
         const kit::Rect outer = frame->windowRect(), contents = frame->contentRect();
-        const kit::Rect area = kit::workAreaOf(outer);
-        const long long across = std::min<long long>(outer.right, area.right) - std::max<long long>(outer.left, area.left);
-        EXPECT_TRUE(outer.top >= area.top && contents.top <= area.bottom && 2 * across > outer.width())
-            << text(outer) << " on " << text(area);
+        const kit::Rect title{outer.left, outer.top, outer.right, contents.top};
+        EXPECT_GT(2 * kit::coveredArea(title, kit::workAreas()), std::int64_t{title.width()} * title.height())
+            << text(outer) << " round " << text(contents);
         exitFrame();
         EXPECT_EQ(storedRect(), contents) << text(contents);
     }
@@ -300,6 +247,7 @@ TEST_F(TwoScreens, TheRememberedRectangleGoesToTheScreenOfTheMaximisedFrame) {
     ASSERT_EQ(area, b) << "the headless platform's screens have no panels";
     const kit::Rect maximisedOnB = rectOf(area);
     const kit::Margins decorations{1, 20, 1, 5};
+    const bool sideBySide = b.left() == a.left() + a.width();
     // The first screen's work area with the decorations round it, on the
     // second.
     const int wide = std::min(a.width() - 2, b.width() - 2), high = std::min(a.height() - 25, b.height() - 25);
@@ -315,17 +263,24 @@ TEST_F(TwoScreens, TheRememberedRectangleGoesToTheScreenOfTheMaximisedFrame) {
          {b.left() + 10, b.top() + 20, b.left() + 310, b.top() + 220}},
         {"on the first, maximised there", {a.left() + 10, a.top() + 20, a.left() + 310, a.top() + 220},
          rectOf(screens[0]->availableGeometry()), {a.left() + 10, a.top() + 20, a.left() + 310, a.top() + 220}},
+        // Side by side, the desktop is no higher than the first: it is cut
+        // to the desktop's height where it lies first, its top kept.
         {"as wide and high as the first, near its far corner",
          {a.left() + 60, a.top() + 40, a.left() + 60 + a.width(), a.top() + 40 + a.height()}, maximisedOnB,
-         {b.left() + 1, b.top() + 20, b.right() + 1 - 1, b.bottom() + 1 - 5}},
+         {b.left() + 1, sideBySide ? b.top() + 40 : b.top() + 20, b.right() + 1 - 1, b.bottom() + 1 - 5}},
         {"its title bar above the first, maximised on the second",
          {a.left() + 100, a.top(), a.left() + 740, a.top() + 480}, maximisedOnB,
          {b.left() + 100, b.top() + 20, b.left() + 740, b.top() + 500}},
         {"never set", {0, 0, 0, 0}, maximisedOnB, {b.left() + 1, b.top() + 20, b.left() + 641, b.top() + 500}},
         {"off every screen", {100000, 100000, 100700, 100500}, maximisedOnB,
          {b.left() + 1, b.top() + 20, b.left() + 641, b.top() + 500}},
+        // Cut to the desktop where it lies, it opened across both screens
+        // with its title bar on them: side by side, its centre on the
+        // second, where it is maximised, and it is kept as it is; left and
+        // above, its centre on the first.
         {"from one end of the 32-bit range to the other", {INT_MIN, INT_MIN, INT_MAX, INT_MAX}, maximisedOnB,
-         {b.left() + 1, b.top() + 20, b.left() + 1 + wide, b.top() + 20 + high}},
+         sideBySide ? kit::Rect{INT_MIN, INT_MIN, INT_MAX, INT_MAX}
+                    : kit::Rect{b.left() + 1, b.top() + 20, b.left() + 1 + wide, b.top() + 20 + high}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.situation);

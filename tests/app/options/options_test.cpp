@@ -133,6 +133,13 @@ TEST_F(OptionGroups, DesktopLinesAreReadAndWrittenBack) {
         {"0 0 1 0 0 99999999999 7 1 1 1", "0 0 1 0 0 0 0 0 0 0"},
         // A rectangle without its width and height keeps its size.
         {"1 0 1 0 0 100 50", "1 0 1 0 0 100 50 0 0 0"},
+        // The window manager's decorations round the frame after the ten
+        // values: all four kept, or none.
+        {"1 0 1 0 0 680 260 1200 300 0 1 20 1 5", "1 0 1 0 0 680 260 1200 300 0 1 20 1 5"},
+        {"1 0 1 0 0 680 260 1200 300 0 0 0 0 0", "1 0 1 0 0 680 260 1200 300 0 0 0 0 0"},
+        {"1 0 1 0 0 680 260 1200 300 0 1 20 1", "1 0 1 0 0 680 260 1200 300 0"},
+        {"1 0 1 0 0 680 260 1200 300 0 1 -20 1 5", "1 0 1 0 0 680 260 1200 300 0"},
+        {"1 0 1 0 0 680 260 1200 300 0 1 20 1 401", "1 0 1 0 0 680 260 1200 300 0"},
         {"", "1 0 1 0 1 0 0 0 0 0"},
     };
     for (const Case& c : cases) {

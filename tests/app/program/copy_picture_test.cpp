@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,10 +16,14 @@
 #include "document/embed/object.h"
 #include "kit/draw/bitmap.h"
 #include "kit/draw/display.h"
+#include "kit/draw/raster_display.h"
+#include "kit/metafile/wmf.h"
+#include "kit/metafile/wmf_player.h"
 #include "kit/window/clipboard.h"
 #include "objects/graph/graph.h"
 #include "objects/value/valuetext.h"
 #include "tests/app/shell_fixture.h"
+#include "tools/listing/bytewriter.h"
 
 namespace {
 
@@ -189,26 +195,17 @@ TEST_F(CopyPicture, EveryObjectOfTheExamplesGoesAsAPngHoldingItWhole) {
     }
 }
 
-// The graph's PNG is the graph: at least 200 x 100 pixels, and each pixel of
-// its rising line in the window's drawing has one of the PNG's red pixels
-// near its place at the PNG's scale, and each of those near the window's
-// line.
-TEST_F(CopyPicture, TheGraphsLineLiesWhereTheWindowDrawsIt) {
-    qProgram* p = open(assemble("graph.cvx", exampleListing("graph")));
-    ASSERT_NE(p, nullptr);
-    send(cmd::run);
-    runToRest(*p);
-    auto* g = dynamic_cast<qGraph*>(p->report()->model().objects.liveObject(0));
-    ASSERT_NE(g, nullptr);
-    ASSERT_NE(g->cacheBitmap, nullptr);
-    const kit::Bitmap window = *g->cacheBitmap;
-    const std::vector<std::pair<int, int>> shown = redIn(window, g->dataRect);
-    const qPxRect legend = g->legendRect;
+// Whether each red pixel of the window's drawing `window` has one of the
+// picture's red pixels near its place at the picture's scale, and each of
+// those one of the window's near it (the line is dashed, and a dash of
+// either may fall in a gap of the other's, never farther from the line
+// than that): the picture is the window's drawing at another size, its
+// proportions kept. Red pixels inside `skip` (the legend's) are left out
+// of the first test.
+void expectRedWhereTheWindowHasIt(const kit::Bitmap& window, const qPxRect& area, const qPxRect& skip,
+                                  const kit::Bitmap& b) {
+    const std::vector<std::pair<int, int>> shown = redIn(window, area);
     ASSERT_GT(shown.size(), 50u);
-    const kit::Bitmap b = copied(*p, *g);
-    ASSERT_GE(b.width(), 200);
-    ASSERT_GE(b.height(), 100);
-    EXPECT_GT(colours(b), 1);
     const double sx = static_cast<double>(b.width()) / window.width();
     const double sy = static_cast<double>(b.height()) / window.height();
     const std::vector<std::pair<int, int>> pasted = redIn(b, {0, 0, b.width() - 1, b.height() - 1});
@@ -218,14 +215,187 @@ TEST_F(CopyPicture, TheGraphsLineLiesWhereTheWindowDrawsIt) {
             return std::abs(q.first - x) <= reach && std::abs(q.second - y) <= reach;
         });
     };
+    int far = 0;
     for (const auto& [x, y] : shown) {
-        if (x >= legend.left && x <= legend.right && y >= legend.top && y <= legend.bottom) continue;
-        EXPECT_TRUE(near(pasted, x * sx, y * sy, 2 * kDashReach)) << "window pixel " << x << "," << y;
+        if (x >= skip.left && x <= skip.right && y >= skip.top && y <= skip.bottom) continue;
+        if (!near(pasted, x * sx, y * sy, 2 * kDashReach) && ++far <= 5) ADD_FAILURE() << "window pixel " << x << "," << y;
     }
     const std::vector<std::pair<int, int>> all = redIn(window, {0, 0, window.width() - 1, window.height() - 1});
-    // The line is dashed, and a dash of either may fall in a gap of the
-    // other's, never farther from the line than that.
-    for (const auto& [x, y] : pasted) EXPECT_TRUE(near(all, x / sx, y / sy, kDashReach)) << "pasted pixel " << x << "," << y;
+    for (const auto& [x, y] : pasted)
+        if (!near(all, x / sx, y / sy, kDashReach) && ++far <= 10) ADD_FAILURE() << "pasted pixel " << x << "," << y;
+    EXPECT_EQ(far, 0);
+}
+
+// The graph's PNG is the graph: at least 200 x 100 pixels, and its rising
+// line lies where the window draws it.
+TEST_F(CopyPicture, TheGraphsLineLiesWhereTheWindowDrawsIt) {
+    qProgram* p = open(assemble("graph.cvx", exampleListing("graph")));
+    ASSERT_NE(p, nullptr);
+    send(cmd::run);
+    runToRest(*p);
+    auto* g = dynamic_cast<qGraph*>(p->report()->model().objects.liveObject(0));
+    ASSERT_NE(g, nullptr);
+    ASSERT_NE(g->cacheBitmap, nullptr);
+    // The window's drawing and its rectangles, before the copy lays the
+    // graph out in the picture's units.
+    const kit::Bitmap window = *g->cacheBitmap;
+    const qPxRect data = g->dataRect, legend = g->legendRect;
+    const kit::Bitmap b = copied(*p, *g);
+    ASSERT_GE(b.width(), 200);
+    ASSERT_GE(b.height(), 100);
+    EXPECT_GT(colours(b), 1);
+    expectRedWhereTheWindowHasIt(window, data, legend, b);
+}
+
+
+// The listing of a Report holding one object, `statement`, and a program
+// whose vectors x, a rising y1 and a falling y2 it shows.
+std::string oneObjectReport(const std::string& statement) {
+    auto vector = [](std::initializer_list<double> values) {
+        tools::ByteWriter w;
+        for (double v : values) w.f64(v);
+        return tools::hexText(w.bytes);
+    };
+    return "report \"\\o0\"\n" + statement + "\nprogram\n  proc MAIN main\n    var x real const dims=5 data=" +
+           vector({0, 1, 2, 3, 4}) + "\n    var y1 real const dims=5 data=" + vector({0, 10, 20, 30, 40}) +
+           "\n    var y2 real const dims=5 data=" + vector({40, 30, 20, 10, 0}) +
+           "\n    STATEMENT_LINE 0\n    PAUSE\n    END_BODY\n  endproc\nend\n";
+}
+
+// The numbers of an SVG's attribute `name`, in the order they stand.
+std::vector<double> svgNumbers(const std::string& svg, const std::string& name) {
+    std::vector<double> out;
+    const std::string mark = " " + name + "=\"";
+    for (std::size_t at = svg.find(mark); at != std::string::npos; at = svg.find(mark, at + 1))
+        out.push_back(std::atof(svg.c_str() + at + mark.size()));
+    return out;
+}
+
+// The glyphs wmf2svg writes, one text element each, placed by the
+// translation of its transform.
+struct SvgGlyph {
+    char c;
+    double x, y;
+};
+std::vector<SvgGlyph> svgGlyphs(const std::string& svg) {
+    std::vector<SvgGlyph> out;
+    const std::string mark = "transform=\"matrix(";
+    for (std::size_t at = svg.find("<text"); at != std::string::npos; at = svg.find("<text", at + 1)) {
+        const std::size_t m = svg.find(mark, at), close = svg.find("</text>", at);
+        if (m == std::string::npos || close == std::string::npos || m > close || close < 1) continue;
+        std::istringstream numbers(svg.substr(m + mark.size(), svg.find(')', m) - m - mark.size()));
+        double v[6] = {};
+        for (double& n : v) numbers >> n;
+        out.push_back({svg[close - 1], v[4], v[5]});
+    }
+    return out;
+}
+
+// Objects wider than a metafile holds at 100 units a millimetre (some 327
+// mm) go whole in both forms: a table of twelve columns of the default
+// width and a graph of 400 x 150 mm. The PNG is the object and its margin
+// at twice the screen's resolution, nothing on its edges and the object's
+// right edge drawn near its own; the placeable metafile states coarser
+// units per inch, its box and those units give the object's size, read
+// back by the system's reader its drawing is the PNG's, and libwmf's
+// wmf2svg, reading it as another program does, places the last column's
+// header and the graph's right title inside the picture, at its
+// proportions. The graph keeps its proportions: its line lies where the
+// window draws it.
+TEST_F(CopyPicture, ATwelveColumnTableAndA400mmGraphGoWholeInBothForms) {
+    std::string table = "reportobject table";
+    for (int c = 1; c <= 12; ++c) table += " col=x header=\"c" + std::to_string(c) + "\"";
+    table += " rows=5";
+    struct Case {
+        const char* name;
+        std::string statement;
+        double minWidth;         // mm
+        const char* rightText;   // drawn near the object's right edge
+    } cases[] = {
+        {"table", table, 340, "c12"},
+        {"graph",
+         "reportobject graph y=y2 x=x legend=\"falling\" y=y1 x=x legend=\"rising\" title.top=\"Wide\" "
+         "title.right=\"edge\" size=400,150",
+         399.9, "edge"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        startFrame();
+        qProgram* p = open(assemble(std::string(c.name) + ".cvx", oneObjectReport(c.statement)));
+        ASSERT_NE(p, nullptr);
+        send(cmd::run);
+        runToRest(*p);
+        qObject* o = p->report()->model().objects.liveObject(0);
+        ASSERT_NE(o, nullptr);
+        ASSERT_GE(o->width, c.minWidth);
+        qDocInfo& info = p->report()->model().docInfo;
+        const int dpi = info.screen()->dpiX();
+        const kit::Bitmap window = o->cacheBitmap ? *o->cacheBitmap : kit::Bitmap();
+        const qPxRect dataRect = o->getTypeId() == 'G' ? static_cast<qGraph*>(o)->dataRect : qPxRect{};
+        const qPxRect legendRect = o->getTypeId() == 'G' ? static_cast<qGraph*>(o)->legendRect : qPxRect{};
+
+        const kit::Bitmap b = copied(*p, *o);
+        ASSERT_FALSE(b.isEmpty());
+        const double frameX = std::floor(o->width * 100 + 0.5) + 20, frameY = std::floor(o->height * 100 + 0.5) + 20;
+        EXPECT_NEAR(b.width(), frameX * 2 * dpi / 2540 + 2, 1.01);
+        EXPECT_NEAR(b.height(), frameY * 2 * dpi / 2540 + 2, 1.01);
+        EXPECT_TRUE(blankEdges(b, 0xFFFFFF));
+        // The object's right edge (the table's frame, the graph's box)
+        // within a millimetre of the PNG's.
+        int lastInk = -1;
+        for (int y = 0; y < b.height(); ++y)
+            for (int x = b.width() - 1; x > lastInk; --x) {
+                std::uint32_t colour = 0;
+                b.pixel(x, y, &colour);
+                if ((colour & 0xFFFFFF) != 0xFFFFFF) lastInk = x;
+            }
+        EXPECT_GE(lastInk, b.width() - 2 - 2 * dpi / 25.4);
+
+        std::string wmf;
+        ASSERT_TRUE(clip.metafile(wmf));
+        kit::Metafile m;
+        kit::PlaceableHeader h;
+        std::string why;
+        ASSERT_TRUE(kit::readPlaceable(reinterpret_cast<const std::uint8_t*>(wmf.data()), wmf.size(), &m, &why, &h))
+            << why;
+        EXPECT_LT(h.unitsPerInch, 2540);
+        const double unitMm = 25.4 / h.unitsPerInch;
+        // (Within the half unit of a side's rounding and the unit of the
+        // margin's.)
+        EXPECT_NEAR((h.right - h.left) * unitMm, frameX / 100, 1.5 * unitMm);
+        EXPECT_NEAR((h.bottom - h.top) * unitMm, frameY / 100, 1.5 * unitMm);
+        kit::Bitmap played(b.width(), b.height(), 0xFFFFFF);
+        {
+            kit::RasterDisplay display(played);
+            display.pushBrush(kit::Brush::solid(0xFFFFFF));
+            ASSERT_TRUE(kit::drawMetafile(display, m, {1, 1, b.width() - 1, b.height() - 1}, &why)) << why;
+            display.popBrush();
+        }
+        played.setDotsPerInch(b.dotsPerInch());
+        std::vector<std::uint8_t> pngCopied, pngPlayed;
+        ASSERT_TRUE(b.pngBytes(&pngCopied) && played.pngBytes(&pngPlayed));
+        EXPECT_TRUE(pngCopied == pngPlayed) << "the metafile read back is not the PNG's drawing";
+
+        const std::string file = path(std::string(c.name) + ".wmf"), svgFile = path(std::string(c.name) + ".svg");
+        shelltest::writeFile(file, wmf);
+        ASSERT_EQ(std::system(("wmf2svg -o '" + svgFile + "' '" + file + "' 2>/dev/null").c_str()), 0) << "wmf2svg";
+        const std::string svg = shelltest::readFile(svgFile);
+        const std::vector<double> width = svgNumbers(svg, "width"), height = svgNumbers(svg, "height");
+        ASSERT_FALSE(width.empty());
+        ASSERT_FALSE(height.empty());
+        EXPECT_NEAR(width[0] / height[0], frameX / frameY, 0.01 * frameX / frameY);
+        // The text at the right edge, its place inside the picture.
+        const std::vector<SvgGlyph> glyphs = svgGlyphs(svg);
+        std::string texts;
+        for (const SvgGlyph& g : glyphs) texts += g.c;
+        const std::size_t at = texts.find(c.rightText);
+        ASSERT_NE(at, std::string::npos) << texts;
+        const SvgGlyph& last = glyphs[at + std::strlen(c.rightText) - 1];
+        EXPECT_GT(last.x, 0.85 * width[0]);
+        EXPECT_LT(last.x, width[0]);
+
+        if (o->getTypeId() == 'G' && !window.isEmpty()) expectRedWhereTheWindowHasIt(window, dataRect, legendRect, b);
+    }
 }
 
 }  // namespace

@@ -637,6 +637,40 @@ TEST_F(FileStreamTest, AReadPastTheEndIsToldFromARefusedRecord) {
     }
 }
 
+// A block read takes what the file still holds: fewer bytes than asked at
+// the end, then none, and the end is no failure. A file that cannot be
+// read (a folder) fails; a failed stream reads nothing.
+TEST_F(FileStreamTest, ReadSomeTakesWhatIsLeftAndFailsOnlyWhenTheFileCannotBeRead) {
+    std::string file = path("lines.txt");
+    create(file, {'a', '\r', '\n', 'b', '\r', 'c', '\r', '\n', 'd'});
+    const struct {
+        char mode;
+        std::string first, rest;
+    } cases[] = {
+        {'r', "a\r\nb", "\rc\r\nd"},
+        {'t', "a\nb\r", "c\nd"},  // text mode reads CR LF as LF
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        qFileStream in(file.c_str(), c.mode);
+        char block[64] = {};
+        EXPECT_EQ(in.readSome(block, 4), 4u);
+        EXPECT_EQ(std::string(block, 4), c.first);
+        const std::uint32_t n = in.readSome(block, sizeof block);
+        EXPECT_EQ(std::string(block, n), c.rest);
+        EXPECT_EQ(in.readSome(block, sizeof block), 0u);
+        EXPECT_EQ(in.error(), 0);
+    }
+    qFileStream folder(folder_.string().c_str(), 'r');
+    ASSERT_TRUE(folder.isOpen());
+    char block[8];
+    EXPECT_EQ(folder.readSome(block, sizeof block), 0u);
+    EXPECT_EQ(folder.error(), 1);
+    qFileStream missing(path("missing.txt").c_str(), 'r');
+    EXPECT_EQ(missing.readSome(block, sizeof block), 0u);
+    EXPECT_EQ(missing.error(), 1);
+}
+
 TEST_F(FileStreamTest, UpdateModeReadsAndOverwritesInPlace) {
     std::string file = path("update.bin");
     create(file, {1, 2, 3, 4});

@@ -26,8 +26,10 @@
 #include "document/embed/object.h"
 #include "document/info/date.h"
 #include "kit/draw/bitmap.h"
+#include "kit/draw/raster_display.h"
 #include "kit/fonts/font.h"
 #include "kit/metafile/wmf.h"
+#include "kit/metafile/wmf_player.h"
 #include "kit/window/clipboard.h"
 #include "tests/document/docedit_fixture.h"
 #include "tests/document/layout_fixture.h"
@@ -427,8 +429,9 @@ TEST_F(Copy, ARangeEndingAfterABitmapPictureOffersFourTypes) {
 // around it) with a blank pixel all round, so that the box's outline the
 // object draws on its edges shows and lies on none of the PNG's edges.
 // Whether selected or the last object of a range of text. An object wider
-// or taller than a frame can be (320 mm) is drawn into the largest frame,
-// which its PNG shows filled.
+// or taller than a metafile holds at 100 units a millimetre (a table of
+// twelve columns, a 400 mm graph) goes whole, its PNG as large as the
+// object, which fills it at its proportions.
 TEST_F(Copy, EveryObjectGoesAsAPngDrawnAtTwiceTheScreensResolution) {
     struct Case {
         char type;
@@ -438,8 +441,8 @@ TEST_F(Copy, EveryObjectGoesAsAPngDrawnAtTwiceTheScreensResolution) {
     } cases[] = {
         {'G', 30, 20, true, 3020, 2020},      {'I', 30, 20, true, 3020, 2020},   {'T', 45.5, 12.2, true, 4570, 1240},
         {'X', 12, 5, true, 1220, 520},        {'E', 25, 10, true, 2520, 1020},   {'P', 30, 20, true, 3020, 2020},
-        {'G', 30, 20, false, 3020, 2020},     {'E', 25, 10, false, 2520, 1020},  {'G', 400, 20, true, 32020, 2020},
-        {'T', 12, 400, true, 1220, 32020},
+        {'G', 30, 20, false, 3020, 2020},     {'E', 25, 10, false, 2520, 1020},  {'G', 400, 20, true, 40020, 2020},
+        {'T', 12, 400, true, 1220, 40020},    {'T', 347.2, 60, true, 34740, 6020}, {'G', 400, 150, true, 40020, 15020},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(1, c.type) + (c.selected ? " selected " : " in a range ") + std::to_string(c.width) +
@@ -457,10 +460,11 @@ TEST_F(Copy, EveryObjectGoesAsAPngDrawnAtTwiceTheScreensResolution) {
         ASSERT_TRUE(clipboard.get("image/png", png));
         kit::Bitmap b;
         ASSERT_TRUE(b.loadFromBytes(reinterpret_cast<const unsigned char*>(png.data()), png.size()));
-        const int w = static_cast<int>(std::ceil(c.frameX * 2.0 * dpi / 2540)) + 2;
-        const int h = static_cast<int>(std::ceil(c.frameY * 2.0 * dpi / 2540)) + 2;
-        EXPECT_EQ(b.width(), w);
-        EXPECT_EQ(b.height(), h);
+        // The frame in whole pixels (a unit's rounding in a coarser
+        // picture's frame may give or take one), a blank pixel each side.
+        const double w = c.frameX * 2.0 * dpi / 2540 + 2, h = c.frameY * 2.0 * dpi / 2540 + 2;
+        EXPECT_NEAR(b.width(), w, 1.01);
+        EXPECT_NEAR(b.height(), h, 1.01);
         EXPECT_EQ(b.dotsPerInch(), 2 * dpi);
         // Drawn once, into the metafile, which the PNG shows.
         EXPECT_EQ(o->drawings, 1);
@@ -498,6 +502,90 @@ TEST_F(Copy, EveryObjectGoesAsAPngDrawnAtTwiceTheScreensResolution) {
         // The window's scales are back.
         EXPECT_EQ(editor->docInfo.pxPerMmX, screenScale);
         EXPECT_EQ(editor->docInfo.drawDisplay, nullptr);
+    }
+}
+
+// A metafile's coordinates are 16 bits: an object and its margin larger
+// than 32767 units at 100 a millimetre (some 327 mm) are drawn in the
+// finest whole number of units per inch with which they fit, which the
+// placeable header states, so that a reader places the whole object at its
+// size and proportions. The units per inch are the largest n with
+// round(side x n / 25.4) + margin <= 32767, the margin two tenths of a
+// millimetre in units (2 x round(n / 254), at least 2).
+TEST_F(Copy, AnObjectPastAHundredUnitsAMillimetreIsDrawnWholeInCoarserUnits) {
+    struct Case {
+        char type;
+        double width, height;
+        int unitsPerInch;
+        int boxX, boxY;  // the placeable box: the window, object and margin
+    } cases[] = {
+        // The largest that fits at 100 units a millimetre, and the next.
+        {'G', 327.47, 20, 2540, 32767, 2020},
+        {'G', 327.48, 20, 2539, 32755, 2019},
+        // Twelve table columns of the default width; the graph.
+        {'T', 347.2, 60, 2395, 32756, 5675},
+        {'G', 400, 150, 2079, 32756, 12294},
+        {'G', 20, 400, 2079, 1653, 32756},
+        {'T', 5000, 10, 166, 32679, 67},
+        // A damaged size, past what one unit an inch holds: the largest
+        // frame, which the object fills.
+        {'G', 1e12, 1e12, 1, 32767, 32767},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(1, c.type) + " " + std::to_string(c.width) + " x " + std::to_string(c.height));
+        auto* o = new CopyObject(c.type, c.width, c.height);
+        loadAndLayOut({objectCode(0)}, {o});
+        const double screenScale = editor->docInfo.pxPerMmX;
+        selectObject(0, 0, o);
+        clipboard.clear();
+        editor->copyToClipboard();
+        kit::Metafile m;
+        kit::PlaceableHeader header;
+        ASSERT_TRUE(picture(m, header));
+        EXPECT_EQ(header.unitsPerInch, c.unitsPerInch);
+        EXPECT_EQ(header.right - header.left, c.boxX);
+        EXPECT_EQ(header.bottom - header.top, c.boxY);
+        // Drawn in those units, half the margin in, filling the box.
+        const int margin = c.unitsPerInch >= 254 ? 2 * static_cast<int>(std::lround(c.unitsPerInch / 254.0)) : 2;
+        EXPECT_DOUBLE_EQ(o->drawnScale, c.unitsPerInch / 25.4);
+        EXPECT_EQ(o->drawnBox, (std::array<int, 4>{margin / 2, margin / 2, c.boxX - margin / 2, c.boxY - margin / 2}));
+        EXPECT_EQ(editor->docInfo.pxPerMmX, screenScale);
+        if (c.width > 1e6) continue;
+        // A reader's size: the object and its margin, within the half unit
+        // of the side's rounding and the unit of the margin's (a whole
+        // number of units each side).
+        const double unitMm = 25.4 / c.unitsPerInch;
+        EXPECT_NEAR(c.boxX * unitMm, c.width + 0.2, 1.5 * unitMm);
+        EXPECT_NEAR(c.boxY * unitMm, c.height + 0.2, 1.5 * unitMm);
+        EXPECT_NEAR(m.xExt, (c.width + 0.2) * 100, 150 * unitMm + 0.5);
+        EXPECT_NEAR(m.yExt, (c.height + 0.2) * 100, 150 * unitMm + 0.5);
+
+        // The bytes read back and played by the system's own player onto a
+        // bitmap of the picture's proportions: the red left half reaches
+        // the middle, the outline stands at the right edge, the right half
+        // between is blank.
+        const double perPixel = std::max(c.boxX, c.boxY) / 1600.0;
+        kit::Bitmap played(static_cast<int>(std::lround(c.boxX / perPixel)) + 2,
+                           static_cast<int>(std::lround(c.boxY / perPixel)) + 2, 0xFFFFFF);
+        {
+            kit::RasterDisplay display(played);
+            std::string why;
+            ASSERT_TRUE(kit::drawMetafile(display, m, {1, 1, played.width() - 1, played.height() - 1}, &why)) << why;
+        }
+        auto at = [&](int x, int y) {
+            std::uint32_t colour = 0;
+            played.pixel(x, y, &colour);
+            return colour & 0xFFFFFF;
+        };
+        const int row = played.height() / 2;
+        int redEnd = -1, lastInk = -1;
+        for (int x = 0; x < played.width(); ++x) {
+            if (at(x, row) == 0xFF0000u) redEnd = x;
+            if (at(x, row) != 0xFFFFFFu) lastInk = x;
+        }
+        EXPECT_NEAR(redEnd, played.width() / 2, 2);
+        EXPECT_GE(lastInk, played.width() - 4);
+        EXPECT_EQ(at(played.width() * 3 / 4, row), 0xFFFFFFu);
     }
 }
 

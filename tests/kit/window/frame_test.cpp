@@ -161,6 +161,25 @@ TEST(Frame, AFramePlacedByItsContentsShowsThemThere) {
     EXPECT_EQ(frame.contentRect(), (kit::Rect{100, 120, 400, 320}));
 }
 
+// Before it shows, the frame's decorations are the ones kept from an
+// earlier run when it has them, not the guess (no window manager here
+// answers when asked); once it shows normal, the measured ones.
+TEST(Frame, KeptDecorationsStandInForTheGuessUntilMeasured) {
+    NoticeFrame frame;
+    EXPECT_FALSE(frame.decorationsKnown());
+    const kit::Margins guess = frame.decorations();
+    const kit::Margins kept{1, 20, 1, 5};
+    ASSERT_NE(guess, kept);
+    frame.keepDecorations(kept);
+    EXPECT_TRUE(frame.decorationsKnown());
+    EXPECT_EQ(frame.decorations(), kept);
+    frame.placeContent(kit::Rect{30, 40, 530, 340});
+    frame.show(kit::showcmd::normal);
+    settle();
+    EXPECT_EQ(frame.decorations(), (kit::Margins{2, 2, 2, 2}));
+    EXPECT_TRUE(frame.decorationsKnown());
+}
+
 // Shown maximised, as when shown in its place, the frame takes the
 // keyboard from the window that has it (at the start, the splash): its menu
 // keys work at once, whatever the window manager does. (The headless

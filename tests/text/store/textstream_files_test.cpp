@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 
 #include "core/runtime/heap.h"
@@ -239,6 +240,86 @@ TEST_F(TextFiles, EditsBetweenThePiecesOfACutLineGiveItALineEnd) {
         ASSERT_EQ(store.undo(), 1);
         EXPECT_EQ(save(store, "out.txt"), "a\nb");
     }
+}
+
+// The file is read in blocks of 64 KiB; what lies at a block's edge loads
+// as anywhere else: a CR LF pair cut by the edge, a lone CR as the last
+// byte of a block, an LF as the last byte of a block, lines running across
+// the edges. The lines and line ends are made first and the file from them.
+TEST_F(TextFiles, LinesAcrossTheReadBlocksLoadAsTheFileHasThem) {
+    constexpr std::size_t block = 64 * 1024;
+    std::mt19937 random(95);
+    Lines lines;
+    std::string bytes;
+    // A line of n bytes: letters, blanks, TABs, control bytes, NUL, a CR
+    // inside, never a CR last.
+    const auto someLine = [&](std::size_t n) {
+        static const char alphabet[] = "ab Z9\t\t\x01\x7f\xe9\r";
+        std::string line;
+        for (std::size_t i = 0; i < n; ++i) line += alphabet[random() % (sizeof alphabet - 1)];
+        if (n % 7 == 0 && n > 0) line[n / 2] = '\0';
+        if (!line.empty() && line.back() == '\r') line.back() = 'r';
+        return line;
+    };
+    // What the store saves: the lines with the line end most of them had.
+    std::string saved;
+    const auto add = [&](const std::string& line, const char* end) {
+        lines.push_back(line);
+        bytes += line + end;
+        saved += line + (*end ? "\r\n" : "");
+    };
+    // Random lines until the edge is near, then a line whose last byte lies
+    // just before the edge, its line end left to the case.
+    const auto upTo = [&](std::size_t edge) {
+        while (bytes.size() + 400 < edge) add(someLine(random() % 300), random() % 3 ? "\r\n" : "\n");
+        lines.push_back(someLine(edge - 1 - bytes.size()));
+        bytes += lines.back();
+        saved += lines.back();
+    };
+    // 1: the CR of a CR LF is a block's last byte.
+    upTo(block);
+    bytes += "\r\n";
+    saved += "\r\n";
+    // 2: a lone CR is a block's last byte; its line goes on in the next.
+    upTo(2 * block);
+    const std::string rest = someLine(20);
+    lines.back() += "\r" + rest;
+    bytes += "\r" + rest + "\n";
+    saved += "\r" + rest + "\r\n";
+    // 3: an LF is a block's last byte.
+    upTo(3 * block);
+    bytes += "\n";
+    saved += "\r\n";
+    // 4: a line of 200,000 bytes runs across three edges and is cut at the
+    // limit (it has no blank).
+    const std::string x(200000, 'x');
+    for (std::size_t at = 0; at < x.size(); at += 32667) lines.push_back(x.substr(at, 32667));
+    bytes += x + "\r\n";
+    saved += x + "\r\n";
+    // The last line has no line end.
+    add(someLine(50), "");
+    ASSERT_EQ(bytes.substr(block - 1, 2), "\r\n");
+    ASSERT_EQ(bytes[2 * block - 1], '\r');
+    ASSERT_NE(bytes[2 * block], '\n');
+    ASSERT_EQ(bytes[3 * block - 1], '\n');
+    write("blocks.txt", bytes);
+    qTextStream store(1, 1);
+    const Lines loaded = load(store, "blocks.txt");
+    ASSERT_EQ(loaded.size(), lines.size());
+    for (std::size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(loaded[i], lines[i]) << "line " << i;
+    EXPECT_TRUE(store.writesCrLf());  // two line ends in three are CR LF
+    EXPECT_TRUE(indexIsSound(*store.lineIndex()));
+    EXPECT_EQ(save(store, "blocks-out.txt"), saved);
+}
+
+// A file that opens but cannot be read (a folder) is no empty text.
+TEST_F(TextFiles, AFileThatCannotBeReadIsNotLoaded) {
+    qTextStream store(1, 1);
+    fill(store, {"keep"});
+    qFileStream in(dir_.string().c_str(), 'r');
+    ASSERT_TRUE(in.isOpen());
+    EXPECT_EQ(store.loadText(in), 0);
+    EXPECT_TRUE(store.undoRecorder()->isRecording());
 }
 
 TEST_F(TextFiles, StoredBodyRoundTrips) {

@@ -8,6 +8,7 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -524,6 +525,44 @@ TEST(CvrunProcess, ANameWithoutAWindows1252FormIsRefusedOnEveryRoad) {
             EXPECT_EQ(fs::last_write_time(decoy), modified);
             EXPECT_FALSE(fs::exists(named));
         }
+    }
+}
+
+// A document's file named with the wildcard extension ("x.*") takes the
+// document's own extension, as the program window's dialogs give it: each
+// option writes x.rep, x.drf, x.rtf or x.pdf, the file "x" beside it is
+// neither written nor backed up, and a file that cannot be written is named
+// by the name it would have had.
+TEST(CvrunProcess, AWildcardExtensionTakesTheDocumentsOwn) {
+    const fs::path dir = work() / "wildcard";
+    const std::string program = runtest::writeProgram("cvrun_wildcard.cvx", "report \"R\"\ndraft \"D\"\n" + numeric);
+    const struct {
+        const char* option;
+        const char* written;
+        const char* beginning;
+    } options[] = {
+        {"--save-report", "x.rep", "\xAA\xAA"}, {"--save-draft", "x.drf", "\xAA\xAA"},
+        {"--report-rtf", "x.rtf", "{\\rtf1"},   {"--draft-rtf", "x.rtf", "{\\rtf1"},
+        {"--report-pdf", "x.pdf", "%PDF-"},     {"--draft-pdf", "x.pdf", "%PDF-"},
+    };
+    for (const auto& o : options) {
+        SCOPED_TRACE(o.option);
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        std::ofstream(dir / "x", std::ios::binary) << "the user's x";
+        const Outcome run = runProcess(PELMOR_CVRUN, {o.option, (dir / "x.*").string(), program});
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(readAll(dir / o.written).rfind(o.beginning, 0), 0u);
+        EXPECT_EQ(readAll(dir / "x"), "the user's x");
+        std::vector<std::string> files;
+        for (const auto& e : fs::directory_iterator(dir)) files.push_back(e.path().filename().string());
+        std::sort(files.begin(), files.end());
+        EXPECT_EQ(files, (std::vector<std::string>{"x", o.written}));
+
+        const fs::path missing = dir / "no_such_folder";
+        const Outcome failed = runProcess(PELMOR_CVRUN, {o.option, (missing / "x.*").string(), program});
+        EXPECT_EQ(failed.exitCode, 4);
+        EXPECT_EQ(failed.err, "cvrun: cannot write " + (missing / o.written).string() + "\n");
     }
 }
 

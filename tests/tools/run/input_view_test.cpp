@@ -7,8 +7,11 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/streams/stream.h"
+#include "core/text/controlbytes.h"
 #include "kit/dialogs/formdialog.h"
 #include "kit/dialogs/message.h"
 #include "kit/window/mdi.h"
@@ -16,6 +19,7 @@
 #include "tests/text/editor/editor_host_fake.h"
 #include "tests/tools/run_support.h"
 #include "tools/runner.h"
+#include "values/support/text_input.h"
 
 namespace {
 
@@ -173,22 +177,115 @@ TEST_F(InputViewRun, TheSameThroughTheRunner) {
     EXPECT_EQ(none.finalStatus, "Error at line 1: File Open error (Input)   ");
 }
 
+// The rows of a table end quietly at the end of the text, and at an empty
+// last line as there.
 TEST_F(InputViewRun, ReadValuesStopsQuietlyWhenTheTextEnds) {
-    const std::string path = (folder() / "view_two_lines.txt").string();
-    std::ofstream(path, std::ios::binary) << "1 10\r\n2\r\n";
-    view->clearAll();
-    qFileStream in(path.c_str(), 't');
-    ASSERT_EQ(view->loadText(in), 1);
-    runtest::Program p("program\n  proc MAIN main\n    var v real\n    var s real\n    var nine real const = 9\n"
-                       "    STATEMENT_LINE 0\n    PUSH_VAR nine\n    PUSH_VAR nine\n    PUSH_VAR nine\n"
-                       "    BUILD_VECTOR 3\n    ASSIGN v\n    PUSH_VAR nine\n    ASSIGN s\n    PUSH_VAR v\n"
-                       "    PUSH_VAR s\n    SET_LIST_COUNT 2\n    INPUT_READ_VALUES\n    STATEMENT_LINE 1\n    END_BODY\n"
-                       "  endproc\nend\n");
-    start(p);
-    int status = -1;
-    EXPECT_EQ(p.runToEnd(&status), 0);
-    EXPECT_EQ(variable(p, "v"), "1 2 9");
-    EXPECT_EQ(variable(p, "s"), "10");
+    const struct {
+        const char* bytes;
+        char mode;
+        int lines;
+    } cases[] = {
+        {"1 10\r\n2\r\n", 't', 2},
+        {"1 10\r\n2\r\n\r\n", 'r', 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        const std::string path = (folder() / "view_two_lines.txt").string();
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << c.bytes;
+        view->setEditable(1);
+        view->clearAll();
+        qFileStream in(path.c_str(), c.mode);
+        ASSERT_EQ(view->loadText(in), 1);
+        ASSERT_EQ(view->lineCount(), c.lines);
+        runtest::Program p("program\n  proc MAIN main\n    var v real\n    var s real\n    var nine real const = 9\n"
+                           "    STATEMENT_LINE 0\n    PUSH_VAR nine\n    PUSH_VAR nine\n    PUSH_VAR nine\n"
+                           "    BUILD_VECTOR 3\n    ASSIGN v\n    PUSH_VAR nine\n    ASSIGN s\n    PUSH_VAR v\n"
+                           "    PUSH_VAR s\n    SET_LIST_COUNT 2\n    INPUT_READ_VALUES\n    STATEMENT_LINE 1\n"
+                           "    END_BODY\n  endproc\nend\n");
+        start(p);
+        int status = -1;
+        EXPECT_EQ(p.runToEnd(&status), 0);
+        EXPECT_EQ(variable(p, "v"), "1 2 9");
+        EXPECT_EQ(variable(p, "s"), "10");
+    }
+}
+
+// A program reading its input line by line until END_OF_FILE, as a
+// line-counting program does, reads the lines the view shows: an empty
+// last line among them, however the text ends. The test double of the
+// input text splits the same texts into the same lines.
+TEST_F(InputViewRun, AProgramReadsEveryLineTheViewShows) {
+    const std::string listing(
+        "program\n  global one real const = 1\n  global zero real const = 0\n"
+        "  global bar string const = \"|\"\n  global none string const = \"\"\n"
+        "  proc MAIN main\n    var n real\n    var s string\n    var all string\n"
+        "    STATEMENT_LINE 0\n    PUSH_GLOBAL zero\n    ASSIGN n\n    PUSH_GLOBAL none\n    ASSIGN all\n"
+        "top:\n    STATEMENT_LINE 1\n    END_OF_FILE #-1\n    JUMP_IF_TRUE done\n"
+        "    STATEMENT_LINE 2\n    PUSH_VAR s\n    INPUT_READ_LINE\n    PUSH_VAR s\n    CONCAT_STORE all\n"
+        "    PUSH_GLOBAL bar\n    CONCAT_STORE all\n    PUSH_GLOBAL one\n    ADD_STORE n\n    JUMP top\n"
+        "done:\n    STATEMENT_LINE 3\n    END_BODY\n  endproc\nend\n");
+    struct Case {
+        std::string text;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"a", {"a"}},
+        {"a\n", {"a"}},
+        {"a\n\n", {"a", ""}},
+        {"\n", {""}},
+        {"\n\n", {"", ""}},
+        {"", {}},
+        {"a\r\n", {"a"}},
+        {"a\r\n\r\n", {"a", ""}},
+        {"\r\n", {""}},
+        {"\r\n\r\n", {"", ""}},
+        {"a\nb", {"a", "b"}},
+        {"a\r\nb", {"a", "b"}},
+        {"a\nb\nc\n\n", {"a", "b", "c", ""}},
+        {"a\n\nb\n", {"a", "", "b"}},
+        {"a\r", {"a\r"}},
+        {"\t1\t2\r\n\r\n\r\n", {"\t1\t2", "", ""}},
+    };
+    // What the loop gathers: each line as the program reads it (a TAB as a
+    // blank, another control byte as '~'), each followed by "|".
+    const auto gathered = [](const std::vector<std::string>& lines) {
+        std::string all;
+        for (const std::string& line : lines) {
+            for (const char c : line) all += readAsChar(c);
+            all += '|';
+        }
+        return all;
+    };
+    // The lines counted and gathered by a run over the text.
+    const auto run = [&](qInputText* text) {
+        runtest::Program p(listing);
+        if (!p.linked()) return std::make_pair(std::string("not linked"), std::string());
+        qInputText* owner = text;
+        text->rewindInput();
+        p.ex().owner = &owner;
+        int status = -1;
+        EXPECT_EQ(p.runToEnd(&status), 0);
+        return std::make_pair(variable(p, "n"), p.mainVar("all")->value->getString());
+    };
+    const std::string path = (folder() / "view_lines.txt").string();
+    fs::create_directories(folder());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.text));
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << c.text;
+        view->clearAll();
+        qFileStream in(path.c_str(), 'r');
+        ASSERT_EQ(view->loadText(in), 1);
+        std::vector<std::string> shown;
+        for (int i = 0; i < view->lineCount(); ++i) {
+            const char* text = view->textAt(i, 0);
+            shown.emplace_back(text ? text : "", static_cast<std::size_t>(view->lineLength(i)));
+        }
+        EXPECT_EQ(shown, c.lines);
+        const auto expected = std::make_pair(std::to_string(c.lines.size()), gathered(c.lines));
+        EXPECT_EQ(run(view.get()), expected);
+        qTextInput inMemory(c.text);
+        EXPECT_EQ(run(&inMemory), expected);
+    }
 }
 
 TEST_F(InputViewRun, SetPositionWantsWholeNumbers) {

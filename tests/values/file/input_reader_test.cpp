@@ -2,9 +2,13 @@
 
 #include <cmath>
 #include <cstdint>
-#include <utility>
+#include <random>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
+
+#include "core/text/controlbytes.h"
 
 #include "values/support/text_input.h"
 
@@ -186,6 +190,69 @@ TEST(InputReader, WordsLinesCharactersAndTheEndOfInputFlag) {
 std::pair<std::uint32_t, std::uint32_t> at(const qTextInput& in) { return {in.readLine(), in.readColumn()}; }
 using Position = std::pair<std::uint32_t, std::uint32_t>;
 
+// A NUL is a byte of a line like any other control byte: it reads as '~'
+// inside a word and in the rest of a line, and splits no word.
+TEST(InputReader, ANulReadsAsATilde) {
+    qTextInput in(std::string_view("a\0b c\t\0\n\0\n", 10));
+    qString text;
+    in.readWord(&text);
+    EXPECT_EQ(text, "a~b");
+    in.skipInputBlanks(0);
+    in.readWord(&text);
+    EXPECT_EQ(text, "c");
+    in.readRestOfLine(&text);
+    EXPECT_EQ(text, " ~");
+    char c = 'x';
+    in.readChar(&c);
+    EXPECT_EQ(c, '~');
+    EXPECT_FALSE(in.endOfInput());
+}
+
+// A line holding control bytes reads as the same line with each byte
+// replaced by the character a program reads for it: every word, number,
+// character and rest of a line, the positions and the end-of-input flag.
+// Random lines and random reads, with a fixed seed.
+TEST(InputReader, ControlBytesReadAsTheCharactersTheyStandFor) {
+    std::mt19937 random(96);
+    const char alphabet[] = {'a', 'Z', 'e', '7', '0', '.', '-', '+', ' ', ' ', '\t', '\0', '\x01', '\x0b',
+                             '\x0c', '\r', '\x1f', '\x7f', '\xe9'};
+    for (int round = 0; round < 300; ++round) {
+        std::string raw;
+        for (int line = 0, lines = 1 + static_cast<int>(random() % 4); line < lines; ++line) {
+            if (line > 0) raw += '\n';
+            for (int n = static_cast<int>(random() % 24); n > 0; --n) raw += alphabet[random() % sizeof alphabet];
+            if (!raw.empty() && raw.back() == '\r') raw.back() = 'a';  // a CR last would join the line end
+        }
+        std::string shown;
+        for (const char ch : raw) shown += ch == '\n' ? '\n' : readAsChar(ch);
+        SCOPED_TRACE(testing::PrintToString(raw));
+        qTextInput a(raw), b(shown);
+        for (int step = 0; step < 30; ++step) {
+            const unsigned op = random() % 8;
+            SCOPED_TRACE(testing::Message() << "step " << step << ", op " << op);
+            qString wa = "?", wb = "?";
+            double xa = -1, xb = -1;
+            char ca = '?', cb = '?';
+            switch (op) {
+            case 0: a.readWord(&wa); b.readWord(&wb); break;
+            case 1: a.readRestOfLine(&wa); b.readRestOfLine(&wb); break;
+            case 2: a.readChar(&ca); b.readChar(&cb); break;
+            case 3: a.skipInputBlanks(0); b.skipInputBlanks(0); break;
+            case 4: a.skipInputBlanks(1); b.skipInputBlanks(1); break;
+            case 5: EXPECT_EQ(a.skipToNumber(), b.skipToNumber()); break;
+            case 6: EXPECT_EQ(a.skipToDigit(), b.skipToDigit()); break;
+            case 7: a.readNumber(&xa); b.readNumber(&xb); break;
+            }
+            ASSERT_EQ(wa, wb);
+            ASSERT_EQ(ca, cb);
+            ASSERT_EQ(std::isnan(xa) ? 0.0 : xa, std::isnan(xb) ? 0.0 : xb);
+            ASSERT_EQ(at(a), at(b));
+            ASSERT_EQ(a.endOfInput(), b.endOfInput());
+            ASSERT_EQ(a.inputAtEnd(), b.inputAtEnd());
+        }
+    }
+}
+
 TEST(InputReader, NumberStartsAndTokensStopWhereTheRulesSay) {
     struct Skip { const char* text; int found; Position stop; };
     const Skip skips[] = {
@@ -261,12 +328,51 @@ TEST(InputReader, SeekClampsThePositionAndAtEndTellsTheEndOfTheText) {
     EXPECT_EQ(&text.inputReader(), static_cast<qInputReader*>(&in));
     text.rewindInput();
     EXPECT_FALSE(in.endOfInput());
-    // A text of one empty line is at its end wherever the seek goes.
-    qTextInput one("");
-    EXPECT_TRUE(one.inputAtEnd());
+    // An empty text has no line: it is at its end wherever the seek goes.
+    qTextInput none("");
+    EXPECT_TRUE(none.inputAtEnd());
+    none.seekInput(-1, 3);
+    EXPECT_EQ(at(none), (Position{0, 0}));
+    EXPECT_TRUE(none.inputAtEnd());
+    // A text of one empty line has that line to read first.
+    qTextInput one("\n");
+    EXPECT_FALSE(one.inputAtEnd());
     one.seekInput(-1, 3);
     EXPECT_EQ(at(one), (Position{1, 0}));
     EXPECT_TRUE(one.inputAtEnd());
+}
+
+// The input ends once its last line has been read: an empty last line is a
+// line to read (the view shows it), a last line with characters is read
+// when the position reaches its end. Nothing is left to read (the rows of
+// a table end) at an empty last line already.
+TEST(InputReader, TheInputEndsAfterItsLastLineEmptyOrNot) {
+    struct Case {
+        const char* text;
+        Position position;
+        bool atEnd, nothingLeft;
+    };
+    const Case cases[] = {
+        {"a\n\n", {0, 1}, false, false},
+        {"a\n\n", {1, 0}, false, true},  // the empty last line, unread
+        {"a\n\n", {2, 0}, true, true},
+        {"a\nb", {1, 0}, false, false},
+        {"a\nb", {1, 1}, true, true},
+        {"a\nb\n", {1, 1}, true, true},  // a final line end makes no line
+        {"\n", {0, 0}, false, true},
+        {"\n", {1, 0}, true, true},
+        {"", {0, 0}, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << testing::PrintToString(std::string(c.text)) << " at " << c.position.first
+                                        << ", " << c.position.second);
+        qTextInput in(c.text);
+        qInputText& text = in;
+        text.seekInput(static_cast<std::int32_t>(c.position.first), static_cast<std::int32_t>(c.position.second));
+        ASSERT_EQ(at(in), c.position);
+        EXPECT_EQ(text.inputAtEnd(), c.atEnd);
+        EXPECT_EQ(text.atTextEnd(), c.nothingLeft);
+    }
 }
 
 TEST(InputReader, TokensOfTheLongestLineReadWhole) {

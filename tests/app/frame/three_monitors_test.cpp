@@ -1,0 +1,119 @@
+// The frame on a desktop of three monitors of different sizes side by
+// side, 1280 x 1024, 800 x 600 and a portrait 480 x 800 (2560 x 1024 in
+// all), left across two or three of them: it comes back where it was left
+// and as large, and a damaged line's rectangle is cut to the desktop where
+// it lies. These tests run only in the ctest entry that gives the headless
+// platform that desktop (tests/data/screens/three_monitors).
+#include <QGuiApplication>
+#include <QScreen>
+
+#include <set>
+#include <string>
+
+#include "app/options/options.h"
+#include "tests/app/frame/desktop_fixture.h"
+
+namespace {
+
+using shelltest::rectOf;
+using shelltest::text;
+
+class ThreeMonitors : public shelltest::DesktopTest {
+protected:
+    void SetUp() override {
+        DesktopTest::SetUp();
+        std::set<std::string> desktop;
+        for (const QScreen* screen : QGuiApplication::screens())
+            desktop.insert(text(rectOf(screen->availableGeometry())));
+        ASSERT_EQ(desktop, (std::set<std::string>{"0,0 1280x1024", "1280,0 800x600", "2080,0 480x800"}))
+            << "the platform was given no desktop of three monitors";
+    }
+};
+
+kit::Rect placeAndSize(int left, int top, int width, int height) {
+    return kit::Rect{left, top, left + width, top + height};
+}
+
+// The rectangle the frame opens in, for the rectangles a user on this
+// desktop left it at under a window manager whose title bar is 20 pixels
+// high with borders of 1 (5 at the bottom), as the frame kept them with
+// the rectangle: a title bar shared by two or three monitors stays where
+// it is, and so does one at the top edge; a damaged line's rectangle is
+// cut to the desktop where it lies, with room for the decorations; a
+// title bar mostly in the corner below the 600-high monitor, where no
+// monitor shows it, moves with the frame onto the nearest monitor.
+TEST_F(ThreeMonitors, TheFrameOpensWhereItWasLeftAcrossTheMonitors) {
+    const struct Case {
+        const char* where;
+        kit::Rect stored;
+        kit::Rect opened;
+    } cases[] = {
+        {"its title bar 601 pixels on the first, 601 on the second", placeAndSize(680, 260, 1200, 300),
+         placeAndSize(680, 260, 1200, 300)},
+        {"at the top edge, 721 on the first, 481 on the second", placeAndSize(560, 20, 1200, 300),
+         placeAndSize(560, 20, 1200, 300)},
+        {"at the top edge, 381 on the first, 800 on the second", placeAndSize(900, 20, 1200, 500),
+         placeAndSize(900, 20, 1200, 500)},
+        {"across all three", placeAndSize(1, 20, 2558, 700), placeAndSize(1, 20, 2558, 700)},
+        {"a damaged line, 100000 x 100000", placeAndSize(10, 40, 100000, 100000), placeAndSize(10, 40, 2549, 979)},
+        {"its title bar mostly below the second monitor, on none", placeAndSize(1100, 640, 500, 260),
+         placeAndSize(779, 640, 500, 260)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        qDesktopOptions o;
+        o.readLine("1 0 1 0 0 " + std::to_string(c.stored.left) + " " + std::to_string(c.stored.top) + " " +
+                   std::to_string(c.stored.width()) + " " + std::to_string(c.stored.height()) + " 0 1 20 1 5");
+        ASSERT_TRUE(o.frameDecorations);
+        bool onScreen = false;
+        EXPECT_EQ(text(o.openingRect(*o.frameDecorations, &onScreen)), text(c.opened));
+        EXPECT_TRUE(onScreen);
+    }
+}
+
+// Left across two monitors, or all three, and at the top edge, the frame
+// comes back where it was left and as large after Exit and a start, and
+// Exit stores the same rectangle again: the decorations that judge its
+// title bar (the platform's 2 pixels on every side) are kept with the
+// rectangle. A damaged line is cut to the desktop and stays so.
+TEST_F(ThreeMonitors, AFrameLeftAcrossTheMonitorsComesBackWhereItWasLeft) {
+    const struct Case {
+        const char* where;
+        kit::Rect left;
+    } cases[] = {
+        {"its title bar half on the first, half on the second", placeAndSize(680, 260, 1200, 300)},
+        {"at the top edge, 60% of its title bar on the first", placeAndSize(560, 2, 1200, 300)},
+        {"at the top edge, two thirds of its title bar on the second", placeAndSize(900, 2, 1200, 500)},
+        {"across all three", placeAndSize(2, 2, 2556, 700)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        exitFrame();
+        writeDesktop(false, placeAndSize(60, 40, 860, 620));
+        startFrame();
+        // Where the user drags it.
+        frame->placeContent(c.left);
+        kittest::settle();
+        ASSERT_EQ(text(frame->contentRect()), text(c.left));
+        exitFrame();
+        EXPECT_EQ(text(storedRect()), text(c.left));
+        EXPECT_EQ(storedLine().substr(storedLine().size() - 8), " 2 2 2 2") << storedLine();
+        startFrame();
+        EXPECT_FALSE(frame->isMaximised());
+        EXPECT_EQ(text(frame->contentRect()), text(c.left));
+        exitFrame();
+        EXPECT_EQ(text(storedRect()), text(c.left));
+    }
+
+    writeLine("1 0 1 0 0 10 40 100000 100000 0 2 2 2 2");
+    startFrame();
+    EXPECT_FALSE(frame->isMaximised());
+    const kit::Rect cut = placeAndSize(10, 40, 2548, 982);
+    EXPECT_EQ(text(frame->contentRect()), text(cut));
+    exitFrame();
+    EXPECT_EQ(text(storedRect()), text(cut));
+    startFrame();
+    EXPECT_EQ(text(frame->contentRect()), text(cut));
+}
+
+}  // namespace
