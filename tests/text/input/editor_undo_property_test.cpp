@@ -148,20 +148,9 @@ bool InputUndoProperty::runSequence(unsigned seed) {
             for (unsigned n = 1 + random() % 3; n > 0; --n) typed += letters[random() % std::size(letters)];
             did = "\"" + typed + "\"";
             run(did);
-        } else if (pick < 8) {
-            did = "<Tab>";
-            run(did);
-        } else if (pick < 9) {
-            did = "<Ins>";
-            run(did);
-        } else if (pick < 10) {
-            did = "<Enter>";
-            run(did);
-        } else if (pick < 11) {
-            did = "<Del>";
-            run(did);
         } else if (pick < 12) {
-            did = "<BS>";
+            static const char* const keys[] = {"<Tab>", "<Ins>", "<Enter>", "<Del>", "<BS>"};
+            did = keys[pick - 7];
             run(did);
         } else if (pick < 14) {
             const std::string text = randomClipboard(random);
