@@ -26,7 +26,17 @@
 #      at a line's end) opened in hello's window shows its columns at the
 #      tab stops; one field typed over (the caret taking each tab as one
 #      character) and saved over itself with Ctrl+S: the file is its bytes
-#      with that field changed, every tab and LF kept.
+#      with that field changed, every tab and LF kept;
+#   f. a tab-separated input file with CR LF line ends, a line ending in
+#      two blanks and a last line without a line end, edited in hello's
+#      window: in overwrite mode (the Insert key) "Z" typed over the first
+#      letter of the blanks' line, which the edit trims, and Ctrl+Z gives
+#      the line back with its blanks; a field of the last line typed over;
+#      Enter at the end of the last line and Ctrl+Z (no line end again);
+#      Enter again and two rows of a spreadsheet pasted from the clipboard
+#      (tab-separated, CR LF) with Ctrl+V; saved with Ctrl+S: the file is
+#      its bytes with the field changed, the line end typed and the rows
+#      pasted, every tab, blank and CR LF kept.
 #
 #   70-documents.sh BUILD_DIR OUT_DIR     (scripts/walk/lib.sh)
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
@@ -230,6 +240,31 @@ menu_row_offered e 0 60 && fail "the document window's Edit menu offers Undo"
 menu_row_offered s 2 105 && fail "the document window's Search menu offers Replace"
 menu_row_offered s 0 105 || fail "the document window's Search menu does not offer Find"
 
+# File > Open Input File in hello's window, the file $1.
+open_input_file() {
+  key alt+f
+  sleep 0.2
+  key f
+  window_named "Open Input File" > /dev/null || fail "File > Open Input File opened no dialog for $1"
+  key ctrl+a
+  type_text "$1"
+  key Return
+  until_true 'gone "Open Input File"' 10 || fail "Open Input File did not close for $1"
+  sleep 0.5
+}
+# Ctrl+S over the input file $1, which is Save As here: the dialog offers
+# the file's name, and replacing it is asked. Then the file must be the
+# bytes of $2, else the block fails with $3 and the bytes.
+save_input_file() {
+  local saved=$1 expected=$2
+  key ctrl+s
+  window_named "Save Input File As" > /dev/null || fail "Ctrl+S in $saved opened no Save Input File As"
+  key Return
+  window_named "Save As" > /dev/null || fail "saving over $saved asked nothing"
+  key y
+  until_true 'cmp -s "$saved" "$expected"' 5 || fail "$3: $(od -c "$saved" | head -n 8)"
+}
+
 # e. The tab-separated input file in hello's window: 1.5 becomes 2.5.
 printf 'name\tx\ty\nalpha\t1.5\t\t\nbeta\t2\t333.125\n' > "$fb/table.txt"
 printf 'name\tx\ty\nalpha\t2.5\t\t\nbeta\t2\t333.125\n' > "$fb/table-edited.txt"
@@ -240,30 +275,40 @@ type_text "$fb/hello.cvx"
 key Return
 until_true 'gone Open' 10 || fail "the Open dialog did not close"
 sleep 1
-key alt+f
-sleep 0.2
-key f
-window_named "Open Input File" > /dev/null || fail "File > Open Input File opened no dialog"
-key ctrl+a
-type_text "$fb/table.txt"
-key Return
-until_true 'gone "Open Input File"' 10 || fail "Open Input File did not close"
-sleep 0.5
+open_input_file "$fb/table.txt"
 shot front-input-tabs
 # "alpha" and its tab are six characters: the caret stands on the 1.
 key ctrl+Home Down Right Right Right Right Right Right Delete
 type_text "2"
 sleep 0.3
 shot front-input-tabs-edited
-# Save is Save As here: the dialog offers the file's name, and replacing it
-# is asked.
-key ctrl+s
-window_named "Save Input File As" > /dev/null || fail "Ctrl+S in the input file opened no Save Input File As"
+save_input_file "$fb/table.txt" "$fb/table-edited.txt" "the saved input file is not its bytes with one field changed"
+
+# f. Overwrite, Undo and a paste of rows in a CR LF file.
+printf 'name\tx\ty\r\nab  \r\nbeta\t2\t333.125' > "$fb/rows.txt"
+printf 'name\tx\ty\r\nab  \r\nbeta\t7\t333.125\r\nX1\t9.5\t0.5\r\nX2\t\t0.25\r\n' > "$fb/rows-edited.txt"
+open_input_file "$fb/rows.txt"
+key Insert
+key ctrl+Home Down
+type_text "Z"
+sleep 0.3
+shot front-rows-overwritten
+key ctrl+z
+sleep 0.3
+shot front-rows-undone
+# "beta" and its tab are five characters: the caret stands on the 2.
+key Down Right Right Right Right Right
+type_text "7"
+key Insert
+key ctrl+End Return
+key ctrl+z
 key Return
-window_named "Save As" > /dev/null || fail "saving over table.txt asked nothing"
-key y
-until_true 'cmp -s "$fb/table.txt" "$fb/table-edited.txt"' 5 ||
-  fail "the saved input file is not its bytes with one field changed: $(od -c "$fb/table.txt" | head -n 4)"
+printf 'X1\t9.5\t0.5\r\nX2\t\t0.25\r\n' | xclip -selection clipboard
+key ctrl+v
+sleep 0.5
+shot front-rows-pasted
+save_input_file "$fb/rows.txt" "$fb/rows-edited.txt" \
+  "the saved rows.txt is not its bytes with the overwrite undone, a field changed, a line end and the rows pasted"
 stop_pelmor
 
 walk_end

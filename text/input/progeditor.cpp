@@ -294,8 +294,10 @@ void qProgEditor::paste() {
         piece.assign(text, i, static_cast<std::size_t>(k));
         piece.resize(static_cast<std::size_t>(k), ' ');
         const bool breaks = lineBreak || cut;
+        // A TAB stays one: the store keeps tabs, and a row of a table comes
+        // back with its columns.
         for (char& c : piece)
-            if (static_cast<unsigned char>(c) < 32) c = ' ';
+            if (static_cast<unsigned char>(c) < 32 && c != '\t') c = ' ';
         if (breaks) piece.back() = '\n';
         if (!insertChars(line, col, piece.data(), k)) break;
         if (breaks) {

@@ -32,9 +32,9 @@ public:
     // reached the clipboard: a failed or partial copy leaves the text.
     void cut();
     // Inserts the clipboard's text at the caret (in place of a selection),
-    // a line per line of the text; bytes below 32 become blanks, characters
-    // the code page lacks too; a line that would pass the line length limit
-    // is cut there ("Long line(s) truncated").
+    // a line per line of the text; a TAB stays a TAB, other bytes below 32
+    // become blanks, characters the code page lacks too; a line that would
+    // pass the line length limit is cut there ("Long line(s) truncated").
     void paste();
     int clipboardHasText();
 

@@ -1,5 +1,6 @@
 #include "opmanager.h"
 
+#include <algorithm>
 #include <new>
 
 #include "core/runtime/heap.h"
@@ -162,11 +163,16 @@ int qOpManager::record(int kind, std::int32_t line, std::int32_t col, std::int32
     return 1;
 }
 
-void qOpManager::shortenLastOverwrite(int k) {
-    if (recording_ <= 0) return;
+int qOpManager::shortenLastOverwrite(std::int32_t line, std::int32_t from) {
+    if (recording_ <= 0) return 0;
     qOpRecord* last = ops_->current();
-    if (!last || last->kind != opOverwrite) return;
-    last->count = static_cast<std::uint16_t>(last->count > k ? last->count - k : 0);
+    if (!last || last->kind != opOverwrite || static_cast<std::int32_t>(last->line) != line) return 0;
+    // Only the trimmed characters inside the overwritten range: blanks the
+    // line had after it are no characters of this record.
+    const std::int32_t end = last->col + last->count;
+    const std::int32_t k = std::clamp(end - std::max<std::int32_t>(last->col, from), 0, std::int32_t{last->count});
+    last->count = static_cast<std::uint16_t>(last->count - k);
+    return k;
 }
 
 int qOpManager::beginStep() {

@@ -50,8 +50,11 @@ public:
     // Records an operation (merging where it continues the last one). 0 when
     // memory failed.
     int record(int kind, std::int32_t line, std::int32_t col, std::int32_t count);
-    // Reduces the count of the overwrite at the current position by k.
-    void shortenLastOverwrite(int k);
+    // Trimming took the line's characters from column `from` on: the
+    // overwrite at the current position, when it is one of that line, gives
+    // up those of its characters (undo has nothing new to remove for them).
+    // Answers how many it gave up.
+    int shortenLastOverwrite(std::int32_t line, std::int32_t from);
     // Closes the open step with a separator and a marker; 0 when there was
     // nothing to close (or recording is suspended).
     int beginStep();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include "core/runtime/heap.h"
 #include "heapobject.h"
@@ -101,17 +102,17 @@ int qTextStream::insertRecorded(int line, int col, const char* chars, int len) {
     int oldLength = record->length;
     int code = record->insertChars(col, chars, len, false);
     if (code != 0) return reportStatus(code);
-    int start = col;
-    int count = len;
-    if (trimBlanks_ && col >= oldLength) {
-        // A blank typed at the end of a trimmed line leaves no trace.
-        count -= trimLine(line, *record);
-    } else if (!trimBlanks_ && col > oldLength) {
-        // The blanks that fill the gap stay, so undo must take them too.
-        start = oldLength;
-        count += col - oldLength;
-    }
-    if (count > 0) opManager_->record(opInsertChars, line, start, count);
+    // What went in: the characters, after the blanks that filled a gap
+    // before them (undo takes those too).
+    int start = std::min(col, oldLength);
+    int end = col + len;
+    // Only an insertion at the line's end trims it. Blanks that went in and
+    // went again at once leave no trace (a blank typed at the end of a
+    // trimmed line); blanks the line had before are recorded as deleted.
+    int trimmed = col >= oldLength ? trailingBlanks(line, *record) : 0;
+    int absorbed = std::max(0, end - std::max(start, record->length - trimmed));
+    if (end - start > absorbed) opManager_->record(opInsertChars, line, start, end - start - absorbed);
+    dropTrailingBlanks(line, *record, trimmed, absorbed);
     return 1;
 }
 
@@ -121,7 +122,7 @@ void qTextStream::removeChars(int line, int col, int k) {
     opManager_->saveChars(*record, col, k);
     opManager_->record(opDeleteChars, line, col, k);
     record->deleteChars(col, k);
-    trimLine(line, *record);
+    dropTrailingBlanks(line, *record, trailingBlanks(line, *record), 0);
 }
 
 int qTextStream::splitTail(int line, int col) {
@@ -137,7 +138,7 @@ int qTextStream::splitTail(int line, int col) {
     if (!record || !next) return reportStatus(-1);
     int code = next->insertChars(0, record->text + col, length - col, false);
     if (code != 0) return reportStatus(code);
-    trimLine(line + 1, *next);
+    trimInsertedLine(line + 1, *next);
     removeChars(line, col, length - col);
     return 1;
 }
@@ -152,15 +153,15 @@ int qTextStream::insertLine(int line, const char* text, int len) {
     qEditLine* record = nullptr;
     int code = lineIndex_->insert(static_cast<std::uint32_t>(line), record);
     if (code != 0) return scope.done(reportStatus(code));
+    moveLineEndMarks(line);
     opManager_->record(opInsertLines, line, 0, 1);
-    nextLineChanged(line - 1);
     int result = 1;
     if (text && text[0] && len > 0) {
         if (len > maxLineLength_) {
             result = reportStatus(2);
         } else {
             result = reportStatus(record->insertChars(0, text, len, splitLines_ != 0));
-            trimLine(line, *record);
+            trimInsertedLine(line, *record);
         }
     }
     return scope.done(result);
@@ -217,7 +218,12 @@ int qTextStream::replaceChar(int line, int col, char c) {
     opManager_->saveChars(*record, col, 1);
     opManager_->record(opOverwrite, line, col, 1);
     record->setChar(col, c, splitLines_ != 0);
-    if (int removed = trimLine(line, *record); removed > 0) opManager_->shortenLastOverwrite(removed);
+    // Of the blanks trimming takes, those the overwrite put there leave its
+    // record (undo has no new character to remove for them); those the line
+    // had after it are recorded as deleted.
+    int trimmed = trailingBlanks(line, *record);
+    int absorbed = opManager_->shortenLastOverwrite(line, record->length - trimmed);
+    dropTrailingBlanks(line, *record, trimmed, absorbed);
     return scope.done(1);
 }
 
@@ -265,10 +271,10 @@ int qTextStream::joinLines(int line, int col, int from) {
 void qTextStream::deleteLine(int line) {
     EditScope scope(*this);
     if (!usable() || line < 0 || line >= lineCount()) return;
+    moveLineEndMarks(line);
     qEditLine* record = lineRecord(line);
     if (opManager_->keepLine(*record)) opManager_->record(opDeleteLines, line, 0, 1);
     lineIndex_->removeAt(static_cast<std::uint32_t>(line));
-    nextLineChanged(line - 1);
     scope.done(0);
 }
 
@@ -335,20 +341,52 @@ void qTextStream::clearAll() {
     if (opManager_ && opManager_->status() == 0) opManager_->clearAll();
     if (lineIndex_) lineIndex_->clear();
     crLfLineEnds_ = false;
+    endMark_ = false;
 }
 
-int qTextStream::trimLine(int line, qEditLine& record) {
+int qTextStream::trailingBlanks(int line, const qEditLine& record) const {
     // The blank that ends a piece of a cut line is the file's own, between
     // this piece and the next: trimming it would join two words on saving.
     if (!trimBlanks_ || (record.noLineEnd && line + 1 < lineCount())) return 0;
-    return record.trimTrailingBlanks();
+    int n = 0;
+    while (n < record.length && record.text[record.length - 1 - n] == ' ') ++n;
+    return n;
 }
 
-void qTextStream::nextLineChanged(int line) {
-    // Once another line follows it, a line that had no line end in the file
-    // gets one: only the pieces of a line cut at loading, still side by
-    // side, are written joined.
-    if (qEditLine* record = line >= 0 ? lineRecord(line) : nullptr) record->noLineEnd = false;
+void qTextStream::trimInsertedLine(int line, qEditLine& record) {
+    if (trailingBlanks(line, record) > 0) record.trimTrailingBlanks();
+}
+
+void qTextStream::dropTrailingBlanks(int line, qEditLine& record, int count, int absorbed) {
+    if (count <= 0) return;
+    int at = record.length - count;
+    // The blanks are all alike, so which of them are kept does not matter:
+    // the deletion stands where the line's blanks began once the edit's own
+    // are left out.
+    if (int own = count - absorbed; own > 0) {
+        opManager_->saveChars(record, at, own);
+        opManager_->record(opDeleteChars, line, at, own);
+    }
+    record.deleteChars(at, count);
+}
+
+void qTextStream::moveLineEndMarks(int line) {
+    qEditLine* record = lineRecord(line);
+    if (!record) return;
+    if (line == lineCount() - 1) {
+        // At the end the text's end mark changes hands: a new last line takes
+        // it from the line before, which gets the mark the new record
+        // brought (none for a new line; a line that undo brings back brings
+        // the mark it took away). A last line removed hands it back the same
+        // way, keeping the mark of the line before for undo.
+        bool& before = line > 0 ? lineRecord(line - 1)->noLineEnd : endMark_;
+        std::swap(before, record->noLineEnd);
+    } else if (line > 0) {
+        // A line inserted or removed between two pieces of a cut line gives
+        // the first a line end: only pieces still side by side are written
+        // joined.
+        lineRecord(line - 1)->noLineEnd = false;
+    }
 }
 
 int qTextStream::beginStep() {

@@ -137,12 +137,21 @@ private:
     int splitTail(int line, int col);
     // Keeps, records and deletes k characters of an existing line.
     void removeChars(int line, int col, int k);
-    // Trims the line's trailing blanks when the store trims them; answers
-    // how many went.
-    int trimLine(int line, qEditLine& record);
-    // Another line follows the line now (one was inserted or removed after
-    // it): it is no longer a piece joined to the next on saving.
-    void nextLineChanged(int line);
+    // The blanks at the line's end that trimming takes: none where the store
+    // keeps blanks, or on a piece of a cut line that goes on in the next.
+    int trailingBlanks(int line, const qEditLine& record) const;
+    // Trims a line that an insertion record covers whole (undo removes the
+    // line, so its blanks need no record of their own).
+    void trimInsertedLine(int line, qEditLine& record);
+    // Removes the last `count` characters of the line, blanks that trimming
+    // takes after an edit. `absorbed` of them belong to the edit just
+    // recorded, whose record already leaves them out; the others were the
+    // line's own and are kept and recorded as a deletion, so that undo gives
+    // the line back with them.
+    void dropTrailingBlanks(int line, qEditLine& record, int count, int absorbed);
+    // A line was just inserted at `line`, or is about to be removed from
+    // there: the line-end marks around it follow (see endMark_).
+    void moveLineEndMarks(int line);
 
     // Replay (the undo and redo of the recorded operations).
     void replayBackward(qOpRecord& op);
@@ -156,4 +165,11 @@ private:
     int editDepth_ = 0;
     bool memoryReported_ = false;
     bool crLfLineEnds_ = false;
+    // The text's end goes with its last line: the last record's noLineEnd
+    // says whether the text ends without a line end, as its file did, and
+    // whichever line is last carries it (a line added after the last takes
+    // it over, a last line removed hands it back). On the lines before the
+    // last the mark only joins the pieces of a cut line. While the text
+    // holds no line, the end's mark waits here.
+    bool endMark_ = false;
 };

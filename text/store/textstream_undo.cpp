@@ -56,10 +56,9 @@ void qTextStream::removeKept(int line, int col, int count) {
     bool kept = k > 0 ? opManager_->selectedTexts().pushChars(record->text + col, k)
                       : opManager_->selectedTexts().pushEmpty();
     if (!kept) opManager_->noteHistoryLost();
-    if (k > 0) {
-        record->deleteChars(col, k);
-        trimLine(line, *record);
-    }
+    // Nothing is trimmed here: the edits recorded the blanks their trimming
+    // took, and the replay gives them back or takes them again.
+    if (k > 0) record->deleteChars(col, k);
 }
 
 // Re-inserts count lines at line from the selected stack (their characters
@@ -76,6 +75,7 @@ void qTextStream::reinsertLines(int line, int count) {
         }
         // A missing kept line leaves the line empty.
         opManager_->selectedTexts().popText(*record);
+        moveLineEndMarks(line + i);
         noteLineInserted(line + i);
     }
 }

@@ -27,7 +27,36 @@ using edtest::caretOf;
 using edtest::setText;
 using edtest::textOf;
 
-class ProgEditorTest : public InputViewTest {};
+class ProgEditorTest : public InputViewTest {
+protected:
+    const std::string path = ::testing::TempDir() + "/progeditor_file.txt";
+
+    void write(const std::string& bytes) {
+        qFileStream out(path.c_str(), 'w');
+        out.writeBytes(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+        ASSERT_TRUE(out.close());
+    }
+    std::string read() {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    // The bytes as the input file of the view, opened as the window opens it.
+    void open(const std::string& bytes) {
+        write(bytes);
+        editor->clearAll();
+        qFileStream in(path.c_str(), 'r');
+        ASSERT_EQ(editor->loadText(in), 1);
+    }
+    // The input file saved, as the window saves it; its bytes.
+    std::string save() {
+        {
+            qFileStream out(path.c_str(), 'w');
+            EXPECT_EQ(editor->saveText(out), 1);
+            EXPECT_TRUE(out.close());
+        }
+        return read();
+    }
+};
 
 // The next number the reader finds (0 when there is none).
 double nextNumber(qInputReader& r) {
@@ -180,7 +209,7 @@ TEST_F(ProgEditorTest, PasteSplitsTheClipboardTextIntoLines) {
         {{"xyz"}, {0, 2}, "ab\r\ncd", {"xyab", "cdz"}, {1, 2}},
         {{"xyz"}, {0, 0}, "ab\n", {"ab", "xyz"}, {1, 0}},
         {{"xyz"}, {0, 1}, "a\rb\n\nc", {"xa", "b", "", "cyz"}, {3, 1}},
-        {{"xyz"}, {0, 3}, "1\t2\x01", {"xyz1 2"}, {0, 7}},  // a tab and controls become blanks (trailing ones go)
+        {{"xyz"}, {0, 3}, "1\t2\x01", {"xyz1\t2"}, {0, 7}},  // a tab stays, a control becomes a blank (and goes)
         // Bytes 128-255 are kept, in the last piece too.
         {{""}, {0, 0}, "caf\xe9\r\n\xff\x80", {"caf\xe9", "\xff\x80"}, {1, 2}},
         {{"end"}, {1, 0}, "new", {"end", "new"}, {1, 3}},  // on the line after the last
@@ -398,34 +427,15 @@ TEST_F(ProgEditorTest, SavingMarksTheTextUnmodified) {
 // tabs, the empty field and the file's line ends stay; a running program
 // reads each TAB as a blank, as before the file's tabs were kept.
 TEST_F(ProgEditorTest, AFieldEditedInATabbedFileKeepsTheOtherTabs) {
-    const std::string path = ::testing::TempDir() + "/progeditor_tabbed.txt";
-    const auto write = [&](const std::string& bytes) {
-        qFileStream out(path.c_str(), 'w');
-        out.writeBytes(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
-        ASSERT_TRUE(out.close());
-    };
-    const auto read = [&] {
-        std::ifstream in(path, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    };
     for (const char* end : {"\n", "\r\n"}) {
         SCOPED_TRACE(end == std::string("\n") ? "LF" : "CR LF");
         const std::string e = end;
-        write("col1\tcol2\tcol3" + e + "1.5\t\t333.125\t" + e);
-        {
-            qFileStream in(path.c_str(), 'r');
-            ASSERT_EQ(editor->loadText(in), 1);
-        }
+        open("col1\tcol2\tcol3" + e + "1.5\t\t333.125\t" + e);
         // 333.125 becomes 334.125: the field starts at cell 8 of the screen,
         // so a click at cell 10 lands on its third digit.
         run("click(10,1) <Del> \"4\"");
         EXPECT_EQ(textOf(*editor), (Lines{"col1\tcol2\tcol3", "1.5\t\t334.125\t"}));
-        {
-            qFileStream out(path.c_str(), 'w');
-            ASSERT_EQ(editor->saveText(out), 1);
-            ASSERT_TRUE(out.close());
-        }
-        EXPECT_EQ(read(), "col1\tcol2\tcol3" + e + "1.5\t\t334.125\t" + e);
+        EXPECT_EQ(save(), "col1\tcol2\tcol3" + e + "1.5\t\t334.125\t" + e);
 
         qInputReader& r = editor->inputReader();
         editor->rewindInput();
@@ -437,6 +447,151 @@ TEST_F(ProgEditorTest, AFieldEditedInATabbedFileKeepsTheOtherTabs) {
         r.readRestOfLine(&got);
         EXPECT_EQ(got, " ");
         editor->clearAll();
+    }
+}
+
+// Rows of a spreadsheet on the clipboard (tab-separated, CR LF) pasted into a
+// tab-separated input file: every tab comes in and is saved, and the rows
+// take the file's line ends. A row copied from the file and pasted before
+// itself is the same row again. Undo takes each paste back whole.
+TEST_F(ProgEditorTest, PastedRowsKeepTheirTabs) {
+    const std::string rows = "X1\t9.5\t0.5\r\nX2\t\t0.25\r\nX3\t8\t\t\r\n";
+    for (const char* end : {"\n", "\r\n"}) {
+        SCOPED_TRACE(end == std::string("\n") ? "LF" : "CR LF");
+        const std::string e = end;
+        const std::string header = "name\tx\ty" + e;
+        const std::string file = header + "A\t1\t2" + e;
+        open(file);
+        // On the line after the last.
+        run("click(0,2)");
+        clip.setText(rows);
+        ASSERT_EQ(command(cmd::paste), 1);
+        const std::string pasted = file + "X1\t9.5\t0.5" + e + "X2\t\t0.25" + e + "X3\t8\t\t" + e;
+        EXPECT_EQ(save(), pasted);
+        run("C-<Home> <Down> S-<Down>");
+        ASSERT_EQ(command(cmd::copy), 1);
+        EXPECT_EQ(clipboardText(), "A\t1\t2\r\n");
+        run("C-<Home> <Down>");
+        ASSERT_EQ(command(cmd::paste), 1);
+        EXPECT_EQ(save(), header + "A\t1\t2" + e + pasted.substr(header.size()));
+        ASSERT_EQ(command(cmd::undo), 1);
+        EXPECT_EQ(save(), pasted);
+        command(cmd::undo);  // brings the caret to the end of the first paste
+        command(cmd::undo);
+        EXPECT_EQ(save(), file);
+    }
+    // The Tab key still types blanks up to the next stop.
+    open("a\tb\n");
+    run("<End> <Tab> \"c\"");
+    EXPECT_EQ(save(), "a\tb   c\n");
+    EXPECT_TRUE(boxes.shown().empty());
+}
+
+// A line ending in blanks, edited in the view: the edit trims the blanks,
+// Undo gives the line back as it was, Redo as the edit left it. Each case:
+// the keys ("Ins" for overwrite mode; "paste" pastes "x\ty"), the file
+// saved after them.
+TEST_F(ProgEditorTest, UndoGivesBackTheLineWithItsBlanks) {
+    const std::string file = "ab  \nc \n";
+    const struct {
+        const char* keys;
+        const char* saved;
+    } cases[] = {
+        {"<Ins> \"Z\"", "Zb\nc \n"},           // overwrite
+        {"<Ins> <Right> \" \"", "a\nc \n"},     // overwrite with a blank
+        {"<Ins> <Right> \"Z\"", "aZ\nc \n"},
+        {"\"x\"", "xab  \nc \n"},               // an insertion before the end trims nothing
+        {"<End> \"x\"", "ab  x\nc \n"},
+        {"<Del>", "b\nc \n"},
+        {"<Right> <BS>", "b\nc \n"},
+        {"<Right> <Enter>", "a\nb\nc \n"},
+        {"<End> <Del>", "ab  c\n"},              // joined: the line's own blanks stay
+        {"<Down> <BS>", "ab  c\n"},
+        {"<End> <Tab>", "ab\nc \n"},             // blanks typed at the end go, and the line's with them
+        {"paste", "x\tyab  \nc \n"},
+        {"<End> paste", "ab  x\ty\nc \n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keys);
+        host.insert = 1;
+        open(file);
+        editor->placeCaret(0, 0);
+        std::string keys = c.keys;
+        const bool pasting = keys.size() >= 5 && keys.compare(keys.size() - 5, 5, "paste") == 0;
+        if (pasting) keys.resize(keys.size() - 5);
+        run(keys);
+        if (pasting) {
+            clip.setText("x\ty");
+            command(cmd::paste);
+        }
+        EXPECT_EQ(save(), c.saved);
+        command(cmd::undo);
+        EXPECT_EQ(save(), file);
+        command(cmd::redo);
+        EXPECT_EQ(save(), c.saved);
+    }
+}
+
+// The last line ends as the file's last line ended, whichever line is last
+// when the file is saved; a line end the user typed stays. Each case: the
+// file, what the user does in the view ('|' between keys and the commands
+// Undo, Redo, DeleteLine and SelectAll), the file saved.
+TEST_F(ProgEditorTest, TheLastLineEndsAsTheFileEnded) {
+    const struct {
+        const char* file;
+        const char* actions;
+        const char* saved;
+    } cases[] = {
+        {"a\nbc", "<Down> <End> <Enter>", "a\nbc\n"},
+        {"a\nbc", "<Down> <End> <Enter> | Undo", "a\nbc"},
+        {"a\nbc", "<Down> <End> <Enter> | Undo | Redo", "a\nbc\n"},
+        {"a\nbc", "<Down> <End> <Enter> <Up> <End> <Del>", "a\nbc"},
+        {"a\nbc", "<Down> <End> <Enter> <BS>", "a\nbc"},
+        {"a\nbc", "<Down> <End> <Enter> \"d\"", "a\nbc\nd"},
+        {"a\nbc", "<Down> <End> <Enter> \"d\" | DeleteLine", "a\nbc"},
+        // The first Undo brings the caret to the deleted line.
+        {"a\nbc", "<Down> <End> <Enter> \"d\" | DeleteLine | Undo | Undo", "a\nbc\nd"},
+        {"a\nbc", "<Down> <Home> <Enter>", "a\n\nbc"},
+        {"a\nbc", "<Down> <End> <Left> <Enter>", "a\nb\nc"},
+        {"a\nbc", "<Down> <End> <Left> <Enter> | Undo", "a\nbc"},
+        {"a\nbc", "<Down> | DeleteLine", "a"},
+        {"a\nbc", "<Down> | DeleteLine | Undo", "a\nbc"},
+        {"a\nbc", "<Down> <Home> <BS>", "abc"},
+        {"a\nbc", "<Down> <Home> <BS> | Undo", "a\nbc"},
+        {"a\nbc", "SelectAll | <Del> \"x\"", "x"},
+        {"a\nbc", "SelectAll | <Del> \"x\" | Undo | Undo", "a\nbc"},
+        {"a\nbc\n", "<Down> <End> <Enter>", "a\nbc\n\n"},
+        {"a\nbc\n", "<Down> <End> <Enter> | Undo", "a\nbc\n"},
+        {"a\nbc\n", "SelectAll | <Del> \"x\"", "x\n"},
+        {"a\r\nbc", "<Down> <End> <Enter> \"d\"", "a\r\nbc\r\nd"},
+        {"a\r\nbc", "<Down> <End> <Enter> \"d\" | Undo", "a\r\nbc\r\n"},
+        {"a\r\nbc", "<Down> <End> <Enter> \"d\" | Undo | Undo", "a\r\nbc"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " / " + c.actions);
+        host.insert = 1;
+        open(c.file);
+        editor->placeCaret(0, 0);
+        std::string actions = c.actions;
+        for (std::size_t at = 0; at <= actions.size();) {
+            std::size_t bar = actions.find('|', at);
+            if (bar == std::string::npos) bar = actions.size();
+            std::string part = actions.substr(at, bar - at);
+            part.erase(0, part.find_first_not_of(' '));
+            part.erase(part.find_last_not_of(' ') + 1);
+            if (part == "Undo")
+                command(cmd::undo);
+            else if (part == "Redo")
+                command(cmd::redo);
+            else if (part == "DeleteLine")
+                command(cmd::deleteLine);
+            else if (part == "SelectAll")
+                command(cmd::selectAll);
+            else
+                run(part);
+            at = bar + 1;
+        }
+        EXPECT_EQ(save(), c.saved);
     }
 }
 

@@ -187,9 +187,9 @@ TEST_F(TextFiles, LongLinesAreCutAtTheLastBlankOrTabOrTheLimit) {
 }
 
 // The pieces of a cut line are joined on saving only while they stand side
-// by side: a line inserted or removed between them, or after the last line
-// of a file that did not end with a line end, brings a line end there. The
-// blank that ends a piece is never trimmed away.
+// by side: a line inserted or removed between them brings a line end there.
+// The blank that ends a piece is never trimmed away. The last line ends as
+// the file did, whichever line is last.
 TEST_F(TextFiles, EditsBetweenThePiecesOfACutLineGiveItALineEnd) {
     const std::string bytes = "ab cdefgh ij\n";  // pieces "ab ", "cdefgh", " ij" under a limit of 6
     const auto loaded = [&](qTextStream& store) {
@@ -222,11 +222,23 @@ TEST_F(TextFiles, EditsBetweenThePiecesOfACutLineGiveItALineEnd) {
         EXPECT_EQ(save(store, "out.txt"), "ab \ncdefgh ij\n");
     }
     {
+        // The last piece removed: the piece before it is the last line and
+        // ends as the file did; undo joins the two again.
+        qTextStream store(1, 1);
+        loaded(store);
+        store.deleteLine(2);
+        EXPECT_EQ(save(store, "out.txt"), "ab cdefgh\n");
+        ASSERT_EQ(store.undo(), 1);
+        EXPECT_EQ(save(store, "out.txt"), bytes);
+    }
+    {
         qTextStream store(1, 1);
         write("in.txt", "a\nb");
         load(store, "in.txt");
         ASSERT_EQ(store.insertLine(2, "c", 1), 1);
-        EXPECT_EQ(save(store, "out.txt"), "a\nb\nc\n");
+        EXPECT_EQ(save(store, "out.txt"), "a\nb\nc");
+        ASSERT_EQ(store.undo(), 1);
+        EXPECT_EQ(save(store, "out.txt"), "a\nb");
     }
 }
 

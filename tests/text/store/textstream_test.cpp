@@ -60,8 +60,8 @@ TEST(TextStream, EditsRecordAndReplayExactly) {
          {{3, 1, 0, 1}, {2, 1, 0, 4}}},
         {"a blank typed at the end of a trimmed line leaves nothing", 1, 1, {"abc"},
          [](qTextStream& s) { return s.insertChar(0, 3, ' '); }, 1, {"abc"}, {}},
-        {"a letter past the end of a trimmed line fills blanks", 1, 1, {"abc"},
-         [](qTextStream& s) { return s.insertChar(0, 5, 'x'); }, 1, {"abc  x"}, {{2, 0, 5, 1}}},
+        {"a letter past the end of a trimmed line fills blanks, recorded with it", 1, 1, {"abc"},
+         [](qTextStream& s) { return s.insertChar(0, 5, 'x'); }, 1, {"abc  x"}, {{2, 0, 3, 3}}},
         {"the gap is recorded where blanks are kept", 0, 1, {"abc"},
          [](qTextStream& s) { return s.insertChar(0, 5, 'x'); }, 1, {"abc  x"}, {{2, 0, 3, 3}}},
         {"deleting at the end of a line joins the next", 1, 1, {"ab", "cd", "e"},
@@ -85,8 +85,30 @@ TEST(TextStream, EditsRecordAndReplayExactly) {
          {{2, 0, 2, 1}, {3, 1, 0, 1}, {2, 2, 0, 1}}},
         {"overwriting a blank at the end trims and shortens the record", 1, 1, {"ab"},
          [](qTextStream& s) { return s.replaceChar(0, 1, ' '); }, 1, {"a"}, {{1, 0, 1, 0}}},
+        // The line's own blanks at its end: whatever the edit, trimming them
+        // is recorded, and undo gives them back.
+        {"overwriting before blanks at the end keeps the overwrite whole", 1, 1, {"ab  "},
+         [](qTextStream& s) { return s.replaceChar(0, 0, 'Z'); }, 1, {"Zb"}, {{1, 0, 0, 1}, {4, 0, 2, 2}}},
+        {"overwriting the letter before blanks with a blank", 1, 1, {"ab  "},
+         [](qTextStream& s) { return s.replaceChar(0, 1, ' '); }, 1, {"a"}, {{1, 0, 1, 0}, {4, 0, 1, 2}}},
+        {"overwriting a letter between blanks with a blank", 1, 1, {"a  b  "},
+         [](qTextStream& s) { return s.replaceChar(0, 3, ' '); }, 1, {"a"}, {{1, 0, 3, 0}, {4, 0, 1, 4}}},
+        {"inserting before blanks at the end leaves them", 1, 1, {"ab  "},
+         [](qTextStream& s) { return s.insertChar(0, 0, 'x'); }, 1, {"xab  "}, {{2, 0, 0, 1}}},
+        {"a blank inserted after blanks at the end", 1, 1, {"ab  "},
+         [](qTextStream& s) { return s.insertChar(0, 4, ' '); }, 1, {"ab"}, {{4, 0, 2, 2}}},
+        {"text ending in blanks inserted at the end of blanks", 1, 1, {"ab 	 "},
+         [](qTextStream& s) { return s.insertChars(0, 5, "c  ", 3); }, 1, {"ab 	 c"}, {{2, 0, 5, 1}}},
+        {"deleting in a line with blanks at the end", 1, 1, {"ab  "},
+         [](qTextStream& s) { return s.deleteChars(0, 0, 1); }, 1, {"b"}, {{4, 0, 0, 1}, {4, 0, 1, 2}}},
+        {"deleting the letter before one blank takes the blank with it", 1, 1, {"ab "},
+         [](qTextStream& s) { return s.deleteChars(0, 1, 1); }, 1, {"a"}, {{4, 0, 1, 2}}},
+        {"splitting a line whose halves end in blanks", 1, 1, {"ab cd  "},
+         [](qTextStream& s) { return s.insertChar(0, 3, '\n'); }, 1, {"ab", "cd"}, {{3, 1, 0, 1}, {4, 0, 2, 5}}},
+        {"joining a line of blanks to a line ending in blanks", 1, 1, {"ab ", "  "},
+         [](qTextStream& s) { return s.deleteChars(0, 3, 1); }, 1, {"ab"}, {{4, 0, 2, 1}, {5, 1, 0, 1}}},
         {"overwriting past the end inserts", 1, 1, {"ab"}, [](qTextStream& s) { return s.replaceChar(0, 3, 'x'); },
-         1, {"ab x"}, {{2, 0, 3, 1}}},
+         1, {"ab x"}, {{2, 0, 2, 2}}},
         {"an LF byte of a line stays a character when joined", 0, 1, {"ab", "c\n"},
          [](qTextStream& s) { return s.joinLines(0, 0, 0); }, 1, {"abc\n"}, {{2, 0, 2, 2}, {5, 1, 0, 1}}},
         {"without splitting an LF is a character", 0, 0, {"ab"},
@@ -125,8 +147,10 @@ TEST(TextStream, TypingMergesIntoOneRecord) {
     fill(store, {"abc"});
     for (int col = 3; col <= 7; ++col) ASSERT_EQ(store.insertChar(0, col, char('d' + col - 3)), 1);
     EXPECT_EQ(opsOf(store), (std::vector<Op>{{2, 0, 3, 5}}));
-    ASSERT_EQ(store.insertChar(0, 9, 'z'), 1);  // not at the next column: a new record
-    EXPECT_EQ(opsOf(store), (std::vector<Op>{{2, 0, 3, 5}, {2, 0, 9, 1}}));
+    // Not at the next column: a new record, which takes the blank that
+    // fills the gap too.
+    ASSERT_EQ(store.insertChar(0, 9, 'z'), 1);
+    EXPECT_EQ(opsOf(store), (std::vector<Op>{{2, 0, 3, 5}, {2, 0, 8, 2}}));
     store.undo();
     EXPECT_EQ(linesOf(store), Lines{"abc"});
 }
