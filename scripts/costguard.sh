@@ -86,11 +86,9 @@ cleanup() {
 trap cleanup EXIT
 
 # The toolchain of a build, one "toolchain WHAT ..." line each: the
-# compilers, the flags of its CMake cache that change code, every library
-# the runner and the window-system module it loads link with (the file the
-# name resolves to and its checksum; the C library's version beside), the
-# font file the input view draws with, valgrind and the processor as
-# valgrind shows it.
+# compilers, the flags of its CMake cache that change code, the versions of
+# the C, C++ and Qt libraries the runner loads, the font file the input
+# view draws with, valgrind and the processor as valgrind shows it.
 toolchain() {
   local folder="$1" cache="$1/CMakeCache.txt" type name file
   cached() { sed -n "s/^$1:[A-Z]*=//p" "$cache" | head -n 1; }
@@ -107,19 +105,34 @@ toolchain() {
   # or how warnings end it.
   sed -n 's/^\(PELMOR_[A-Z_]*\):[A-Z]*=\(.*\)$/\1=\2/p' "$cache" | grep -v '^PELMOR_\(TESTS\|BENCH\|WERROR\|TEST_[A-Z_]*\)=' |
     sort | sed 's/^/toolchain flag /'
+  # The libraries whose code the run executes: the C and C++ run-times
+  # and Qt, by the version of the Debian package that brings each (the
+  # file the runner loads where the machine has no package database), and
+  # the C library's own banner.
   for file in "$folder/cvrun" "$folder/libpelmor_kitwin.so"; do
     if [ -f "$file" ]; then ldd "$file"; fi
-  done | sed -n 's/^.*=> \(\/[^ ]*\) (.*$/\1/p; s/^[[:space:]]*\(\/[^ ]*\) (.*$/\1/p' | sort -u |
+  done | sed -n 's/^.*=> \(\/[^ ]*\) (.*$/\1/p' | sort -u |
     while read -r file; do
-      file="$(readlink -f "$file")"
-      echo "toolchain library $(basename "$file") $(sha256sum "$file" | cut -c 1-16)"
-      case "$(basename "$file")" in libc.so.*) echo "toolchain libc $("$file" | head -n 1)" ;; esac
+      case "$(basename "$file")" in
+        libc.so.* | libm.so.* | libstdc++.so.* | libgcc_s.so.* | libQt6Core.so.* | libQt6Gui.so.* | libQt6Widgets.so.*)
+          # The package database names a file by the path it installed,
+          # which the loader's path or the link's target may be.
+          if command -v dpkg-query > /dev/null &&
+             package="$(dpkg-query -S "$file" 2> /dev/null || dpkg-query -S "$(readlink -f "$file")" 2> /dev/null)"; then
+            package="${package%%$'\n'*}"
+            package="${package%%:*}"
+            echo "toolchain library $(basename "$file") $package $(dpkg-query -W -f '${Version}' "$package")"
+          else
+            echo "toolchain library $(basename "$(readlink -f "$file")")"
+          fi
+          case "$(basename "$file")" in libc.so.*) echo "toolchain libc $("$file" | head -n 1)" ;; esac
+          ;;
+      esac
     done
   # The input view draws its text in the fixed face, from the file the
   # machine's font configuration gives for it.
   if command -v fc-match > /dev/null; then
-    file="$(fc-match -f '%{file}' 'Courier New')"
-    echo "toolchain font Courier New $(basename "$file") $(sha256sum "$file" | cut -c 1-16)"
+    echo "toolchain font Courier New $(basename "$(fc-match -f '%{file}' 'Courier New')")"
   else
     echo "toolchain font Courier New unknown (no fc-match)"
   fi
