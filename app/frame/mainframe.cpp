@@ -116,8 +116,9 @@ void qMain::placeFromOptions() {
     // when it was (its normal rectangle lies on that screen), its contents
     // where they were: the rectangle is stored and applied without the
     // window manager's decorations. Whether its title bar lies on the
-    // monitors is judged with the decorations the window manager gives,
-    // asked now, or as they were kept with the rectangle.
+    // monitors, and whether they show all of it, is judged with the
+    // decorations the window manager gives, asked now, or as they were
+    // kept with the rectangle.
     if (o.frameDecorations) keepDecorations(*o.frameDecorations);
     bool onScreen = true;
     const kit::Rect r = o.openingRect(decorations(), &onScreen);

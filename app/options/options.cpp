@@ -205,6 +205,16 @@ kit::Rect placedInside(std::int64_t left, std::int64_t top, const kit::Rect& r, 
                      static_cast<int>(y + height)};
 }
 
+// The contents' rectangle moved, or cut, so that the monitors show it
+// whole with the decorations round it (kit::shownWhole); at least 1 x 1.
+kit::Rect shownWholeWith(const kit::Rect& r, const kit::Margins& d) {
+    const kit::Rect framed{r.left - d.left, r.top - d.top, r.right + d.right, r.bottom + d.bottom};
+    const kit::Rect placed = kit::shownWhole(framed, kit::workAreas());
+    const int left = placed.left + d.left, top = placed.top + d.top;
+    return kit::Rect{left, top, std::max(placed.right - d.right, left + 1),
+                     std::max(placed.bottom - d.bottom, top + 1)};
+}
+
 }  // namespace
 
 void qDesktopOptions::setFrame(bool maximised, const kit::Rect& rect, const kit::Margins& decorations) {
@@ -247,6 +257,12 @@ kit::Rect qDesktopOptions::openingRect(const kit::Margins& decorations, bool* on
     // another) could not be taken by its title: it goes into the work area
     // of the monitor nearest to it.
     if (!titleOnTheMonitors(r, decorations)) return placedInside(r.left, r.top, r, decorations, kit::workAreaOf(r));
+    // A frame in its place whose lower part the monitors do not show (left
+    // on a monitor since turned or made smaller, its status bar and sizing
+    // corner beyond the edge) goes where they show all of it with its
+    // decorations, as a dialog does; one they show whole stays. A
+    // maximised frame stays on the monitor its rectangle lies on.
+    if (on && frameMaximised == 0) return shownWholeWith(r, decorations);
     return r;
 }
 

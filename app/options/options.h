@@ -54,7 +54,11 @@ public:
     // desktop where it lies, with room for the decorations. Then it stays
     // where it is when more than half of its title bar lies on the
     // monitors, however many share it; else it moves into the work area of
-    // the monitor nearest to it, with room for the decorations.
+    // the monitor nearest to it, with room for the decorations. A frame not
+    // maximised whose title bar lies on the monitors but which they do not
+    // show whole with its decorations goes to the nearest place where they
+    // do, made smaller only where no place holds it (kit::shownWhole); one
+    // they show whole, across several monitors too, stays where it is.
     kit::Rect openingRect(const kit::Margins& decorations, bool* onScreen = nullptr) const;
 
     // The "desktop" value of the settings; an empty or absent one changes

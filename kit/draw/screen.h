@@ -49,6 +49,13 @@ std::int64_t coveredArea(const Rect& r, const std::vector<Rect>& areas);
 // it keeps its left and top edges on `area`'s.
 Rect keptOnDesktop(const Rect& r, const Rect& area, const std::vector<Rect>& areas);
 
+// Where a window goes whose place is `r` (with its frame) so that the work
+// areas `areas` show all of it: `r` itself when they do, across several
+// monitors too; else the nearest place where they do (as a dialog larger
+// than its monitor goes); where none does, it is made smaller across what
+// no place holds, as little as it can be, and put nearest to `r` there.
+Rect shownWhole(const Rect& r, const std::vector<Rect>& areas);
+
 // Logical pixels per inch across and down (96 on most screens).
 Size logicalDpi();
 

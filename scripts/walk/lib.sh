@@ -129,15 +129,18 @@ start_with_programs() {
   printf '[lastfiles]\r\n[programs]\r\n%s[desktop]\r\n%s\r\n' "$remembered" "$desktop" > "$settings"
   start_pelmor "$@"
 }
-stop_pelmor() {
+# Opens a pull-down menu by the keys $1 and waits until it shows: it opens
+# as a window of its own. Fails with the words $2 when it does not.
+open_menu() {
   local windows
-  # The File menu opens as a window of its own: Alt+F must open it, the
-  # frame having the keyboard after every start and every click on its
-  # title.
   windows=$(xdotool search --onlyvisible --pid "$pid" 2> /dev/null | wc -l)
-  key alt+f
-  until_true '[ "$(xdotool search --onlyvisible --pid "$pid" 2> /dev/null | wc -l)" -gt "$windows" ]' 5 ||
-    fail "Alt+F opened no File menu"
+  key "$1"
+  until_true '[ "$(xdotool search --onlyvisible --pid "$pid" 2> /dev/null | wc -l)" -gt "$windows" ]' 5 || fail "$2"
+}
+stop_pelmor() {
+  # Alt+F must open the File menu, the frame having the keyboard after
+  # every start and every click on its title.
+  open_menu alt+f "Alt+F opened no File menu"
   key x
   until_true '! kill -0 "$pid" 2> /dev/null' 20 || fail "Exit did not end Pelmor"
   wait "$pid" || true
@@ -213,18 +216,24 @@ outer_rect() {
   read -r l r t b <<< "$(xprop -id "$1" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')"
   echo $((x - ${l:-0})) $((y - ${t:-0})) $((x + w + ${r:-0})) $((y + h + ${b:-0}))
 }
-# Checks that the frame's title bar lies on the monitors: the strip above
-# its client area (xwininfo), as wide as its frame with the window
-# manager's borders and as high as its title bar (_NET_FRAME_EXTENTS), lies
-# more than half on the monitors of xrandr's list, however many share it
-# (the walk's monitors do not overlap). Writes the figures and the pixels
-# of it on each monitor to $out/title-bars.txt after the words $1.
-title_on_monitor() {
-  local x y w h l t r b verdict
-  until_true 'xprop -id "$frame" _NET_FRAME_EXTENTS | grep -q "= "' 10 || fail "$1: the frame has no frame extents"
-  read -r x y w h <<< "$(client_geometry)"
-  read -r l t r b <<< "$(outer_rect "$frame")"
-  verdict=$(xrandr --listmonitors | awk -v l="$l" -v t="$t" -v r="$r" -v b="$y" '
+# The same once the window manager has framed the window (its
+# _NET_FRAME_EXTENTS are set); nothing before.
+framed_rect() {
+  xprop -id "$1" _NET_FRAME_EXTENTS 2> /dev/null | grep -q "= " && outer_rect "$1"
+}
+# Waits (at most $2 seconds, 5 unless given) until the window $1 stands
+# where the window manager and Pelmor put it: framed, and its rectangle
+# with the frame the same at two readings a tenth of a second apart.
+steady() {
+  local window="$1" was="" now=""
+  until_true 'now="$(framed_rect "$window")"; [ -n "$now" ] && [ "$now" = "$was" ] || { was="$now"; false; }' \
+    "${2:-5}"
+}
+# How many pixels of the rectangle LEFT TOP RIGHT BOTTOM the monitors of
+# xrandr's list show (the walk's monitors do not overlap), and after it the
+# part on each monitor that shows any, as NAME:WIDTHxHEIGHT.
+monitors_show() {
+  xrandr --listmonitors | awk -v l="$1" -v t="$2" -v r="$3" -v b="$4" '
     NR > 1 {
       split($3, g, /[x+]/); sub(/\/.*/, "", g[1]); sub(/\/.*/, "", g[2])
       mw = g[1]; mh = g[2]; mx = g[3]; my = g[4]
@@ -232,9 +241,36 @@ title_on_monitor() {
       ch = (b < my + mh ? b : my + mh) - (t > my ? t : my)
       if (cw > 0 && ch > 0) { shown += cw * ch; on = on " " $2 ":" cw "x" ch }
     }
-    END {print (2 * shown > (r - l) * (b - t) ? "on" on : "off" on)}')
+    END {print shown + 0 on}'
+}
+# Checks that the frame's title bar lies on the monitors: the strip above
+# its client area (xwininfo), as wide as its frame with the window
+# manager's borders and as high as its title bar (_NET_FRAME_EXTENTS), lies
+# more than half on the monitors of xrandr's list, however many share it
+# (the walk's monitors do not overlap). Writes the figures and the pixels
+# of it on each monitor to $out/title-bars.txt after the words $1.
+title_on_monitor() {
+  local x y w h l t r b shown parts verdict
+  until_true 'xprop -id "$frame" _NET_FRAME_EXTENTS | grep -q "= "' 10 || fail "$1: the frame has no frame extents"
+  read -r x y w h <<< "$(client_geometry)"
+  read -r l t r b <<< "$(outer_rect "$frame")"
+  read -r shown parts <<< "$(monitors_show "$l" "$t" "$r" "$y")"
+  verdict="off $parts"
+  if ((2 * shown > (r - l) * (y - t))); then verdict="on $parts"; fi
   echo "$1: client $x $y $w $h, frame $l $t $r $b, title bar $l $t $r $y $verdict" >> "$out/title-bars.txt"
   [ "${verdict%% *}" = on ] || fail "$1: the title bar ($l $t $r $y) lies on no monitor: $(xrandr --listmonitors | tr '\n' ' ')"
+}
+# Checks that the monitors of xrandr's list show the whole of the frame
+# with the window manager's frame round it (xwininfo and
+# _NET_FRAME_EXTENTS), and writes the figures to $out/title-bars.txt after
+# the words $1.
+frame_whole() {
+  local l t r b shown parts
+  read -r l t r b <<< "$(outer_rect "$frame")"
+  read -r shown parts <<< "$(monitors_show "$l" "$t" "$r" "$b")"
+  echo "$1: frame $l $t $r $b, $shown of its $(((r - l) * (b - t))) pixels on the monitors: $parts" >> "$out/title-bars.txt"
+  ((shown == (r - l) * (b - t))) ||
+    fail "$1: the monitors do not show the whole frame ($l $t $r $b): $(xrandr --listmonitors | tr '\n' ' ')"
 }
 # Drags the frame by its title bar (the window manager's, above its client
 # area) so that its client area's corner goes by DX, DY, in steps as a hand
@@ -250,7 +286,6 @@ drag_title() {
     xdotool mousemove $((gx + $1 * i / 10)) $((gy + $2 * i / 10)) sleep 0.05
   done
   xdotool sleep 0.2 mouseup 1
-  sleep 0.3
 }
 # The screen as a text of pixels "x y r g b" of a rectangle (x y w h).
 pixels() {

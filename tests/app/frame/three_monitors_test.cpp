@@ -1,8 +1,9 @@
 // The frame on a desktop of three monitors of different sizes side by
 // side, 1280 x 1024, 800 x 600 and a portrait 480 x 800 (2560 x 1024 in
 // all), left across two or three of them: it comes back where it was left
-// and as large, and a damaged line's rectangle is cut to the desktop where
-// it lies. These tests run only in the ctest entry that gives the headless
+// and as large where the monitors show it whole, and a rectangle they do
+// not show whole (a damaged line's too) is made as high as the monitors it
+// lies across show. These tests run only in the ctest entry that gives the headless
 // platform that desktop (tests/data/screens/three_monitors).
 #include <QGuiApplication>
 #include <QScreen>
@@ -38,10 +39,14 @@ kit::Rect placeAndSize(int left, int top, int width, int height) {
 // desktop left it at under a window manager whose title bar is 20 pixels
 // high with borders of 1 (5 at the bottom), as the frame kept them with
 // the rectangle: a title bar shared by two or three monitors stays where
-// it is, and so does one at the top edge; a damaged line's rectangle is
-// cut to the desktop where it lies, with room for the decorations; a
-// title bar mostly in the corner below the 600-high monitor, where no
-// monitor shows it, moves with the frame onto the nearest monitor.
+// it is, and so does one at the top edge, and one across all three as high
+// as all three show it; one that hangs below the 600-high monitor, and a
+// damaged line's rectangle, are made as high as all three show, with room
+// for the decorations (no place shows them whole, and a strip across the
+// three keeps more of them than the first monitor could); a title bar
+// mostly in the corner below the 600-high monitor, where no monitor shows
+// it, moves with the frame onto the nearest monitor (by its title, not to
+// the nearer place where all three would show it whole).
 TEST_F(ThreeMonitors, TheFrameOpensWhereItWasLeftAcrossTheMonitors) {
     const struct Case {
         const char* where;
@@ -54,8 +59,11 @@ TEST_F(ThreeMonitors, TheFrameOpensWhereItWasLeftAcrossTheMonitors) {
          placeAndSize(560, 20, 1200, 300)},
         {"at the top edge, 381 on the first, 800 on the second", placeAndSize(900, 20, 1200, 500),
          placeAndSize(900, 20, 1200, 500)},
-        {"across all three", placeAndSize(1, 20, 2558, 700), placeAndSize(1, 20, 2558, 700)},
-        {"a damaged line, 100000 x 100000", placeAndSize(10, 40, 100000, 100000), placeAndSize(10, 40, 2549, 979)},
+        {"across all three, as high as all three show", placeAndSize(1, 20, 2558, 575),
+         placeAndSize(1, 20, 2558, 575)},
+        {"across all three, 125 rows below the second", placeAndSize(1, 20, 2558, 700),
+         placeAndSize(1, 20, 2558, 575)},
+        {"a damaged line, 100000 x 100000", placeAndSize(10, 40, 100000, 100000), placeAndSize(10, 20, 2549, 575)},
         {"its title bar mostly below the second monitor, on none", placeAndSize(1100, 640, 500, 260),
          placeAndSize(779, 640, 500, 260)},
     };
@@ -71,11 +79,12 @@ TEST_F(ThreeMonitors, TheFrameOpensWhereItWasLeftAcrossTheMonitors) {
     }
 }
 
-// Left across two monitors, or all three, and at the top edge, the frame
-// comes back where it was left and as large after Exit and a start, and
-// Exit stores the same rectangle again: the decorations that judge its
-// title bar (the platform's 2 pixels on every side) are kept with the
-// rectangle. A damaged line is cut to the desktop and stays so.
+// Left across two monitors, or all three, and at the top edge, where the
+// monitors show it whole, the frame comes back where it was left and as
+// large after Exit and a start, and Exit stores the same rectangle again:
+// the decorations that judge its title bar and its bottom edge (the
+// platform's 2 pixels on every side) are kept with the rectangle. A
+// damaged line is made as high as all three monitors show and stays so.
 TEST_F(ThreeMonitors, AFrameLeftAcrossTheMonitorsComesBackWhereItWasLeft) {
     const struct Case {
         const char* where;
@@ -84,7 +93,7 @@ TEST_F(ThreeMonitors, AFrameLeftAcrossTheMonitorsComesBackWhereItWasLeft) {
         {"its title bar half on the first, half on the second", placeAndSize(680, 260, 1200, 300)},
         {"at the top edge, 60% of its title bar on the first", placeAndSize(560, 2, 1200, 300)},
         {"at the top edge, two thirds of its title bar on the second", placeAndSize(900, 2, 1200, 500)},
-        {"across all three", placeAndSize(2, 2, 2556, 700)},
+        {"across all three, as high as all three show", placeAndSize(2, 2, 2556, 596)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.where);
@@ -108,7 +117,7 @@ TEST_F(ThreeMonitors, AFrameLeftAcrossTheMonitorsComesBackWhereItWasLeft) {
     writeLine("1 0 1 0 0 10 40 100000 100000 0 2 2 2 2");
     startFrame();
     EXPECT_FALSE(frame->isMaximised());
-    const kit::Rect cut = placeAndSize(10, 40, 2548, 982);
+    const kit::Rect cut = placeAndSize(10, 2, 2548, 596);
     EXPECT_EQ(text(frame->contentRect()), text(cut));
     exitFrame();
     EXPECT_EQ(text(storedRect()), text(cut));
