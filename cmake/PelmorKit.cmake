@@ -13,7 +13,8 @@ find_package(Cups REQUIRED)
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(FFI REQUIRED IMPORTED_TARGET libffi)
 # On an X11 desktop the frame asks the window manager for its decorations
-# before it shows, a request Qt does not make.
+# before it shows, a request Qt does not make (it reads the name of Qt's
+# display through a macro of Xlib's header: no library of Xlib's is linked).
 pkg_check_modules(XCB REQUIRED IMPORTED_TARGET xcb)
 set(kit_qt Qt6::Core Qt6::Gui Qt6::Widgets Qt6::PrintSupport Cups::Cups PkgConfig::XCB)
 

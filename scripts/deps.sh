@@ -26,7 +26,7 @@ set -euo pipefail
 
 run_packages=(
   build-essential cmake ninja-build ccache pkg-config
-  qt6-base-dev libgl-dev libxcb1-dev libffi-dev libcups2-dev
+  qt6-base-dev libgl-dev libxcb1-dev libx11-dev libffi-dev libcups2-dev
   fonts-liberation2 fonts-urw-base35 fonts-dejavu-core fonts-dejavu-extra
   xvfb xauth openbox
 )

@@ -24,7 +24,13 @@
 #   6. after Exit and a restart the frame comes back where it was left, its
 #      contents as large as they were; from fresh settings, maximised and
 #      restored by a double click on its title, it comes back restored
-#      where it was, start after start.
+#      where it was, start after start;
+#   7. on a desktop whose window manager was killed (an X server of the
+#      block's own, the walk's openbox left alone), its hints left on the
+#      root window naming a check window that is gone, Pelmor starts as on
+#      that server's clean root: the frame shows, the example runs by a
+#      click on Run, the Draft's text is copied by keys, and Exit ends it
+#      (the times until the frame showed are written to dead-manager.txt).
 #
 #   10-startup.sh BUILD_DIR OUT_DIR     (scripts/walk/lib.sh)
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
@@ -278,5 +284,52 @@ for turn in 1 2; do
 done
 shot restart-again
 stop_pelmor
+
+# 7. A killed window manager's hints. The server is kept from resetting
+# when its last client goes, as a desktop's server is kept by its session,
+# so that the hints outlive the manager.
+bare_server=""
+trap '[ -z "$bare_server" ] || kill "$bare_server" 2> /dev/null' EXIT
+mkfifo "$out/bare-display"
+Xvfb -displayfd 3 -noreset -screen 0 1024x768x24 -nolisten tcp 3> "$out/bare-display" 2> "$out/bare-xvfb.log" &
+bare_server=$!
+read -r -t 20 number < "$out/bare-display" || fail "the block's own X server did not start"
+rm -f "$out/bare-display"
+walk_display="$DISPLAY"
+export DISPLAY=":$number"
+# Once on the clean root, for comparison.
+start_pelmor "$build/Samples/hello.cvx"
+echo "clean root: the frame showed after $shown_after s" >> "$out/dead-manager.txt"
+shot bare-clean
+stop_pelmor
+openbox --sm-disable --startup "touch $out/openbox-ready" > "$out/openbox.log" 2>&1 &
+manager=$!
+for ((i = 0; i < 100; i++)); do
+  [ -e "$out/openbox-ready" ] && break
+  sleep 0.1
+done
+[ -e "$out/openbox-ready" ] || fail "openbox did not start on the block's own server"
+kill -KILL "$manager"
+wait "$manager" 2> /dev/null || true
+check=$(xprop -root _NET_SUPPORTING_WM_CHECK | sed -n 's/.*window id # \(0x[0-9a-f]*\).*/\1/p')
+[ -n "$check" ] || fail "the killed openbox left no check window named on the root"
+xprop -root _NET_SUPPORTED | grep -q _NET_REQUEST_FRAME_EXTENTS || fail "the root lists no frame request"
+xwininfo -id "$check" > /dev/null 2>&1 && fail "the killed openbox's check window $check is still there"
+start_pelmor "$build/Samples/hello.cvx"
+echo "killed manager's hints (check window $check gone): the frame showed after $shown_after s" >> "$out/dead-manager.txt"
+shot dead-manager
+# With no window manager the keyboard goes where the pointer is, so the
+# step opens no dialog (none would give the keyboard back to the frame):
+# the Draft's text, once the run has written its last row, is copied by
+# keys and read by xclip.
+xdotool mousemove "$run_x" "$run_y" click 1
+until_true 'key ctrl+a ctrl+c; clip UTF8_STRING | grep -q "144"' 30 ||
+  fail "the example's run under the killed manager's hints left no table to copy from the Draft"
+shot dead-manager-ran
+stop_pelmor
+export DISPLAY="$walk_display"
+kill "$bare_server"
+wait "$bare_server" 2> /dev/null || true
+bare_server=""
 
 walk_end

@@ -111,10 +111,14 @@ active() {
   sleep 0.3
 }
 
+# Sets pid, frame, and shown_after: the seconds from the start until the
+# frame showed.
 start_pelmor() {
+  local began=$EPOCHREALTIME
   "$build/pelmor" "$@" >> "$out/pelmor.log" 2>&1 &
   pid=$!
   frame=$(window_named "Pelmor - Corvane Executor.*" 30) || fail "the frame did not show"
+  shown_after=$(awk -v a="$began" -v b="$EPOCHREALTIME" 'BEGIN {printf "%.2f", b - a}')
   # Drawn, with an active program: the Run button shows its green; then the
   # splash (shown before the frame) goes a second after it came.
   until_true 'find_run_button' 30 || fail "no Run button ready on the program bar"

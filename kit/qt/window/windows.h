@@ -7,6 +7,7 @@
 #include <QShowEvent>
 #include <QWidget>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -99,10 +100,13 @@ bool frameKnown(const QWidget* w);
 QMargins frameMargins(const QWidget* w);
 // Notes the frame of a dialog whose frame is known, for those still to come.
 void noteDialogFrame(const QWidget* w);
+// How long askFrameExtents waits for the manager's answer once it has asked.
+inline constexpr std::chrono::milliseconds frameExtentsDeadline{250};
 // The frame the window manager will draw round a top-level window that has
-// not shown yet, as it answers when asked; none where no manager answers
-// (no X11 desktop, a manager without the request, no answer in a quarter of
-// a second). Makes the window's platform window.
+// not shown yet, as it answers when asked; none where no manager answers:
+// no X11 desktop, no running manager (hints left on the root by one that
+// ended are not one), a manager without the request, or no answer within
+// frameExtentsDeadline of the request. Makes the window's platform window.
 std::optional<QMargins> askFrameExtents(QWidget* window);
 
 // The rectangle a top-level window takes with its frame, as it is or as it
