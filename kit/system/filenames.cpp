@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
@@ -147,6 +148,8 @@ std::string lastFileError() { return lastFailure != 0 ? std::strerror(lastFailur
 void noteFileError(int errorNumber) { lastFailure = errorNumber != 0 ? errorNumber : EIO; }
 
 void forgetFileError() { lastFailure = 0; }
+
+void failWritesPastFileSizeLimit() { std::signal(SIGXFSZ, SIG_IGN); }
 
 std::FILE* openFile(std::string_view name, const char* mode) {
     if (!mode) return nullptr;

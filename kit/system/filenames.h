@@ -102,6 +102,13 @@ void noteFileError(int errorNumber);
 // that a work that begins so tells only a reason of its own.
 void forgetFileError();
 
+// A write past the process's file-size limit (`ulimit -f`) fails as a full
+// disk's does ("File too large") instead of ending the process with its
+// signal: every program that saves calls this at its start, before it
+// writes anything. Commands the program runs (runCommand) start with
+// every signal at its default all the same.
+void failWritesPastFileSizeLimit();
+
 // The operations a test can make fail.
 enum class FileOperation { rename, write, flush, close };
 

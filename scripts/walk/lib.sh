@@ -111,8 +111,13 @@ active() {
   sleep 0.3
 }
 
+# Starts Pelmor on the arguments; a block may start it through a command
+# of its own (pelmor_through: the command and its arguments, before
+# Pelmor's), which must end in an exec of Pelmor, so that the process
+# started is Pelmor's.
+pelmor_through=()
 start_pelmor() {
-  "$build/pelmor" "$@" >> "$out/pelmor.log" 2>&1 &
+  "${pelmor_through[@]}" "$build/pelmor" "$@" >> "$out/pelmor.log" 2>&1 &
   pid=$!
   frame=$(window_named "Pelmor - Corvane Executor.*" 30) || fail "the frame did not show"
   # Drawn, with an active program: the Run button shows its green; then the
