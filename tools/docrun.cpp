@@ -13,6 +13,7 @@
 #include "kit/dialogs/message.h"
 #include "kit/print/print_job.h"
 #include "kit/system/application.h"
+#include "kit/system/filenames.h"
 #include "kit/window/mdi.h"
 
 namespace tools {
@@ -202,12 +203,14 @@ void DocumentRun::refreshBound() {
     for (qDocEditor* doc : {report_.get(), draft_.get()}) doc->clearObjectChanges();
 }
 
-std::vector<std::string> DocumentRun::write(const std::vector<DocumentOutput>& outputs) {
-    std::vector<std::string> failed;
+std::vector<UnwrittenFile> DocumentRun::write(const std::vector<DocumentOutput>& outputs) {
+    std::vector<UnwrittenFile> failed;
     for (const DocumentOutput& out : outputs) {
         qDocEditor& doc = out.option->document == RunDocument::report ? *report_ : *draft_;
         layOutToEnd(doc);
-        if (!out.option->write(doc, out.file, "Document: " + programName_)) failed.push_back(out.file);
+        kit::forgetFileError();
+        if (!out.option->write(doc, out.file, "Document: " + programName_))
+            failed.push_back({out.file, kit::lastFileError()});
     }
     return failed;
 }

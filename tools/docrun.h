@@ -55,6 +55,13 @@ struct DocumentOutput {
     std::string file;
 };
 
+// A file of the document run that could not be written, and the system's
+// reason (empty when none was given).
+struct UnwrittenFile {
+    std::string file;
+    std::string reason;
+};
+
 // The writers of the table.
 bool writeRtfFile(qDocEditor& document, const std::string& path, const std::string& name);
 // The document printed whole on the PDF printer (A4, 600 dpi) into `path`,
@@ -102,8 +109,8 @@ public:
     void setProgramName(const std::string& name) { programName_ = name; }
 
     // Lays each named document out to its end and writes it; the files
-    // that could not be written, in the order given.
-    std::vector<std::string> write(const std::vector<DocumentOutput>& outputs);
+    // that could not be written, in the order given, each with its reason.
+    std::vector<UnwrittenFile> write(const std::vector<DocumentOutput>& outputs);
 
     // What the program printed (Clear Draft empties it).
     const std::string& text() const { return text_; }

@@ -33,7 +33,7 @@ struct RunReport {
     std::uint64_t ops = 0;
     int slices = 0;
     // The files of the document run that could not be written.
-    std::vector<std::string> unwritten;
+    std::vector<UnwrittenFile> unwritten;
 };
 
 // Runs the program. Slices are run from an idle task of the application

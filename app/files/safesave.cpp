@@ -5,6 +5,7 @@
 #include "core/streams/stream.h"
 #include "kit/dialogs/message.h"
 #include "kit/system/filenames.h"
+#include "kit/system/safe_save.h"
 #include "kit/window/cursor.h"
 
 namespace safesave {
@@ -26,32 +27,37 @@ constexpr int kMostNumbered = 999;
 
 // Makes an empty file for the save under `first` ("demo.$$$"), or when
 // that name is in use, or is the target's or its backup's, under the first
-// free one of "demo.1.$$$", "demo.2.$$$" ...; false when none can be made
-// (the system's reason noted).
-bool makeOwnFile(const qString& first, const Names& n, qString& made) {
+// free one of "demo.1.$$$", "demo.2.$$$" ...; `made` gets its name. With
+// `file` the new file is left open for writing. Anything else answers why
+// none was made (the system's reason noted): `failed` when the numbers ran
+// out, and `nameTooLong` when the name last tried is too long, `made` then
+// naming it.
+kit::NewFile makeOwnFile(const qString& first, const Names& n, qString& made, std::FILE** file = nullptr) {
     const qString stem = first.substr(0, first.size() - 4);
     for (int k = 0; k <= kMostNumbered; ++k) {
         const qString name = k == 0 ? first : stem + "." + std::to_string(k) + ".$$$";
         if (name == n.file || name == n.backup) continue;
-        switch (kit::createNewFile(name)) {
-            case kit::NewFile::made: made = name; return true;
-            case kit::NewFile::taken: break;
-            case kit::NewFile::failed: return false;
-        }
+        const kit::NewFile result = kit::createNewFile(name, file);
+        if (result == kit::NewFile::taken) continue;
+        made = name;
+        return result;
     }
-    return false;
+    return kit::NewFile::failed;
 }
 
 // The old file becomes the backup and the temporary file the file. On a
-// failure the renames done are undone, newest first.
+// failure the renames done are undone, newest first. Whatever has the
+// backup's name is parked, a link to nowhere too: the names are looked at,
+// not the files they lead to, so a backup's name that is a second name of
+// the file itself is parked as any.
 bool replaceWithTemporary(const Names& n, const qString& temporary) {
     qString parked;
     bool backedUp = false;
-    if (kit::fileExists(n.file)) {
-        // The file keeps who may read it; a new one is made as any file.
+    if (kit::nameInUse(n.file)) {
+        // The file keeps who may read it.
         kit::copyFileMode(n.file, temporary);
-        if (kit::fileExists(n.backup)) {
-            if (!makeOwnFile(n.parked, n, parked)) return false;
+        if (kit::nameInUse(n.backup)) {
+            if (makeOwnFile(n.parked, n, parked) != kit::NewFile::made) return false;
             if (!kit::renameFile(n.backup, parked)) {
                 kit::removeFile(parked);
                 return false;
@@ -62,6 +68,9 @@ bool replaceWithTemporary(const Names& n, const qString& temporary) {
             return false;
         }
         backedUp = true;
+    } else {
+        // A new file is made as any new file is.
+        kit::setFileMode(temporary, kit::newFileMode());
     }
     if (!kit::renameFile(temporary, n.file)) {
         if (backedUp) kit::renameFile(n.backup, n.file);
@@ -70,6 +79,12 @@ bool replaceWithTemporary(const Names& n, const qString& temporary) {
     }
     if (!parked.empty()) kit::removeFile(parked);
     return true;
+}
+
+// A name's last part as a message shows it ("demo.1.$$$").
+qString shownName(const qString& path) {
+    const qFileName f(nullptr, path.c_str());
+    return f.name + f.ext;
 }
 
 }  // namespace
@@ -81,17 +96,34 @@ qString reasonLine() {
 
 int save(const qFileName& target, const char* caption, char mode, const std::function<bool(qFileStream&)>& write) {
     const kit::WaitCursor wait;
-    const Names n = namesOf(target);
+    const auto refuse = [&](const qString& name, const qString& reason) {
+        const qString text = "Unable to open " + name + "   " + reason;
+        kit::showMessage(text.c_str(), caption, kit::mb::ok | kit::mb::iconHand);
+        return 0;
+    };
+    // A name that is a link is saved through: the file it leads to gets the
+    // new content, its temporary and backup beside it, and the link stays.
+    kit::forgetFileError();
+    std::string followed, unnamable;
+    if (!kit::followLinks(target.full, followed, &unnamable))
+        return refuse(target.name + target.ext,
+                      unnamable.empty() ? reasonLine() : "\n" + qString(kit::unnamableNameText(unnamable)));
+    const Names n = namesOf(qFileName(nullptr, followed.c_str()));
     for (;;) {
+        kit::forgetFileError();
         qString temporary;
-        const bool made = makeOwnFile(n.temporary, n, temporary);
-        qFileStream out(made ? temporary.c_str() : nullptr, mode);
-        if (out.error()) {
-            const qString text = "Unable to open " + target.name + target.ext + "   " + reasonLine();
-            if (made) kit::removeFile(temporary);
-            kit::showMessage(text.c_str(), caption, kit::mb::ok | kit::mb::iconHand);
-            return 0;
+        std::FILE* file = nullptr;
+        const kit::NewFile made = makeOwnFile(n.temporary, n, temporary, &file);
+        if (made != kit::NewFile::made) {
+            // A name too long is the temporary's own: the target's may be
+            // shorter.
+            return refuse(made == kit::NewFile::nameTooLong ? shownName(temporary) : target.name + target.ext,
+                          reasonLine());
         }
+        // Written through the descriptor that made the file, and readable by
+        // its user alone until the renames give it the file's permissions.
+        qFileStream out(nullptr, mode);
+        out.adopt(file, mode);
         bool ok = write(out);
         ok = out.close() && ok;
         if (ok && replaceWithTemporary(n, temporary)) return 1;

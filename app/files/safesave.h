@@ -14,10 +14,20 @@
 // save removes nothing but the previous backup, and that only once the new
 // file is in place.
 //
+// A name that is a symbolic link (or a chain of them) is saved through:
+// the names above are those of the file the chain leads to, which gets the
+// new content, and the link stays a link. Whatever stands at the backup's
+// name, a link to nowhere or a second name of the file itself, is parked
+// and put back as any backup, so no two names of one file cost it its
+// content.
+//
+// The temporary file is written through the descriptor that made it, and
+// is its user's alone until the renames: then a replaced file's
+// permissions pass to it, and a new one gets those of any new file.
+//
 // A failed write (or flush, or close, or rename) asks Retry/Cancel in a
 // stop box "Unable to Save   "; Retry writes everything again. Each box
-// that a failure brings up gives the system's reason on a second line. A
-// replaced file keeps its permissions; a new one gets those of any new file.
+// that a failure brings up gives the system's reason on a second line.
 #pragma once
 
 #include <functional>
@@ -46,8 +56,10 @@ Names namesOf(const qFileName& target);
 // Saves through `write`, which writes the whole content on the stream it is
 // given (opened in `mode`, 'w' binary or 's' text) and answers whether it
 // succeeded. A temporary file that cannot be made shows "Unable to open "
-// + the target's name and extension + "   " under `caption`. 1 when the
-// file holds the new content.
+// + the target's name and extension + "   " under `caption` (the
+// temporary's own name when that is too long for the file system), and so
+// does a chain of links that never ends. 1 when the file holds the new
+// content.
 int save(const qFileName& target, const char* caption, char mode, const std::function<bool(qFileStream&)>& write);
 
 }  // namespace safesave

@@ -303,6 +303,8 @@ void watchBlocks(BlockWatch* w) {
     updateBook();
 }
 
+bool keepsBook() { return keepingBook; }
+
 void failAfter(std::uint64_t n) {
     injecting = true;
     failFrom = attemptCount + n;

@@ -96,5 +96,10 @@ protected:
 };
 // Sets the watch; null ends it.
 void watchBlocks(BlockWatch* watch);
+// Whether the heap keeps its book of blocks now: from a give-back until
+// every page it withdrew is offered anew, and while a watch is set.
+// Freeing a block then tells the book; otherwise it costs what the C
+// library's free does.
+bool keepsBook();
 
 }  // namespace heap

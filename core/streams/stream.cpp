@@ -46,15 +46,25 @@ qFileStream::~qFileStream() {
 }
 
 qFileStream& qFileStream::open(const char* name, char mode) {
-    // The stream owns its file, so a file still held would otherwise be lost.
+    // The file held is closed before the name is opened, which may be its own.
     if (file_) std::fclose(file_);
     file_ = nullptr;
+    const char* how = stdioMode(mode);
+    return adopt(how && name ? kit::openFile(name, how) : nullptr, mode);
+}
+
+qFileStream& qFileStream::adopt(std::FILE* file, char mode) {
+    // The stream owns its file, so a file still held would otherwise be lost.
+    if (file_) std::fclose(file_);
+    file_ = file;
     error_ = 0;
     ended_ = false;
     last_ = Direction::none;
     text_ = mode == 't' || mode == 's';
-    const char* how = stdioMode(mode);
-    if (how && name) file_ = kit::openFile(name, how);
+    if (file_ && !stdioMode(mode)) {
+        std::fclose(file_);
+        file_ = nullptr;
+    }
     if (!file_) error_ = 1;
     return *this;
 }

@@ -77,6 +77,11 @@ public:
     // Closes the file held (if any), clears the flag and opens name in mode;
     // an unknown letter or a failed fopen sets the flag and leaves no file.
     qFileStream& open(const char* name, char mode);
+    // Takes over a file opened elsewhere for the direction of `mode` (as
+    // open would have opened it), closing the file held (if any); a null
+    // file or an unknown letter sets the flag, and the stream then closes
+    // the file it was given.
+    qFileStream& adopt(std::FILE* file, char mode);
     // Flushes and closes the file; a failure of either sets the flag. Returns
     // true when the flag is clear afterwards. Later operations fail.
     bool close();

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
@@ -146,6 +147,10 @@ std::string lastFileError() { return lastFailure != 0 ? std::strerror(lastFailur
 
 void noteFileError(int errorNumber) { lastFailure = errorNumber != 0 ? errorNumber : EIO; }
 
+void forgetFileError() { lastFailure = 0; }
+
+void failWritesPastFileSizeLimit() { std::signal(SIGXFSZ, SIG_IGN); }
+
 std::FILE* openFile(std::string_view name, const char* mode) {
     if (!mode) return nullptr;
     errno = 0;
@@ -247,15 +252,62 @@ bool isRegularFile(std::string_view name) {
     return !name.empty() && ::stat(fileSystemName(name).c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
-NewFile createNewFile(std::string_view name) {
-    errno = 0;
-    const int fd = ::open(fileSystemName(name).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0) {
-        const bool taken = errno == EEXIST;
-        noted(false);
-        return taken ? NewFile::taken : NewFile::failed;
+bool nameInUse(std::string_view name) {
+    struct stat info {};
+    return !name.empty() && ::lstat(fileSystemName(name).c_str(), &info) == 0;
+}
+
+bool followLinks(std::string_view name, std::string& followed, std::string* unnamable) {
+    if (unnamable) unnamable->clear();
+    // As many links as the system itself follows in one name.
+    constexpr int mostLinks = 40;
+    std::string path = fileSystemName(name);
+    for (int links = 0;; ++links) {
+        struct stat info {};
+        if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) break;
+        if (links == mostLinks) {
+            noteFileError(ELOOP);
+            return false;
+        }
+        std::string target(static_cast<std::size_t>(info.st_size > 0 ? info.st_size : 0) + 1, '\0');
+        errno = 0;
+        const ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
+        // A link that changed under us (or cannot be read) ends the chain
+        // where it stands: it is then what the save replaces or fails on.
+        if (n <= 0 || static_cast<std::size_t>(n) >= target.size()) break;
+        target.resize(static_cast<std::size_t>(n));
+        const std::size_t slash = path.rfind('/');
+        path = target[0] == '/' || slash == std::string::npos ? target : path.substr(0, slash + 1) + target;
     }
-    ::close(fd);
+    bool exact = true;
+    followed = nameFromFileSystem(path, &exact);
+    if (!exact) {
+        if (unnamable) *unnamable = path;
+        return false;
+    }
+    return true;
+}
+
+NewFile createNewFile(std::string_view name, std::FILE** file) {
+    if (file) *file = nullptr;
+    errno = 0;
+    const int fd = ::open(fileSystemName(name).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        const int error = errno;
+        noted(false);
+        return error == EEXIST ? NewFile::taken : error == ENAMETOOLONG ? NewFile::nameTooLong : NewFile::failed;
+    }
+    if (!file) {
+        ::close(fd);
+        return NewFile::made;
+    }
+    *file = ::fdopen(fd, "wb");
+    if (!*file) {
+        noted(false);
+        ::close(fd);
+        ::unlink(fileSystemName(name).c_str());
+        return NewFile::failed;
+    }
     return NewFile::made;
 }
 
@@ -263,6 +315,10 @@ bool copyFileMode(std::string_view from, std::string_view to) {
     struct stat info {};
     return ::stat(fileSystemName(from).c_str(), &info) == 0 &&
            ::chmod(fileSystemName(to).c_str(), info.st_mode & 07777) == 0;
+}
+
+bool setFileMode(std::string_view name, unsigned mode) {
+    return ::chmod(fileSystemName(name).c_str(), static_cast<mode_t>(mode & 07777)) == 0;
 }
 
 }  // namespace kit

@@ -49,13 +49,29 @@ bool isFolder(std::string_view name);
 // True for an ordinary file (links followed): not a folder, device or pipe,
 // whose opening or reading could wait for ever.
 bool isRegularFile(std::string_view name);
+// True when anything has this name, a link to nowhere included (the
+// links are not followed).
+bool nameInUse(std::string_view name);
+// The name of the file that the chain of symbolic links at `name` leads
+// to (`name` itself when it is no link), whether or not that file exists;
+// a link's relative target is taken in the link's own folder. False when
+// the chain does not end (a loop: the system's reason noted) or a target's
+// name has no Windows-1252 form: then *unnamable (when given) gets its
+// file-system bytes.
+bool followLinks(std::string_view name, std::string& followed, std::string* unnamable = nullptr);
 // Makes an empty file under a name that nothing has, not even a link to
 // nowhere: a name in use is left alone and answered `taken`, whatever it
-// names. The new file gets the permissions of any new file.
-enum class NewFile { made, taken, failed };
-NewFile createNewFile(std::string_view name);
+// names, and a name the file system refuses for its length is answered
+// `nameTooLong`. The new file is its user's alone (mode 600) until it is
+// given other permissions. With `file`, it is left open for writing (*file,
+// a binary stdio file) on the descriptor that made it, so that the bytes go
+// to the new file whatever is put under its name meanwhile.
+enum class NewFile { made, taken, nameTooLong, failed };
+NewFile createNewFile(std::string_view name, std::FILE** file = nullptr);
 // Gives `to` the permission bits of `from`; false when either is missing.
 bool copyFileMode(std::string_view from, std::string_view to);
+// Gives the file the permission bits `mode` (0644); false when it fails.
+bool setFileMode(std::string_view name, unsigned mode);
 
 // The name made absolute against the current folder ("." and ".." steps
 // taken out, links left alone), its case kept; an empty name stays empty.
@@ -82,6 +98,16 @@ std::string lastFileError();
 // Notes the error number of a failed file operation of the kit's own
 // (an input/output error for none), for lastFileError.
 void noteFileError(int errorNumber);
+// Forgets the last failure: lastFileError is empty until the next one, so
+// that a work that begins so tells only a reason of its own.
+void forgetFileError();
+
+// A write past the process's file-size limit (`ulimit -f`) fails as a full
+// disk's does ("File too large") instead of ending the process with its
+// signal: every program that saves calls this at its start, before it
+// writes anything. Commands the program runs (runCommand) start with
+// every signal at its default all the same.
+void failWritesPastFileSizeLimit();
 
 // The operations a test can make fail.
 enum class FileOperation { rename, write, flush, close };

@@ -111,11 +111,15 @@ active() {
   sleep 0.3
 }
 
-# Sets pid, frame, and shown_after: the seconds from the start until the
-# frame showed.
+# Starts Pelmor on the arguments; a block may start it through a command
+# of its own (pelmor_through: the command and its arguments, before
+# Pelmor's), which must end in an exec of Pelmor, so that the process
+# started is Pelmor's. Sets pid, frame, and shown_after: the seconds from
+# the start until the frame showed.
+pelmor_through=()
 start_pelmor() {
   local began=$EPOCHREALTIME
-  "$build/pelmor" "$@" >> "$out/pelmor.log" 2>&1 &
+  "${pelmor_through[@]}" "$build/pelmor" "$@" >> "$out/pelmor.log" 2>&1 &
   pid=$!
   frame=$(window_named "Pelmor - Corvane Executor.*" 30) || fail "the frame did not show"
   shown_after=$(awk -v a="$began" -v b="$EPOCHREALTIME" 'BEGIN {printf "%.2f", b - a}')

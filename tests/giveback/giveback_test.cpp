@@ -9,7 +9,8 @@
 // page faults of a process's rounds of filling and giving back are compared,
 // in a process of their own, whose heap no earlier test has filled. Blocks
 // that only come and go after a give-back, however often, must not bring
-// huge pages back.
+// huge pages back, and the book of blocks that the give-back opens ends
+// once runs have filled the withdrawn pages again.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -186,6 +187,40 @@ TEST(HeapGiveBack, BlocksComingAndGoingWhileIdleBringNoHugePageBack) {
     for (void* p : held) heap::free(p);
     for (void* p : below) heap::free(p);
     expectGivenBack(kept);
+    for (void* p : kept) heap::free(p);
+}
+
+// The book of blocks that the heap keeps after a give-back ends once runs
+// have filled the heap proper again, every page the give-back withdrew
+// offered anew: freeing a block then costs no more than before the
+// give-back. A first run, larger than the one before the give-back, fills
+// the withdrawn pages and more; the pages its first blocks lie in are
+// offered anew only as later blocks come there, here those of a second run
+// that takes the places of every other record of the first. The runs keep
+// their records in tables of half a megabyte: a table the size of a huge
+// page, which the C library places for the test and not the heap, could
+// take a withdrawn page whole, where no block of the heap's would come.
+// (In a fresh process, so that the withdrawn pages are those of this test's
+// give-back alone.)
+TEST(HeapGiveBack, TheBookEndsOnceTheWithdrawnPagesAreFilledAgain) {
+    if (!inAFreshProcess("TheBookEndsOnceTheWithdrawnPagesAreFilledAgain")) return;
+    std::vector<void*> kept;
+    fillAndGiveBack(kept);
+    EXPECT_TRUE(heap::keepsBook());
+    constexpr std::size_t total = std::size_t{192} << 20, record = 600, perTable = 64 << 10;
+    std::vector<std::vector<void*>> tables;
+    for (std::size_t made = 0; made < total; made += record) {
+        if (tables.empty() || tables.back().size() == perTable) tables.emplace_back().reserve(perTable);
+        tables.back().push_back(heap::alloc(record, false));
+    }
+    EXPECT_TRUE(heap::keepsBook());
+    for (auto& table : tables)
+        for (std::size_t i = 0; i < table.size(); i += 2) heap::free(table[i]);
+    for (auto& table : tables)
+        for (std::size_t i = 0; i < table.size(); i += 2) table[i] = heap::alloc(record, false);
+    EXPECT_FALSE(heap::keepsBook());
+    for (auto& table : tables)
+        for (void* p : table) heap::free(p);
     for (void* p : kept) heap::free(p);
 }
 

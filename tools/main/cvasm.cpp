@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "kit/system/application.h"
+#include "kit/system/filenames.h"
 #include "kit/system/headless.h"
 #include "tools/listing/listing.h"
 #include "tools/scripted_user.h"
@@ -24,6 +25,7 @@ int finish(int status) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    kit::failWritesPastFileSizeLimit();
     constexpr const char* usage = "usage: cvasm LISTING OUTPUT\n";
     if (argc != 3) {
         std::fputs(usage, stderr);

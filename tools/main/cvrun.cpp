@@ -13,7 +13,8 @@
 // FILE, --draft-pdf FILE) the
 // program runs into its Draft with its Report beside it, and each named
 // document is written at the end (tools/docrun.h); a file that cannot be
-// written is reported after the output, with exit status 4.
+// written is reported after the output with the system's reason, and exit
+// status 4. A write past the file-size limit fails so too: the runner lives.
 #include <chrono>
 #include <cstdio>
 #include <optional>
@@ -51,6 +52,7 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
+    kit::failWritesPastFileSizeLimit();
     tools::RunCommandLine line;
     std::string error;
     if (!tools::parseRunCommandLine(std::vector<std::string>(argv + 1, argv + argc), line, error)) {
@@ -86,8 +88,9 @@ int main(int argc, char** argv) {
                      static_cast<unsigned long long>(report.ops), seconds,
                      seconds > 0 ? static_cast<double>(report.ops) / seconds : 0.0, report.slices,
                      kit::windowSystemLoaded() ? "loaded" : "not loaded");
-    for (const std::string& file : report.unwritten)
-        std::fprintf(stderr, "cvrun: cannot write %s\n", kit::fileSystemName(file).c_str());
+    for (const tools::UnwrittenFile& file : report.unwritten)
+        std::fprintf(stderr, "cvrun: cannot write %s%s%s\n", kit::fileSystemName(file.file).c_str(),
+                     file.reason.empty() ? "" : ": ", file.reason.c_str());
     if (report.ran && !report.unwritten.empty()) kit::endProcessNow(4);
     kit::endProcessNow(!report.ran ? 1 : report.result < 0 ? 3 : 0);
 }

@@ -15,6 +15,7 @@
 
 #include "document/body/docmodel.h"
 #include "kit/system/application.h"
+#include "kit/system/filenames.h"
 #include "kit/draw/bitmap.h"
 #include "kit/fonts/font.h"
 #include "kit/draw/raster_display.h"
@@ -24,6 +25,7 @@
 #include "tools/pagepaint.h"
 
 int main(int argc, char** argv) {
+    kit::failWritesPastFileSizeLimit();
     if (argc != 4) {
         std::fprintf(stderr, "usage: docpage [--long-form | BODYFILE] PAGE OUTPUT.png\n");
         return 2;

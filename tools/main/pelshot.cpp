@@ -131,6 +131,7 @@ std::size_t lineCount(const std::string& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    kit::failWritesPastFileSizeLimit();
     kit::PrivateConfigFolder config;
     kit::Application app(argc, argv);
     std::string png, program;

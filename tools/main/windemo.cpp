@@ -160,6 +160,7 @@ int check(const std::string& screenFile, const std::string& dir) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    kit::failWritesPastFileSizeLimit();
     if (argc >= 2 && std::strcmp(argv[1], "--check") == 0) {
         if (argc != 4) {
             std::fprintf(stderr, "usage: windemo --check SCREEN.png DIR\n");

@@ -6,7 +6,11 @@
 // in each of them. The names a save takes for itself among files whose
 // names are a temporary's, a backup's or both: which it wrote to, and that
 // no file but the target and its backup changed, whether the save
-// succeeded, failed at any step or ran out of room on the disk.
+// succeeded, failed at any step or ran out of room on the disk. Saves to
+// names that are symbolic links, chains of them or links to nowhere, and to
+// files with a second name: the file the links lead to is saved, the links
+// stay, and no name of a file loses its content. The temporary file's
+// permissions while it is written, and the name a refused save names.
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -248,6 +252,250 @@ std::string savedNameRow(const ::testing::TestParamInfo<SavedName>& info) {
 }
 
 INSTANTIATE_TEST_SUITE_P(AmongTheirNamesakes, SavedNames, ::testing::ValuesIn(savedNames), savedNameRow);
+
+// A tree of files under the test's folder, each path with what it is:
+// "-> TARGET" a symbolic link ("@/" at the start of TARGET stands for the
+// test's folder), "=> PATH" a second name of the file at PATH (a hard
+// link), anything else a file of those bytes. Read back, a link shows its
+// target and any other file its bytes.
+using Tree = std::map<std::string, std::string>;
+
+bool startsWith(const std::string& text, const char* head) { return text.rfind(head, 0) == 0; }
+
+void build(const std::string& dir, const Tree& tree) {
+    namespace fs = std::filesystem;
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    // Files first, then the names that lead to them.
+    for (int pass = 0; pass < 2; ++pass) {
+        for (const auto& [name, what] : tree) {
+            const bool link = startsWith(what, "-> ") || startsWith(what, "=> ");
+            if (link != (pass == 1)) continue;
+            const fs::path path = fs::path(dir) / name;
+            fs::create_directories(path.parent_path());
+            std::string to = what.substr(3);
+            if (startsWith(to, "@/")) to = dir + to.substr(1);
+            if (startsWith(what, "-> ")) fs::create_symlink(to, path);
+            else if (startsWith(what, "=> ")) fs::create_hard_link(fs::path(dir) / to, path);
+            else shelltest::writeFile(path.string(), what);
+        }
+    }
+}
+
+// The names of one file after the first (in the tree's order) read back as
+// second names of the first.
+Tree treeOf(const std::string& dir) {
+    namespace fs = std::filesystem;
+    Tree tree;
+    std::map<std::string, std::pair<dev_t, ino_t>> files;
+    for (const auto& e : fs::recursive_directory_iterator(dir)) {
+        const std::string name = e.path().lexically_relative(dir).string();
+        struct stat info {};
+        if (e.is_symlink()) {
+            std::string to = fs::read_symlink(e.path()).string();
+            if (startsWith(to, dir.c_str())) to = "@" + to.substr(dir.size());
+            tree[name] = "-> " + to;
+        } else if (e.is_regular_file() && ::stat(e.path().c_str(), &info) == 0) {
+            tree[name] = readFile(e.path().string());
+            files[name] = {info.st_dev, info.st_ino};
+        }
+    }
+    for (auto later = files.begin(); later != files.end(); ++later)
+        for (auto first = files.begin(); first != later; ++first)
+            if (first->second == later->second) {
+                tree[later->first] = "=> " + first->first;
+                break;
+            }
+    return tree;
+}
+
+// A save of "new" to a name that is, or leads through, a symbolic link, or
+// whose file has a second name: the folders before, where the temporary
+// file is made, and the folders after a successful save.
+struct LinkedSave {
+    const char* what;
+    const char* target;
+    const char* temporary;
+    Tree before;
+    Tree after;
+};
+
+std::ostream& operator<<(std::ostream& out, const LinkedSave& s) { return out << s.what; }
+
+const LinkedSave linkedSaves[] = {
+    {"LinkIntoAnotherFolder", "a/x.rep", "b/y.$$$",
+     {{"a/x.rep", "-> ../b/y.rep"}, {"b/y.rep", "old"}, {"b/y~.rep", "older"}},
+     {{"a/x.rep", "-> ../b/y.rep"}, {"b/y.rep", "new"}, {"b/y~.rep", "old"}}},
+    // The link is the backup's name: the file it leads to keeps its data
+    // as its own backup.
+    {"LinkToItsOwnBackupsName", "x.rep", "x~.$$$",
+     {{"x.rep", "-> x~.rep"}, {"x~.rep", "data"}},
+     {{"x.rep", "-> x~.rep"}, {"x~.rep", "new"}, {"x~~.rep", "data"}}},
+    {"ChainOfTwoLinks", "x.rep", "b/y.$$$",
+     {{"x.rep", "-> @/b/mid.rep"}, {"b/mid.rep", "-> y.rep"}, {"b/y.rep", "old"}},
+     {{"x.rep", "-> @/b/mid.rep"}, {"b/mid.rep", "-> y.rep"}, {"b/y.rep", "new"}, {"b/y~.rep", "old"}}},
+    {"LinkToNowhere", "x.rep", "b/y.$$$",
+     {{"x.rep", "-> b/y.rep"}, {"b/other", "other"}},
+     {{"x.rep", "-> b/y.rep"}, {"b/other", "other"}, {"b/y.rep", "new"}}},
+    {"LinkToNowhereAtTheBackupsName", "x.rep", "x.$$$",
+     {{"x.rep", "old"}, {"x~.rep", "-> gone.rep"}},
+     {{"x.rep", "new"}, {"x~.rep", "old"}}},
+    {"BackupsNameALinkToTheFile", "x.rep", "x.$$$",
+     {{"x.rep", "old"}, {"x~.rep", "-> x.rep"}},
+     {{"x.rep", "new"}, {"x~.rep", "old"}}},
+    // The backup's name is a second name of the file the link leads to, and
+    // a folder elsewhere holds a third: the old content stays under both.
+    {"BackupsNameASecondNameOfTheFile", "a/x.rep", "b/y.$$$",
+     {{"a/x.rep", "-> ../b/y.rep"}, {"b/y.rep", "old"}, {"b/y~.rep", "=> b/y.rep"}, {"c/z.rep", "=> b/y.rep"}},
+     {{"a/x.rep", "-> ../b/y.rep"}, {"b/y.rep", "new"}, {"b/y~.rep", "old"}, {"c/z.rep", "=> b/y~.rep"}}},
+};
+
+class LinkedSaves : public ::testing::TestWithParam<LinkedSave> {
+protected:
+    void SetUp() override {
+        dir = shelltest::freshFolder();
+        build(dir, GetParam().before);
+    }
+    // Saves "new" into the target; `seen` gets the names that appeared
+    // while the content was written.
+    int save(std::vector<std::string>* seen = nullptr) {
+        const qFileName target(nullptr, (dir + "/" + GetParam().target).c_str());
+        return safesave::save(target, "Test", 'w', [&](qFileStream& out) {
+            if (seen) {
+                for (const auto& [name, what] : treeOf(dir))
+                    if (!GetParam().before.count(name)) seen->push_back(name);
+            }
+            out.writeBytes("new", 3);
+            return out.error() == 0;
+        });
+    }
+    std::string dir;
+};
+
+// Saved through the links into the file they lead to, the temporary file
+// beside it, the links as they were; no name of the file loses its
+// content.
+TEST_P(LinkedSaves, SaveTheFileTheLinksLeadTo) {
+    kit::ScriptedAnswerer boxes;
+    std::vector<std::string> seen;
+    ASSERT_EQ(save(&seen), 1);
+    EXPECT_TRUE(boxes.shown().empty());
+    EXPECT_EQ(seen, std::vector<std::string>{GetParam().temporary});
+    EXPECT_EQ(treeOf(dir), GetParam().after);
+}
+
+// Every rename, write, flush and close of the save failing in turn:
+// Cancel leaves every name as it was, links and links to nowhere
+// included; Retry saves.
+TEST_P(LinkedSaves, AFailedSaveLeavesEveryNameAsItWas) {
+    int calls[4] = {};
+    {
+        kit::FileOperationFaults counting;
+        kit::ScriptedAnswerer boxes;
+        ASSERT_EQ(save(), 1);
+        for (int op = 0; op < 4; ++op) calls[op] = counting.calls(static_cast<kit::FileOperation>(op));
+    }
+    EXPECT_GT(calls[static_cast<int>(kit::FileOperation::rename)], 0);
+    for (int op = 0; op < 4; ++op) {
+        for (int n = 1; n <= calls[op]; ++n) {
+            SCOPED_TRACE("operation " + std::to_string(op) + " call " + std::to_string(n));
+            build(dir, GetParam().before);
+            {
+                kit::FileOperationFaults faults;
+                faults.failCall(static_cast<kit::FileOperation>(op), n);
+                kit::ScriptedAnswerer boxes({kit::answer::cancel});
+                EXPECT_EQ(save(), 0);
+                EXPECT_EQ(boxes.shown().size(), 1u);
+            }
+            EXPECT_EQ(treeOf(dir), GetParam().before);
+            {
+                kit::FileOperationFaults faults;
+                faults.failCall(static_cast<kit::FileOperation>(op), n);
+                kit::ScriptedAnswerer boxes({kit::answer::retry});
+                EXPECT_EQ(save(), 1);
+            }
+            EXPECT_EQ(treeOf(dir), GetParam().after);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(ThroughLinks, LinkedSaves, ::testing::ValuesIn(linkedSaves),
+                         [](const ::testing::TestParamInfo<LinkedSave>& info) { return std::string(info.param.what); });
+
+// While the new content is written, the temporary file is its user's
+// alone; the renames then give it the replaced file's permissions, or a
+// new file's under the umask.
+TEST(SafeSaveModes, TheTemporaryIsItsUsersAloneUntilItIsInPlace) {
+    const struct {
+        int mode;  // the file's before the save; -1: no file
+        mode_t umask;
+        unsigned after;
+    } cases[] = {{0600, 022, 0600}, {0640, 022, 0640}, {-1, 022, 0644}, {-1, 002, 0664}};
+    const std::string dir = shelltest::freshFolder();
+    const std::string file = dir + "/x.rep";
+    const mode_t before = ::umask(022);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.mode) + " under umask " + std::to_string(c.umask));
+        ::umask(c.umask);
+        std::filesystem::remove(file);
+        if (c.mode >= 0) {
+            shelltest::writeFile(file, "old");
+            ::chmod(file.c_str(), static_cast<mode_t>(c.mode));
+        }
+        kit::ScriptedAnswerer boxes;
+        unsigned whileWritten = 0;
+        ASSERT_EQ(safesave::save(qFileName(nullptr, file.c_str()), "Test", 'w',
+                                 [&](qFileStream& out) {
+                                     struct stat info {};
+                                     if (::stat((dir + "/x.$$$").c_str(), &info) == 0) whileWritten = info.st_mode & 0777;
+                                     out.writeBytes("new", 3);
+                                     return out.error() == 0;
+                                 }),
+                  1);
+        EXPECT_EQ(whileWritten, 0600u);
+        struct stat info {};
+        ASSERT_EQ(::stat(file.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, c.after);
+    }
+    ::umask(before);
+}
+
+// A save that cannot make its file names the name that failed: the
+// temporary's when the file system refuses it for its length (the target's
+// own name, shorter, is not the one at fault), the target's when its links
+// never end. Nothing in the folder changes.
+TEST(SafeSaveRefusals, TheMessageNamesTheNameThatFailed) {
+    const std::string longest(251, 'n');  // with ".rep", as long as a name may be
+    const struct {
+        std::string target;
+        Tree before;
+        std::string named;
+        int error;
+    } cases[] = {
+        // The first temporary's name is taken: the numbered one is too long.
+        {longest + ".rep", {{longest + ".rep", "old"}, {longest + ".$$$", "the user's"}}, longest + ".1.$$$",
+         ENAMETOOLONG},
+        // No extension: the temporary's name is longer than the target's.
+        {longest + "n", {{longest + "n", "old"}}, longest + "n.$$$", ENAMETOOLONG},
+        {"x.rep", {{"x.rep", "-> y.rep"}, {"y.rep", "-> x.rep"}}, "x.rep", ELOOP},
+    };
+    const std::string dir = shelltest::freshFolder();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.named);
+        build(dir, c.before);
+        kit::ScriptedAnswerer boxes;
+        EXPECT_EQ(safesave::save(qFileName(nullptr, (dir + "/" + c.target).c_str()), "Test", 'w',
+                                 [](qFileStream& out) {
+                                     out.writeBytes("new", 3);
+                                     return out.error() == 0;
+                                 }),
+                  0);
+        ASSERT_EQ(boxes.shown().size(), 1u);
+        EXPECT_EQ(boxes.shown()[0].text, "Unable to open " + c.named + "   \n" + std::strerror(c.error));
+        EXPECT_EQ(boxes.shown()[0].style, kit::mb::ok | kit::mb::iconHand);
+        EXPECT_EQ(treeOf(dir), c.before);
+    }
+}
 
 TEST_F(Saving, TwoSavesLeaveTheFirstVersionAsTheBackup) {
     ASSERT_EQ(saveReportAs("demo.rep"), 1);

@@ -6,11 +6,16 @@
 // module fails clearly only when a program needs it.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -68,6 +73,46 @@ Outcome runProcess(const std::string& runner, const std::vector<std::string>& ar
     outcome.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     outcome.err = readAll(errors);
     return outcome;
+}
+
+// Runs `runner` on the command line `args` as runProcess does, with the
+// process's file-size limit (`ulimit -f`) set to `limit` bytes.
+Outcome runLimited(rlim_t limit, const std::string& runner, const std::vector<std::string>& args) {
+    std::vector<std::string> line{runner};
+    line.insert(line.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& arg : line) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    const std::string out = (work() / "limited_stdout.txt").string(), err = (work() / "limited_stderr.txt").string();
+    Outcome outcome;
+    const pid_t child = ::fork();
+    if (child < 0) return outcome;
+    if (child == 0) {
+        rlimit size{};
+        ::getrlimit(RLIMIT_FSIZE, &size);
+        size.rlim_cur = limit;
+        const int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (::setrlimit(RLIMIT_FSIZE, &size) != 0 || o < 0 || e < 0 || ::dup2(o, 1) < 0 || ::dup2(e, 2) < 0) ::_exit(126);
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    outcome.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    if (WIFSIGNALED(status)) outcome.err = "ended by signal " + std::to_string(WTERMSIG(status)) + "\n";
+    outcome.out = readAll(out);
+    outcome.err += readAll(err);
+    return outcome;
+}
+
+// The names in a folder, sorted.
+std::vector<std::string> namesIn(const fs::path& dir) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 // What cvrun printed before it loaded the window system on demand: the
@@ -355,7 +400,7 @@ TEST(CvrunProcess, ADocumentRunPrintsWhatAPlainRunPrintsAndNamesAFileItCannotWri
     const std::string unwritable = (work() / "no_such_folder" / "draft.rtf").string();
     const Outcome run = runProcess(PELMOR_CVRUN, {"--draft-rtf", unwritable, path});
     EXPECT_EQ(run.out, plain.out);
-    EXPECT_EQ(run.err, "cvrun: cannot write " + unwritable + "\n");
+    EXPECT_EQ(run.err, "cvrun: cannot write " + unwritable + ": " + std::strerror(ENOENT) + "\n");
     EXPECT_EQ(run.exitCode, 4);
     EXPECT_FALSE(fs::exists(unwritable));
 
@@ -410,7 +455,7 @@ TEST(CvrunProcess, TheDraftPrintsToAPdfPageByPage) {
 
     const std::string unwritable = (work() / "no_such_folder" / "lines.pdf").string();
     const Outcome failed = runProcess(PELMOR_CVRUN, {"--draft-pdf", unwritable, path});
-    EXPECT_EQ(failed.err, "cvrun: cannot write " + unwritable + "\n");
+    EXPECT_EQ(failed.err, "cvrun: cannot write " + unwritable + ": " + std::strerror(ENOENT) + "\n");
     EXPECT_EQ(failed.exitCode, 4);
 }
 
@@ -562,8 +607,70 @@ TEST(CvrunProcess, AWildcardExtensionTakesTheDocumentsOwn) {
         const fs::path missing = dir / "no_such_folder";
         const Outcome failed = runProcess(PELMOR_CVRUN, {o.option, (missing / "x.*").string(), program});
         EXPECT_EQ(failed.exitCode, 4);
-        EXPECT_EQ(failed.err, "cvrun: cannot write " + (missing / o.written).string() + "\n");
+        EXPECT_EQ(failed.err,
+                  "cvrun: cannot write " + (missing / o.written).string() + ": " + std::strerror(ENOENT) + "\n");
     }
+}
+
+// At the process's file-size limit (`ulimit -f`, as a login script or a
+// batch queue sets it) a write fails as on a full disk, and the programs
+// live: cvrun reports the run, names the document's file with the reason
+// and ends with status 4, the file and its backup as they were and no
+// temporary file left; cvasm says that it cannot write its program file.
+TEST(CvrunProcess, AWritePastTheFileSizeLimitFailsAsOnAFullDisk) {
+    const fs::path dir = work() / "size_limit";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const std::string listing = (dir / "lines.lst").string(), program = (dir / "lines.cvx").string();
+    // 150 lines of output: a Draft file of some 6 KB.
+    std::ofstream(listing, std::ios::binary)
+        << "program\n  global one real const = 1\n  global zero real const = 0\n  global limit real const = 150\n"
+           "  proc MAIN main\n    var i real\n    STATEMENT_LINE 0\n    PUSH_GLOBAL zero\n    ASSIGN i\n"
+           "top:\n    STATEMENT_LINE 1\n    PUSH_VAR i\n    PUSH_GLOBAL limit\n    CMP_LT\n    JUMP_IF_FALSE done\n"
+           "    STATEMENT_LINE 2\n    PUSH_GLOBAL one\n    ADD_STORE i\n    PUSH_VAR i\n    PRINT_LINE 1\n"
+           "    JUMP top\ndone:\n    STATEMENT_LINE 3\n    END_BODY\n  endproc\nend\n";
+    ASSERT_EQ(runProcess(PELMOR_CVASM, {listing, program}).exitCode, 0);
+    const std::string draft = (dir / "x.drf").string();
+    std::ofstream(draft, std::ios::binary) << "the user's draft";
+    std::ofstream(dir / "x~.drf", std::ios::binary) << "its backup";
+    const std::vector<std::string> before = namesIn(dir);
+
+    const Outcome limited = runLimited(4096, PELMOR_CVRUN, {"--save-draft", draft, program});
+    EXPECT_EQ(limited.exitCode, 4) << limited.err;
+    EXPECT_EQ(limited.err, "cvrun: cannot write " + draft + ": " + std::strerror(EFBIG) + "\n");
+    EXPECT_NE(limited.out.find("End of program\ni = 150\n"), std::string::npos) << limited.out;
+    EXPECT_EQ(readAll(draft), "the user's draft");
+    EXPECT_EQ(readAll(dir / "x~.drf"), "its backup");
+    EXPECT_EQ(namesIn(dir), before);
+    // Without the limit the same save writes the Draft.
+    ASSERT_EQ(runProcess(PELMOR_CVRUN, {"--save-draft", draft, program}).exitCode, 0);
+    EXPECT_GT(fs::file_size(draft), 4096u);
+
+    const std::string large = (dir / "large.cvx").string();
+    // The program file is some 450 bytes.
+    const Outcome assembled = runLimited(256, PELMOR_CVASM, {listing, large});
+    EXPECT_EQ(assembled.exitCode, 1) << assembled.err;
+    EXPECT_EQ(assembled.err, "cvasm: " + listing + ": cannot write " + large + "\n");
+}
+
+// A document's file named by a link to its own backup's name (x.rep ->
+// x~.rep, the user's data in x~.rep): the save goes through the link, so
+// x~.rep gets the Report and its own backup x~~.rep the data; x.rep stays
+// the link.
+TEST(CvrunProcess, ASaveThroughALinkToItsBackupsNameKeepsTheData) {
+    const fs::path dir = work() / "link_to_backup";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const std::string program = runtest::writeProgram("cvrun_link.cvx", "report \"R\"\ndraft \"D\"\n" + numeric);
+    std::ofstream(dir / "x~.rep", std::ios::binary) << "the user's data";
+    fs::create_symlink("x~.rep", dir / "x.rep");
+    const Outcome run = runProcess(PELMOR_CVRUN, {"--save-report", (dir / "x.rep").string(), program});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    ASSERT_TRUE(fs::is_symlink(dir / "x.rep"));
+    EXPECT_EQ(fs::read_symlink(dir / "x.rep"), "x~.rep");
+    EXPECT_EQ(readAll(dir / "x~.rep").rfind("\xAA\xAA", 0), 0u);
+    EXPECT_EQ(readAll(dir / "x~~.rep"), "the user's data");
+    EXPECT_EQ(namesIn(dir), (std::vector<std::string>{"x.rep", "x~.rep", "x~~.rep"}));
 }
 
 }  // namespace
