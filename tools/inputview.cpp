@@ -2,6 +2,7 @@
 
 #include "core/streams/stream.h"
 #include "kit/window/mdi.h"
+#include "text/store/loadfailure.h"
 
 namespace tools {
 
@@ -23,12 +24,12 @@ InputView::~InputView() {
     frame_.reset();
 }
 
-bool InputView::load(const std::string& path) {
+bool InputView::load(const std::string& path, std::string& why) {
     qEditor& e = *editor_;
     e.clearAll();
     qFileStream in(path.c_str(), 'r');
-    const bool loaded = in.isOpen() && e.loadText(in) != 0;
-    if (!loaded) e.clearAll();
+    const bool loaded = e.loadText(in) != 0;
+    if (!loaded) why = loadFailureReason(in, "cvrun");
     e.rewindInput();
     return loaded;
 }

@@ -23,9 +23,10 @@ public:
     InputView& operator=(const InputView&) = delete;
 
     // Replaces the text by the lines of a text file (CR LF or LF line ends)
-    // and rewinds the read position; false (the view empty) when the file
-    // cannot be read.
-    bool load(const std::string& path);
+    // and rewinds the read position; false, the view empty and `why` the
+    // reason (loadfailure.h), when the file cannot be loaded whole. Whatever
+    // the name opens is read, a pipe too (a name like /dev/stdin).
+    bool load(const std::string& path, std::string& why);
 
     qEditor& editor() { return *editor_; }
     // What the executor holds: the address of the window's pointer to its

@@ -65,8 +65,8 @@ struct LinkedRun {
 // instructions executed inside it by name and nothing else: starting the
 // process, reading and linking the program, making the executor and the
 // input view, and reading the machine's tables (memory limits, mounts) stay
-// out of its figures. False, with nothing run, when a given input file
-// cannot be read.
+// out of its figures. False, with nothing run and the failure said, when a
+// given input file cannot be read.
 #if defined(__GNUC__) && !defined(__clang__)
 [[gnu::noinline, gnu::noclone]]
 #else
@@ -74,7 +74,11 @@ struct LinkedRun {
 #endif
 bool runMeasured(const LinkedRun& run, RunReport& report) {
     if (run.input) {
-        if (!run.input->load(run.inputPath) && run.inputGiven) return false;
+        std::string why;
+        if (!run.input->load(run.inputPath, why) && run.inputGiven) {
+            report.failure = "Cannot read the input file " + run.inputPath + ": " + why;
+            return false;
+        }
         run.input->editor().setEditable(0);
     }
     qExecutor& ex = run.ex;
@@ -186,10 +190,7 @@ RunReport runProgramFile(const std::string& path, int maxSlices, const std::stri
     ex.fastPaths = !generalPath;
     if (docs) docs->start(ex, tree.code());
 
-    if (!runMeasured({input.get(), named, !inputFile.empty(), ex, docs.get(), maxSlices}, report)) {
-        report.failure = "Cannot read the input file " + inputFile;
-        return report;
-    }
+    if (!runMeasured({input.get(), named, !inputFile.empty(), ex, docs.get(), maxSlices}, report)) return report;
 
     if (input) input->editor().setEditable(1);
     report.output = docs ? docs->text() : draft.text();

@@ -209,6 +209,10 @@ private:
     int safeSave(const qFileName& target, const char* caption, const char* savedMessage,
                  const std::function<bool(qFileStream&)>& write, bool textMode);
     int writeDocument(qDocView& document, const qFileName& target, const char* caption);
+    // Empties the input view and loads the file into it; false, the view
+    // empty and the box that names the file and the reason shown, when the
+    // file cannot be loaded whole.
+    bool loadInputText(const qString& path);
 
     qMDIAppFrame& frame_;
     std::uint32_t openStatus_ = statusOpening;

@@ -14,6 +14,7 @@
 #include "kit/dialogs/filedialog.h"
 #include "kit/dialogs/message.h"
 #include "kit/system/filenames.h"
+#include "text/store/loadfailure.h"
 #include "program.h"
 
 namespace {
@@ -140,22 +141,16 @@ int qProgram::openInputFile() {
     request.filters = {{"Text Files (*.txt)", "*.txt"}, {"All (*.*)", "*.*"}};
     const kit::FileChoice choice = kit::openFileDialog(request);
     if (!choice.chosen || choice.path.empty()) return 0;
-    if (!kit::fileExists(choice.path)) {
+    if (kit::fileIsMissing(choice.path)) {
         const qString text = "File " + choice.path + " does not exist!    ";
         kit::showMessage(text.c_str(), "Pelmor", kit::mb::ok | kit::mb::iconExclamation);
         return 0;
     }
-    input_->clearAll();
-    qFileStream in(choice.path.c_str(), 'r');
-    const bool opened = !in.error();
-    const bool loaded = input_->loadText(in);
-    if (loaded) {
+    const bool loaded = loadInputText(choice.path);
+    if (loaded)
         inputName_.setPath(choice.path.c_str());
-    } else {
-        const qString text = "Unable to open file " + choice.path + "   " + (opened ? qString() : safesave::reasonLine());
-        kit::showMessage(text.c_str(), "Pelmor", kit::mb::ok | kit::mb::iconExclamation);
+    else
         inputName_.setName(nullptr);
-    }
     return loaded ? 1 : 0;
 }
 
@@ -168,6 +163,25 @@ int qProgram::loadInputFile() {
     }
     input_->clearAll();
     if (inputName_.name.empty()) return 1;
-    qFileStream in(inputName_.full.c_str(), 'r');
-    return input_->loadText(in) ? 1 : 0;
+    // A file the program names that is not there (yet) leaves the text
+    // empty under its name: saving it makes the file.
+    if (kit::fileIsMissing(inputName_.full)) return 0;
+    if (loadInputText(inputName_.full)) return 1;
+    inputName_.setName(nullptr);
+    return 0;
+}
+
+bool qProgram::loadInputText(const qString& path) {
+    input_->clearAll();
+    // Only an ordinary file is opened: opening a pipe, or reading a device,
+    // can wait for ever.
+    qString why = kit::notRegularFileReason(path);
+    if (why.empty()) {
+        qFileStream in(path.c_str(), 'r');
+        if (input_->loadText(in)) return true;
+        why = loadFailureReason(in, "Pelmor");
+    }
+    const qString text = "Unable to open file " + path + "   \n" + why;
+    kit::showMessage(text.c_str(), "Pelmor", kit::mb::ok | kit::mb::iconExclamation);
+    return false;
 }

@@ -158,8 +158,9 @@ void InputViewLoad(benchmark::State& state) {
     const std::string& path = inputFile();
     for (auto _ : state) {
         tools::InputView view;
-        if (!view.load(path)) {
-            state.SkipWithError("the input file does not load");
+        std::string why;
+        if (!view.load(path, why)) {
+            state.SkipWithError(("the input file does not load: " + why).c_str());
             return;
         }
     }

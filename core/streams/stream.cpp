@@ -1,5 +1,6 @@
 #include "stream.h"
 
+#include <cerrno>
 #include <cstring>
 #include <utility>
 
@@ -175,8 +176,18 @@ qFileStream& qFileStream::readBytes(void* p, std::uint32_t count) {
 
 std::uint32_t qFileStream::readSome(void* p, std::uint32_t count) {
     if (!ready(Direction::reading) || count == 0) return 0;
-    const std::size_t read = getSome(p, count);
-    if (read < count && std::ferror(file_)) error_ = 1;
+    bool failed = false;
+    std::size_t read = 0;
+    if (text_) {
+        errno = 0;
+        read = getSome(p, count);
+        failed = read < count && std::ferror(file_) != 0;
+        // The reason, for the message of a file that could not be read.
+        if (failed) kit::noteFileError(errno);
+    } else {
+        read = kit::readFile(file_, p, count, failed);
+    }
+    if (failed) error_ = 1;
     return static_cast<std::uint32_t>(read);
 }
 

@@ -98,8 +98,9 @@ public:
     qFileStream& readBytes(void* p, std::uint32_t count);
     // Up to count bytes, as many as the file still holds: the number read,
     // below count only at the end of the file, which is no failure here. A
-    // read that fails for another reason sets the flag. A reader of a whole
-    // file takes it in blocks so.
+    // read that fails for another reason sets the flag, and kit::lastFileError
+    // tells the system's reason. A reader of a whole file takes it in blocks
+    // so.
     std::uint32_t readSome(void* p, std::uint32_t count);
 
     template <qStreamScalar T>

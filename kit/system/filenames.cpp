@@ -210,6 +210,19 @@ std::size_t writeFile(std::FILE* file, const void* bytes, std::size_t count) {
     return written;
 }
 
+std::size_t readFile(std::FILE* file, void* bytes, std::size_t count, bool& failed) {
+    failed = faulty(FileOperation::read);
+    if (failed) {
+        noted(false);
+        return 0;
+    }
+    errno = 0;
+    const std::size_t read = std::fread(bytes, 1, count, file);
+    failed = read < count && std::ferror(file) != 0;
+    if (failed) noted(false);
+    return read;
+}
+
 bool flushFile(std::FILE* file) {
     if (faulty(FileOperation::flush)) return noted(false);
     errno = 0;
@@ -286,6 +299,19 @@ bool followLinks(std::string_view name, std::string& followed, std::string* unna
         return false;
     }
     return true;
+}
+
+std::string notRegularFileReason(std::string_view name) {
+    struct stat info {};
+    errno = 0;
+    if (name.empty()) return std::strerror(ENOENT);
+    if (::stat(fileSystemName(name).c_str(), &info) != 0) return std::strerror(errno != 0 ? errno : EIO);
+    if (S_ISREG(info.st_mode)) return {};
+    if (S_ISDIR(info.st_mode)) return std::strerror(EISDIR);
+    if (S_ISFIFO(info.st_mode)) return "Is a named pipe";
+    if (S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode)) return "Is a device";
+    if (S_ISSOCK(info.st_mode)) return "Is a socket";
+    return "Is not a regular file";
 }
 
 NewFile createNewFile(std::string_view name, std::FILE** file) {

@@ -59,6 +59,11 @@ bool nameInUse(std::string_view name);
 // name has no Windows-1252 form: then *unnamable (when given) gets its
 // file-system bytes.
 bool followLinks(std::string_view name, std::string& followed, std::string* unnamable = nullptr);
+// Why a name is no ordinary file, worded as the system words its reasons:
+// the reason the file system gives for a name it cannot look at ("No such
+// file or directory", "Permission denied"), "Is a directory", "Is a named
+// pipe", "Is a device", "Is a socket". Empty for an ordinary file.
+std::string notRegularFileReason(std::string_view name);
 // Makes an empty file under a name that nothing has, not even a link to
 // nowhere: a name in use is left alone and answered `taken`, whatever it
 // names, and a name the file system refuses for its length is answered
@@ -87,11 +92,15 @@ std::string currentFolder();
 // here so that tests can make them fail. closeFile closes the file in any
 // case and answers whether the close succeeded.
 std::size_t writeFile(std::FILE* file, const void* bytes, std::size_t count);
+// Reads up to count bytes of a file opened in a binary mode: the number
+// read, below count at the file's end or when the reading failed, which
+// `failed` then tells.
+std::size_t readFile(std::FILE* file, void* bytes, std::size_t count, bool& failed);
 bool flushFile(std::FILE* file);
 bool closeFile(std::FILE* file);
 
 // The system's reason why the last failed openFile, createNewFile,
-// writeFile, flushFile, closeFile, renameFile or replaceFile failed
+// readFile, writeFile, flushFile, closeFile, renameFile or replaceFile failed
 // ("Permission denied", "No space left on device"); a failure a test made
 // is an input/output error.
 std::string lastFileError();
@@ -110,12 +119,13 @@ void forgetFileError();
 void failWritesPastFileSizeLimit();
 
 // The operations a test can make fail.
-enum class FileOperation { rename, write, flush, close };
+enum class FileOperation { rename, write, flush, close, read };
 
-// While one lives, the calls of renameFile, writeFile, flushFile and
-// closeFile are counted from 1 for each operation, and the calls named by
+// While one lives, the calls of renameFile, writeFile, flushFile, closeFile
+// and readFile are counted from 1 for each operation, and the calls named by
 // failCall fail as the disk would make them fail: nothing renamed, nothing
-// written, the file closed all the same. They nest; the innermost is used.
+// written or read, the file closed all the same. They nest; the innermost is
+// used.
 class FileOperationFaults : public Nested<FileOperationFaults> {
 public:
     // The n-th call of the operation from now on fails.
@@ -125,7 +135,7 @@ public:
     bool take(FileOperation operation);
 
 private:
-    int calls_[4] = {};
+    int calls_[5] = {};
     std::set<std::pair<int, int>> failing_;
 };
 

@@ -36,7 +36,16 @@
 #      Enter again and two rows of a spreadsheet pasted from the clipboard
 #      (tab-separated, CR LF) with Ctrl+V; saved with Ctrl+S: the file is
 #      its bytes with the field changed, the line end typed and the rows
-#      pasted, every tab, blank and CR LF kept.
+#      pasted, every tab, blank and CR LF kept;
+#   g. a program whose input file is a named pipe that nobody writes to:
+#      Pelmor starts with it at once, its box names the pipe and says "Is a
+#      named pipe", and the program's window shows an empty Input view that
+#      names no input file (text typed there and saved with Ctrl+S goes to
+#      piped.txt, the name Save Input File As makes of the program's); File
+#      > Open Input File of a file that cannot be read (/proc/self/mem,
+#      unreadable from its start) shows its box with "Input/output error"
+#      and leaves the view empty and unnamed (typed text saved goes to
+#      piped.txt again); Pelmor runs on and exits as ever.
 #
 #   70-documents.sh BUILD_DIR OUT_DIR     (scripts/walk/lib.sh)
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
@@ -309,6 +318,56 @@ sleep 0.5
 shot front-rows-pasted
 save_input_file "$fb/rows.txt" "$fb/rows-edited.txt" \
   "the saved rows.txt is not its bytes with the overwrite undone, a field changed, a line end and the rows pasted"
+stop_pelmor
+
+# g. Input files that cannot be loaded: nothing of them in the view, no
+# name kept, and a pipe is never opened (its open would wait for a writer).
+ul="$out/unloadable"
+mkdir -p "$ul"
+mkfifo "$ul/feed"
+{
+  printf 'input "feed"\n'
+  cat "$root/examples/hello.lst"
+} > "$ul/piped.lst"
+"$build/cvasm" "$ul/piped.lst" "$ul/piped.cvx" || fail "cvasm could not assemble the program of the pipe"
+# The view names no file: text typed there and saved with Ctrl+S (Save
+# Input File As, the name it proposes taken) goes to the name made of the
+# program's, piped.txt, not to the file that could not be loaded.
+saved_under_programs_name() {
+  local typed=$1
+  rm -f "$ul/piped.txt"
+  type_text "$typed"
+  key ctrl+s
+  window_named "Save Input File As" > /dev/null || fail "Ctrl+S in the Input view opened no Save Input File As"
+  key Return
+  until_true 'grep -q "$typed" "$ul/piped.txt" 2> /dev/null && gone "Save Input File As"' 10 ||
+    fail "the text typed after $2 was not saved under the program's name: the view kept a name"
+}
+printf '[lastfiles]\r\n[programs]\r\n[desktop]\r\n%s\r\n' "$desktop" > "$settings"
+"$build/pelmor" "$ul/piped.cvx" >> "$out/pelmor.log" 2>&1 &
+pid=$!
+window_named "Pelmor" 30 > /dev/null || fail "no box said that the pipe cannot be opened (Pelmor waits on it?)"
+shot unloadable-pipe-box
+key Return
+until_true 'gone Pelmor' 10 || fail "Enter did not close the pipe's box"
+frame=$(window_named "Pelmor - Corvane Executor.*" 30) || fail "the frame did not show after the pipe's box"
+until_true 'find_run_button' 30 || fail "no Run button ready after the pipe's box"
+read -r fx fy fw fh <<< "$(client_geometry)"
+top=$(workspace_top) || fail "no program bar to find the workspace by"
+# The Input tab, at the window's corner.
+xdotool mousemove $((fx + 27)) $((top + 33)) click 1
+sleep 0.5
+shot unloadable-pipe-input
+saved_under_programs_name "typed after the pipe" "the pipe's box"
+open_input_file /proc/self/mem
+window_named "Pelmor" 10 > /dev/null || fail "Open Input File of /proc/self/mem showed no box"
+shot unloadable-read-error-box
+key Return
+until_true 'gone Pelmor' 10 || fail "Enter did not close the read error's box"
+sleep 0.5
+shot unloadable-read-error-input
+saved_under_programs_name "typed after the read error" "the read error's box"
+kill -0 "$pid" 2> /dev/null || fail "Pelmor ended after the files that cannot be loaded"
 stop_pelmor
 
 walk_end

@@ -78,7 +78,9 @@ public:
     virtual int readLines(qFileStream& in);                                   // 28
     virtual int writeLines(qFileStream& out);                                 // 29
     // The plain-text form works on a stream opened in a binary mode ('r',
-    // 'w'): the file's own line ends are read and written here.
+    // 'w'): the file's own line ends are read and written here. A load that
+    // fails (the file unreadable, memory run out) leaves the text empty
+    // (loadFailureReason, loadfailure.h, tells why).
     virtual int loadText(qFileStream& in);                                    // 30
     virtual int saveText(qFileStream& out);                                   // 31
     virtual void clearAll();                                                  // 32

@@ -120,6 +120,10 @@ int qTextStream::loadText(qFileStream& in) {
     crLfLineEnds_ = lines.mostlyCrLf();
     heap::free(block);
     opManager_->resumeRecording();
+    // A file that cannot be loaded whole is not loaded at all: the lines
+    // read so far would be taken for the whole file, saved over it, and
+    // would hold the memory that ran out.
+    if (!done) clearAll();
     return done ? 1 : 0;
 }
 

@@ -4,13 +4,17 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <optional>
 #include <random>
 #include <string>
 
 #include "core/runtime/heap.h"
 #include "core/streams/stream.h"
+#include "kit/system/filenames.h"
 #include "store_helpers.h"
+#include "text/store/loadfailure.h"
 
 namespace {
 
@@ -312,14 +316,52 @@ TEST_F(TextFiles, LinesAcrossTheReadBlocksLoadAsTheFileHasThem) {
     EXPECT_EQ(save(store, "blocks-out.txt"), saved);
 }
 
-// A file that opens but cannot be read (a folder) is no empty text.
-TEST_F(TextFiles, AFileThatCannotBeReadIsNotLoaded) {
-    qTextStream store(1, 1);
-    fill(store, {"keep"});
-    qFileStream in(dir_.string().c_str(), 'r');
-    ASSERT_TRUE(in.isOpen());
-    EXPECT_EQ(store.loadText(in), 0);
-    EXPECT_TRUE(store.undoRecorder()->isRecording());
+// A file that opens but cannot be loaded whole is not loaded at all:
+// nothing of it stays (the lines read before the failure would be taken for
+// the whole file, and would hold the memory that ran out), and the reason
+// is the system's, or memory. The store loads the file whole afterwards.
+TEST_F(TextFiles, AFileThatCannotBeLoadedWholeIsNotLoaded) {
+    // 50,000 lines of 24 bytes: 1.2 MB, many blocks of the loader's reading.
+    std::string bytes;
+    for (int i = 0; i < 50000; ++i) bytes += "line " + std::to_string(100000 + i) + " of the file\n";
+    write("big.txt", bytes);
+    struct Case {
+        const char* what;
+        std::string file;
+        std::function<void(std::optional<kit::FileOperationFaults>&, std::optional<heap::FailureGuard>&)> fail;
+        std::string reason;
+    };
+    const std::string memory = "The whole file needs more memory than Pelmor has";
+    const Case cases[] = {
+        {"a folder", dir_.string(), [](auto&, auto&) {}, "Is a directory"},
+        {"a read error after the first block", path("big.txt"),
+         [](auto& faults, auto&) { faults.emplace().failCall(kit::FileOperation::read, 2); }, "Input/output error"},
+        {"memory running out after some lines", path("big.txt"), [](auto&, auto& guard) { guard.emplace(2000); },
+         memory},
+        {"no memory for the reading", path("big.txt"), [](auto&, auto& guard) { guard.emplace(0); }, memory},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        qTextStream store(1, 1);
+        fill(store, {"keep"});
+        const std::int64_t blocks = heap::liveBlocks();
+        qFileStream in(c.file.c_str(), 'r');
+        ASSERT_TRUE(in.isOpen());
+        {
+            std::optional<kit::FileOperationFaults> faults;
+            std::optional<heap::FailureGuard> guard;
+            c.fail(faults, guard);
+            EXPECT_EQ(store.loadText(in), 0);
+        }
+        EXPECT_EQ(loadFailureReason(in, "Pelmor"), c.reason);
+        EXPECT_EQ(store.lineCount(), 0);
+        EXPECT_LT(heap::liveBlocks(), blocks);  // the line "keep" and whatever was read are given back
+        EXPECT_TRUE(store.undoRecorder()->isRecording());
+        EXPECT_TRUE(indexIsSound(*store.lineIndex()));
+        if (c.file != dir_.string()) {
+            EXPECT_EQ(load(store, "big.txt").size(), 50000u);
+        }
+    }
 }
 
 TEST_F(TextFiles, StoredBodyRoundTrips) {

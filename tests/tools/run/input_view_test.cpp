@@ -3,17 +3,23 @@
 // that loaded an input file written with CR LF line ends (one line of bytes
 // 128-255), and the same programs through the headless runner (cvrun's
 // --input, and the input file a program names).
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "core/runtime/heap.h"
 #include "core/streams/stream.h"
 #include "core/text/controlbytes.h"
 #include "kit/dialogs/formdialog.h"
 #include "kit/dialogs/message.h"
+#include "kit/system/filenames.h"
 #include "kit/window/mdi.h"
 #include "tests/kit/window_fixture.h"
 #include "tests/text/editor/editor_host_fake.h"
@@ -170,11 +176,64 @@ TEST_F(InputViewRun, TheSameThroughTheRunner) {
     EXPECT_EQ(tools::formatReport(overridden), expectedReport);
     const tools::RunReport refused = tools::runProgramFile(program, 0, (folder() / "no_such_input.txt").string());
     EXPECT_FALSE(refused.ran);
-    EXPECT_EQ(refused.failure, "Cannot read the input file " + (folder() / "no_such_input.txt").string());
+    EXPECT_EQ(refused.failure,
+              "Cannot read the input file " + (folder() / "no_such_input.txt").string() + ": No such file or directory");
     // No input file at all: no input view.
     const tools::RunReport none = tools::runProgramFile(program);
     ASSERT_TRUE(none.ran);
     EXPECT_EQ(none.finalStatus, "Error at line 1: File Open error (Input)   ");
+}
+
+// A given input file that cannot be loaded whole stops the run before it
+// starts, with the system's reason or memory's; one that is a pipe is read
+// as command-line tools read their input.
+TEST_F(InputViewRun, TheRunnerSaysWhyAGivenInputFileCannotBeReadAndReadsAPipe) {
+    const std::string program = runtest::writeProgram("view_reading.cvx", readingProgram());
+    // 50,000 lines: 1.2 MB, many blocks of the loader's reading.
+    const std::string big = (folder() / "view_big.txt").string();
+    {
+        std::ofstream out(big, std::ios::binary | std::ios::trunc);
+        for (int i = 0; i < 50000; ++i) out << "line " << 100000 + i << " of the file\r\n";
+    }
+    const std::string empty = (folder() / "view_empty.txt").string();
+    std::ofstream(empty, std::ios::binary | std::ios::trunc).flush();
+    // The allocations of a whole run on an empty input file: a run on the
+    // big one takes as many before its load starts.
+    heap::resetCounters();
+    ASSERT_TRUE(tools::runProgramFile(program, 0, empty).ran);
+    const std::uint64_t run = heap::attempts();
+    ASSERT_LT(run + 1000, 50000u);
+    const struct {
+        const char* what;
+        std::string file;
+        std::function<void(std::optional<kit::FileOperationFaults>&, std::optional<heap::FailureGuard>&)> fail;
+        std::string reason;
+    } cases[] = {
+        {"a folder", folder().string(), [](auto&, auto&) {}, "Is a directory"},
+        {"a read error after the first block", big,
+         [](auto& faults, auto&) { faults.emplace().failCall(kit::FileOperation::read, 2); }, "Input/output error"},
+        {"memory running out while it loads", big, [&](auto&, auto& guard) { guard.emplace(run + 1000); },
+         "The whole file needs more memory than cvrun has"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::optional<kit::FileOperationFaults> faults;
+        std::optional<heap::FailureGuard> guard;
+        c.fail(faults, guard);
+        const tools::RunReport report = tools::runProgramFile(program, 0, c.file);
+        guard.reset();
+        EXPECT_FALSE(report.ran);
+        EXPECT_EQ(report.failure, "Cannot read the input file " + c.file + ": " + c.reason);
+    }
+    // What a producer wrote into a pipe, the pipe's name given as the file.
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    ASSERT_EQ(::write(ends[1], inputBytes.data(), inputBytes.size()), static_cast<ssize_t>(inputBytes.size()));
+    ::close(ends[1]);
+    const tools::RunReport piped = tools::runProgramFile(program, 0, "/dev/fd/" + std::to_string(ends[0]));
+    ::close(ends[0]);
+    ASSERT_TRUE(piped.ran) << piped.failure;
+    EXPECT_EQ(tools::formatReport(piped), expectedReport);
 }
 
 // The rows of a table end quietly at the end of the text, and at an empty

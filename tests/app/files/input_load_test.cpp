@@ -1,0 +1,214 @@
+// Input files that cannot be loaded whole, on both roads that load one: a
+// program that names its input file, and File > Open Input File. Nothing of
+// such a file stays in the view and the view keeps no name of it, so that
+// nothing of it can be saved over it; a box names the file and the reason;
+// a file that is no ordinary file (a pipe, a folder) is refused without
+// being opened.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+#include "core/runtime/heap.h"
+#include "kit/controls/tabcontrol.h"
+#include "kit/dialogs/filedialog.h"
+#include "kit/system/filenames.h"
+#include "tests/app/expected_texts.h"
+#include "tests/app/shell_fixture.h"
+
+namespace {
+
+using shelltest::ShellTest;
+
+// A named pipe that nobody writes to. Opening it for reading waits for a
+// writer: should Pelmor open it, the watchdog opens the writing end after a
+// while and closes it again, so that the open returns and the reading meets
+// the pipe's end. The test then fails on what it sees instead of hanging.
+class UnansweredPipe {
+public:
+    explicit UnansweredPipe(const std::string& path) : path_(path) {
+        EXPECT_EQ(::mkfifo(path.c_str(), 0600), 0);
+        watchdog_ = std::thread([this] {
+            std::unique_lock<std::mutex> lock(mutex_);
+            if (over_.wait_for(lock, std::chrono::seconds(3), [this] { return done_; })) return;
+            while (!over_.wait_for(lock, std::chrono::milliseconds(50), [this] { return done_; })) {
+                const int fd = ::open(path_.c_str(), O_WRONLY | O_NONBLOCK);
+                if (fd >= 0) ::close(fd);
+            }
+        });
+    }
+    ~UnansweredPipe() {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            done_ = true;
+        }
+        over_.notify_one();
+        watchdog_.join();
+    }
+    UnansweredPipe(const UnansweredPipe&) = delete;
+    UnansweredPipe& operator=(const UnansweredPipe&) = delete;
+
+private:
+    std::string path_;
+    std::mutex mutex_;
+    std::condition_variable over_;
+    bool done_ = false;
+    std::thread watchdog_;
+};
+
+// 10,000 rows of numbers with CR LF: 200 KB, read in several blocks.
+std::string rows() {
+    std::string bytes;
+    for (int i = 0; i < 10000; ++i) bytes += "row " + std::to_string(10000 + i) + " 1.5 2.5 3.5\r\n";
+    return bytes;
+}
+
+const std::string tinyProgram = shelltest::mainProgram("", "    var x real\n", "    STATEMENT_LINE 0\n");
+
+// How a case makes its file fail, set up before the load and undone after.
+struct Failure {
+    std::optional<kit::FileOperationFaults> faults;
+    std::optional<UnansweredPipe> pipe;
+};
+
+struct Case {
+    const char* what;
+    // The file's name in the test's folder.
+    const char* name;
+    // Makes the file (and whatever makes it fail) at `file`.
+    std::function<void(const std::string& file, Failure&)> make;
+    const char* reason;
+};
+
+const Case unloadable[] = {
+    {"a read error after the first block", "big.txt",
+     [](const std::string& file, Failure& f) {
+         shelltest::writeFile(file, rows());
+         f.faults.emplace().failCall(kit::FileOperation::read, 2);
+     },
+     "Input/output error"},
+    {"a named pipe", "feed", [](const std::string& file, Failure& f) { f.pipe.emplace(file); }, "Is a named pipe"},
+    {"a folder", "folder", [](const std::string& file, Failure&) { std::filesystem::create_directory(file); },
+     "Is a directory"},
+};
+
+class InputLoad : public ShellTest {
+protected:
+    void SetUp() override {
+        ShellTest::SetUp();
+        startFrame();
+    }
+    // The bytes of an ordinary file (reading a pipe would wait).
+    static std::string bytesOf(const std::string& file) {
+        return kit::isRegularFile(file) ? shelltest::readFile(file) : std::string();
+    }
+    static std::string refusal(const std::string& file, const std::string& reason) {
+        return "Unable to open file " + file + "   \n" + reason;
+    }
+    // The one box shown: the refusal of `file` for `reason`.
+    static void expectRefusal(const kit::ScriptedAnswerer& boxes, const std::string& file, const std::string& reason) {
+        ASSERT_EQ(boxes.shown().size(), 1u);
+        EXPECT_EQ(boxes.shown()[0].text, refusal(file, reason));
+        EXPECT_EQ(boxes.shown()[0].caption, "Pelmor");
+        EXPECT_EQ(boxes.shown()[0].style & kit::mb::iconMask, kit::mb::iconExclamation);
+    }
+    // Nothing of a file in the view, the view's line count with it, and no
+    // name.
+    static void expectEmptyAndUnnamed(qProgram& p) {
+        EXPECT_TRUE(p.inputFileName().name.empty()) << p.inputFileName().full;
+        EXPECT_TRUE(inputLines(p.inputView()).empty());
+        EXPECT_EQ(inputEditor(p.inputView()).paneScroller().vertExtent, 0);
+        EXPECT_FALSE(p.inputView()->isModified());
+    }
+    // Text typed into the view is kept only by a name the user gives:
+    // Yes to the question on closing opens Save Input File As (cancelled
+    // here: the window stays), No closes without saving.
+    void closeAfterTyping(qProgram& p, const std::string& program) {
+        pasteInput(p.inputView(), {"typed"});
+        {
+            kit::ScriptedAnswerer boxes({kit::answer::yes});
+            kit::ScriptedFileChooser chooser;
+            send(cmd::close);
+            ASSERT_EQ(boxes.shown().size(), 1u);
+            EXPECT_EQ(boxes.shown()[0].text, expected::inputChangedUnnamed);
+            ASSERT_EQ(chooser.shown().size(), 1u);
+            EXPECT_EQ(chooser.shown()[0].request.title, "Save Input File As");
+            EXPECT_EQ(chooser.shown()[0].request.initialName, program.substr(0, program.size() - 4) + ".txt");
+            EXPECT_EQ(frame->programCount(), 1);
+        }
+        kit::ScriptedAnswerer boxes({kit::answer::no});
+        send(cmd::close);
+        EXPECT_EQ(boxes.shown().size(), 1u);
+        EXPECT_EQ(frame->programCount(), 0);
+        passes(1);
+    }
+};
+
+TEST_F(InputLoad, AProgramWhoseInputFileCannotBeLoadedOpensWithTheViewEmptyAndUnnamed) {
+    for (const Case& c : unloadable) {
+        SCOPED_TRACE(c.what);
+        const std::string file = path(c.name);
+        const std::string program = assemble("prog.cvx", std::string("input \"") + c.name + "\"\n" + tinyProgram);
+        qProgram* p = nullptr;
+        std::string before;
+        {
+            Failure failure;
+            c.make(file, failure);
+            before = bytesOf(file);
+            kit::ScriptedAnswerer boxes;
+            p = open(program);
+            ASSERT_NE(p, nullptr);
+            expectRefusal(boxes, file, c.reason);
+        }
+        expectEmptyAndUnnamed(*p);
+        closeAfterTyping(*p, program);
+        EXPECT_TRUE(bytesOf(file) == before);  // whole, never a part of it
+        std::filesystem::remove_all(file);
+    }
+}
+
+TEST_F(InputLoad, OpenInputFileOfAFileThatCannotBeLoadedLeavesTheViewEmptyAndUnnamed) {
+    shelltest::writeFile(path("good.txt"), "1 2 3\r\n");
+    const std::string program = assemble("prog.cvx", "input \"good.txt\"\n" + tinyProgram);
+    // Memory runs out while the file loads: the allocations fail from a
+    // little after the file was chosen.
+    const Case memory{"memory running out", "big.txt",
+                      [](const std::string& file, Failure&) { shelltest::writeFile(file, rows()); },
+                      "The whole file needs more memory than Pelmor has"};
+    std::vector<const Case*> cases{&memory};
+    for (const Case& c : unloadable) cases.push_back(&c);
+    for (const Case* c : cases) {
+        SCOPED_TRACE(c->what);
+        const std::string file = path(c->name);
+        qProgram* p = open(program);
+        ASSERT_NE(p, nullptr);
+        ASSERT_EQ(inputLines(p->inputView()), std::vector<std::string>{"1 2 3"});
+        std::string before;
+        {
+            Failure failure;
+            c->make(file, failure);
+            before = bytesOf(file);
+            kit::ScriptedAnswerer boxes;
+            kit::ScriptedFileChooser chooser([&](bool, const kit::FileDialogRequest&) {
+                if (c == &memory) heap::failAfter(1000);
+                return kit::FileChoice{true, file, 1};
+            });
+            send(cmd::openInputFile);
+            heap::clearFailure();
+            expectRefusal(boxes, file, c->reason);
+        }
+        expectEmptyAndUnnamed(*p);
+        EXPECT_EQ(p->tabs()->selectedId(), qProgram::inputTab);
+        closeAfterTyping(*p, program);
+        EXPECT_TRUE(bytesOf(file) == before);  // whole, never a part of it
+        std::filesystem::remove_all(file);
+    }
+}
+
+}  // namespace
