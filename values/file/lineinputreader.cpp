@@ -244,5 +244,9 @@ void qLineInputReader::seekInput(std::int32_t line, std::int32_t column) {
 bool qLineInputReader::atLastLineEnd() const {
     const std::uint32_t count = lineCount();
     if (line_ >= count) return true;
-    return line_ + 1 == count && column_ >= lineText(line_).size();
+    if (line_ + 1 != count) return false;
+    // The line's length taken before the column is read: the column then
+    // need not be kept across the call.
+    const std::size_t length = lineText(line_).size();
+    return column_ >= length;
 }
