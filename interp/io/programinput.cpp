@@ -264,7 +264,7 @@ void readInputValues(qExecutor& ex) {
         }
         if (failed) break;
         reader.nextInputLine();
-        if (text->atTextEnd()) break;
+        if (text->atLastLineEnd()) break;
     }
     ex.stack->popN(k);
 }
@@ -300,7 +300,7 @@ void readInputLine(qExecutor& ex) {
 
 bool inputAtEnd(qExecutor& ex) {
     qInputText* text = inputTextOf(ex);
-    return text && text->inputAtEnd();
+    return text && text->atLastLineEnd();
 }
 
 }  // namespace builtins

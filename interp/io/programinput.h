@@ -61,15 +61,16 @@ void readInputNumber(qExecutor& ex);
 
 // INPUT_READ_VALUES: the listCount targets (scalars, vectors, matrices) are
 // columns of a table, one line of the text per row; the reading ends
-// quietly when the text ends.
+// quietly where the input ends, as END_OF_FILE tells it.
 void readInputValues(qExecutor& ex);
 
 // INPUT_READ_LINE: a string target takes the rest of the current line (an
 // undefined one becomes a string); an empty entry skips it.
 void readInputLine(qExecutor& ex);
 
-// END_OF_FILE with a negative operand: the read position is at the end of
-// the input text. Without one: 10 naming "Input", and false.
+// END_OF_FILE with a negative operand: the read position is where the
+// input text ends, at its last line's end or past it (qInputText). Without
+// an input text: 10 naming "Input", and false.
 bool inputAtEnd(qExecutor& ex);
 
 }  // namespace builtins

@@ -67,8 +67,7 @@ public:
     qInputReader& inputReader() override { return reader_; }
     void rewindInput() override { reader_.rewind(); }
     void seekInput(std::int32_t line, std::int32_t column) override { reader_.seekInput(line, column); }
-    bool inputAtEnd() const override { return reader_.inputAtEnd(); }
-    bool atTextEnd() const override { return reader_.atTextEnd(); }
+    bool atLastLineEnd() const override { return reader_.atLastLineEnd(); }
     bool atLineEnd() const override { return reader_.atLineEnd(); }
     std::int32_t inputLine() const { return static_cast<std::int32_t>(reader_.readLine()); }
     std::int32_t inputCol() const { return static_cast<std::int32_t>(reader_.readColumn()); }

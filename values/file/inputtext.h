@@ -24,13 +24,12 @@ public:
     // the next line; a line at or beyond the line count means the end of the
     // text. The end-of-input flag is left as it is.
     virtual void seekInput(std::int32_t line, std::int32_t column) = 0;
-    // The whole text has been read: the read position is past the last
-    // line, or at (or beyond) the end of a last line that is not empty. An
-    // empty last line is a line still to read, as the view shows it.
-    virtual bool inputAtEnd() const = 0;
-    // Nothing is left to read at the position: past the last line, or on
-    // the last line at (or beyond) its end, an empty one at its start.
-    virtual bool atTextEnd() const = 0;
+    // Where the input ends: the read position is past the last line, or on
+    // the last line at (or beyond) its end, so at the start of an empty
+    // last line. A program reading until the end stops there, and so do the
+    // rows of a table: an empty last line (a file's closing line end
+    // followed by one more) is no data.
+    virtual bool atLastLineEnd() const = 0;
     // The read position is at the end of its line (or past the last line).
     virtual bool atLineEnd() const = 0;
 };

@@ -241,18 +241,12 @@ void qLineInputReader::seekInput(std::int32_t line, std::int32_t column) {
     if (column_ > lineText(line_).size()) nextInputLine();
 }
 
-bool qLineInputReader::atTextEnd() const {
-    const std::uint32_t count = lineCount();
-    if (line_ >= count) return true;
-    return line_ + 1 == count && column_ >= lineText(line_).size();
-}
-
-bool qLineInputReader::inputAtEnd() const {
-    // An empty last line is a line the program has yet to read, as the view
-    // shows it: the end comes once the reading has moved past it.
+bool qLineInputReader::atLastLineEnd() const {
     const std::uint32_t count = lineCount();
     if (line_ >= count) return true;
     if (line_ + 1 != count) return false;
+    // The line's length taken before the column is read: the column then
+    // need not be kept across the call.
     const std::size_t length = lineText(line_).size();
-    return length > 0 && column_ >= length;
+    return column_ >= length;
 }

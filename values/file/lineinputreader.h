@@ -36,8 +36,7 @@ public:
     qInputReader& inputReader() override { return *this; }
     void rewindInput() override { rewind(); }
     void seekInput(std::int32_t line, std::int32_t column) override;
-    bool inputAtEnd() const override;
-    bool atTextEnd() const override;
+    bool atLastLineEnd() const override;
     bool atLineEnd() const override { return pastLastLine() || column_ >= currentLine().size(); }
 
     // The read position: line lineCount() means past the last line.

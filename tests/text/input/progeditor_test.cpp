@@ -368,7 +368,7 @@ TEST_F(ProgEditorTest, TheReaderReadsTheEditorsOwnLines) {
     EXPECT_EQ(editor->inputLine(), 3);
     EXPECT_EQ(editor->inputCol(), 3);
     text.seekInput(3, 100);
-    EXPECT_TRUE(text.inputAtEnd());
+    EXPECT_TRUE(text.atLastLineEnd());
     EXPECT_EQ(r.skipToNumber(), 0);
     EXPECT_TRUE(editor->inputEnded());
     text.rewindInput();
@@ -401,7 +401,7 @@ TEST_F(ProgEditorTest, TheLongestLinesTokensReadWhole) {
     r.readRestOfLine(&got);
     EXPECT_EQ(got, "  " + std::string(longest - 2, '\xe9'));
     EXPECT_FALSE(editor->inputEnded());
-    EXPECT_TRUE(editor->inputAtEnd());
+    EXPECT_TRUE(editor->atLastLineEnd());
 }
 
 TEST_F(ProgEditorTest, SavingMarksTheTextUnmodified) {

@@ -385,7 +385,7 @@ TEST(InputTextRun, EndOfFileWithANegativeOperandCountsTheLines) {
     struct Case {
         const char* input;
         double lines;
-    } cases[] = {{"a\nb\nc", 3}, {"a\nb\nc\n", 3}, {"", 0}, {"\n\n", 2}, {"x", 1}};
+    } cases[] = {{"a\nb\nc", 3}, {"a\nb\nc\n", 3}, {"", 0}, {"\n\n", 1}, {"x", 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.input);
         InputRun r(program("    var n real\n", set("n", "zero") + loop), c.input);

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -144,7 +145,7 @@ TEST_F(InputViewRun, TheInputOpsReadTheViewsText) {
     EXPECT_EQ(variable(p, "n"), "8");
     EXPECT_EQ(variable(p, "w"), "7 8 0");  // what was read before the input ran out stays
     // The reading moved the read position, never the text or the caret.
-    EXPECT_TRUE(view->inputAtEnd());
+    EXPECT_TRUE(view->atLastLineEnd());
     EXPECT_EQ(view->lineCount(), 8);
     int line, col;
     view->getCaretPosition(line, col);
@@ -269,11 +270,106 @@ TEST_F(InputViewRun, ReadValuesStopsQuietlyWhenTheTextEnds) {
     }
 }
 
+// Loops that read until END_OF_FILE, as programs read their data files,
+// over the rows "1 2" and "3 4" as a file may end them. The input ends at
+// the end of its last line, so at the start of an empty last line: such a
+// line is no data, and a loop stops before it, as it stops at a last line
+// end; an empty line with another after it is read. Each loop reads in
+// statement 2 (the error's "line 3") and counts or sums in statement 3, so
+// a read that runs out of input stops the run before its count. Every road
+// a program reads by: the runner's input view on the default and the
+// general paths, the window's input view, the test double of the text.
+TEST_F(InputViewRun, LoopsUntilEndOfFileStopAtTheLastLinesEnd) {
+    struct Loop {
+        const char* name;
+        const char* read;   // statement 2
+        const char* count;  // statement 3
+    };
+    const Loop loops[] = {
+        {"lines", "    PUSH_VAR s\n    INPUT_READ_LINE\n", "    PUSH_GLOBAL one\n    ADD_STORE n\n"},
+        {"numbers", "    PUSH_VAR x\n    SET_LIST_COUNT 1\n    INPUT_READ_NUMBER\n    PUSH_NULL\n    INPUT_READ_LINE\n",
+         "    PUSH_VAR x\n    ADD_STORE n\n"},
+        {"words", "    PUSH_VAR w\n    SET_LIST_COUNT 1\n    INPUT_READ_NUMBER\n",
+         "    PUSH_GLOBAL one\n    ADD_STORE n\n"},
+        {"values", "    PUSH_VAR a\n    PUSH_VAR b\n    SET_LIST_COUNT 2\n    INPUT_READ_VALUES\n",
+         "    PUSH_VAR a\n    ADD_STORE n\n    PUSH_VAR b\n    ADD_STORE n\n"},
+    };
+    const char* const ends[] = {"1 2\n3 4", "1 2\n3 4\n", "1 2\n3 4\n\n", "1 2\r\n3 4\r\n\r\n", "1 2\n3 4\n\n\n"};
+    // Per loop and file end: the count or sum, and the target named by
+    // the "File Read error" that stopped the run ("" for its normal end).
+    struct Outcome {
+        int n;
+        const char* stoppedAt;
+    };
+    const Outcome expected[][std::size(ends)] = {
+        {{2, ""}, {2, ""}, {2, ""}, {2, ""}, {3, ""}},
+        {{4, ""}, {4, ""}, {4, ""}, {4, ""}, {4, "x"}},
+        // After "4" the position is at the end of a line that is not the
+        // last: the next word is looked for past the empty lines.
+        {{4, ""}, {4, ""}, {4, "w"}, {4, "w"}, {4, "w"}},
+        {{10, ""}, {10, ""}, {10, ""}, {10, ""}, {10, "a"}},
+    };
+    const auto listing = [](const Loop& loop) {
+        return std::string("program\n  global zero real const = 0\n  global one real const = 1\n"
+                           "  proc MAIN main\n    var n real\n    var x real\n    var a real\n    var b real\n"
+                           "    var w string\n    var s string\n"
+                           "    STATEMENT_LINE 0\n    PUSH_GLOBAL zero\n    ASSIGN n\n    PUSH_GLOBAL zero\n"
+                           "    ASSIGN a\n    PUSH_GLOBAL zero\n    ASSIGN b\n"
+                           "top:\n    STATEMENT_LINE 1\n    END_OF_FILE #-1\n    JUMP_IF_TRUE done\n"
+                           "    STATEMENT_LINE 2\n") +
+               loop.read + "    STATEMENT_LINE 3\n" + loop.count +
+               "    JUMP top\ndone:\n    STATEMENT_LINE 4\n    END_BODY\n  endproc\nend\n";
+    };
+    // The run's final status and count as the runner reports them.
+    const auto said = [](const std::string& status, const std::string& n) { return status + ", n = " + n; };
+    const auto executorRun = [&](const Loop& loop, qInputText* text) {
+        runtest::Program p(listing(loop));
+        if (!p.linked()) return std::string("not linked");
+        qInputText* owner = text;
+        text->rewindInput();
+        p.ex().owner = &owner;
+        int status = -1;
+        const int r = p.runToEnd(&status);
+        return said(r == 0 ? std::string("End of program") : p.ex().errorMessage(-r), variable(p, "n"));
+    };
+    const std::string path = (folder() / "view_rows.txt").string();
+    fs::create_directories(folder());
+    for (std::size_t l = 0; l < std::size(loops); ++l) {
+        const std::string program = runtest::writeProgram(std::string("view_rows_") + loops[l].name + ".cvx",
+                                                          listing(loops[l]));
+        for (std::size_t e = 0; e < std::size(ends); ++e) {
+            SCOPED_TRACE(testing::Message() << loops[l].name << " over " << testing::PrintToString(std::string(ends[e])));
+            std::ofstream(path, std::ios::binary | std::ios::trunc) << ends[e];
+            const Outcome& o = expected[l][e];
+            const std::string want =
+                said(*o.stoppedAt ? std::string("Error at line 3: File Read error (") + o.stoppedAt + ")   "
+                                  : std::string("End of program"),
+                     std::to_string(o.n));
+            for (const bool general : {false, true}) {
+                const tools::RunReport run = tools::runProgramFile(program, 0, path, {}, general);
+                ASSERT_TRUE(run.ran) << run.failure;
+                std::string n = "?";
+                for (const std::string& v : run.variables)
+                    if (v.rfind("n = ", 0) == 0) n = v.substr(4);
+                EXPECT_EQ(said(run.finalStatus, n), want) << (general ? "general path" : "default paths");
+            }
+            view->setEditable(1);
+            view->clearAll();
+            qFileStream in(path.c_str(), 'r');
+            ASSERT_EQ(view->loadText(in), 1);
+            view->setEditable(0);
+            EXPECT_EQ(executorRun(loops[l], view.get()), want) << "the window's input view";
+            qTextInput inMemory(ends[e]);
+            EXPECT_EQ(executorRun(loops[l], &inMemory), want) << "the test double";
+        }
+    }
+}
+
 // A program reading its input line by line until END_OF_FILE, as a
-// line-counting program does, reads the lines the view shows: an empty
-// last line among them, however the text ends. The test double of the
-// input text splits the same texts into the same lines.
-TEST_F(InputViewRun, AProgramReadsEveryLineTheViewShows) {
+// line-counting program does, reads the lines the view shows but an empty
+// last line: the input ends at its start, however the text ends. The test
+// double of the input text splits the same texts into the same lines.
+TEST_F(InputViewRun, ALineLoopReadsTheLinesTheViewShowsButAnEmptyLastOne) {
     const std::string listing(
         "program\n  global one real const = 1\n  global zero real const = 0\n"
         "  global bar string const = \"|\"\n  global none string const = \"\"\n"
@@ -285,32 +381,34 @@ TEST_F(InputViewRun, AProgramReadsEveryLineTheViewShows) {
         "done:\n    STATEMENT_LINE 3\n    END_BODY\n  endproc\nend\n");
     struct Case {
         std::string text;
-        std::vector<std::string> lines;
+        std::vector<std::string> lines;  // as the view shows them
+        std::size_t read;                // how many of them the loop reads
     };
     const Case cases[] = {
-        {"a", {"a"}},
-        {"a\n", {"a"}},
-        {"a\n\n", {"a", ""}},
-        {"\n", {""}},
-        {"\n\n", {"", ""}},
-        {"", {}},
-        {"a\r\n", {"a"}},
-        {"a\r\n\r\n", {"a", ""}},
-        {"\r\n", {""}},
-        {"\r\n\r\n", {"", ""}},
-        {"a\nb", {"a", "b"}},
-        {"a\r\nb", {"a", "b"}},
-        {"a\nb\nc\n\n", {"a", "b", "c", ""}},
-        {"a\n\nb\n", {"a", "", "b"}},
-        {"a\r", {"a\r"}},
-        {"\t1\t2\r\n\r\n\r\n", {"\t1\t2", "", ""}},
+        {"a", {"a"}, 1},
+        {"a\n", {"a"}, 1},
+        {"a\n\n", {"a", ""}, 1},
+        {"\n", {""}, 0},
+        {"\n\n", {"", ""}, 1},
+        {"", {}, 0},
+        {"a\r\n", {"a"}, 1},
+        {"a\r\n\r\n", {"a", ""}, 1},
+        {"\r\n", {""}, 0},
+        {"\r\n\r\n", {"", ""}, 1},
+        {"a\nb", {"a", "b"}, 2},
+        {"a\r\nb", {"a", "b"}, 2},
+        {"a\nb\nc\n\n", {"a", "b", "c", ""}, 3},
+        {"a\n\nb\n", {"a", "", "b"}, 3},
+        {"a\r", {"a\r"}, 1},
+        {"\t1\t2\r\n\r\n\r\n", {"\t1\t2", "", ""}, 2},
     };
-    // What the loop gathers: each line as the program reads it (a TAB as a
-    // blank, another control byte as '~'), each followed by "|".
-    const auto gathered = [](const std::vector<std::string>& lines) {
+    // What the loop gathers from the first lines: each line as the program
+    // reads it (a TAB as a blank, another control byte as '~'), each
+    // followed by "|".
+    const auto gathered = [](const std::vector<std::string>& lines, std::size_t count) {
         std::string all;
-        for (const std::string& line : lines) {
-            for (const char c : line) all += readAsChar(c);
+        for (std::size_t i = 0; i < count; ++i) {
+            for (const char c : lines[i]) all += readAsChar(c);
             all += '|';
         }
         return all;
@@ -340,7 +438,7 @@ TEST_F(InputViewRun, AProgramReadsEveryLineTheViewShows) {
             shown.emplace_back(text ? text : "", static_cast<std::size_t>(view->lineLength(i)));
         }
         EXPECT_EQ(shown, c.lines);
-        const auto expected = std::make_pair(std::to_string(c.lines.size()), gathered(c.lines));
+        const auto expected = std::make_pair(std::to_string(c.read), gathered(c.lines, c.read));
         EXPECT_EQ(run(view.get()), expected);
         qTextInput inMemory(c.text);
         EXPECT_EQ(run(&inMemory), expected);

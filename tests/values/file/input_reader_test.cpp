@@ -248,7 +248,7 @@ TEST(InputReader, ControlBytesReadAsTheCharactersTheyStandFor) {
             ASSERT_EQ(std::isnan(xa) ? 0.0 : xa, std::isnan(xb) ? 0.0 : xb);
             ASSERT_EQ(at(a), at(b));
             ASSERT_EQ(a.endOfInput(), b.endOfInput());
-            ASSERT_EQ(a.inputAtEnd(), b.inputAtEnd());
+            ASSERT_EQ(a.atLastLineEnd(), b.atLastLineEnd());
         }
     }
 }
@@ -311,17 +311,17 @@ TEST(InputReader, SeekClampsThePositionAndAtEndTellsTheEndOfTheText) {
         qInputText& text = in;
         text.seekInput(c.line, c.column);
         EXPECT_EQ(at(in), c.to);
-        EXPECT_EQ(text.inputAtEnd(), c.atEnd);
+        EXPECT_EQ(text.atLastLineEnd(), c.atEnd);
         EXPECT_FALSE(in.endOfInput());
     }
     // The seek keeps the flag; a rewind clears it.
     qTextInput in("1");
     qInputText& text = in;
     EXPECT_EQ(in.skipToNumber(), 1);
-    EXPECT_FALSE(text.inputAtEnd());
+    EXPECT_FALSE(text.atLastLineEnd());
     double x = 0;
     in.readNumber(&x);
-    EXPECT_TRUE(text.inputAtEnd());
+    EXPECT_TRUE(text.atLastLineEnd());
     EXPECT_EQ(in.skipToNumber(), 0);
     text.seekInput(0, 0);
     EXPECT_TRUE(in.endOfInput());
@@ -330,38 +330,39 @@ TEST(InputReader, SeekClampsThePositionAndAtEndTellsTheEndOfTheText) {
     EXPECT_FALSE(in.endOfInput());
     // An empty text has no line: it is at its end wherever the seek goes.
     qTextInput none("");
-    EXPECT_TRUE(none.inputAtEnd());
+    EXPECT_TRUE(none.atLastLineEnd());
     none.seekInput(-1, 3);
     EXPECT_EQ(at(none), (Position{0, 0}));
-    EXPECT_TRUE(none.inputAtEnd());
-    // A text of one empty line has that line to read first.
+    EXPECT_TRUE(none.atLastLineEnd());
+    // A text of one empty line is at its end at that line's start already.
     qTextInput one("\n");
-    EXPECT_FALSE(one.inputAtEnd());
+    EXPECT_TRUE(one.atLastLineEnd());
     one.seekInput(-1, 3);
     EXPECT_EQ(at(one), (Position{1, 0}));
-    EXPECT_TRUE(one.inputAtEnd());
+    EXPECT_TRUE(one.atLastLineEnd());
 }
 
-// The input ends once its last line has been read: an empty last line is a
-// line to read (the view shows it), a last line with characters is read
-// when the position reaches its end. Nothing is left to read (the rows of
-// a table end) at an empty last line already.
-TEST(InputReader, TheInputEndsAfterItsLastLineEmptyOrNot) {
+// The input ends at the end of its last line, or past it: an empty last
+// line ends it at its start, as the line end before it does.
+TEST(InputReader, TheInputEndsWhereItsLastLineEnds) {
     struct Case {
         const char* text;
         Position position;
-        bool atEnd, nothingLeft;
+        bool atEnd;
     };
     const Case cases[] = {
-        {"a\n\n", {0, 1}, false, false},
-        {"a\n\n", {1, 0}, false, true},  // the empty last line, unread
-        {"a\n\n", {2, 0}, true, true},
-        {"a\nb", {1, 0}, false, false},
-        {"a\nb", {1, 1}, true, true},
-        {"a\nb\n", {1, 1}, true, true},  // a final line end makes no line
-        {"\n", {0, 0}, false, true},
-        {"\n", {1, 0}, true, true},
-        {"", {0, 0}, true, true},
+        {"a\n\n", {0, 1}, false},
+        {"a\n\n", {1, 0}, true},  // the empty last line's start
+        {"a\n\n", {2, 0}, true},
+        {"a\n\n\n", {1, 0}, false},  // an empty line with one after it
+        {"a\n\n\n", {2, 0}, true},
+        {"a\nb", {1, 0}, false},
+        {"a\nb", {1, 1}, true},
+        {"a\nb\n", {1, 1}, true},  // a final line end makes no line
+        {"a\r\n\r\n", {1, 0}, true},
+        {"\n", {0, 0}, true},
+        {"\n", {1, 0}, true},
+        {"", {0, 0}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << testing::PrintToString(std::string(c.text)) << " at " << c.position.first
@@ -370,8 +371,7 @@ TEST(InputReader, TheInputEndsAfterItsLastLineEmptyOrNot) {
         qInputText& text = in;
         text.seekInput(static_cast<std::int32_t>(c.position.first), static_cast<std::int32_t>(c.position.second));
         ASSERT_EQ(at(in), c.position);
-        EXPECT_EQ(text.inputAtEnd(), c.atEnd);
-        EXPECT_EQ(text.atTextEnd(), c.nothingLeft);
+        EXPECT_EQ(text.atLastLineEnd(), c.atEnd);
     }
 }
 
