@@ -384,8 +384,14 @@ void qTextStream::moveLineEndMarks(int line) {
     } else if (line > 0) {
         // A line inserted or removed between two pieces of a cut line gives
         // the first a line end: only pieces still side by side are written
-        // joined.
-        lineRecord(line - 1)->noLineEnd = false;
+        // joined. The line end given is recorded before the line's own
+        // record, so undo takes it back after the line and the piece is
+        // joined to the next again; a replay records nothing, and clearing
+        // again there changes nothing.
+        qEditLine* before = lineRecord(line - 1);
+        if (!before->noLineEnd) return;
+        opManager_->record(opLineEndGiven, line - 1, 0, 1);
+        before->noLineEnd = false;
     }
 }
 
