@@ -574,8 +574,7 @@ TEST_F(ProgEditorTest, TheLastLineEndsAsTheFileEnded) {
         {"a\nbc", "<Down> <End> <Enter> <BS>", "a\nbc"},
         {"a\nbc", "<Down> <End> <Enter> \"d\"", "a\nbc\nd"},
         {"a\nbc", "<Down> <End> <Enter> \"d\" | DeleteLine", "a\nbc"},
-        // The first Undo brings the caret to the deleted line.
-        {"a\nbc", "<Down> <End> <Enter> \"d\" | DeleteLine | Undo | Undo", "a\nbc\nd"},
+        {"a\nbc", "<Down> <End> <Enter> \"d\" | DeleteLine | Undo", "a\nbc\nd"},
         {"a\nbc", "<Down> <Home> <Enter>", "a\n\nbc"},
         {"a\nbc", "<Down> <End> <Left> <Enter>", "a\nb\nc"},
         {"a\nbc", "<Down> <End> <Left> <Enter> | Undo", "a\nbc"},
@@ -591,6 +590,13 @@ TEST_F(ProgEditorTest, TheLastLineEndsAsTheFileEnded) {
         {"a\r\nbc", "<Down> <End> <Enter> \"d\"", "a\r\nbc\r\nd"},
         {"a\r\nbc", "<Down> <End> <Enter> \"d\" | Undo", "a\r\nbc\r\n"},
         {"a\r\nbc", "<Down> <End> <Enter> \"d\" | Undo | Undo", "a\r\nbc"},
+        // Delete Line is one step, wherever on the line the caret stands:
+        // one Undo gives the line back.
+        {"a\r\nb\r\nc", "C-<End> | DeleteLine", "a\r\nb"},
+        {"a\r\nb\r\nc", "C-<End> | DeleteLine | Undo", "a\r\nb\r\nc"},
+        {"a\r\nb\r\nc", "C-<End> | DeleteLine | Undo | Redo", "a\r\nb"},
+        {"a\r\nbb\r\nc", "<Down> <End> | DeleteLine | Undo", "a\r\nbb\r\nc"},
+        {"a\r\nbb\r\nc", "<Down> <End> | DeleteLine | Undo | Redo", "a\r\nc"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.file) + " / " + c.actions);
