@@ -127,6 +127,11 @@ TEST(TextStream, EditsRecordAndReplayExactly) {
          [](qTextStream& s) { return s.joinLines(0, 0, 0); }, 1, {"abc\n"}, {{2, 0, 2, 2}, {5, 1, 0, 1}}},
         {"without splitting an LF is a character", 0, 0, {"ab"},
          [](qTextStream& s) { return s.insertChars(0, 1, "x\n", 2); }, 1, {"ax\nb"}, {{2, 0, 1, 2}}},
+        // Past the limit on the line after the last: no line is added.
+        {"a character past the limit after the last line", 1, 1, {"a"},
+         [](qTextStream& s) { return s.insertChar(1, 32667, 'x'); }, 0, {"a"}, {}, 1},
+        {"characters past the limit after the last line", 1, 1, {"a"},
+         [](qTextStream& s) { return s.insertChars(1, 32660, "xyzxyzxy", 8); }, 0, {"a"}, {}, 1},
         {"insertLine too long keeps the empty line", 0, 1, {"a"},
          [](qTextStream& s) { return s.insertLine(1, std::string(32668, 'q').c_str(), 32668); }, 0, {"a", ""},
          {{3, 1, 0, 1}}, 1},
