@@ -37,7 +37,13 @@
 #      (tab-separated, CR LF) with Ctrl+V; saved with Ctrl+S: the file is
 #      its bytes with the field changed, the line end typed and the rows
 #      pasted, every tab, blank and CR LF kept;
-#   g. a program whose input file is a named pipe that nobody writes to:
+#   g. an input file of one line of 40,000 bytes (words and blanks) and
+#      its LF, which the window shows as two pieces: Enter inside the first
+#      piece and Ctrl+Z, then Ctrl+S: the file is its 40,001 bytes again
+#      (one line, not two); a CR LF input file without a last line end:
+#      Ctrl+End, Ctrl+Y on its last line and one Ctrl+Z, then Ctrl+S: the
+#      file is its bytes again.
+#   h. a program whose input file is a named pipe that nobody writes to:
 #      Pelmor starts with it at once, its box names the pipe and says "Is a
 #      named pipe", and the program's window shows an empty Input view that
 #      names no input file (text typed there and saved with Ctrl+S goes to
@@ -318,9 +324,50 @@ sleep 0.5
 shot front-rows-pasted
 save_input_file "$fb/rows.txt" "$fb/rows-edited.txt" \
   "the saved rows.txt is not its bytes with the overwrite undone, a field changed, a line end and the rows pasted"
+
+# g. Undo over a line longer than the window's limit, and Delete Line on
+# the last line. The originals are kept apart to compare with.
+# Ctrl+S over the input file $1, whose bytes must then be those of $2 as it
+# was loaded, else the block fails with $3. The file on the disk is those
+# bytes until the save replaces it, so the save is awaited first: the new
+# file takes the name (another inode). Then its dialogs are gone and the
+# window has the keyboard again before Alt+F.
+saved_as_loaded() {
+  local file=$1 inode
+  inode=$(stat -c %i "$file")
+  save_input_file "$file" "$2" "$3"
+  until_true '[ "$(stat -c %i "$file" 2> /dev/null)" != "$inode" ]' 10 || fail "Ctrl+S did not replace $file"
+  cmp -s "$file" "$2" || fail "$3: $(stat -c %s "$file") bytes saved, $(stat -c %s "$2") loaded"
+  until_true 'gone "Save Input File As|Save As"' 10 || fail "the save's dialogs did not close"
+  sleep 1
+}
+for ((n = 0; n < 8000; n++)); do printf 'word '; done > "$fb/cut-line.txt"
+printf '\n' >> "$fb/cut-line.txt"
+cp "$fb/cut-line.txt" "$fb/cut-line-loaded.txt"
+[ "$(stat -c %s "$fb/cut-line.txt")" -eq 40001 ] || fail "cut-line.txt is not 40,001 bytes"
+open_input_file "$fb/cut-line.txt"
+key ctrl+Home Right Right Return
+sleep 0.3
+shot cut-line-split
+key ctrl+z
+sleep 0.3
+shot cut-line-undone
+saved_as_loaded "$fb/cut-line.txt" "$fb/cut-line-loaded.txt" \
+  "Enter in the first piece of the 40,001-byte line and Ctrl+Z did not save the line whole"
+printf 'a\r\nb\r\nc' > "$fb/last-line.txt"
+cp "$fb/last-line.txt" "$fb/last-line-loaded.txt"
+open_input_file "$fb/last-line.txt"
+key ctrl+End ctrl+y
+sleep 0.3
+shot last-line-deleted
+key ctrl+z
+sleep 0.3
+shot last-line-undone
+saved_as_loaded "$fb/last-line.txt" "$fb/last-line-loaded.txt" \
+  "Ctrl+Y on the last line and one Ctrl+Z did not give the line back"
 stop_pelmor
 
-# g. Input files that cannot be loaded: nothing of them in the view, no
+# h. Input files that cannot be loaded: nothing of them in the view, no
 # name kept, and a pipe is never opened (its open would wait for a writer).
 ul="$out/unloadable"
 mkdir -p "$ul"

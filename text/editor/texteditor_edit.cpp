@@ -254,7 +254,12 @@ void qTextEditor::deleteCurrentLine() {
     deleteLine(displayToText(line));
     syncLineCount();
     invalidateFromRow(line - scroller->topLine - 1);
-    newUndoStep(line, col, line, lineStartColumn(displayToText(line)));
+    // The caret stays in its cell, and the step ends there (at that cell's
+    // column of the line that now stands there): Undo right after takes the
+    // line back, wherever on it the caret stood.
+    int afterLine, afterCol;
+    getCaretPosition(afterLine, afterCol);
+    newUndoStep(line, col, afterLine, afterCol);
     beginUndoStep();
 }
 

@@ -15,7 +15,8 @@ enum : std::uint8_t {
     opInsertLines = 3,    // lines inserted
     opDeleteChars = 4,    // characters deleted
     opDeleteLines = 5,    // lines deleted
-    opFirstCustom = 6,    // kinds from here on belong to a subclass of the store
+    opLineEndGiven = 6,   // a piece of a cut line was given a line end (its noLineEnd cleared)
+    opFirstCustom = 7,    // kinds from here on belong to a subclass of the store
 };
 
 struct qOpRecord {

@@ -185,6 +185,9 @@ int qTextStream::insertChars(int line, int col, const char* text, int len) {
             trailingLF = false;
         }
         if (col == 0) return scope.done(insertLine(line, text, len));
+        // Refused before the line is added: a refused edit leaves the text
+        // as it was.
+        if (static_cast<std::int64_t>(col) + len > maxLineLength_) return scope.done(reportStatus(2));
         if (!insertLine(line, nullptr, 0)) return scope.done(0);
     }
     if (!lineRecord(line)) return scope.done(reportStatus(-1));
@@ -202,7 +205,11 @@ int qTextStream::insertChar(int line, int col, char c) {
     if (!usable() || line < 0 || col < 0 || line > lineCount()) return 0;
     bool split = splitLines_ && c == LF;
     if (split && (col == 0 || line == lineCount())) return scope.done(insertLine(line, nullptr, 0));
-    if (line == lineCount() && !insertLine(line, nullptr, 0)) return scope.done(0);
+    if (line == lineCount()) {
+        // As in insertChars: refused before the line is added.
+        if (col >= maxLineLength_) return scope.done(reportStatus(2));
+        if (!insertLine(line, nullptr, 0)) return scope.done(0);
+    }
     qEditLine* record = lineRecord(line);
     if (!record) return scope.done(reportStatus(-1));
     if (split) return scope.done(splitTail(line, col));
@@ -384,8 +391,14 @@ void qTextStream::moveLineEndMarks(int line) {
     } else if (line > 0) {
         // A line inserted or removed between two pieces of a cut line gives
         // the first a line end: only pieces still side by side are written
-        // joined.
-        lineRecord(line - 1)->noLineEnd = false;
+        // joined. The line end given is recorded before the line's own
+        // record, so undo takes it back after the line and the piece is
+        // joined to the next again; a replay records nothing, and clearing
+        // again there changes nothing.
+        qEditLine* before = lineRecord(line - 1);
+        if (!before->noLineEnd) return;
+        opManager_->record(opLineEndGiven, line - 1, 0, 1);
+        before->noLineEnd = false;
     }
 }
 

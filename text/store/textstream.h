@@ -48,8 +48,8 @@ public:
     virtual void noteCharsDeleting(int line, int col, int count);            //  4
     virtual void noteLineInserted(int line);                                  //  5
     virtual void noteLineDeleting(int line);                                  //  6
-    // Undo or redo met an operation of a kind of a subclass (kind - 6 is
-    // passed); text is its kept text, null when it has none.
+    // Undo or redo met an operation of a kind of a subclass (kind -
+    // opFirstCustom is passed); text is its kept text, null when it has none.
     virtual void noteUndoStep(int kind, int line, int col, qEditLine* text, int count);  //  7
     virtual void noteRedoStep(int kind, int line, int col, qEditLine* text, int count);  //  8
     virtual std::uint32_t status();                                           //  9
@@ -152,7 +152,8 @@ private:
     // the line back with them.
     void dropTrailingBlanks(int line, qEditLine& record, int count, int absorbed);
     // A line was just inserted at `line`, or is about to be removed from
-    // there: the line-end marks around it follow (see endMark_).
+    // there: the line-end marks around it follow (see endMark_). A mark
+    // taken from the line before is recorded, so undo gives it back.
     void moveLineEndMarks(int line);
 
     // Replay (the undo and redo of the recorded operations).
@@ -162,6 +163,7 @@ private:
     void removeKept(int line, int col, int count);
     void reinsertLines(int line, int count);
     void removeLines(int line, int count);
+    void setLineEnd(int line, bool lineEnd);
     void passCustom(int kind, int line, int col, int count, bool backward);
 
     int editDepth_ = 0;

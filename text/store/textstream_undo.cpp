@@ -87,6 +87,17 @@ void qTextStream::removeLines(int line, int count) {
     }
 }
 
+// The line's noLineEnd mark as the replay finds it recorded: a piece of a
+// cut line joined to the next again (undo), or given its line end (redo).
+void qTextStream::setLineEnd(int line, bool lineEnd) {
+    qEditLine* record = lineRecord(line);
+    if (!record) {
+        opManager_->noteHistoryLost();
+        return;
+    }
+    record->noLineEnd = !lineEnd;
+}
+
 // A kind of a subclass: its kept text moves to the other stack and the
 // subclass replays it through slot 7 or 8.
 void qTextStream::passCustom(int kind, int line, int col, int count, bool backward) {
@@ -141,6 +152,7 @@ void qTextStream::replayBackward(qOpRecord& op) {
             reinsertLines(line, count);
             break;
         }
+        case opLineEndGiven: setLineEnd(line, false); break;
         default: passCustom(op.kind, line, col, count, true); break;
     }
 }
@@ -178,6 +190,7 @@ void qTextStream::replayForward(qOpRecord& op) {
             removeLines(line, count);
             break;
         }
+        case opLineEndGiven: setLineEnd(line, true); break;
         default: passCustom(op.kind, line, col, count, false); break;
     }
 }

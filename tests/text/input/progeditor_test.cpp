@@ -56,6 +56,31 @@ protected:
         }
         return read();
     }
+    // What the user does in the view: keys as run() takes them and the
+    // commands Undo, Redo, DeleteLine, SelectAll and Paste, with '|'
+    // between keys and commands.
+    void act(const std::string& actions) {
+        for (std::size_t at = 0; at <= actions.size();) {
+            std::size_t bar = actions.find('|', at);
+            if (bar == std::string::npos) bar = actions.size();
+            std::string part = actions.substr(at, bar - at);
+            part.erase(0, part.find_first_not_of(' '));
+            part.erase(part.find_last_not_of(' ') + 1);
+            if (part == "Undo")
+                command(cmd::undo);
+            else if (part == "Redo")
+                command(cmd::redo);
+            else if (part == "DeleteLine")
+                command(cmd::deleteLine);
+            else if (part == "SelectAll")
+                command(cmd::selectAll);
+            else if (part == "Paste")
+                command(cmd::paste);
+            else
+                run(part);
+            at = bar + 1;
+        }
+    }
 };
 
 // The next number the reader finds (0 when there is none).
@@ -549,8 +574,7 @@ TEST_F(ProgEditorTest, TheLastLineEndsAsTheFileEnded) {
         {"a\nbc", "<Down> <End> <Enter> <BS>", "a\nbc"},
         {"a\nbc", "<Down> <End> <Enter> \"d\"", "a\nbc\nd"},
         {"a\nbc", "<Down> <End> <Enter> \"d\" | DeleteLine", "a\nbc"},
-        // The first Undo brings the caret to the deleted line.
-        {"a\nbc", "<Down> <End> <Enter> \"d\" | DeleteLine | Undo | Undo", "a\nbc\nd"},
+        {"a\nbc", "<Down> <End> <Enter> \"d\" | DeleteLine | Undo", "a\nbc\nd"},
         {"a\nbc", "<Down> <Home> <Enter>", "a\n\nbc"},
         {"a\nbc", "<Down> <End> <Left> <Enter>", "a\nb\nc"},
         {"a\nbc", "<Down> <End> <Left> <Enter> | Undo", "a\nbc"},
@@ -566,33 +590,79 @@ TEST_F(ProgEditorTest, TheLastLineEndsAsTheFileEnded) {
         {"a\r\nbc", "<Down> <End> <Enter> \"d\"", "a\r\nbc\r\nd"},
         {"a\r\nbc", "<Down> <End> <Enter> \"d\" | Undo", "a\r\nbc\r\n"},
         {"a\r\nbc", "<Down> <End> <Enter> \"d\" | Undo | Undo", "a\r\nbc"},
+        // Delete Line is one step, wherever on the line the caret stands:
+        // one Undo gives the line back.
+        {"a\r\nb\r\nc", "C-<End> | DeleteLine", "a\r\nb"},
+        {"a\r\nb\r\nc", "C-<End> | DeleteLine | Undo", "a\r\nb\r\nc"},
+        {"a\r\nb\r\nc", "C-<End> | DeleteLine | Undo | Redo", "a\r\nb"},
+        {"a\r\nbb\r\nc", "<Down> <End> | DeleteLine | Undo", "a\r\nbb\r\nc"},
+        {"a\r\nbb\r\nc", "<Down> <End> | DeleteLine | Undo | Redo", "a\r\nc"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.file) + " / " + c.actions);
         host.insert = 1;
         open(c.file);
         editor->placeCaret(0, 0);
-        std::string actions = c.actions;
-        for (std::size_t at = 0; at <= actions.size();) {
-            std::size_t bar = actions.find('|', at);
-            if (bar == std::string::npos) bar = actions.size();
-            std::string part = actions.substr(at, bar - at);
-            part.erase(0, part.find_first_not_of(' '));
-            part.erase(part.find_last_not_of(' ') + 1);
-            if (part == "Undo")
-                command(cmd::undo);
-            else if (part == "Redo")
-                command(cmd::redo);
-            else if (part == "DeleteLine")
-                command(cmd::deleteLine);
-            else if (part == "SelectAll")
-                command(cmd::selectAll);
-            else
-                run(part);
-            at = bar + 1;
-        }
+        act(c.actions);
         EXPECT_EQ(save(), c.saved);
     }
+}
+
+// Long texts compared: their sizes and where they first differ.
+::testing::AssertionResult sameBytes(const std::string& saved, const std::string& expected) {
+    if (saved == expected) return ::testing::AssertionSuccess();
+    std::size_t at = 0;
+    while (at < saved.size() && at < expected.size() && saved[at] == expected[at]) ++at;
+    const auto around = [&](const std::string& s) {
+        const std::size_t from = at > 20 ? at - 20 : 0;
+        return "\"" + s.substr(from, 40) + "\"";
+    };
+    return ::testing::AssertionFailure() << saved.size() << " bytes saved, " << expected.size()
+                                         << " expected; from byte " << at << " on: " << around(saved) << ", expected "
+                                         << around(expected);
+}
+
+// A line longer than the view's limit shows as pieces cut after a blank and
+// is saved as one line. An edit that puts a line between two pieces gives
+// the first its line end; Undo gives the file back as it was, the pieces
+// joined, and Redo the edit again. Each case: the file, what the user does
+// (as in the test above; Paste pastes "x", CR LF, "y"), the file saved.
+TEST_F(ProgEditorTest, UndoJoinsThePiecesOfALongLineAgain) {
+    std::string words;
+    while (words.size() < 40000) words += "word ";
+    // The view's pieces: up to the last blank before 32,667 bytes, the rest.
+    const std::string p0 = words.substr(0, 32665), p1 = words.substr(32665);
+    const std::string one = words + "\n";  // 40,001 bytes
+    const std::string two = words + "\n9.5\n";
+    // The part of the first piece after "wo", without its blank at the end.
+    const std::string tail = p0.substr(2, p0.size() - 3);
+    const struct {
+        std::string what, file, actions, saved;
+    } cases[] = {
+        {"Enter in the first piece", one, "<Right> <Right> <Enter>", "wo\n" + tail + "\n" + p1 + "\n"},
+        {"a paste with a line break in the first piece", one, "<Right> <Right> | Paste",
+         "wox\ny" + tail + "\n" + p1 + "\n"},
+        {"Delete Line of a piece", two, "<Down> | DeleteLine", p0 + "\n9.5\n"},
+        // What is left of the second piece joins the first; the edit trims
+        // the blank at the line's end.
+        {"a selection across the pieces deleted", two, "<Right> <Right> <Right> <Right> <Right> S-<Down> <Del>",
+         p1.substr(0, p1.size() - 1) + "\n9.5\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        host.insert = 1;
+        open(c.file);
+        ASSERT_EQ(editor->lineCount(), c.file == one ? 2 : 3);
+        editor->placeCaret(0, 0);
+        clip.setText("x\r\ny");
+        act(c.actions);
+        EXPECT_TRUE(sameBytes(save(), c.saved));
+        command(cmd::undo);
+        EXPECT_TRUE(sameBytes(save(), c.file));
+        command(cmd::redo);
+        EXPECT_TRUE(sameBytes(save(), c.saved));
+    }
+    EXPECT_TRUE(boxes.shown().empty());
 }
 
 TEST_F(ProgEditorTest, LineOverridesOfTheStore) {

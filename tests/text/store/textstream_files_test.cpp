@@ -191,9 +191,9 @@ TEST_F(TextFiles, LongLinesAreCutAtTheLastBlankOrTabOrTheLimit) {
 }
 
 // The pieces of a cut line are joined on saving only while they stand side
-// by side: a line inserted or removed between them brings a line end there.
-// The blank that ends a piece is never trimmed away. The last line ends as
-// the file did, whichever line is last.
+// by side: a line inserted or removed between them brings a line end there,
+// and undo takes it away again. The blank that ends a piece is never
+// trimmed away. The last line ends as the file did, whichever line is last.
 TEST_F(TextFiles, EditsBetweenThePiecesOfACutLineGiveItALineEnd) {
     const std::string bytes = "ab cdefgh ij\n";  // pieces "ab ", "cdefgh", " ij" under a limit of 6
     const auto loaded = [&](qTextStream& store) {
@@ -214,16 +214,20 @@ TEST_F(TextFiles, EditsBetweenThePiecesOfACutLineGiveItALineEnd) {
         loaded(store);
         ASSERT_EQ(store.insertLine(1, "new", 3), 1);
         EXPECT_EQ(save(store, "out.txt"), "ab \nnew\ncdefgh ij\n");
+        ASSERT_EQ(store.undo(), 1);
+        EXPECT_EQ(save(store, "out.txt"), bytes);
     }
     {
         qTextStream store(1, 1);
         loaded(store);
         store.deleteLine(1);
         EXPECT_EQ(save(store, "out.txt"), "ab \n ij\n");
-        // Undo brings the piece back, with its line end: never two lines
-        // joined that were not one.
+        // Undo brings the piece back between the two and joins the three
+        // again: the file as it was. Redo gives the line end again.
         ASSERT_EQ(store.undo(), 1);
-        EXPECT_EQ(save(store, "out.txt"), "ab \ncdefgh ij\n");
+        EXPECT_EQ(save(store, "out.txt"), bytes);
+        ASSERT_EQ(store.redo(), 1);
+        EXPECT_EQ(save(store, "out.txt"), "ab \n ij\n");
     }
     {
         // The last piece removed: the piece before it is the last line and

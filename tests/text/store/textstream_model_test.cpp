@@ -75,6 +75,8 @@ struct Reference {
         if (line < 0 || col < 0 || line > count()) return 0;
         bool sp = split && c == '\n';
         if (sp && (col == 0 || line == count())) return insertLine(line, nullptr, 0);
+        // Past the limit after the last line: refused before a line is added.
+        if (line == count() && col >= maxLen) return ++tooLong, 0;
         if (line == count() && !insertLine(line, nullptr, 0)) return 0;
         if (sp) return splitTail(line, col);
         if (std::max(col, len(line)) >= maxLen) return ++tooLong, 0;
@@ -89,6 +91,7 @@ struct Reference {
         if (line == count()) {
             if (lf) s.pop_back(), lf = false;
             if (col == 0) return insertLine(line, s.data(), int(s.size()));
+            if (col + int(s.size()) > maxLen) return ++tooLong, 0;
             if (!insertLine(line, nullptr, 0)) return 0;
         }
         if (lf) {

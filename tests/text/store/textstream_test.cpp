@@ -35,13 +35,27 @@ struct EditCase {
     Lines after;
     std::vector<Op> ops;
     int tooLong = 0;
+    // The lines that are pieces of a cut line joined to the next (their
+    // noLineEnd mark), before and after the edit.
+    std::vector<int> joined = {};
+    std::vector<int> joinedAfter = {};
 };
 
+std::vector<int> joinedOf(qTextStream& store) {
+    std::vector<int> lines;
+    for (int i = 0; i < store.lineCount(); ++i)
+        if (store.lineRecord(i)->noLineEnd) lines.push_back(i);
+    return lines;
+}
+
 // Every row: the edit's answer, the text, the recorded operations; then the
-// edit undone gives the starting text and redone the edited text exactly.
+// edit undone gives the starting text and redone the edited text exactly,
+// the line ends that join the pieces of a cut line included.
 TEST(TextStream, EditsRecordAndReplayExactly) {
     const Lines five = {"l0", "l1", "l2", "0123456789", "l4"};
     const Lines six = {"aaaaaa", "bbbbbb", "cccccc", "dddddd", "eeeeee", "ffffff", "gg"};
+    // "ab cdefgh ij" cut in three pieces, and a line after it.
+    const Lines cut = {"ab ", "cdefgh", " ij", "next"};
     const EditCase cases[] = {
         {"LF at column 0 of line 3 inserts an empty line before it", 1, 1, five,
          [](qTextStream& s) { return s.insertChar(3, 0, '\n'); }, 1,
@@ -113,16 +127,39 @@ TEST(TextStream, EditsRecordAndReplayExactly) {
          [](qTextStream& s) { return s.joinLines(0, 0, 0); }, 1, {"abc\n"}, {{2, 0, 2, 2}, {5, 1, 0, 1}}},
         {"without splitting an LF is a character", 0, 0, {"ab"},
          [](qTextStream& s) { return s.insertChars(0, 1, "x\n", 2); }, 1, {"ax\nb"}, {{2, 0, 1, 2}}},
+        // Past the limit on the line after the last: no line is added.
+        {"a character past the limit after the last line", 1, 1, {"a"},
+         [](qTextStream& s) { return s.insertChar(1, 32667, 'x'); }, 0, {"a"}, {}, 1},
+        {"characters past the limit after the last line", 1, 1, {"a"},
+         [](qTextStream& s) { return s.insertChars(1, 32660, "xyzxyzxy", 8); }, 0, {"a"}, {}, 1},
         {"insertLine too long keeps the empty line", 0, 1, {"a"},
          [](qTextStream& s) { return s.insertLine(1, std::string(32668, 'q').c_str(), 32668); }, 0, {"a", ""},
          {{3, 1, 0, 1}}, 1},
+        // A line coming between two pieces gives the first its line end;
+        // undo joins them again.
+        {"LF inside the first piece of a cut line", 1, 1, cut,
+         [](qTextStream& s) { return s.insertChar(0, 1, '\n'); }, 1, {"a", "b", "cdefgh", " ij", "next"},
+         {{6, 0, 0, 1}, {3, 1, 0, 1}, {4, 0, 1, 2}}, 0, {0, 1}, {2}},
+        {"text with a line end inserted into the first piece", 1, 1, cut,
+         [](qTextStream& s) { return s.insertChars(0, 1, "xy\n", 3); }, 1, {"axy", "b", "cdefgh", " ij", "next"},
+         {{6, 0, 0, 1}, {3, 1, 0, 1}, {4, 0, 1, 2}, {2, 0, 1, 2}}, 0, {0, 1}, {2}},
+        {"the middle piece removed", 1, 1, cut, [](qTextStream& s) { return s.deleteLine(1), 1; }, 1,
+         {"ab ", " ij", "next"}, {{6, 0, 0, 1}, {5, 1, 0, 1}}, 0, {0, 1}, {}},
+        {"a range across two pieces deleted", 1, 1, cut,
+         [](qTextStream& s) { return s.deleteRange(0, 1, 1, 2); }, 1, {"aefgh", " ij", "next"},
+         {{4, 0, 1, 2}, {4, 1, 0, 2}, {2, 0, 1, 4}, {6, 0, 0, 1}, {5, 1, 0, 1}}, 0, {0, 1}, {}},
+        {"pieces removed upward, each giving the one before its line end", 1, 1, {"p0 ", "p1 ", "p2 ", "p3 ", "p4"},
+         [](qTextStream& s) { return s.deleteLine(3), s.deleteLine(2), 1; }, 1, {"p0 ", "p1 ", "p4"},
+         {{6, 2, 0, 1}, {5, 3, 0, 1}, {6, 1, 0, 1}, {5, 2, 0, 1}}, 0, {0, 1, 2, 3}, {0}},
     };
     for (const EditCase& c : cases) {
         SCOPED_TRACE(c.what);
         CountingStore store(c.trim, c.split);
         fill(store, c.start);
+        for (int line : c.joined) store.lineRecord(line)->noLineEnd = true;
         EXPECT_EQ(c.edit(store), c.result);
         EXPECT_EQ(show(linesOf(store)), show(c.after));
+        EXPECT_EQ(joinedOf(store), c.joinedAfter);
         EXPECT_EQ(opsOf(store), c.ops);
         EXPECT_EQ(store.tooLong, c.tooLong);
         EXPECT_TRUE(indexIsSound(*store.lineIndex()));
@@ -133,12 +170,15 @@ TEST(TextStream, EditsRecordAndReplayExactly) {
         store.beginStep();
         EXPECT_EQ(store.undo(), 1);
         EXPECT_EQ(show(linesOf(store)), show(c.start));
+        EXPECT_EQ(joinedOf(store), c.joined);
         EXPECT_EQ(store.canUndo(), 0);
         EXPECT_EQ(store.redo(), 1);
         EXPECT_EQ(show(linesOf(store)), show(c.after));
+        EXPECT_EQ(joinedOf(store), c.joinedAfter);
         EXPECT_EQ(store.canRedo(), 0);
         EXPECT_EQ(store.undo(), 1);
         EXPECT_EQ(show(linesOf(store)), show(c.start));
+        EXPECT_EQ(joinedOf(store), c.joined);
     }
 }
 
