@@ -108,6 +108,10 @@ int save(const qFileName& target, const char* caption, char mode, const std::fun
     if (!kit::followLinks(target.full, followed, &unnamable))
         return refuse(target.name + target.ext,
                       unnamable.empty() ? reasonLine() : "\n" + qString(kit::unnamableNameText(unnamable)));
+    // Only an ordinary file is replaced: a folder, a pipe or a device under
+    // the name would be moved aside as the backup and a file put in its place.
+    if (kit::nameInUse(followed) && !kit::isRegularFile(followed))
+        return refuse(target.name + target.ext, "\n" + qString(kit::notRegularFileReason(followed)));
     const Names n = namesOf(qFileName(nullptr, followed.c_str()));
     for (;;) {
         kit::forgetFileError();

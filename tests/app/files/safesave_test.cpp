@@ -256,8 +256,9 @@ INSTANTIATE_TEST_SUITE_P(AmongTheirNamesakes, SavedNames, ::testing::ValuesIn(sa
 // A tree of files under the test's folder, each path with what it is:
 // "-> TARGET" a symbolic link ("@/" at the start of TARGET stands for the
 // test's folder), "=> PATH" a second name of the file at PATH (a hard
-// link), anything else a file of those bytes. Read back, a link shows its
-// target and any other file its bytes.
+// link), "| pipe" a named pipe, anything else a file of those bytes. Read
+// back, a link shows its target, a pipe "| pipe" and any other file its
+// bytes.
 using Tree = std::map<std::string, std::string>;
 
 bool startsWith(const std::string& text, const char* head) { return text.rfind(head, 0) == 0; }
@@ -275,6 +276,10 @@ void build(const std::string& dir, const Tree& tree) {
             fs::create_directories(path.parent_path());
             std::string to = what.substr(3);
             if (startsWith(to, "@/")) to = dir + to.substr(1);
+            if (what == "| pipe") {
+                ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+                continue;
+            }
             if (startsWith(what, "-> ")) fs::create_symlink(to, path);
             else if (startsWith(what, "=> ")) fs::create_hard_link(fs::path(dir) / to, path);
             else shelltest::writeFile(path.string(), what);
@@ -295,6 +300,8 @@ Tree treeOf(const std::string& dir) {
             std::string to = fs::read_symlink(e.path()).string();
             if (startsWith(to, dir.c_str())) to = "@" + to.substr(dir.size());
             tree[name] = "-> " + to;
+        } else if (e.is_fifo()) {
+            tree[name] = "| pipe";
         } else if (e.is_regular_file() && ::stat(e.path().c_str(), &info) == 0) {
             tree[name] = readFile(e.path().string());
             files[name] = {info.st_dev, info.st_ino};
@@ -478,6 +485,10 @@ TEST(SafeSaveRefusals, TheMessageNamesTheNameThatFailed) {
         // No extension: the temporary's name is longer than the target's.
         {longest + "n", {{longest + "n", "old"}}, longest + "n.$$$", ENAMETOOLONG},
         {"x.rep", {{"x.rep", "-> y.rep"}, {"y.rep", "-> x.rep"}}, "x.rep", ELOOP},
+        // Only an ordinary file is replaced, through a link too.
+        {"x.rep", {{"x.rep/inner", "data"}}, "x.rep", EISDIR},
+        {"x.rep", {{"x.rep", "-> d"}, {"d/inner", "data"}}, "x.rep", EISDIR},
+        {"x.rep", {{"x.rep", "| pipe"}}, "x.rep", 0},
     };
     const std::string dir = shelltest::freshFolder();
     for (const auto& c : cases) {
@@ -491,7 +502,8 @@ TEST(SafeSaveRefusals, TheMessageNamesTheNameThatFailed) {
                                  }),
                   0);
         ASSERT_EQ(boxes.shown().size(), 1u);
-        EXPECT_EQ(boxes.shown()[0].text, "Unable to open " + c.named + "   \n" + std::strerror(c.error));
+        EXPECT_EQ(boxes.shown()[0].text,
+                  "Unable to open " + c.named + "   \n" + (c.error ? std::strerror(c.error) : "Is a named pipe"));
         EXPECT_EQ(boxes.shown()[0].style, kit::mb::ok | kit::mb::iconHand);
         EXPECT_EQ(treeOf(dir), c.before);
     }
