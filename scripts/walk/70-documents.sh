@@ -48,10 +48,11 @@
 #      named pipe", and the program's window shows an empty Input view that
 #      names no input file (text typed there and saved with Ctrl+S goes to
 #      piped.txt, the name Save Input File As makes of the program's); File
-#      > Open Input File of a file that cannot be read (/proc/self/mem,
-#      unreadable from its start) shows its box with "Input/output error"
-#      and leaves the view empty and unnamed (typed text saved goes to
-#      piped.txt again); Pelmor runs on and exits as ever.
+#      > Open Input File of a file that cannot be read (memory.txt, a link
+#      to /proc/self/mem, unreadable from its start) shows its box with
+#      "Input/output error" and leaves the view empty and unnamed (typed
+#      text saved goes to piped.txt again); Pelmor runs on and exits as
+#      ever.
 #
 #   70-documents.sh BUILD_DIR OUT_DIR     (scripts/walk/lib.sh)
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
@@ -406,8 +407,11 @@ xdotool mousemove $((fx + 27)) $((top + 33)) click 1
 sleep 0.5
 shot unloadable-pipe-input
 saved_under_programs_name "typed after the pipe" "the pipe's box"
-open_input_file /proc/self/mem
-window_named "Pelmor" 10 > /dev/null || fail "Open Input File of /proc/self/mem showed no box"
+# Named through a link in the block's folder: the dialog's completion of a
+# name typed into /proc, whose listing is long, can eat the keys after it.
+ln -sfn /proc/self/mem "$ul/memory.txt"
+open_input_file "$ul/memory.txt"
+window_named "Pelmor" 10 > /dev/null || fail "Open Input File of memory.txt (/proc/self/mem) showed no box"
 shot unloadable-read-error-box
 key Return
 until_true 'gone Pelmor' 10 || fail "Enter did not close the read error's box"
