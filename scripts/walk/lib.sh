@@ -41,6 +41,10 @@ walk_begin() {
   rm -rf "$out"
   mkdir -p "$out"
   walk_environment
+  # A command that fails outside a check ends the block (set -e) without a
+  # word of its own: the block says where it stopped.
+  set -E
+  trap 'echo "walk/$block: stopped at line $LINENO ($BASH_COMMAND, status $?)" >&2' ERR
 }
 # The tools the walk drives and reads the desktop with, installed where one
 # is missing.
@@ -141,7 +145,8 @@ start_with_programs() {
 # as a window of its own. Fails with the words $2 when it does not.
 open_menu() {
   local windows
-  windows=$(xdotool search --onlyvisible --pid "$pid" 2> /dev/null | wc -l)
+  # A search that meets a window as it goes fails (pipefail) all the same.
+  windows=$(xdotool search --onlyvisible --pid "$pid" 2> /dev/null | wc -l) || true
   key "$1"
   until_true '[ "$(xdotool search --onlyvisible --pid "$pid" 2> /dev/null | wc -l)" -gt "$windows" ]' 5 || fail "$2"
 }
