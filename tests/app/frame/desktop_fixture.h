@@ -4,9 +4,12 @@
 // window with 2 pixels on every side.
 #pragma once
 
+#include <QGuiApplication>
 #include <QRect>
+#include <QScreen>
 
 #include <ostream>
+#include <set>
 #include <string>
 
 #include "app/options/options.h"
@@ -26,13 +29,24 @@ inline kit::Rect rectOf(const QRect& r) {
     return kit::Rect{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
 }
 
-inline bool inside(const kit::Rect& r, const kit::Rect& area) {
-    return r.left >= area.left && r.top >= area.top && r.right <= area.right && r.bottom <= area.bottom;
-}
-
 inline std::string text(const kit::Rect& r) {
     return std::to_string(r.left) + "," + std::to_string(r.top) + " " + std::to_string(r.width()) + "x" +
            std::to_string(r.height());
+}
+
+inline kit::Rect placeAndSize(int left, int top, int width, int height) {
+    return kit::Rect{left, top, left + width, top + height};
+}
+
+// The work areas of the platform's screens, as text.
+inline std::set<std::string> workAreasShown() {
+    std::set<std::string> areas;
+    for (const QScreen* screen : QGuiApplication::screens()) areas.insert(text(rectOf(screen->availableGeometry())));
+    return areas;
+}
+
+inline bool inside(const kit::Rect& r, const kit::Rect& area) {
+    return r.left >= area.left && r.top >= area.top && r.right <= area.right && r.bottom <= area.bottom;
 }
 
 class DesktopTest : public ShellTest {

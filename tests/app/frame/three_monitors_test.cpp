@@ -5,8 +5,6 @@
 // not show whole (a damaged line's too) is made as high as the monitors it
 // lies across show. These tests run only in the ctest entry that gives the headless
 // platform that desktop (tests/data/screens/three_monitors).
-#include <QGuiApplication>
-#include <QScreen>
 
 #include <set>
 #include <string>
@@ -16,24 +14,17 @@
 
 namespace {
 
-using shelltest::rectOf;
+using shelltest::placeAndSize;
 using shelltest::text;
 
 class ThreeMonitors : public shelltest::DesktopTest {
 protected:
     void SetUp() override {
         DesktopTest::SetUp();
-        std::set<std::string> desktop;
-        for (const QScreen* screen : QGuiApplication::screens())
-            desktop.insert(text(rectOf(screen->availableGeometry())));
-        ASSERT_EQ(desktop, (std::set<std::string>{"0,0 1280x1024", "1280,0 800x600", "2080,0 480x800"}))
+        ASSERT_EQ(shelltest::workAreasShown(), (std::set<std::string>{"0,0 1280x1024", "1280,0 800x600", "2080,0 480x800"}))
             << "the platform was given no desktop of three monitors";
     }
 };
-
-kit::Rect placeAndSize(int left, int top, int width, int height) {
-    return kit::Rect{left, top, left + width, top + height};
-}
 
 // The rectangle the frame opens in, for the rectangles a user on this
 // desktop left it at under a window manager whose title bar is 20 pixels

@@ -4,8 +4,6 @@
 // whose lower part it no longer shows, comes back where the monitors show
 // it whole. These tests run only in the ctest entry that gives the
 // headless platform that desktop (tests/data/screens/turned_narrow).
-#include <QGuiApplication>
-#include <QScreen>
 
 #include <set>
 #include <string>
@@ -16,7 +14,7 @@
 namespace {
 
 using shelltest::inside;
-using shelltest::rectOf;
+using shelltest::placeAndSize;
 using shelltest::text;
 
 const kit::Rect second{1280, 0, 2080, 600}, turned{2080, 0, 2880, 480};
@@ -25,17 +23,10 @@ class TurnedMonitor : public shelltest::DesktopTest {
 protected:
     void SetUp() override {
         DesktopTest::SetUp();
-        std::set<std::string> desktop;
-        for (const QScreen* screen : QGuiApplication::screens())
-            desktop.insert(text(rectOf(screen->availableGeometry())));
-        ASSERT_EQ(desktop, (std::set<std::string>{"0,0 1280x1024", "1280,0 800x600", "2080,0 800x480"}))
+        ASSERT_EQ(shelltest::workAreasShown(), (std::set<std::string>{"0,0 1280x1024", "1280,0 800x600", "2080,0 800x480"}))
             << "the platform was given no desktop with a turned monitor";
     }
 };
-
-kit::Rect placeAndSize(int left, int top, int width, int height) {
-    return kit::Rect{left, top, left + width, top + height};
-}
 
 std::string lineOf(bool maximised, const kit::Rect& r, const char* decorations) {
     return std::string(maximised ? "1 0 1 0 1 " : "1 0 1 0 0 ") + std::to_string(r.left) + " " +
