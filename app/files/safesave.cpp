@@ -87,11 +87,21 @@ qString shownName(const qString& path) {
     return f.name + f.ext;
 }
 
+// A reason below the message's first line. Built by appending: g++ 12's
+// optimiser warns of an overlap it imagines in "\n" + text.
+qString onALineOfItsOwn(const std::string& reason) {
+    qString line;
+    line.reserve(reason.size() + 1);
+    line += '\n';
+    line += reason;
+    return line;
+}
+
 }  // namespace
 
 qString reasonLine() {
     const std::string reason = kit::lastFileError();
-    return reason.empty() ? qString() : "\n" + reason;
+    return reason.empty() ? qString() : onALineOfItsOwn(reason);
 }
 
 int save(const qFileName& target, const char* caption, char mode, const std::function<bool(qFileStream&)>& write) {
@@ -107,11 +117,11 @@ int save(const qFileName& target, const char* caption, char mode, const std::fun
     std::string followed, unnamable;
     if (!kit::followLinks(target.full, followed, &unnamable))
         return refuse(target.name + target.ext,
-                      unnamable.empty() ? reasonLine() : "\n" + qString(kit::unnamableNameText(unnamable)));
+                      unnamable.empty() ? reasonLine() : onALineOfItsOwn(kit::unnamableNameText(unnamable)));
     // Only an ordinary file is replaced: a folder, a pipe or a device under
     // the name would be moved aside as the backup and a file put in its place.
     if (kit::nameInUse(followed) && !kit::isRegularFile(followed))
-        return refuse(target.name + target.ext, "\n" + qString(kit::notRegularFileReason(followed)));
+        return refuse(target.name + target.ext, onALineOfItsOwn(kit::notRegularFileReason(followed)));
     const Names n = namesOf(qFileName(nullptr, followed.c_str()));
     for (;;) {
         kit::forgetFileError();
