@@ -307,7 +307,9 @@ if [ "${recorded%$'\n'}" != "$current" ]; then
   source_tree="$base/source"
   base_build="$source_tree/build/$(basename "$build")"
   log="$base/build.log"
-  echo "costguard.sh: what the counted build reads changed since $from ($(echo "$changed" | wc -l) files); building it with this toolchain in $base"
+  files="$(echo "$changed" | wc -l) files"
+  [ "$files" != "1 files" ] || files="1 file: $changed"
+  echo "costguard.sh: what the counted build reads changed since $from ($files); building it with this toolchain in $base"
   git -C "$root" worktree add --detach "$source_tree" "$commit" > "$log" 2>&1 ||
     { cat "$log" >&2; fail "cannot check out ${commit:0:12}"; }
   setting() { sed -n "s/^$1:[A-Z]*=//p" "$build/CMakeCache.txt" | head -n 1; }
