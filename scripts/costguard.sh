@@ -26,13 +26,40 @@
 #   the C library picks the same routines everywhere.
 # - Counts depend on the toolchain: the compiler, the build's flags, the
 #   libraries the runner loads (C, C++, Qt...), the font the input view
-#   draws with, valgrind. The baseline keeps
-#   the toolchain it was counted with; a build with another toolchain is
-#   never compared with its figures: the guard builds the baseline's commit
-#   (the last one that changed baseline.txt) in a temporary git worktree with
-#   this build's compiler and flags, counts it there and compares the change
-#   with those counts. Without that commit (no git history) it says so and
-#   fails.
+#   draws with, valgrind. The baseline keeps the toolchain it was counted
+#   with; a build with another toolchain is never compared with its
+#   figures.
+#
+# On another toolchain the guard judges the change against the baseline's
+# commit (the last one that changed baseline.txt) built with this one:
+# - When no file that the counted build reads changed between that commit
+#   and the working tree, the two builds are the same: there is nothing to
+#   compare, and the guard says so and passes without building. The files
+#   the counted build reads are all but those of tests/, scripts/,
+#   examples/, .ci/ and bench/, and the *.md texts: cvrun and cvasm are
+#   built from the system's folders, the CMake files and cmake/, with the
+#   tests and benchmarks off, and none of their sources includes a file
+#   of those folders. A CMake file counts wherever it lies (it may change
+#   how any target is built), and so do the programs of bench/cost/, whose
+#   listings are what is counted. This script is no such file: both sides
+#   are counted by it.
+# - Otherwise it builds that commit in a temporary git worktree with this
+#   build's compilers and flags, counts it there and compares the change
+#   with those counts. The compiler cache takes the paths below each tree
+#   as relative ones (CCACHE_BASEDIR), so the files the change left alone
+#   come from this build's objects, when this build was made with the
+#   cache's base folder at or above the project's (scripts/test.sh sets
+#   it).
+# - In a shallow clone git shows the oldest commit it keeps as bringing
+#   every file, so whether that commit changed baseline.txt or an older
+#   one did cannot be told; when git names it, the guard takes it for the
+#   baseline's commit (the baseline has not changed after it) and says
+#   where the clone's history begins. A clone cut at the commit that made
+#   the baseline (git clone --depth 1, as CI checkouts make) is judged so.
+# - Without that commit (no git history, a download of the tree, git
+#   missing) the guard shows which toolchain lines differ, says that the
+#   costs were not judged and that a full clone judges them, and passes:
+#   a user's test run judges the code, never the machine.
 #
 # A change that makes the run dearer on purpose, or cheaper, refreshes the
 # baseline in the same commit, saying in its message why:
@@ -40,9 +67,11 @@
 # BUILD is a Release build folder holding cvrun and cvasm (default
 # build/release-all, which scripts/test.sh makes); valgrind comes with
 # scripts/deps.sh. Building the baseline's commit takes the parallelism of
-# CMAKE_BUILD_PARALLEL_LEVEL when it is set. Exit status: 0 when every
-# program holds, 1 when one rose past 1%, fell past 2% or has no figure, 2
-# when the guard cannot run.
+# CMAKE_BUILD_PARALLEL_LEVEL when it is set. The last line on the standard
+# output is the verdict (scripts/test.sh repeats it at its end). Exit
+# status: 0 when every program holds, or when the costs cannot be judged
+# here, 1 when one rose past 1%, fell past 2% or has no figure, 2 when the
+# guard cannot run.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 update=0
@@ -193,13 +222,32 @@ table() {
   }' > "$1"
 }
 
+# The changed files since commit $1 (the working tree's, untracked ones
+# included) that the counted build reads, one a line; see the header.
+counted_changes() {
+  { git -C "$root" -c core.quotePath=false diff --name-only "$1" -- &&
+    git -C "$root" -c core.quotePath=false ls-files --others --exclude-standard; } |
+    while IFS= read -r path; do
+      case "$path" in
+        CMakeLists.txt | */CMakeLists.txt | *.cmake | bench/cost/*) echo "$path" ;;
+        tests/* | scripts/* | examples/* | bench/* | .ci/* | *.md | .gitignore) ;;
+        *) echo "$path" ;;
+      esac
+    done
+}
+
+# Ends the guard without a verdict on the costs, which this checkout
+# cannot give on this toolchain: the user's test run goes on.
+not_judged() {
+  echo "costguard.sh: the costs were not judged: $*; a full clone (git clone) judges them, building the baseline's commit with this toolchain"
+  exit 0
+}
+
 start=$SECONDS
 current="$(toolchain "$build")"
-count "$build" "$programs" "$work/new"
-declare -A now
-while read -r name figure; do now[$name]="$figure"; done < "$work/new/counts"
 
 if [ "$update" = 1 ]; then
+  count "$build" "$programs" "$work/new"
   {
     echo "# The instructions the Release cvrun executes in the run of each program"
     echo "# of this folder (tools::runMeasured: the input file's load and the"
@@ -231,47 +279,61 @@ if [ "${recorded%$'\n'}" != "$current" ]; then
   # Another toolchain: the baseline's figures say nothing about this one.
   echo "costguard.sh: this build's toolchain is not the one the baseline was counted with:"
   { diff <(echo "${recorded%$'\n'}") <(echo "$current") || true; } | sed -n 's/^< /  baseline: /p; s/^> /  here:     /p'
-  git -C "$root" rev-parse --git-dir > /dev/null 2>&1 ||
-    fail "$root is no git clone (or git is missing): the baseline's commit cannot be built with this toolchain; count with the baseline's toolchain"
+  # The project's own clone, not one that a download was unpacked in.
+  top="$(git -C "$root" rev-parse --show-toplevel 2> /dev/null)" && [ "$top" = "$(cd "$root" && pwd -P)" ] ||
+    not_judged "$root is no git clone (or git is missing), so the baseline's commit cannot be built here"
   commit="$(git -C "$root" log -1 --format=%H -- bench/cost/baseline.txt 2> /dev/null || true)"
-  [ -n "$commit" ] ||
-    fail "no commit in this clone's history holds bench/cost/baseline.txt: the baseline's commit cannot be built with this toolchain"
-  # In a shallow clone the oldest commit kept seems to bring every file.
+  [ -n "$commit" ] || not_judged "no commit of this clone's history holds bench/cost/baseline.txt"
+  git -C "$root" diff --quiet "$commit" -- bench/cost/baseline.txt ||
+    fail "bench/cost/baseline.txt differs from its last commit ${commit:0:12}: commit it, or count with its toolchain"
+  from="the baseline's commit ${commit:0:12}"
+  # In a shallow clone the oldest commit kept seems to bring every file:
+  # whether it changed the baseline or an older commit did cannot be told.
   shallow="$(git -C "$root" rev-parse --git-path shallow)"
   case "$shallow" in /*) ;; *) shallow="$root/$shallow" ;; esac
   if [ -f "$shallow" ] && grep -qx "$commit" "$shallow"; then
-    fail "this clone is shallow and its history ends before the commit that last changed bench/cost/baseline.txt: fetch the history (git fetch --unshallow) so that the baseline's commit can be built with this toolchain"
+    from="${commit:0:12}, where this shallow clone's history begins (the baseline has not changed since)"
   fi
-  git -C "$root" diff --quiet "$commit" -- bench/cost/baseline.txt ||
-    fail "bench/cost/baseline.txt differs from its last commit ${commit:0:12}: commit it, or count with its toolchain"
+  changed="$(counted_changes "$commit")" || fail "cannot list the files changed since ${commit:0:12}"
+  if [ -z "$changed" ]; then
+    echo "costguard.sh: no file that the counted build reads changed since $from: nothing to compare"
+    exit 0
+  fi
   # The commit's tree and its build lie in the build folder, the build as
-  # far below the tree as this one is below the project's, so that a
-  # compiler cache that takes paths relative to a base folder finds this
-  # build's objects for the files the change left alone.
+  # far below the tree as this one is below the project's, so that the
+  # compiler cache, taking paths below the tree as relative ones, finds
+  # this build's objects for the files the change left alone.
   base="$(mktemp -d "$build/costguard-base-XXXXXX")"
   source_tree="$base/source"
   base_build="$source_tree/build/$(basename "$build")"
   log="$base/build.log"
-  echo "costguard.sh: building the baseline's commit ${commit:0:12} with this toolchain in $base"
+  files="$(echo "$changed" | wc -l) files"
+  [ "$files" != "1 files" ] || files="1 file: $changed"
+  echo "costguard.sh: what the counted build reads changed since $from ($files); building it with this toolchain in $base"
   git -C "$root" worktree add --detach "$source_tree" "$commit" > "$log" 2>&1 ||
     { cat "$log" >&2; fail "cannot check out ${commit:0:12}"; }
-  options=(-G Ninja "-DCMAKE_C_COMPILER=$(sed -n 's/^CMAKE_C_COMPILER:[A-Z]*=//p' "$build/CMakeCache.txt")"
-           "-DCMAKE_CXX_COMPILER=$(sed -n 's/^CMAKE_CXX_COMPILER:[A-Z]*=//p' "$build/CMakeCache.txt")"
-           -DPELMOR_TESTS=OFF -DPELMOR_BENCH=OFF)
+  setting() { sed -n "s/^$1:[A-Z]*=//p" "$build/CMakeCache.txt" | head -n 1; }
+  # The warnings' option changes no code, but the compilers' command lines,
+  # by which the cache finds its objects.
+  options=(-G Ninja "-DCMAKE_C_COMPILER=$(setting CMAKE_C_COMPILER)" "-DCMAKE_CXX_COMPILER=$(setting CMAKE_CXX_COMPILER)"
+           -DPELMOR_TESTS=OFF -DPELMOR_BENCH=OFF "-DPELMOR_WERROR=$(setting PELMOR_WERROR)")
   while IFS= read -r flag; do options+=("-D$flag"); done < <(echo "$current" | sed -n 's/^toolchain flag //p')
   if ! { cmake -S "$source_tree" -B "$base_build" "${options[@]}" &&
-         cmake --build "$base_build" --target cvrun cvasm; } >> "$log" 2>&1; then
+         CCACHE_BASEDIR="$source_tree" CCACHE_NOHASHDIR=1 cmake --build "$base_build" --target cvrun cvasm; } >> "$log" 2>&1; then
     tail -n 30 "$log" >&2
-    fail "cannot build the baseline's commit ${commit:0:12} with this toolchain"
+    fail "cannot build ${commit:0:12} with this toolchain"
   fi
   [ "$(toolchain "$base_build")" = "$current" ] ||
-    fail "the baseline's commit ${commit:0:12} built here does not have this build's toolchain"
+    fail "${commit:0:12} built here does not have this build's toolchain"
   count "$base_build" "$source_tree/bench/cost" "$work/old"
   unset was
   declare -A was
   while read -r name figure; do was[$name]="$figure"; done < "$work/old/counts"
-  against="the baseline's commit ${commit:0:12} built here"
+  against="$from, built here"
 fi
+count "$build" "$programs" "$work/new"
+declare -A now
+while read -r name figure; do now[$name]="$figure"; done < "$work/new/counts"
 seconds=$((SECONDS - start))
 
 status=0

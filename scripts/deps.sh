@@ -8,7 +8,8 @@
 #                   server with its window manager for a run without a
 #                   display (scripts/run.sh, scripts/xsession.sh)
 #   deps.sh         that, and what the test suite uses: GoogleTest, Google
-#                   Benchmark, valgrind (the cost guard), the readers that
+#                   Benchmark, valgrind and git (the cost guard and its
+#                   test's clones), the readers that
 #                   check what Pelmor writes (poppler, ImageMagick, libwmf,
 #                   LibreOffice, unrtf), the walk's keys, clipboard and
 #                   second monitor (xdotool, xclip, xrandr), a print
@@ -34,7 +35,7 @@ run_packages=(
 # Debian starts the CUPS scheduler as a system service: a machine that only
 # runs Pelmor does not get one from here.
 test_packages=(
-  googletest libgtest-dev libgmock-dev libbenchmark-dev valgrind
+  googletest libgtest-dev libgmock-dev libbenchmark-dev valgrind git
   poppler-utils
   locales-all
   imagemagick libwmf-bin

@@ -37,6 +37,10 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}"
 export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$root/scripts/lsan-suppressions.txt:print_suppressions=0}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
+# Paths below the project's folder reach the compiler cache as relative
+# ones, so that the cost guard's build of another commit, and the clones of
+# the tests, find the objects of the files they share with this tree.
+export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$root}"
 
 build="$root/build/test"
 # -O1 with line tables only: the sanitizers keep readable stack traces, and
@@ -68,7 +72,19 @@ part "the test suite" ctest --test-dir "$build" -j "$(nproc)" --output-on-failur
 # The instructions the Release runner executes in the runs of the small
 # programs of bench/cost/, against the baseline kept there (more than 1%
 # over, or 2% under, fails).
-part "the cost guard" "$root/scripts/costguard.sh" "$root/build/release-all"
+# Its verdict, the last line it writes, is repeated at the end, where it
+# shows whether the costs were judged at all (a download of the tree on
+# another toolchain cannot judge them).
+cost_verdict=""
+cost_guard() {
+  local out status=0
+  out="$(mktemp /tmp/pelmor-costguard-out-XXXXXX)"
+  "$root/scripts/costguard.sh" "$root/build/release-all" | tee "$out" || status=$?
+  cost_verdict="$(tail -n 1 "$out")"
+  rm -f "$out"
+  return "$status"
+}
+part "the cost guard" cost_guard
 
 # The window kit on a real X server: the demo's screenshot must show its
 # panes' pictures where they are, text included.
@@ -80,4 +96,5 @@ windemo_check() {
   rm -rf "$shots"
 }
 part "the window demo's screenshot" windemo_check
+echo "test.sh: $cost_verdict" >&2
 echo "test.sh: all took $SECONDS s" >&2
