@@ -119,7 +119,8 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 4 || !fuzzfolder::writeInput(data + 4, size - 4)) return 0;
-    if (!view->load(fuzzfolder::path("input"))) return 0;
+    std::string why;
+    if (!view->load(fuzzfolder::path("input"), why)) return 0;
     qEditor& e = view->editor();
     const int width = 40 + data[0] * 19;
     const int rows = 3 + data[1] % 64;
