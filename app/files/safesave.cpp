@@ -97,12 +97,14 @@ qString onALineOfItsOwn(const std::string& reason) {
     return line;
 }
 
-}  // namespace
-
+// The system's reason for the last failed file operation as the second
+// line of a message ("\nPermission denied"); empty when there is none.
 qString reasonLine() {
     const std::string reason = kit::lastFileError();
     return reason.empty() ? qString() : onALineOfItsOwn(reason);
 }
+
+}  // namespace
 
 int save(const qFileName& target, const char* caption, char mode, const std::function<bool(qFileStream&)>& write) {
     const kit::WaitCursor wait;

@@ -39,10 +39,6 @@ class qFileStream;
 
 namespace safesave {
 
-// The system's reason for the last failed file operation as the second
-// line of a message ("\nPermission denied"); empty when there is none.
-qString reasonLine();
-
 // The names a save of `target` uses: the file and its backup, and the
 // first choices of the two it makes for itself.
 struct Names {
