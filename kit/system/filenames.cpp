@@ -355,14 +355,4 @@ NewFile createNewFile(std::string_view name, std::FILE** file) {
     return NewFile::made;
 }
 
-bool copyFileMode(std::string_view from, std::string_view to) {
-    struct stat info {};
-    return ::stat(fileSystemName(from).c_str(), &info) == 0 &&
-           ::chmod(fileSystemName(to).c_str(), info.st_mode & 07777) == 0;
-}
-
-bool setFileMode(std::string_view name, unsigned mode) {
-    return ::chmod(fileSystemName(name).c_str(), static_cast<mode_t>(mode & 07777)) == 0;
-}
-
 }  // namespace kit

@@ -75,10 +75,6 @@ std::string notRegularFileReason(std::string_view name);
 // to the new file whatever is put under its name meanwhile.
 enum class NewFile { made, taken, nameTooLong, failed };
 NewFile createNewFile(std::string_view name, std::FILE** file = nullptr);
-// Gives `to` the permission bits of `from`; false when either is missing.
-bool copyFileMode(std::string_view from, std::string_view to);
-// Gives the file the permission bits `mode` (0644); false when it fails.
-bool setFileMode(std::string_view name, unsigned mode);
 
 // The name made absolute against the current folder ("." and ".." steps
 // taken out, links left alone), its case kept; an empty name stays empty.
