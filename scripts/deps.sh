@@ -12,7 +12,8 @@
 #                   test's clones), the readers that
 #                   check what Pelmor writes (poppler, ImageMagick, libwmf,
 #                   LibreOffice, unrtf), the walk's keys, clipboard and
-#                   second monitor (xdotool, xclip, xrandr), a print
+#                   second monitor (xdotool, xclip, xrandr), its traced
+#                   saves (strace), a print
 #                   scheduler with a PDF queue, every locale
 #                   (scripts/test.sh, scripts/walk/, scripts/screenshot.sh,
 #                   scripts/costguard.sh)
@@ -40,7 +41,7 @@ test_packages=(
   locales-all
   imagemagick libwmf-bin
   libreoffice-writer-nogui unrtf xclip
-  xdotool x11-xserver-utils
+  xdotool x11-xserver-utils strace
   cups printer-driver-cups-pdf
 )
 

@@ -35,12 +35,39 @@ constexpr int kOutputError = 23;
 // to its end (queued operations); far more than any needs.
 constexpr int kSettlePasses = 100000;
 
+// What the last save's box said below its first line ("No new file can be
+// made in /w/: Permission denied"), its lines joined by ": ", and what the
+// saves that succeeded said of the files they left behind.
+std::string toldReason;
+std::vector<std::string> toldNotes;
+
+// The lines of a box's text after the first, joined by ": ".
+std::string reasonOf(const std::string& text) {
+    const std::size_t first = text.find('\n');
+    if (first == std::string::npos) return {};
+    std::string reason = text.substr(first + 1);
+    for (std::size_t at = reason.find('\n'); at != std::string::npos; at = reason.find('\n', at))
+        reason.replace(at, 1, ": ");
+    return reason;
+}
+
 // Saves through the safe save; a failure answers the save's Retry box with
-// Cancel, so the old file stays and the runner reports it.
+// Cancel, so the old file stays and the runner reports it with the box's
+// reason. A save that succeeded and still said something (a leftover it
+// could not remove) leaves that as a note.
 bool saveQuietly(const std::string& path, char mode, const std::function<bool(qFileStream&)>& write) {
     kit::ScriptedAnswerer cancel({}, kit::answer::cancel);
     qFileName target(nullptr, path.c_str());
-    return safesave::save(target, "cvrun", mode, write) == 1;
+    const bool saved = safesave::save(target, "cvrun", mode, write) == 1;
+    for (const kit::ShownMessage& box : cancel.shown()) {
+        if (saved) {
+            std::string first = box.text.substr(0, box.text.find('\n'));
+            first.erase(first.find_last_not_of(' ') + 1);
+            toldNotes.push_back(first + ": " + reasonOf(box.text));
+        }
+        else toldReason = reasonOf(box.text);
+    }
+    return saved;
 }
 
 // The document's layout run to its end and its queued work done, as the
@@ -203,15 +230,18 @@ void DocumentRun::refreshBound() {
     for (qDocEditor* doc : {report_.get(), draft_.get()}) doc->clearObjectChanges();
 }
 
-std::vector<UnwrittenFile> DocumentRun::write(const std::vector<DocumentOutput>& outputs) {
+std::vector<UnwrittenFile> DocumentRun::write(const std::vector<DocumentOutput>& outputs, std::vector<std::string>& notes) {
     std::vector<UnwrittenFile> failed;
     for (const DocumentOutput& out : outputs) {
         qDocEditor& doc = out.option->document == RunDocument::report ? *report_ : *draft_;
         layOutToEnd(doc);
         kit::forgetFileError();
+        toldReason.clear();
         if (!out.option->write(doc, out.file, "Document: " + programName_))
-            failed.push_back({out.file, kit::lastFileError()});
+            failed.push_back({out.file, toldReason.empty() ? kit::lastFileError() : toldReason});
     }
+    notes.insert(notes.end(), toldNotes.begin(), toldNotes.end());
+    toldNotes.clear();
     return failed;
 }
 

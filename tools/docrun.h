@@ -110,7 +110,9 @@ public:
 
     // Lays each named document out to its end and writes it; the files
     // that could not be written, in the order given, each with its reason.
-    std::vector<UnwrittenFile> write(const std::vector<DocumentOutput>& outputs);
+    // `notes` gets what the saves that succeeded said of files they left
+    // behind.
+    std::vector<UnwrittenFile> write(const std::vector<DocumentOutput>& outputs, std::vector<std::string>& notes);
 
     // What the program printed (Clear Draft empties it).
     const std::string& text() const { return text_; }

@@ -196,7 +196,7 @@ RunReport runProgramFile(const std::string& path, int maxSlices, const std::stri
     report.output = docs ? docs->text() : draft.text();
     if (docs) {
         docs->finish();
-        report.unwritten = docs->write(documents);
+        report.unwritten = docs->write(documents, report.saveNotes);
     }
     report.ops = ex.opCount;
     if (qExFunction* body = tree.code()->mainBody())

@@ -34,6 +34,9 @@ struct RunReport {
     int slices = 0;
     // The files of the document run that could not be written.
     std::vector<UnwrittenFile> unwritten;
+    // What its saves said of files they left behind ("Saved, but unable to
+    // remove /w/x~.$$$: Permission denied").
+    std::vector<std::string> saveNotes;
 };
 
 // Runs the program. Slices are run from an idle task of the application

@@ -1,9 +1,11 @@
 #include "safesave.h"
 
+#include <cerrno>
 #include <string>
 
 #include "core/streams/stream.h"
 #include "kit/dialogs/message.h"
+#include "kit/system/file_keeping.h"
 #include "kit/system/filenames.h"
 #include "kit/system/safe_save.h"
 #include "kit/window/cursor.h"
@@ -45,42 +47,6 @@ kit::NewFile makeOwnFile(const qString& first, const Names& n, qString& made, st
     return kit::NewFile::failed;
 }
 
-// The old file becomes the backup and the temporary file the file. On a
-// failure the renames done are undone, newest first. Whatever has the
-// backup's name is parked, a link to nowhere too: the names are looked at,
-// not the files they lead to, so a backup's name that is a second name of
-// the file itself is parked as any.
-bool replaceWithTemporary(const Names& n, const qString& temporary) {
-    qString parked;
-    bool backedUp = false;
-    if (kit::nameInUse(n.file)) {
-        // The file keeps who may read it.
-        kit::copyFileMode(n.file, temporary);
-        if (kit::nameInUse(n.backup)) {
-            if (makeOwnFile(n.parked, n, parked) != kit::NewFile::made) return false;
-            if (!kit::renameFile(n.backup, parked)) {
-                kit::removeFile(parked);
-                return false;
-            }
-        }
-        if (!kit::renameFile(n.file, n.backup)) {
-            if (!parked.empty()) kit::renameFile(parked, n.backup);
-            return false;
-        }
-        backedUp = true;
-    } else {
-        // A new file is made as any new file is.
-        kit::setFileMode(temporary, kit::newFileMode());
-    }
-    if (!kit::renameFile(temporary, n.file)) {
-        if (backedUp) kit::renameFile(n.backup, n.file);
-        if (!parked.empty()) kit::renameFile(parked, n.backup);
-        return false;
-    }
-    if (!parked.empty()) kit::removeFile(parked);
-    return true;
-}
-
 // A name's last part as a message shows it ("demo.1.$$$").
 qString shownName(const qString& path) {
     const qFileName f(nullptr, path.c_str());
@@ -104,6 +70,150 @@ qString reasonLine() {
     return reason.empty() ? qString() : onALineOfItsOwn(reason);
 }
 
+// One attempt at a save, from the new content written to the names in
+// place. The file keeps what it is: a new file takes its name only when it
+// can be given the old one's owner, group and permissions and the old file
+// has no name but this one; otherwise the old bytes are copied to the
+// backup and the file is rewritten in place. The name holds a whole file,
+// old or new, at every step of a replacement: the backup is a second name
+// of the old file (a copy where the file system has no second names), and
+// the new file, synced, is renamed over the name. A failed step undoes the
+// steps before it, newest first, and the attempt fails.
+class Attempt {
+public:
+    Attempt(const Names& n, const qString& temporary) : n_(n), temporary_(temporary), old_(kit::factsOf(n.file)) {}
+
+    // Whether the file must be rewritten in place: it has names besides
+    // this one (its backup's name, which the save parks and removes, is
+    // none of them).
+    bool hasOtherNames() const {
+        if (!old_.exists) return false;
+        const std::uint64_t backupName = kit::sameFile(old_, kit::factsOf(n_.backup)) ? 1 : 0;
+        return old_.names > 1 + backupName;
+    }
+    // Gives the written temporary file what the old file is (or what any
+    // new file is), on its descriptor, and syncs it. False when a step
+    // failed; `inPlace` set when the new file cannot be given the old
+    // one's owner or group.
+    bool finishTemporary(std::FILE* file, bool& inPlace) {
+        if (!inPlace && old_.exists) {
+            const kit::Given given = kit::giveOwner(file, old_.owner, old_.group);
+            if (given == kit::Given::failed) return false;
+            inPlace = given == kit::Given::refused;
+        }
+        if (!inPlace && !kit::giveMode(file, old_.exists ? old_.mode : kit::newFileMode())) return false;
+        return kit::syncFile(file);
+    }
+    bool replace() {
+        if (!old_.exists) {
+            if (!kit::renameFile(temporary_, n_.file)) return false;
+            return kit::syncFolderOf(n_.file) || undone([&] { kit::removeFile(n_.file); });
+        }
+        if (!parkBackup()) return false;
+        const kit::Linked linked = kit::linkFile(n_.file, n_.backup);
+        if (linked == kit::Linked::failed || (linked == kit::Linked::unsupported && !copyToBackup()))
+            return undone([&] { unpark(); });
+        if (!kit::renameFile(temporary_, n_.file)) return undone([&] {
+                kit::removeFile(n_.backup);
+                unpark();
+            });
+        // The old file back under its name; the new one goes with the rename.
+        return kit::syncFolderOf(n_.file) || undone([&] {
+                   kit::renameFile(n_.backup, n_.file);
+                   unpark();
+               });
+    }
+    // The file rewritten in place from the temporary file, after its old
+    // bytes went to the backup and the disk holds them there; a file that
+    // cannot be opened for it fails the attempt before anything is done. A
+    // failed rewrite puts the old bytes back from the backup; where even
+    // that fails, `oldBytesIn` names the backup that holds them.
+    bool rewriteInPlace(qString& oldBytesIn) {
+        std::FILE* file = kit::openForRewrite(n_.file);
+        if (!file) return false;
+        if (!parkBackup()) return undone([&] { kit::closeFile(file); });
+        if (!copyToBackup()) return undone([&] {
+                kit::closeFile(file);
+                unpark();
+            });
+        if (!kit::syncFolderOf(n_.backup)) return undone([&] {
+                kit::closeFile(file);
+                kit::removeFile(n_.backup);
+                unpark();
+            });
+        const bool copied = kit::copyBytesInto(temporary_, file);
+        if (kit::closeFile(file) && copied) {
+            kit::removeFile(temporary_);
+            return true;
+        }
+        return undone([&] {
+            if (rewriteFrom(n_.backup)) {
+                kit::removeFile(n_.backup);
+                unpark();
+            } else {
+                oldBytesIn = n_.backup;
+            }
+        });
+    }
+    // The old backup, kept aside until the new one was in place: its
+    // removal; false (the system's reason noted) when it stays.
+    bool removeParked() const {
+        if (parked_.empty()) return true;
+        errno = 0;
+        if (kit::removeFile(parked_)) return true;
+        kit::noteFileError(errno);
+        return false;
+    }
+    const qString& parked() const { return parked_; }
+
+private:
+    // Whatever has the backup's name is parked (a link to nowhere too: the
+    // names are looked at, not the files they lead to).
+    bool parkBackup() {
+        if (!kit::nameInUse(n_.backup)) return true;
+        if (makeOwnFile(n_.parked, n_, parked_) != kit::NewFile::made) return false;
+        if (kit::renameFile(n_.backup, parked_)) return true;
+        kit::removeFile(parked_);
+        parked_.clear();
+        return false;
+    }
+    void unpark() {
+        if (!parked_.empty()) kit::renameFile(parked_, n_.backup);
+        parked_.clear();
+    }
+    // A copy of the old file's bytes under the backup's name, made whole
+    // (written and synced) under a name of the save's own first.
+    bool copyToBackup() {
+        qString copy;
+        std::FILE* file = nullptr;
+        if (makeOwnFile(n_.temporary, n_, copy, &file) != kit::NewFile::made) return false;
+        bool ok = kit::copyBytesInto(n_.file, file) && kit::giveMode(file, old_.mode);
+        ok = kit::closeFile(file) && ok;
+        if (ok && kit::renameFile(copy, n_.backup)) return true;
+        kit::removeFile(copy);
+        return false;
+    }
+    // Undoes the steps made after one failed, keeping that failure's
+    // reason, the one told. Always false.
+    template <class Undo>
+    static bool undone(Undo undo) {
+        const int reason = kit::lastFileErrorNumber();
+        undo();
+        kit::noteFileError(reason);
+        return false;
+    }
+    bool rewriteFrom(const qString& from) {
+        std::FILE* file = kit::openForRewrite(n_.file);
+        if (!file) return false;
+        const bool copied = kit::copyBytesInto(from, file);
+        return kit::closeFile(file) && copied;
+    }
+    const Names& n_;
+    const qString temporary_;
+    const kit::FileFacts old_;
+    qString parked_;
+};
+
 }  // namespace
 
 int save(const qFileName& target, const char* caption, char mode, const std::function<bool(qFileStream&)>& write) {
@@ -124,26 +234,43 @@ int save(const qFileName& target, const char* caption, char mode, const std::fun
     // the name would be moved aside as the backup and a file put in its place.
     if (kit::nameInUse(followed) && !kit::isRegularFile(followed))
         return refuse(target.name + target.ext, onALineOfItsOwn(kit::notRegularFileReason(followed)));
-    const Names n = namesOf(qFileName(nullptr, followed.c_str()));
+    const qFileName file(nullptr, followed.c_str());
+    const Names n = namesOf(file);
     for (;;) {
         kit::forgetFileError();
         qString temporary;
-        std::FILE* file = nullptr;
-        const kit::NewFile made = makeOwnFile(n.temporary, n, temporary, &file);
+        std::FILE* written = nullptr;
+        const kit::NewFile made = makeOwnFile(n.temporary, n, temporary, &written);
         if (made != kit::NewFile::made) {
             // A name too long is the temporary's own: the target's may be
-            // shorter.
-            return refuse(made == kit::NewFile::nameTooLong ? shownName(temporary) : target.name + target.ext,
-                          reasonLine());
+            // shorter. A folder that takes no new file is named: the file
+            // itself may well be writable.
+            if (made == kit::NewFile::nameTooLong) return refuse(shownName(temporary), reasonLine());
+            const int error = kit::lastFileErrorNumber();
+            if (error == EACCES || error == EPERM || error == EROFS)
+                return refuse(target.name + target.ext, onALineOfItsOwn("No new file can be made in " + file.drive +
+                                                                        file.dir + ": " + kit::lastFileError()));
+            return refuse(target.name + target.ext, reasonLine());
         }
         // Written through the descriptor that made the file, and readable by
-        // its user alone until the renames give it the file's permissions.
+        // its user alone until it is whole and has what the old file had.
+        Attempt attempt(n, temporary);
+        bool inPlace = attempt.hasOtherNames();
         qFileStream out(nullptr, mode);
-        out.adopt(file, mode);
-        bool ok = write(out);
+        out.adopt(written, mode);
+        bool ok = write(out) && out.flush() && attempt.finishTemporary(written, inPlace);
         ok = out.close() && ok;
-        if (ok && replaceWithTemporary(n, temporary)) return 1;
-        const qString text = "Unable to Save   " + reasonLine();
+        qString oldBytesIn;
+        if (ok) ok = inPlace ? attempt.rewriteInPlace(oldBytesIn) : attempt.replace();
+        if (ok) {
+            if (!attempt.removeParked()) {
+                const qString text = "Saved, but unable to remove " + attempt.parked() + "   " + reasonLine();
+                kit::showMessage(text.c_str(), caption, kit::mb::ok | kit::mb::iconExclamation);
+            }
+            return 1;
+        }
+        qString text = "Unable to Save   " + reasonLine();
+        if (!oldBytesIn.empty()) text += "\nThe old content is in " + oldBytesIn;
         kit::removeFile(temporary);
         if (kit::showMessage(text.c_str(), caption, kit::mb::retryCancel | kit::mb::iconHand) !=
             kit::answer::retry)

@@ -1,18 +1,34 @@
-// Saving a file so that no failure loses its old content. The new content
-// is written to a temporary file in the file's folder ("demo.$$$" for
-// demo.rep) and closed; only then does the old file become the backup
-// ("demo~.rep") and the temporary file the file. Renames that succeeded are
-// undone, newest first, when a later one fails, and the old backup waits
-// under "demo~.$$$" until the new one is in place. So the old content is
-// always under the file's name or the backup's, the previous backup
-// survives a failed save, and no temporary file remains.
+// Saving a file so that no failure, and no end of the process at any
+// moment, loses its content, and so that the file stays what it was. The
+// new content is written to a temporary file in the file's folder
+// ("demo.$$$" for demo.rep), given the old file's owner, group and
+// permissions on its descriptor (a new file's under the umask where none
+// was), synced to the disk and closed. Then the old file gets a second
+// name, the backup ("demo~.rep"; a copy where the file system has no
+// second names), the temporary file is renamed over the file's name and
+// the folder is synced: the name holds the old file or the new one, whole,
+// at every moment. The old backup waits under "demo~.$$$" until the new
+// one is in place.
+//
+// A file that has other names (hard links), or whose owner or group a new
+// file cannot be given (another user's file in a group the user writes
+// in), is kept itself: its old bytes are copied to the backup and synced
+// there, then it is rewritten in place from the temporary file; a failed
+// rewrite puts the old bytes back from the backup, or says that the backup
+// holds them.
+//
+// Every failed step (a write, a sync, the owner or the permissions, a
+// rename) undoes the steps before it, newest first, so the old content is
+// under the file's name and the previous backup under its own, and no
+// temporary file remains.
 //
 // The two names the save makes for itself are made as new files where no
 // file was: a name in use (a file of the user's called demo.$$$, or the
 // target itself when it is called so) is left alone, and the save takes
 // the same name with a number before ".$$$" instead ("demo.1.$$$"). So a
 // save removes nothing but the previous backup, and that only once the new
-// file is in place.
+// file is in place; a backup that cannot be removed then is named in a
+// message.
 //
 // A name that is a symbolic link (or a chain of them) is saved through:
 // the names above are those of the file the chain leads to, which gets the
@@ -21,13 +37,9 @@
 // and put back as any backup, so no two names of one file cost it its
 // content.
 //
-// The temporary file is written through the descriptor that made it, and
-// is its user's alone until the renames: then a replaced file's
-// permissions pass to it, and a new one gets those of any new file.
-//
-// A failed write (or flush, or close, or rename) asks Retry/Cancel in a
-// stop box "Unable to Save   "; Retry writes everything again. Each box
-// that a failure brings up gives the system's reason on a second line.
+// A failed step asks Retry/Cancel in a stop box "Unable to Save   "; Retry
+// writes everything again. Each box that a failure brings up gives the
+// system's reason on a second line.
 #pragma once
 
 #include <functional>

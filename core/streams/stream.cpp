@@ -79,6 +79,14 @@ bool qFileStream::close() {
     return error_ == 0;
 }
 
+bool qFileStream::flush() {
+    if (file_ && last_ == Direction::writing) {
+        if (!kit::flushFile(file_)) error_ = 1;
+        last_ = Direction::none;
+    }
+    return file_ && error_ == 0;
+}
+
 // C stdio needs a positioning call between a write and a following read (and
 // back) on the same file; update mode does both.
 bool qFileStream::ready(Direction next) {

@@ -85,6 +85,10 @@ public:
     // Flushes and closes the file; a failure of either sets the flag. Returns
     // true when the flag is clear afterwards. Later operations fail.
     bool close();
+    // Writes the bytes buffered so far to the file (a failure sets the flag),
+    // so that what is done to it next by its descriptor sees them all;
+    // true when the flag is clear.
+    bool flush();
     bool isOpen() const { return file_ != nullptr; }
 
     qFileStream& writeByte(std::uint8_t b);

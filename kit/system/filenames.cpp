@@ -145,11 +145,28 @@ bool noted(bool succeeded) {
 
 std::string lastFileError() { return lastFailure != 0 ? std::strerror(lastFailure) : ""; }
 
+int lastFileErrorNumber() { return lastFailure; }
+
 void noteFileError(int errorNumber) { lastFailure = errorNumber != 0 ? errorNumber : EIO; }
 
 void forgetFileError() { lastFailure = 0; }
 
-void failWritesPastFileSizeLimit() { std::signal(SIGXFSZ, SIG_IGN); }
+namespace {
+
+// Caught, not ignored: an ignored signal stays ignored in the programs a
+// process starts (a user library's system() or exec), a caught one is back
+// at its default there. The write past the limit fails all the same.
+void fileSizeLimitReached(int) {}
+
+}  // namespace
+
+void failWritesPastFileSizeLimit() {
+    struct sigaction caught {};
+    caught.sa_handler = fileSizeLimitReached;
+    sigemptyset(&caught.sa_mask);
+    caught.sa_flags = SA_RESTART;
+    ::sigaction(SIGXFSZ, &caught, nullptr);
+}
 
 std::FILE* openFile(std::string_view name, const char* mode) {
     if (!mode) return nullptr;
@@ -182,25 +199,23 @@ std::string currentFolder() {
     return folder;
 }
 
-namespace {
-
-// Whether a call of the operation is to fail (a test made it so).
-bool faulty(FileOperation operation) {
+bool failsForTesting(FileOperation operation) {
     FileOperationFaults* faults = FileOperationFaults::innermost();
-    if (!faults || !faults->take(operation)) return false;
-    errno = EIO;
+    const int error = faults ? faults->take(operation) : 0;
+    if (error == 0) return false;
+    errno = error;
     return true;
 }
 
-}  // namespace
-
-bool FileOperationFaults::take(FileOperation operation) {
+int FileOperationFaults::take(FileOperation operation) {
+    if (watcher_) watcher_(operation);
     const int n = ++calls_[static_cast<int>(operation)];
-    return failing_.count({static_cast<int>(operation), n}) != 0;
+    const auto failing = failing_.find({static_cast<int>(operation), n});
+    return failing == failing_.end() ? 0 : failing->second;
 }
 
 std::size_t writeFile(std::FILE* file, const void* bytes, std::size_t count) {
-    if (faulty(FileOperation::write)) {
+    if (failsForTesting(FileOperation::write)) {
         noted(false);
         return 0;
     }
@@ -211,7 +226,7 @@ std::size_t writeFile(std::FILE* file, const void* bytes, std::size_t count) {
 }
 
 std::size_t readFile(std::FILE* file, void* bytes, std::size_t count, bool& failed) {
-    failed = faulty(FileOperation::read);
+    failed = failsForTesting(FileOperation::read);
     if (failed) {
         noted(false);
         return 0;
@@ -224,24 +239,27 @@ std::size_t readFile(std::FILE* file, void* bytes, std::size_t count, bool& fail
 }
 
 bool flushFile(std::FILE* file) {
-    if (faulty(FileOperation::flush)) return noted(false);
+    if (failsForTesting(FileOperation::flush)) return noted(false);
     errno = 0;
     return noted(std::fflush(file) == 0);
 }
 
 bool closeFile(std::FILE* file) {
-    const bool failed = faulty(FileOperation::close);
+    const bool failed = failsForTesting(FileOperation::close);
     if (!failed) errno = 0;
     return noted(std::fclose(file) == 0 && !failed);
 }
 
 bool renameFile(std::string_view from, std::string_view to) {
-    if (faulty(FileOperation::rename)) return noted(false);
+    if (failsForTesting(FileOperation::rename)) return noted(false);
     errno = 0;
     return noted(std::rename(fileSystemName(from).c_str(), fileSystemName(to).c_str()) == 0);
 }
 
-bool removeFile(std::string_view name) { return std::remove(fileSystemName(name).c_str()) == 0; }
+bool removeFile(std::string_view name) {
+    if (failsForTesting(FileOperation::remove)) return false;
+    return std::remove(fileSystemName(name).c_str()) == 0;
+}
 
 bool fileExists(std::string_view name) {
     struct stat info {};
@@ -335,16 +353,6 @@ NewFile createNewFile(std::string_view name, std::FILE** file) {
         return NewFile::failed;
     }
     return NewFile::made;
-}
-
-bool copyFileMode(std::string_view from, std::string_view to) {
-    struct stat info {};
-    return ::stat(fileSystemName(from).c_str(), &info) == 0 &&
-           ::chmod(fileSystemName(to).c_str(), info.st_mode & 07777) == 0;
-}
-
-bool setFileMode(std::string_view name, unsigned mode) {
-    return ::chmod(fileSystemName(name).c_str(), static_cast<mode_t>(mode & 07777)) == 0;
 }
 
 }  // namespace kit

@@ -5,8 +5,10 @@
 // a dialog or given on the command line names the same file everywhere.
 #pragma once
 
+#include <cerrno>
 #include <cstdio>
-#include <set>
+#include <functional>
+#include <map>
 #include <string>
 #include <string_view>
 
@@ -73,10 +75,6 @@ std::string notRegularFileReason(std::string_view name);
 // to the new file whatever is put under its name meanwhile.
 enum class NewFile { made, taken, nameTooLong, failed };
 NewFile createNewFile(std::string_view name, std::FILE** file = nullptr);
-// Gives `to` the permission bits of `from`; false when either is missing.
-bool copyFileMode(std::string_view from, std::string_view to);
-// Gives the file the permission bits `mode` (0644); false when it fails.
-bool setFileMode(std::string_view name, unsigned mode);
 
 // The name made absolute against the current folder ("." and ".." steps
 // taken out, links left alone), its case kept; an empty name stays empty.
@@ -104,6 +102,8 @@ bool closeFile(std::FILE* file);
 // ("Permission denied", "No space left on device"); a failure a test made
 // is an input/output error.
 std::string lastFileError();
+// The same reason as the system's error number; 0 when there is none.
+int lastFileErrorNumber();
 // Notes the error number of a failed file operation of the kit's own
 // (an input/output error for none), for lastFileError.
 void noteFileError(int errorNumber);
@@ -114,29 +114,46 @@ void forgetFileError();
 // A write past the process's file-size limit (`ulimit -f`) fails as a full
 // disk's does ("File too large") instead of ending the process with its
 // signal: every program that saves calls this at its start, before it
-// writes anything. Commands the program runs (runCommand) start with
-// every signal at its default all the same.
+// writes anything. The signal is caught by a handler that does nothing,
+// so every program the process starts (runCommand's, a user library's
+// own) begins with it at its default.
 void failWritesPastFileSizeLimit();
 
-// The operations a test can make fail.
-enum class FileOperation { rename, write, flush, close, read };
+// The operations a test can make fail: the stdio calls above, a removal,
+// and the steps of a save (kit/system/file_keeping.h): a second name made,
+// a sync of a file or a folder, an owner or a mode given.
+enum class FileOperation { rename, write, flush, close, read, link, sync, owner, mode, remove };
+constexpr int kFileOperations = 10;
 
-// While one lives, the calls of renameFile, writeFile, flushFile, closeFile
-// and readFile are counted from 1 for each operation, and the calls named by
-// failCall fail as the disk would make them fail: nothing renamed, nothing
-// written or read, the file closed all the same. They nest; the innermost is
+// While one lives, the calls of renameFile, writeFile, flushFile, closeFile,
+// readFile and removeFile, and of the save's steps, are counted from 1 for each
+// operation, and the calls named by failCall fail as the disk would make
+// them fail: nothing renamed, nothing written or read, the file closed all
+// the same. A watcher sees every call before it is made (what a process
+// killed at that moment leaves on the disk). They nest; the innermost is
 // used.
 class FileOperationFaults : public Nested<FileOperationFaults> {
 public:
-    // The n-th call of the operation from now on fails.
-    void failCall(FileOperation operation, int n) { failing_.insert({static_cast<int>(operation), n}); }
+    // The n-th call of the operation from now on fails, with the system's
+    // error number `error` (an input/output error unless told).
+    void failCall(FileOperation operation, int n, int error = EIO) {
+        failing_[{static_cast<int>(operation), n}] = error;
+    }
     int calls(FileOperation operation) const { return calls_[static_cast<int>(operation)]; }
-    // Counts a call of the operation; true when it is to fail.
-    bool take(FileOperation operation);
+    void watch(std::function<void(FileOperation)> watcher) { watcher_ = std::move(watcher); }
+    // Counts a call of the operation; the error number it is to fail with,
+    // 0 when it is not.
+    int take(FileOperation operation);
 
 private:
-    int calls_[5] = {};
-    std::set<std::pair<int, int>> failing_;
+    int calls_[kFileOperations] = {};
+    std::map<std::pair<int, int>, int> failing_;
+    std::function<void(FileOperation)> watcher_;
 };
+
+// Whether this call of the operation is to fail, a test having made it so
+// (errno then tells the error it fails with); every call of an operation
+// that FileOperationFaults counts asks this first.
+bool failsForTesting(FileOperation operation);
 
 }  // namespace kit

@@ -12,7 +12,26 @@
 #   b. in the same Pelmor, Save Draft As onto a name that is a symbolic
 #      link into another folder: the file there gets the Draft, its old
 #      content goes to its backup beside it, the link stays the same link,
-#      and neither folder holds a temporary file or a backup of the link.
+#      and neither folder holds a temporary file or a backup of the link;
+#   c. Save Draft As onto a file of another owner and group (1000:100, mode
+#      664, a group's shared file): the file holds the Draft and keeps its
+#      owner, group and mode; its backup holds its old bytes;
+#   d. Save Draft As onto a file with a second name in the other folder (a
+#      hard link, as a backup scheme or a shared folder makes): both names
+#      still name one file, which holds the Draft; its backup holds the old
+#      bytes;
+#   e. a second Pelmor, its system calls traced (strace, attached to it):
+#      a save whose permission change the system refuses (the trace makes
+#      fchmod fail with EPERM, as some network and FUSE mounts do): the stop
+#      box of the Draft says "Unable to Save" with "Operation not
+#      permitted"; Cancel leaves the file as it was and no temporary file;
+#      a save traced: its file calls in their order (the temporary file
+#      made, its mode given, synced and closed, the old file's second name
+#      made as the backup, the new file renamed over the name, the folder
+#      synced); then a save the trace holds right after it made the backup,
+#      before its rename, where Pelmor is killed (kill -9): the name holds
+#      the old file, whole, the backup is its second name, and the new
+#      content lies whole in the temporary file.
 #
 #   75-saving.sh BUILD_DIR OUT_DIR     (scripts/walk/lib.sh)
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
@@ -112,6 +131,57 @@ ls -la "$work" "$other" > "$out/listing-after-link.txt"
 ! ls "$work" "$other" | grep -q -e '\$\$\$' -e '^link~' ||
   fail "a temporary file or a backup of the link was left: $(ls "$work" "$other" | tr '\n' ' ')"
 
+# Save Draft As onto $1, answering Yes to the question of replacing it;
+# waits until the file's bytes are a document's (a Draft).
+save_draft_over() {
+  key alt+f
+  sleep 0.2
+  key d
+  window_named "Save Draft As" > /dev/null || fail "File > Save Draft As opened no dialog"
+  key ctrl+a
+  type_text "$1"
+  key Return
+  # The name's completion, shown for a file of the folder, may take the
+  # first Return.
+  if ! window_named "Save As" 3 > /dev/null; then
+    gone "Save Draft As" || key Return
+    window_named "Save As" > /dev/null || fail "Save Draft As over $1 asked nothing"
+  fi
+  key y
+}
+is_draft() { [ "$(head -c 2 "$1" | od -An -tx1 | tr -d " ")" = aaaa ]; }
+# Owner, group, mode and inode of a file.
+owned() { stat -c '%u:%g %a %i' "$1"; }
+
+# c. A group's shared file of another owner.
+printf 'the group'"'"'s draft' > "$work/shared.drf"
+chown 1000:100 "$work/shared.drf"
+chmod 664 "$work/shared.drf"
+ls -ln "$work/shared.drf" > "$out/shared-before.txt"
+save_draft_over "$work/shared.drf"
+until_true 'is_draft "$work/shared.drf"' 10 || fail "Save Draft As did not write the Draft into shared.drf"
+sleep 0.5
+shot saved-shared
+ls -ln "$work/shared.drf" "$work/shared~.drf" > "$out/shared-after.txt"
+[ "$(stat -c '%u:%g %a' "$work/shared.drf")" = "1000:100 664" ] ||
+  fail "shared.drf did not keep its owner, group and mode: $(ls -ln "$work/shared.drf")"
+[ "$(cat "$work/shared~.drf")" = "the group's draft" ] || fail "shared~.drf does not hold the old bytes"
+
+# d. A file with a second name in the other folder.
+printf 'the named draft' > "$work/named.drf"
+ln "$work/named.drf" "$other/alias.drf"
+before="$(owned "$work/named.drf")"
+save_draft_over "$work/named.drf"
+until_true 'is_draft "$work/named.drf"' 10 || fail "Save Draft As did not write the Draft into named.drf"
+sleep 0.5
+shot saved-second-name
+ls -lni "$work/named.drf" "$other/alias.drf" "$work/named~.drf" > "$out/named-after.txt"
+[ "$(owned "$work/named.drf")" = "$before" ] || fail "named.drf is not the same file: $before, now $(owned "$work/named.drf")"
+[ "$(stat -c %i "$other/alias.drf")" = "$(stat -c %i "$work/named.drf")" ] ||
+  fail "other/alias.drf is no longer a name of named.drf"
+[ "$(cat "$work/named~.drf")" = "the named draft" ] || fail "named~.drf does not hold the old bytes"
+! ls "$work" "$other" | grep -q '\$\$\$' || fail "a temporary file was left: $(ls "$work" "$other" | tr '\n' ' ')"
+
 # Exit: the input file's change is not saved.
 key alt+f
 sleep 0.2
@@ -124,5 +194,84 @@ until_true '! kill -0 "$pid" 2> /dev/null' 20 || fail "Exit did not end Pelmor"
 wait "$pid" || true
 pid=""
 cmp -s "$work/big.txt" "$out/big-before.txt" || fail "big.txt changed at Exit"
+
+# e. A second Pelmor, traced. The trace, attached to it, writes its file
+# calls to $1 and makes them fail or wait as the options after it say;
+# waits until it is attached.
+tracing=""
+trace_pelmor() {
+  local log="$1"
+  shift
+  strace -f -tt -p "$pid" -o "$log" -e trace=openat,write,fchown,fchmod,fsync,close,rename,link,unlink,ftruncate "$@" \
+    2> "$out/strace-errors.txt" &
+  tracing=$!
+  until_true 'grep -q "Process $pid attached" "$out/strace-errors.txt"' 10 ||
+    fail "strace did not attach to Pelmor: $(cat "$out/strace-errors.txt")"
+}
+untrace() {
+  kill "$tracing" 2> /dev/null || true
+  wait "$tracing" 2> /dev/null || true
+  tracing=""
+}
+pelmor_through=()
+start_pelmor "$work/hello.cvx"
+printf 'the refused draft' > "$work/refused.drf"
+before="$(owned "$work/refused.drf")"
+trace_pelmor "$out/refused.trace" -e inject=fchmod:error=EPERM
+save_draft_over "$work/refused.drf"
+box=$(window_named "Draft" 10) || fail "a save whose mode change was refused brought no box of the Draft"
+active "$box" "the box of the refused mode"
+shot mode-refused
+[ "$(red_icon_pixels "$box")" -gt 20 ] || fail "the box of the refused mode has no stop icon"
+key Escape
+until_true 'gone "Draft"' 10 || fail "Cancel did not end the box of the refused mode"
+untrace
+grep -q 'fchmod(.*= -1 EPERM (Operation not permitted) (INJECTED)' "$out/refused.trace" ||
+  fail "the trace refused no fchmod: $(grep fchmod "$out/refused.trace")"
+[ "$(cat "$work/refused.drf")" = "the refused draft" ] && [ "$(owned "$work/refused.drf")" = "$before" ] ||
+  fail "refused.drf is not as it was after the refused save"
+! ls "$work" | grep -q -e '\$\$\$' -e '^refused~' || fail "the refused save left files: $(ls "$work" | tr '\n' ' ')"
+
+# A save traced as it goes: its file calls in their order.
+printf 'the traced draft' > "$work/traced.drf"
+trace_pelmor "$out/saved.trace"
+save_draft_over "$work/traced.drf"
+until_true 'is_draft "$work/traced.drf"' 10 || fail "Save Draft As did not write the Draft into traced.drf"
+sleep 0.5
+untrace
+pid_of_save="$(grep -m 1 'traced\.\$\$\$' "$out/saved.trace" | cut -d ' ' -f 1)"
+# The save's own calls: those of the thread that saved, on the names and
+# descriptors of the save (the descriptor the temporary file got, and the
+# folder's), leaving out the other writes of the event loop.
+awk -v t="$pid_of_save" '$1 == t' "$out/saved.trace" |
+  sed -n '/traced\.\$\$\$/,/unlink\|traced~\.\$\$\$/p' > "$out/save-calls.txt"
+for call in 'openat(.*traced\.\$\$\$.*O_EXCL' 'fchmod(' 'fsync(' 'close(' 'link(.*traced\.drf.*traced~\.drf' \
+            'rename(.*traced\.\$\$\$.*traced\.drf' 'openat(.*work.*O_DIRECTORY'; do
+  grep -q "$call" "$out/save-calls.txt" || fail "the traced save made no call $call: $(cat "$out/save-calls.txt")"
+done
+order="$(grep -o -E '(openat|fchmod|fsync|close|link|rename)\(' "$out/save-calls.txt" | tr -d '(' | uniq | tr '\n' ' ')"
+case "$order" in
+  "openat fchmod fsync close link rename openat fsync close "*) ;;
+  *) fail "the traced save's calls are not in the order of a safe save: $order" ;;
+esac
+
+# A save held right after it made the old file's second name (the backup),
+# before the new file takes the name, and Pelmor killed there (kill -9).
+printf 'the killed draft' > "$work/killed.drf"
+trace_pelmor "$out/killed.trace" -e inject=link:delay_exit=30000000
+save_draft_over "$work/killed.drf"
+until_true '[ -e "$work/killed~.drf" ]' 10 || fail "the save made no backup of killed.drf"
+sleep 0.5
+shot held-after-the-backup
+kill -9 "$pid"
+wait "$pid" 2> /dev/null || true
+pid=""
+untrace
+ls -l "$work" > "$out/killed-listing.txt"
+[ "$(cat "$work/killed.drf")" = "the killed draft" ] ||
+  fail "killed.drf does not hold the old file after the kill: $(head -c 40 "$work/killed.drf" | od -c | head -n 2)"
+[ "$(stat -c %i "$work/killed~.drf")" = "$(stat -c %i "$work/killed.drf")" ] ||
+  fail "killed~.drf is no second name of the old file"
+is_draft "$work/killed.\$\$\$" || fail "the new content was not whole in killed.\$\$\$ before the rename"
 
 walk_end

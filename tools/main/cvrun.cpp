@@ -88,6 +88,7 @@ int main(int argc, char** argv) {
                      static_cast<unsigned long long>(report.ops), seconds,
                      seconds > 0 ? static_cast<double>(report.ops) / seconds : 0.0, report.slices,
                      kit::windowSystemLoaded() ? "loaded" : "not loaded");
+    for (const std::string& note : report.saveNotes) std::fprintf(stderr, "cvrun: %s\n", note.c_str());
     for (const tools::UnwrittenFile& file : report.unwritten)
         std::fprintf(stderr, "cvrun: cannot write %s%s%s\n", kit::fileSystemName(file.file).c_str(),
                      file.reason.empty() ? "" : ": ", file.reason.c_str());

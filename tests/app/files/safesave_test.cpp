@@ -1,7 +1,10 @@
 // Saving through the backup scheme: two saves and their backup, a saved
-// Report that opens again as a document window, every failing rename,
-// write, flush and close answered Cancel (the file and its backup as they
-// were, no temporary left) and Retry (saved after all), and the Save As
+// Report that opens again as a document window, every failing step (a
+// rename, a write, a flush, a close, a sync, the backup's second name, the
+// permissions) answered Cancel (the file and its backup as they were, no
+// temporary left) and Retry (saved after all), the name holding a whole
+// file at every step, the roads a save takes where a second name or an
+// owner is refused, and the Save As
 // dialogs' names and questions: the type a typed name's extension chooses
 // in each of them. The names a save takes for itself among files whose
 // names are a temporary's, a backup's or both: which it wrote to, and that
@@ -9,7 +12,7 @@
 // succeeded, failed at any step or ran out of room on the disk. Saves to
 // names that are symbolic links, chains of them or links to nowhere, and to
 // files with a second name: the file the links lead to is saved, the links
-// stay, and no name of a file loses its content. The temporary file's
+// stay, every name of the file stays one, and no name loses its content. The temporary file's
 // permissions while it is written, and the name a refused save names.
 #include <signal.h>
 #include <sys/resource.h>
@@ -80,6 +83,59 @@ void fill(const std::string& dir, const Folder& files) {
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     for (const auto& [name, bytes] : files) shelltest::writeFile(dir + "/" + name, bytes);
+}
+
+// The operations whose failure fails a save: all but the removal of what
+// the save leaves behind once it succeeded.
+constexpr kit::FileOperation saveSteps[] = {
+    kit::FileOperation::rename, kit::FileOperation::write, kit::FileOperation::flush,
+    kit::FileOperation::close,  kit::FileOperation::read,  kit::FileOperation::link,
+    kit::FileOperation::sync,   kit::FileOperation::owner, kit::FileOperation::mode};
+
+const char* nameOf(kit::FileOperation operation) {
+    static const char* const names[] = {"rename", "write", "flush", "close", "read",
+                                        "link",   "sync",  "owner", "mode",  "remove"};
+    return names[static_cast<int>(operation)];
+}
+
+using StepCalls = std::map<kit::FileOperation, int>;
+
+// How often a successful `save` calls each of the save's steps.
+StepCalls stepsOf(const std::function<int()>& save) {
+    kit::FileOperationFaults counting;
+    kit::ScriptedAnswerer boxes;
+    EXPECT_EQ(save(), 1);
+    StepCalls calls;
+    for (kit::FileOperation operation : saveSteps) calls[operation] = counting.calls(operation);
+    return calls;
+}
+
+// Every call of every step of a save failing in turn: `reset` puts the
+// files as they were before, then the save fails once answered Cancel and
+// once answered Retry; `cancelled` and `retried` check the files after each.
+void failEveryStep(const StepCalls& calls, const std::function<void()>& reset, const std::function<int()>& save,
+                   const std::function<void()>& cancelled, const std::function<void()>& retried) {
+    for (const auto& [operation, count] : calls) {
+        for (int n = 1; n <= count; ++n) {
+            SCOPED_TRACE(std::string(nameOf(operation)) + " call " + std::to_string(n));
+            reset();
+            {
+                kit::FileOperationFaults faults;
+                faults.failCall(operation, n);
+                kit::ScriptedAnswerer boxes({kit::answer::cancel});
+                EXPECT_EQ(save(), 0);
+                EXPECT_EQ(boxes.shown().size(), 1u);
+            }
+            cancelled();
+            {
+                kit::FileOperationFaults faults;
+                faults.failCall(operation, n);
+                kit::ScriptedAnswerer boxes({kit::answer::retry});
+                EXPECT_EQ(save(), 1);
+            }
+            retried();
+        }
+    }
 }
 
 // One save among files of the user's: the target, the file the new
@@ -174,38 +230,20 @@ TEST_P(SavedNames, TheSaveWritesToAFreeNameAndChangesNoOtherFile) {
     EXPECT_EQ(contentsOf(dir), after);
 }
 
-// Every rename, write, flush and close of the save failing in turn:
-// Cancel leaves every file as it was, Retry saves.
+// Every step of the save failing in turn (a rename, a write, a flush, a
+// close, the backup's second name, a sync, the permissions): Cancel leaves
+// every file as it was, Retry saves.
 TEST_P(SavedNames, AFailedSaveLeavesEveryFileAsItWas) {
-    int calls[4] = {};
-    {
-        kit::FileOperationFaults counting;
-        kit::ScriptedAnswerer boxes;
-        ASSERT_EQ(save(), 1);
-        for (int op = 0; op < 4; ++op) calls[op] = counting.calls(static_cast<kit::FileOperation>(op));
-    }
-    EXPECT_EQ(calls[static_cast<int>(kit::FileOperation::rename)], 3);
-    for (int op = 0; op < 4; ++op) {
-        for (int n = 1; n <= calls[op]; ++n) {
-            SCOPED_TRACE("operation " + std::to_string(op) + " call " + std::to_string(n));
-            fill(dir, before);
-            {
-                kit::FileOperationFaults faults;
-                faults.failCall(static_cast<kit::FileOperation>(op), n);
-                kit::ScriptedAnswerer boxes({kit::answer::cancel});
-                EXPECT_EQ(save(), 0);
-                EXPECT_EQ(boxes.shown().size(), 1u);
-            }
-            EXPECT_EQ(contentsOf(dir), before);
-            {
-                kit::FileOperationFaults faults;
-                faults.failCall(static_cast<kit::FileOperation>(op), n);
-                kit::ScriptedAnswerer boxes({kit::answer::retry});
-                EXPECT_EQ(save(), 1);
-            }
-            EXPECT_EQ(contentsOf(dir), saved());
-        }
-    }
+    const StepCalls calls = stepsOf([&] { return save(); });
+    // The backup parked and the new file renamed over the name; the old
+    // file's second name is the backup; the new file and the folder synced.
+    EXPECT_EQ(calls.at(kit::FileOperation::rename), 2);
+    EXPECT_EQ(calls.at(kit::FileOperation::link), 1);
+    EXPECT_EQ(calls.at(kit::FileOperation::sync), 2);
+    EXPECT_EQ(calls.at(kit::FileOperation::mode), 1);
+    failEveryStep(
+        calls, [&] { fill(dir, before); }, [&] { return save(); },
+        [&] { EXPECT_EQ(contentsOf(dir), before); }, [&] { EXPECT_EQ(contentsOf(dir), saved()); });
 }
 
 // A file the disk has no room for, as it fails for any user, root too:
@@ -215,9 +253,9 @@ TEST_P(SavedNames, ASaveTheDiskHasNoRoomForLeavesEveryFileAsItWas) {
     const SavedName& s = GetParam();
     const qFileName target(nullptr, (dir + "/" + s.target).c_str());
     const std::string big(64 * 1024, 'n');
-    struct sigaction ignore {}, was {};
-    ignore.sa_handler = SIG_IGN;
-    ASSERT_EQ(::sigaction(SIGXFSZ, &ignore, &was), 0);
+    struct sigaction was {};
+    ASSERT_EQ(::sigaction(SIGXFSZ, nullptr, &was), 0);
+    kit::failWritesPastFileSizeLimit();
     rlimit limit{}, room{};
     ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &limit), 0);
     room = limit;
@@ -325,6 +363,9 @@ struct LinkedSave {
     const char* temporary;
     Tree before;
     Tree after;
+    // The file has other names: it is rewritten in place, its old bytes
+    // copied to the backup first.
+    bool inPlace = false;
 };
 
 std::ostream& operator<<(std::ostream& out, const LinkedSave& s) { return out << s.what; }
@@ -351,10 +392,30 @@ const LinkedSave linkedSaves[] = {
      {{"x.rep", "old"}, {"x~.rep", "-> x.rep"}},
      {{"x.rep", "new"}, {"x~.rep", "old"}}},
     // The backup's name is a second name of the file the link leads to, and
-    // a folder elsewhere holds a third: the old content stays under both.
+    // a folder elsewhere holds a third: that one stays a name of the file,
+    // which gets the new content, and the backup is a copy of the old.
     {"BackupsNameASecondNameOfTheFile", "a/x.rep", "b/y.$$$",
      {{"a/x.rep", "-> ../b/y.rep"}, {"b/y.rep", "old"}, {"b/y~.rep", "=> b/y.rep"}, {"c/z.rep", "=> b/y.rep"}},
-     {{"a/x.rep", "-> ../b/y.rep"}, {"b/y.rep", "new"}, {"b/y~.rep", "old"}, {"c/z.rep", "=> b/y~.rep"}}},
+     {{"a/x.rep", "-> ../b/y.rep"}, {"b/y.rep", "new"}, {"b/y~.rep", "old"}, {"c/z.rep", "=> b/y.rep"}},
+     true},
+    // The backup's name alone is a second name of the file: no other name
+    // keeps the file, which is replaced.
+    {"BackupsNameTheOnlySecondName", "x.rep", "x.$$$",
+     {{"x.rep", "old"}, {"x~.rep", "=> x.rep"}},
+     {{"x.rep", "new"}, {"x~.rep", "old"}}},
+    // A second name (a backup scheme's, a shared folder's) stays a name of
+    // the file.
+    {"SecondName", "x.rep", "x.$$$",
+     {{"x.rep", "old"}, {"x~.rep", "older"}, {"z/y.rep", "=> x.rep"}},
+     {{"x.rep", "new"}, {"x~.rep", "old"}, {"z/y.rep", "=> x.rep"}},
+     true},
+    {"LinkToAFileWithASecondName", "x.rep", "b/y.$$$",
+     {{"x.rep", "-> b/y.rep"}, {"b/y.rep", "old"}, {"z.rep", "=> b/y.rep"}},
+     {{"x.rep", "-> b/y.rep"}, {"b/y.rep", "new"}, {"b/y~.rep", "old"}, {"z.rep", "=> b/y.rep"}},
+     true},
+    {"PlainFile", "x.rep", "x.$$$",
+     {{"x.rep", "old"}, {"x~.rep", "older"}},
+     {{"x.rep", "new"}, {"x~.rep", "old"}}},
 };
 
 class LinkedSaves : public ::testing::TestWithParam<LinkedSave> {
@@ -391,39 +452,62 @@ TEST_P(LinkedSaves, SaveTheFileTheLinksLeadTo) {
     EXPECT_EQ(treeOf(dir), GetParam().after);
 }
 
-// Every rename, write, flush and close of the save failing in turn:
-// Cancel leaves every name as it was, links and links to nowhere
-// included; Retry saves.
+// Every step of the save failing in turn: Cancel leaves every name as it
+// was, links and links to nowhere included; Retry saves.
 TEST_P(LinkedSaves, AFailedSaveLeavesEveryNameAsItWas) {
-    int calls[4] = {};
+    const StepCalls calls = stepsOf([&] { return save(); });
+    EXPECT_GT(calls.at(kit::FileOperation::rename), 0);
+    failEveryStep(
+        calls, [&] { build(dir, GetParam().before); }, [&] { return save(); },
+        [&] { EXPECT_EQ(treeOf(dir), GetParam().before); }, [&] { EXPECT_EQ(treeOf(dir), GetParam().after); });
+}
+
+// A save ended at any moment (the process killed, the power cut) between
+// two of its steps: the name holds the old file or the new one, whole, at
+// every step of a replacement. A file rewritten in place holds part of the
+// new content while it is rewritten, and then its backup holds the old
+// content whole. The new content is long enough to take several writes.
+TEST_P(LinkedSaves, AtEveryStepTheNameHoldsAWholeFile) {
+    const LinkedSave& s = GetParam();
+    std::string fresh;
+    for (int i = 0; fresh.size() < 200000; ++i) fresh += "line " + std::to_string(i) + "\n";
+    std::string file;
+    for (const auto& [name, what] : s.after)
+        if (what == "new") file = name;
+    ASSERT_FALSE(file.empty());
+    const auto old = s.before.find(file);
+    const std::string backup = safesave::namesOf(qFileName(nullptr, (dir + "/" + file).c_str())).backup.substr(dir.size() + 1);
+    std::vector<std::pair<std::string, Tree>> moments;
     {
-        kit::FileOperationFaults counting;
+        kit::FileOperationFaults watching;
+        watching.watch([&](kit::FileOperation operation) { moments.push_back({nameOf(operation), treeOf(dir)}); });
         kit::ScriptedAnswerer boxes;
-        ASSERT_EQ(save(), 1);
-        for (int op = 0; op < 4; ++op) calls[op] = counting.calls(static_cast<kit::FileOperation>(op));
+        const qFileName target(nullptr, (dir + "/" + s.target).c_str());
+        ASSERT_EQ(safesave::save(target, "Test", 'w',
+                                 [&](qFileStream& out) {
+                                     out.writeBytes(fresh.data(), static_cast<std::uint32_t>(fresh.size()));
+                                     return out.error() == 0;
+                                 }),
+                  1);
     }
-    EXPECT_GT(calls[static_cast<int>(kit::FileOperation::rename)], 0);
-    for (int op = 0; op < 4; ++op) {
-        for (int n = 1; n <= calls[op]; ++n) {
-            SCOPED_TRACE("operation " + std::to_string(op) + " call " + std::to_string(n));
-            build(dir, GetParam().before);
-            {
-                kit::FileOperationFaults faults;
-                faults.failCall(static_cast<kit::FileOperation>(op), n);
-                kit::ScriptedAnswerer boxes({kit::answer::cancel});
-                EXPECT_EQ(save(), 0);
-                EXPECT_EQ(boxes.shown().size(), 1u);
-            }
-            EXPECT_EQ(treeOf(dir), GetParam().before);
-            {
-                kit::FileOperationFaults faults;
-                faults.failCall(static_cast<kit::FileOperation>(op), n);
-                kit::ScriptedAnswerer boxes({kit::answer::retry});
-                EXPECT_EQ(save(), 1);
-            }
-            EXPECT_EQ(treeOf(dir), GetParam().after);
-        }
+    moments.push_back({"the end", treeOf(dir)});
+    ASSERT_GT(moments.size(), 5u);
+    int partial = 0;
+    for (std::size_t i = 0; i < moments.size(); ++i) {
+        const Tree& tree = moments[i].second;
+        SCOPED_TRACE("before step " + std::to_string(i + 1) + ", " + moments[i].first);
+        const auto now = tree.find(file);
+        const bool whole = now == tree.end() ? old == s.before.end()
+                                             : now->second == fresh || (old != s.before.end() && now->second == old->second);
+        if (whole) continue;
+        ++partial;
+        ASSERT_TRUE(s.inPlace) << file << " holds " << (now == tree.end() ? "nothing" : "part of a file");
+        ASSERT_TRUE(tree.count(backup));
+        EXPECT_EQ(tree.at(backup), old->second);
     }
+    // A rewrite in place is seen half done, with the old bytes in the backup.
+    EXPECT_EQ(partial > 0, s.inPlace);
+    EXPECT_EQ(moments.back().second.at(file), fresh);
 }
 
 INSTANTIATE_TEST_SUITE_P(ThroughLinks, LinkedSaves, ::testing::ValuesIn(linkedSaves),
@@ -465,6 +549,91 @@ TEST(SafeSaveModes, TheTemporaryIsItsUsersAloneUntilItIsInPlace) {
         EXPECT_EQ(info.st_mode & 0777, c.after);
     }
     ::umask(before);
+}
+
+// Saves that take another road than a second name and a rename: a file
+// system without second names (the backup is a copy of the old file), a
+// refused permission change (the save fails), and an old backup that cannot be removed once the new file
+// is in place (the save succeeded and says what stayed).
+TEST(SafeSaveRoads, WhereASecondNameOrAnOwnerIsRefused) {
+    const std::string dir = shelltest::freshFolder();
+    const std::string file = dir + "/x.rep";
+    const Folder before{{"x.rep", "old"}, {"x~.rep", "older"}};
+    const auto save = [&] {
+        return safesave::save(qFileName(nullptr, file.c_str()), "Test", 'w', [](qFileStream& out) {
+            out.writeBytes("new", 3);
+            return out.error() == 0;
+        });
+    };
+    const auto inode = [](const std::string& name) {
+        struct stat info {};
+        return ::stat(name.c_str(), &info) == 0 ? info.st_ino : ino_t{0};
+    };
+    {
+        SCOPED_TRACE("no second names");
+        fill(dir, before);
+        const ino_t old = inode(file);
+        kit::FileOperationFaults faults;
+        faults.failCall(kit::FileOperation::link, 1, EPERM);
+        kit::ScriptedAnswerer boxes;
+        EXPECT_EQ(save(), 1);
+        EXPECT_TRUE(boxes.shown().empty());
+        EXPECT_EQ(contentsOf(dir), (Folder{{"x.rep", "new"}, {"x~.rep", "old"}}));
+        EXPECT_NE(inode(dir + "/x~.rep"), old);
+    }
+    {
+        SCOPED_TRACE("a permission change refused");
+        fill(dir, before);
+        kit::FileOperationFaults faults;
+        faults.failCall(kit::FileOperation::mode, 1, EPERM);
+        kit::ScriptedAnswerer boxes({kit::answer::cancel});
+        EXPECT_EQ(save(), 0);
+        ASSERT_EQ(boxes.shown().size(), 1u);
+        EXPECT_EQ(boxes.shown()[0].text, std::string("Unable to Save   \n") + std::strerror(EPERM));
+        EXPECT_EQ(contentsOf(dir), before);
+    }
+    {
+        SCOPED_TRACE("an old backup that stays");
+        fill(dir, before);
+        kit::FileOperationFaults faults;
+        faults.failCall(kit::FileOperation::remove, 1);
+        kit::ScriptedAnswerer boxes;
+        EXPECT_EQ(save(), 1);
+        ASSERT_EQ(boxes.shown().size(), 1u);
+        EXPECT_EQ(boxes.shown()[0].text, "Saved, but unable to remove " + dir + "/x~.$$$   \n" + std::strerror(EIO));
+        EXPECT_EQ(boxes.shown()[0].style, kit::mb::ok | kit::mb::iconExclamation);
+        EXPECT_EQ(contentsOf(dir), (Folder{{"x.rep", "new"}, {"x~.rep", "old"}, {"x~.$$$", "older"}}));
+    }
+}
+
+// A file of another owner, whom the new file cannot be given (the
+// system's refusal stands in for a user's): the file is kept and
+// rewritten in place, its owner as it was, its backup a copy.
+TEST(SafeSaveRoads, AFileWhoseOwnerANewFileCannotBeGivenIsKept) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root: it gives the file to another user";
+    const std::string dir = shelltest::freshFolder();
+    const std::string file = dir + "/x.rep";
+    fill(dir, {{"x.rep", "old"}, {"x~.rep", "older"}});
+    ASSERT_EQ(::chown(file.c_str(), 1000, 100), 0);
+    struct stat was {};
+    ASSERT_EQ(::stat(file.c_str(), &was), 0);
+    kit::FileOperationFaults faults;
+    faults.failCall(kit::FileOperation::owner, 1, EPERM);
+    kit::ScriptedAnswerer boxes;
+    EXPECT_EQ(safesave::save(qFileName(nullptr, file.c_str()), "Test", 'w',
+                             [](qFileStream& out) {
+                                 out.writeBytes("new", 3);
+                                 return out.error() == 0;
+                             }),
+              1);
+    EXPECT_TRUE(boxes.shown().empty());
+    EXPECT_EQ(faults.calls(kit::FileOperation::owner), 1);
+    EXPECT_EQ(contentsOf(dir), (Folder{{"x.rep", "new"}, {"x~.rep", "old"}}));
+    struct stat now {};
+    ASSERT_EQ(::stat(file.c_str(), &now), 0);
+    EXPECT_EQ(now.st_ino, was.st_ino);
+    EXPECT_EQ(now.st_uid, 1000u);
+    EXPECT_EQ(now.st_gid, 100u);
 }
 
 // A save that cannot make its file names the name that failed: the
@@ -536,7 +705,7 @@ TEST_F(Saving, ASavedReportOpensAsADocumentWindow) {
     EXPECT_EQ(doc->title(), "Document - copy.rep (in " + dir + "/)");
 }
 
-TEST_F(Saving, EveryFailingFileOperationLeavesFileAndBackupAsTheyWere) {
+TEST_F(Saving, EveryFailingStepLeavesFileAndBackupAsTheyWere) {
     // A file and a backup to keep.
     ASSERT_EQ(saveReportAs("demo.rep"), 1);
     p->report()->model().insertParagraph(p->report()->model().mainTextStart(), "two", 3, false);
@@ -545,20 +714,16 @@ TEST_F(Saving, EveryFailingFileOperationLeavesFileAndBackupAsTheyWere) {
     const std::string backup = readFile(path("demo~.rep"));
     p->report()->model().insertParagraph(p->report()->model().mainTextStart(), "three", 5, false);
     // How often one save calls each operation.
-    int calls[4] = {};
-    {
-        kit::FileOperationFaults counting;
-        kit::ScriptedAnswerer boxes;
-        ASSERT_EQ(p->saveReport(), 1);
-        for (int op = 0; op < 4; ++op) calls[op] = counting.calls(static_cast<kit::FileOperation>(op));
-        // Put the two versions back.
-        shelltest::writeFile(path("demo.rep"), file);
-        shelltest::writeFile(path("demo~.rep"), backup);
-    }
-    EXPECT_EQ(calls[static_cast<int>(kit::FileOperation::rename)], 3);
-    EXPECT_EQ(calls[static_cast<int>(kit::FileOperation::flush)], 1);
-    EXPECT_EQ(calls[static_cast<int>(kit::FileOperation::close)], 1);
-    EXPECT_GT(calls[static_cast<int>(kit::FileOperation::write)], 10);
+    const StepCalls calls = stepsOf([&] { return p->saveReport(); });
+    // Put the two versions back.
+    shelltest::writeFile(path("demo.rep"), file);
+    shelltest::writeFile(path("demo~.rep"), backup);
+    EXPECT_EQ(calls.at(kit::FileOperation::rename), 2);
+    EXPECT_EQ(calls.at(kit::FileOperation::link), 1);
+    EXPECT_EQ(calls.at(kit::FileOperation::flush), 1);
+    EXPECT_EQ(calls.at(kit::FileOperation::close), 1);
+    EXPECT_EQ(calls.at(kit::FileOperation::sync), 2);
+    EXPECT_GT(calls.at(kit::FileOperation::write), 10);
     const std::string saved = [&] {
         kit::ScriptedAnswerer boxes;
         EXPECT_EQ(p->saveReport(), 1);
@@ -569,10 +734,9 @@ TEST_F(Saving, EveryFailingFileOperationLeavesFileAndBackupAsTheyWere) {
     }();
     ASSERT_NE(saved, file);
     const std::vector<std::string> before = files();
-    for (int op = 0; op < 4; ++op) {
-        const auto operation = static_cast<kit::FileOperation>(op);
-        for (int n = 1; n <= calls[op]; ++n) {
-            SCOPED_TRACE("operation " + std::to_string(op) + " call " + std::to_string(n));
+    for (const auto& [operation, count] : calls) {
+        for (int n = 1; n <= count; ++n) {
+            SCOPED_TRACE(std::string(nameOf(operation)) + " call " + std::to_string(n));
             {
                 kit::FileOperationFaults faults;
                 faults.failCall(operation, n);

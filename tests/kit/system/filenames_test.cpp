@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/resource.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <filesystem>
 #include <string>
 
@@ -133,6 +139,44 @@ TEST(FileNames, FilesAreOpenedRenamedAndRemovedByTheirWindows1252Names) {
     EXPECT_FALSE(kit::removeFile(second));
     EXPECT_EQ(kit::openFile(second, "rb"), nullptr);
     EXPECT_FALSE(kit::fileExists(""));
+}
+
+// Past the file-size limit a write fails ("File too large") and the
+// process lives on; a program it starts (a user library's system()) finds
+// the signal at its default, as it would without Pelmor, where an ignored
+// one would stay ignored in it.
+TEST(FileSizeLimit, AWritePastItFailsAndAProgramStartedHasTheSignalAtItsDefault) {
+    struct sigaction was {};
+    ASSERT_EQ(::sigaction(SIGXFSZ, nullptr, &was), 0);
+    kit::failWritesPastFileSizeLimit();
+    const fs::path dir = fs::path(::testing::TempDir()) / "pelmor_file_size_limit";
+    fs::create_directories(dir);
+    const fs::path status = dir / "status.txt";
+    ASSERT_EQ(std::system(("grep '^SigIgn:' /proc/self/status > '" + status.string() + "'").c_str()), 0);
+    std::string line;
+    std::getline(std::ifstream(status) >> std::ws, line);
+    ASSERT_EQ(line.rfind("SigIgn:", 0), 0u) << line;
+    const unsigned long long ignored = std::stoull(line.substr(7), nullptr, 16);
+    EXPECT_EQ(ignored & (1ull << (SIGXFSZ - 1)), 0u) << line;
+
+    rlimit limit{}, small{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &limit), 0);
+    small = limit;
+    small.rlim_cur = 1024;
+    std::FILE* file = std::fopen((dir / "big").c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    const std::string block(4096, 'x');
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    kit::forgetFileError();
+    const std::size_t written = kit::writeFile(file, block.data(), block.size());
+    const bool flushed = kit::flushFile(file);
+    const int error = kit::lastFileErrorNumber();
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    kit::closeFile(file);
+    ::sigaction(SIGXFSZ, &was, nullptr);
+    EXPECT_FALSE(written == block.size() && flushed);
+    EXPECT_EQ(error, EFBIG);
+    EXPECT_EQ(fs::file_size(dir / "big"), 1024u);
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <grp.h>
+#include <sys/stat.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -75,26 +77,52 @@ Outcome runProcess(const std::string& runner, const std::vector<std::string>& ar
     return outcome;
 }
 
-// Runs `runner` on the command line `args` as runProcess does, with the
-// process's file-size limit (`ulimit -f`) set to `limit` bytes.
-Outcome runLimited(rlim_t limit, const std::string& runner, const std::vector<std::string>& args) {
+// What a child process is given before it starts the program: a
+// file-size limit (`ulimit -f`), a user and groups to run as (the first
+// group its own; a test run by root drops to them), and settings of the
+// environment ("NAME=value") beside the inherited ones.
+struct ChildSetup {
+    rlim_t sizeLimit = RLIM_INFINITY;
+    bool asUser = false;
+    uid_t user = 0;
+    std::vector<gid_t> groups;
+    std::vector<std::string> environment;
+};
+
+// Runs `runner` on the command line `args` as runProcess does, set up as
+// `setup` says.
+Outcome runChild(const ChildSetup& setup, const std::string& runner, const std::vector<std::string>& args) {
     std::vector<std::string> line{runner};
     line.insert(line.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (std::string& arg : line) argv.push_back(arg.data());
     argv.push_back(nullptr);
-    const std::string out = (work() / "limited_stdout.txt").string(), err = (work() / "limited_stderr.txt").string();
+    std::vector<std::string> settings = setup.environment;
+    for (char** e = environ; *e; ++e) {
+        const std::string setting = *e;
+        const std::string name = setting.substr(0, setting.find('=') + 1);
+        if (std::none_of(setup.environment.begin(), setup.environment.end(),
+                         [&](const std::string& own) { return own.rfind(name, 0) == 0; }))
+            settings.push_back(setting);
+    }
+    std::vector<char*> envp;
+    for (std::string& setting : settings) envp.push_back(setting.data());
+    envp.push_back(nullptr);
+    const std::string out = (work() / "child_stdout.txt").string(), err = (work() / "child_stderr.txt").string();
     Outcome outcome;
     const pid_t child = ::fork();
     if (child < 0) return outcome;
     if (child == 0) {
         rlimit size{};
         ::getrlimit(RLIMIT_FSIZE, &size);
-        size.rlim_cur = limit;
+        size.rlim_cur = setup.sizeLimit;
         const int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         const int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (::setrlimit(RLIMIT_FSIZE, &size) != 0 || o < 0 || e < 0 || ::dup2(o, 1) < 0 || ::dup2(e, 2) < 0) ::_exit(126);
-        ::execv(argv[0], argv.data());
+        if (setup.asUser && (setup.groups.empty() || ::setgroups(setup.groups.size(), setup.groups.data()) != 0 ||
+                             ::setgid(setup.groups[0]) != 0 || ::setuid(setup.user) != 0))
+            ::_exit(125);
+        ::execve(argv[0], argv.data(), envp.data());
         ::_exit(127);
     }
     int status = 0;
@@ -105,6 +133,12 @@ Outcome runLimited(rlim_t limit, const std::string& runner, const std::vector<st
     outcome.out = readAll(out);
     outcome.err += readAll(err);
     return outcome;
+}
+
+Outcome runLimited(rlim_t limit, const std::string& runner, const std::vector<std::string>& args) {
+    ChildSetup setup;
+    setup.sizeLimit = limit;
+    return runChild(setup, runner, args);
 }
 
 // The names in a folder, sorted.
@@ -671,6 +705,153 @@ TEST(CvrunProcess, ASaveThroughALinkToItsBackupsNameKeepsTheData) {
     EXPECT_EQ(readAll(dir / "x~.rep").rfind("\xAA\xAA", 0), 0u);
     EXPECT_EQ(readAll(dir / "x~~.rep"), "the user's data");
     EXPECT_EQ(namesIn(dir), (std::vector<std::string>{"x.rep", "x~.rep", "x~~.rep"}));
+}
+
+// A file's owner, group, permissions and identity.
+struct Owned {
+    unsigned owner = 0, group = 0, mode = 0;
+    ino_t inode = 0;
+};
+
+Owned ownedOf(const fs::path& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) return {};
+    return {info.st_uid, info.st_gid, info.st_mode & 07777, info.st_ino};
+}
+
+// A save by someone of a file that someone else may own, in a folder of
+// another's: who saves (a user and groups, the first their own; root is
+// uid 0), the file's owner, group and mode, the folder's owner, whether the
+// file has a second name, and whether the save keeps the file itself
+// (rewritten in place) rather than putting a new file under its name.
+struct OwnedSave {
+    const char* what;
+    uid_t saver;
+    std::vector<gid_t> groups;
+    Owned file;
+    uid_t folderOwner;
+    bool secondName;
+    bool inPlace;
+};
+
+std::ostream& operator<<(std::ostream& out, const OwnedSave& s) { return out << s.what; }
+
+const OwnedSave ownedSaves[] = {
+    // The new file is given the owner and group.
+    {"RootSavesAUsersFile", 0, {0}, {1000, 100, 0664}, 0, false, false},
+    // The group alone, which a user may give a file of theirs.
+    {"AMemberSavesTheGroupsSharedFile", 1000, {1000, 100}, {1000, 100, 0664}, 1000, false, false},
+    {"AMemberSavesTheGroupsPrivateFile", 1000, {1000, 100}, {1000, 100, 0640}, 1000, false, false},
+    // No new file can be another user's, or in a group its user is not
+    // in: the file is kept.
+    {"AMemberSavesAnotherUsersFile", 1000, {1000, 100}, {0, 100, 0664}, 1000, false, true},
+    {"AUserSavesTheirFileOfAGroupTheyLeft", 1000, {1000}, {1000, 100, 0644}, 1000, false, true},
+    // A file with a second name is kept, whoever saves it.
+    {"RootSavesAFileWithASecondName", 0, {0}, {1000, 100, 0644}, 0, true, true},
+    {"AUserSavesTheirFileWithASecondName", 1000, {1000}, {1000, 1000, 0600}, 1000, true, true},
+};
+
+// A folder that every user may pass through (the tests' own temporary
+// folder is root's alone), emptied and made again for each test.
+class SharedFolder {
+public:
+    SharedFolder() {
+        char name[] = "/tmp/pelmor-owned-XXXXXX";
+        if (::mkdtemp(name) && ::chmod(name, 0755) == 0) path_ = name;
+    }
+    ~SharedFolder() {
+        std::error_code ignored;
+        if (!path_.empty()) fs::remove_all(path_, ignored);
+    }
+    const fs::path& path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+class OwnedSaves : public ::testing::TestWithParam<OwnedSave> {};
+
+// Each save keeps the file's owner, group and permissions and its other
+// names, the backup holds the old bytes, and no file of the save's own
+// stays. Run by root, which can make the files and drop to the users.
+TEST_P(OwnedSaves, TheFileKeepsItsOwnerGroupModeAndNames) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root: it gives files to other users and runs cvrun as them";
+    const OwnedSave& s = GetParam();
+    const SharedFolder shared;
+    ASSERT_FALSE(shared.path().empty());
+    const fs::path dir = shared.path();
+    const fs::path home = dir / "home";
+    fs::create_directories(home);
+    ASSERT_EQ(::chown(home.c_str(), s.saver, s.groups[0]), 0);
+    ASSERT_EQ(::chmod(home.c_str(), 0700), 0);
+    const fs::path folder = dir / "folder";
+    fs::create_directories(folder);
+    ASSERT_EQ(::chown(folder.c_str(), s.folderOwner, s.folderOwner == 0 ? 0 : 1000), 0);
+    ASSERT_EQ(::chmod(folder.c_str(), 0775), 0);
+    const std::string program = (dir / "owned.cvx").string();
+    fs::copy_file(runtest::writeProgram("cvrun_owned.cvx", "report \"R\"\ndraft \"D\"\n" + numeric), program);
+    const fs::path file = folder / "x.drf", second = folder / "y.drf";
+    std::ofstream(file, std::ios::binary) << "the old bytes";
+    ASSERT_EQ(::chown(file.c_str(), s.file.owner, s.file.group), 0);
+    ASSERT_EQ(::chmod(file.c_str(), s.file.mode), 0);
+    if (s.secondName) fs::create_hard_link(file, second);
+    const Owned before = ownedOf(file);
+
+    ChildSetup setup;
+    setup.asUser = s.saver != 0;
+    setup.user = s.saver;
+    setup.groups = s.groups;
+    setup.environment = {"HOME=" + home.string(), "TMPDIR=" + home.string(), "XDG_RUNTIME_DIR=" + home.string()};
+    const Outcome run = runChild(setup, PELMOR_CVRUN, {"--save-draft", file.string(), program});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(readAll(file).rfind("\xAA\xAA", 0), 0u);
+    EXPECT_EQ(readAll(folder / "x~.drf"), "the old bytes");
+    const Owned after = ownedOf(file);
+    EXPECT_EQ(after.owner, s.file.owner);
+    EXPECT_EQ(after.group, s.file.group);
+    EXPECT_EQ(after.mode, s.file.mode);
+    EXPECT_EQ(after.inode == before.inode, s.inPlace);
+    if (s.secondName) {
+        EXPECT_EQ(ownedOf(second).inode, after.inode);
+    }
+    std::vector<std::string> names{"x.drf", "x~.drf"};
+    if (s.secondName) names.push_back("y.drf");
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(namesIn(folder), names);
+}
+
+INSTANTIATE_TEST_SUITE_P(BySomeoneElse, OwnedSaves, ::testing::ValuesIn(ownedSaves),
+                         [](const ::testing::TestParamInfo<OwnedSave>& info) { return std::string(info.param.what); });
+
+// A file the user may write, named by a link of theirs, in a folder that
+// takes no new file from them: the save cannot make its files there, and
+// says which folder refused; the file is as it was.
+TEST(CvrunProcess, AFolderThatRefusesNewFilesIsNamed) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root: it makes a folder of root's and runs cvrun as another user";
+    const SharedFolder folder;
+    ASSERT_FALSE(folder.path().empty());
+    const fs::path dir = folder.path();
+    const fs::path mine = dir / "mine", shared = dir / "shared";
+    fs::create_directories(mine);
+    fs::create_directories(shared);
+    ASSERT_EQ(::chown(mine.c_str(), 1000, 1000), 0);
+    ASSERT_EQ(::chmod(shared.c_str(), 0755), 0);
+    std::ofstream(shared / "x.drf", std::ios::binary) << "the old bytes";
+    ASSERT_EQ(::chmod((shared / "x.drf").c_str(), 0666), 0);
+    fs::create_symlink(shared / "x.drf", mine / "link.drf");
+    const std::string program = (dir / "refusing.cvx").string();
+    fs::copy_file(runtest::writeProgram("cvrun_refusing.cvx", "report \"R\"\ndraft \"D\"\n" + numeric), program);
+    ChildSetup setup;
+    setup.asUser = true;
+    setup.user = 1000;
+    setup.groups = {1000};
+    setup.environment = {"HOME=" + mine.string(), "TMPDIR=" + mine.string(), "XDG_RUNTIME_DIR=" + mine.string()};
+    const Outcome run = runChild(setup, PELMOR_CVRUN, {"--save-draft", (mine / "link.drf").string(), program});
+    EXPECT_EQ(run.exitCode, 4);
+    EXPECT_EQ(run.err, "cvrun: cannot write " + (mine / "link.drf").string() + ": No new file can be made in " +
+                           shared.string() + "/: " + std::strerror(EACCES) + "\n");
+    EXPECT_EQ(readAll(shared / "x.drf"), "the old bytes");
+    EXPECT_EQ(namesIn(shared), std::vector<std::string>{"x.drf"});
 }
 
 }  // namespace
