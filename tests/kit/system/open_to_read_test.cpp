@@ -52,12 +52,15 @@ std::string readWhole(std::FILE* file) {
     return read;
 }
 
-// What openToRead makes of a name: the bytes read, or "refused: " and why.
+// What openToRead makes of a name: the bytes read (their count past 100),
+// or "refused: " and why.
 std::string outcome(const std::string& name, kit::Readable accepted) {
     std::string why = "not told";
     std::FILE* file = kit::openToRead(name, accepted, why);
     if (!file) return "refused: " + why;
-    return why.empty() ? readWhole(file) : "opened, but why = " + why;
+    if (!why.empty()) return "opened, but why = " + why;
+    const std::string read = readWhole(file);
+    return read.size() <= 100 ? read : std::to_string(read.size()) + " bytes read";
 }
 
 // Descriptors a case holds while its name is opened.
