@@ -694,7 +694,6 @@ Outcome runFed(const std::vector<std::string>& args, int input,
     argv.push_back(nullptr);
     const std::string out = (work() / "fed_stdout.txt").string(), err = (work() / "fed_stderr.txt").string();
     Outcome outcome;
-    const long long start = testsupport::residentBytes();
     const pid_t child = ::fork();
     if (child == 0) {
         const int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -711,11 +710,11 @@ Outcome runFed(const std::vector<std::string>& args, int input,
     for (;;) {
         if (!done) done = meanwhile(child);
         if (::waitpid(child, &status, WNOHANG) == child) break;
-        const long long grown = testsupport::residentBytes(child) - start;
-        if (grown > (1ll << 30) || std::chrono::steady_clock::now() - begun > std::chrono::minutes(1)) {
+        const long long resident = testsupport::residentBytes(child);
+        if (resident > (1ll << 30) || std::chrono::steady_clock::now() - begun > std::chrono::minutes(1)) {
             ::kill(child, SIGKILL);
             ::waitpid(child, &status, 0);
-            outcome.err = "killed at " + std::to_string(grown >> 20) + " MiB after " +
+            outcome.err = "killed at " + std::to_string(resident >> 20) + " MiB after " +
                           std::to_string(std::chrono::duration_cast<std::chrono::seconds>(
                                              std::chrono::steady_clock::now() - begun).count()) + " s\n";
             break;
@@ -809,8 +808,11 @@ TEST(CvrunProcess, TheInputFileIsReadAsAToolReadsItsInputAndADeviceIsRefused) {
          },
          [&](pid_t child) {
              if (!testsupport::asleepInPoll("/proc/" + std::to_string(child))) return false;
+             // A poll of its own before it opened the pipe leaves the pipe
+             // without a reader: the writer cannot open it yet.
              const int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
-             EXPECT_GE(fd, 0);
+             if (fd < 0 && errno == ENXIO) return false;
+             EXPECT_GE(fd, 0) << std::strerror(errno);
              EXPECT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
              ::close(fd);
              return true;
