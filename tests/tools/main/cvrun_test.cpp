@@ -82,14 +82,24 @@ Outcome runProcess(const std::string& runner, const std::vector<std::string>& ar
     return outcome;
 }
 
+// A command line for execv: the program and its arguments, and the
+// pointers to them that execv takes.
+struct CommandLine {
+    CommandLine(const std::string& program, const std::vector<std::string>& args) : words{program} {
+        words.insert(words.end(), args.begin(), args.end());
+        for (std::string& word : words) argv.push_back(word.data());
+        argv.push_back(nullptr);
+    }
+    CommandLine(const CommandLine&) = delete;
+    CommandLine& operator=(const CommandLine&) = delete;
+    std::vector<std::string> words;
+    std::vector<char*> argv;
+};
+
 // Runs `runner` on the command line `args` as runProcess does, with the
 // process's file-size limit (`ulimit -f`) set to `limit` bytes.
 Outcome runLimited(rlim_t limit, const std::string& runner, const std::vector<std::string>& args) {
-    std::vector<std::string> line{runner};
-    line.insert(line.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& arg : line) argv.push_back(arg.data());
-    argv.push_back(nullptr);
+    CommandLine line(runner, args);
     const std::string out = (work() / "limited_stdout.txt").string(), err = (work() / "limited_stderr.txt").string();
     Outcome outcome;
     const pid_t child = ::fork();
@@ -101,7 +111,7 @@ Outcome runLimited(rlim_t limit, const std::string& runner, const std::vector<st
         const int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         const int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (::setrlimit(RLIMIT_FSIZE, &size) != 0 || o < 0 || e < 0 || ::dup2(o, 1) < 0 || ::dup2(e, 2) < 0) ::_exit(126);
-        ::execv(argv[0], argv.data());
+        ::execv(line.argv[0], line.argv.data());
         ::_exit(127);
     }
     int status = 0;
@@ -687,11 +697,7 @@ TEST(CvrunProcess, ASaveThroughALinkToItsBackupsNameKeepsTheData) {
 // for ever) or after a minute.
 Outcome runFed(const std::vector<std::string>& args, int input,
                const std::function<bool(pid_t)>& meanwhile = [](pid_t) { return true; }) {
-    std::vector<std::string> line{PELMOR_CVRUN};
-    line.insert(line.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& arg : line) argv.push_back(arg.data());
-    argv.push_back(nullptr);
+    CommandLine line(PELMOR_CVRUN, args);
     const std::string out = (work() / "fed_stdout.txt").string(), err = (work() / "fed_stderr.txt").string();
     Outcome outcome;
     const pid_t child = ::fork();
@@ -699,7 +705,7 @@ Outcome runFed(const std::vector<std::string>& args, int input,
         const int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         const int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (o < 0 || e < 0 || ::dup2(input, 0) < 0 || ::dup2(o, 1) < 0 || ::dup2(e, 2) < 0) ::_exit(126);
-        ::execv(argv[0], argv.data());
+        ::execv(line.argv[0], line.argv.data());
         ::_exit(127);
     }
     ::close(input);
