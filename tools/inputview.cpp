@@ -1,6 +1,7 @@
 #include "tools/inputview.h"
 
 #include "core/streams/stream.h"
+#include "kit/system/open_to_read.h"
 #include "kit/window/mdi.h"
 #include "text/store/loadfailure.h"
 
@@ -27,9 +28,15 @@ InputView::~InputView() {
 bool InputView::load(const std::string& path, std::string& why) {
     qEditor& e = *editor_;
     e.clearAll();
-    qFileStream in(path.c_str(), 'r');
-    const bool loaded = e.loadText(in) != 0;
-    if (!loaded) why = loadFailureReason(in, "cvrun");
+    // What a command-line tool reads as its input, but a device that may
+    // never end (/dev/zero) or a folder.
+    bool loaded = false;
+    if (std::FILE* file = kit::openToRead(path, kit::Readable::streamsToo, why)) {
+        qFileStream in(nullptr, 'r');
+        in.adopt(file, 'r');
+        loaded = e.loadText(in) != 0;
+        if (!loaded) why = loadFailureReason(in, "cvrun");
+    }
     e.rewindInput();
     return loaded;
 }

@@ -24,8 +24,10 @@ public:
 
     // Replaces the text by the lines of a text file (CR LF or LF line ends)
     // and rewinds the read position; false, the view empty and `why` the
-    // reason (loadfailure.h), when the file cannot be loaded whole. Whatever
-    // the name opens is read, a pipe too (a name like /dev/stdin).
+    // reason (loadfailure.h), when the file cannot be loaded whole. What a
+    // command-line tool reads as its input is read, a pipe, a socket or a
+    // terminal too (a name like /dev/stdin); a device that is no terminal
+    // ("Is a device") and a folder are refused (kit/system/open_to_read.h).
     bool load(const std::string& path, std::string& why);
 
     qEditor& editor() { return *editor_; }

@@ -14,6 +14,7 @@
 #include "kit/dialogs/filedialog.h"
 #include "kit/dialogs/message.h"
 #include "kit/system/filenames.h"
+#include "kit/system/open_to_read.h"
 #include "text/store/loadfailure.h"
 #include "program.h"
 
@@ -173,11 +174,13 @@ int qProgram::loadInputFile() {
 
 bool qProgram::loadInputText(const qString& path) {
     input_->clearAll();
-    // Only an ordinary file is opened: opening a pipe, or reading a device,
-    // can wait for ever.
-    qString why = kit::notRegularFileReason(path);
-    if (why.empty()) {
-        qFileStream in(path.c_str(), 'r');
+    // Only an ordinary file is read: reading a pipe, or a device, can wait
+    // for ever. What the name opens is judged, so the open never waits
+    // either, whatever was put under the name since it was looked at.
+    std::string why;
+    if (std::FILE* file = kit::openToRead(path, kit::Readable::filesOnly, why)) {
+        qFileStream in(nullptr, 'r');
+        in.adopt(file, 'r');
         if (input_->loadText(in)) return true;
         why = loadFailureReason(in, "Pelmor");
     }

@@ -183,7 +183,10 @@ qFileStream& qFileStream::readBytes(void* p, std::uint32_t count) {
 }
 
 std::uint32_t qFileStream::readSome(void* p, std::uint32_t count) {
-    if (!ready(Direction::reading) || count == 0) return 0;
+    // The end, once met, stays the end: a terminal gives it as an empty read
+    // (Ctrl+D) and goes on reading whatever is typed after it, which is no
+    // part of this file, and the C library reads on after the end.
+    if (!ready(Direction::reading) || count == 0 || std::feof(file_)) return 0;
     bool failed = false;
     std::size_t read = 0;
     if (text_) {

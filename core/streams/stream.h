@@ -101,7 +101,8 @@ public:
     qFileStream& writeBytes(const void* p, std::uint32_t count);
     qFileStream& readBytes(void* p, std::uint32_t count);
     // Up to count bytes, as many as the file still holds: the number read,
-    // below count only at the end of the file, which is no failure here. A
+    // below count only at the end of the file, which is no failure here
+    // (and after which every call reads nothing, a terminal's too). A
     // read that fails for another reason sets the flag, and kit::lastFileError
     // tells the system's reason. A reader of a whole file takes it in blocks
     // so.

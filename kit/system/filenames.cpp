@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "kit/fonts/text_codec.h"
+#include "open_to_read.h"
 
 namespace kit {
 
@@ -324,12 +325,7 @@ std::string notRegularFileReason(std::string_view name) {
     errno = 0;
     if (name.empty()) return std::strerror(ENOENT);
     if (::stat(fileSystemName(name).c_str(), &info) != 0) return std::strerror(errno != 0 ? errno : EIO);
-    if (S_ISREG(info.st_mode)) return {};
-    if (S_ISDIR(info.st_mode)) return std::strerror(EISDIR);
-    if (S_ISFIFO(info.st_mode)) return "Is a named pipe";
-    if (S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode)) return "Is a device";
-    if (S_ISSOCK(info.st_mode)) return "Is a socket";
-    return "Is not a regular file";
+    return fileKindReason(info.st_mode);
 }
 
 NewFile createNewFile(std::string_view name, std::FILE** file) {

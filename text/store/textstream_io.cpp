@@ -122,8 +122,12 @@ int qTextStream::loadText(qFileStream& in) {
     opManager_->resumeRecording();
     // A file that cannot be loaded whole is not loaded at all: the lines
     // read so far would be taken for the whole file, saved over it, and
-    // would hold the memory that ran out.
-    if (!done) clearAll();
+    // would hold the memory that ran out. The store's own clearing gives
+    // them back and asks for no memory, which may still be short: a view
+    // of the store (qTextEditor) showed none of them, as nothing told it
+    // of lines read here, and still shows the empty text of the clearing
+    // above, so it has nothing to repaint.
+    if (!done) qTextStream::clearAll();
     return done ? 1 : 0;
 }
 

@@ -2,65 +2,25 @@
 // program that names its input file, and File > Open Input File. Nothing of
 // such a file stays in the view and the view keeps no name of it, so that
 // nothing of it can be saved over it; a box names the file and the reason;
-// a file that is no ordinary file (a pipe, a folder) is refused without
-// being opened.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <chrono>
-#include <condition_variable>
+// a file that is no ordinary file (a pipe, a folder) is refused at once,
+// nothing read from it, and the open never waits.
 #include <functional>
-#include <mutex>
 #include <optional>
-#include <thread>
 
 #include "core/runtime/heap.h"
 #include "kit/controls/tabcontrol.h"
 #include "kit/dialogs/filedialog.h"
 #include "kit/system/filenames.h"
+#include "kit/system/open_to_read.h"
 #include "tests/app/expected_texts.h"
 #include "tests/app/shell_fixture.h"
+#include "tests/support/unanswered_pipe.h"
 
 namespace {
 
 using shelltest::ShellTest;
 
-// A named pipe that nobody writes to. Opening it for reading waits for a
-// writer: should Pelmor open it, the watchdog opens the writing end after a
-// while and closes it again, so that the open returns and the reading meets
-// the pipe's end. The test then fails on what it sees instead of hanging.
-class UnansweredPipe {
-public:
-    explicit UnansweredPipe(const std::string& path) : path_(path) {
-        EXPECT_EQ(::mkfifo(path.c_str(), 0600), 0);
-        watchdog_ = std::thread([this] {
-            std::unique_lock<std::mutex> lock(mutex_);
-            if (over_.wait_for(lock, std::chrono::seconds(3), [this] { return done_; })) return;
-            while (!over_.wait_for(lock, std::chrono::milliseconds(50), [this] { return done_; })) {
-                const int fd = ::open(path_.c_str(), O_WRONLY | O_NONBLOCK);
-                if (fd >= 0) ::close(fd);
-            }
-        });
-    }
-    ~UnansweredPipe() {
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            done_ = true;
-        }
-        over_.notify_one();
-        watchdog_.join();
-    }
-    UnansweredPipe(const UnansweredPipe&) = delete;
-    UnansweredPipe& operator=(const UnansweredPipe&) = delete;
-
-private:
-    std::string path_;
-    std::mutex mutex_;
-    std::condition_variable over_;
-    bool done_ = false;
-    std::thread watchdog_;
-};
+using testsupport::UnansweredPipe;
 
 // 10,000 rows of numbers with CR LF: 200 KB, read in several blocks.
 std::string rows() {
@@ -93,7 +53,12 @@ const Case unloadable[] = {
          f.faults.emplace().failCall(kit::FileOperation::read, 2);
      },
      "Input/output error"},
-    {"a named pipe", "feed", [](const std::string& file, Failure& f) { f.pipe.emplace(file); }, "Is a named pipe"},
+    {"a named pipe", "feed",
+     [](const std::string& file, Failure& f) {
+         f.pipe.emplace(file);
+         EXPECT_TRUE(f.pipe->made());
+     },
+     "Is a named pipe"},
     {"a folder", "folder", [](const std::string& file, Failure&) { std::filesystem::create_directory(file); },
      "Is a directory"},
 };
@@ -165,6 +130,9 @@ TEST_F(InputLoad, AProgramWhoseInputFileCannotBeLoadedOpensWithTheViewEmptyAndUn
             p = open(program);
             ASSERT_NE(p, nullptr);
             expectRefusal(boxes, file, c.reason);
+            if (failure.pipe) {
+                EXPECT_FALSE(failure.pipe->answered());  // never waited on
+            }
         }
         expectEmptyAndUnnamed(*p);
         closeAfterTyping(*p, program);
@@ -202,12 +170,56 @@ TEST_F(InputLoad, OpenInputFileOfAFileThatCannotBeLoadedLeavesTheViewEmptyAndUnn
             send(cmd::openInputFile);
             heap::clearFailure();
             expectRefusal(boxes, file, c->reason);
+            if (failure.pipe) {
+                EXPECT_FALSE(failure.pipe->answered());  // never waited on
+            }
         }
         expectEmptyAndUnnamed(*p);
         EXPECT_EQ(p->tabs()->selectedId(), qProgram::inputTab);
         closeAfterTyping(*p, program);
         EXPECT_TRUE(bytesOf(file) == before);  // whole, never a part of it
         std::filesystem::remove_all(file);
+    }
+}
+
+// A name that is an ordinary file when the window looks at it (whether it
+// is missing) and a named pipe that nobody writes to when it is opened: on
+// both roads it is refused at once, as the pipe it is, and the open never
+// waits for a writer.
+TEST_F(InputLoad, ANameThatBecomesANamedPipeBeforeItIsOpenedIsRefusedAtOnce) {
+    shelltest::writeFile(path("good.txt"), "1 2 3\r\n");
+    const std::string file = path("feed");
+    for (const bool named : {true, false}) {
+        SCOPED_TRACE(named ? "named by the program" : "Open Input File");
+        shelltest::writeFile(file, "4 5 6\r\n");
+        const std::string program =
+            assemble("prog.cvx", std::string("input \"") + (named ? "feed" : "good.txt") + "\"\n" + tinyProgram);
+        std::optional<UnansweredPipe> pipe;
+        const kit::BeforeOpening swap([&](const std::string& name) {
+            if (name != file || pipe) return;
+            std::filesystem::remove(name);
+            pipe.emplace(name);
+        });
+        qProgram* p = nullptr;
+        {
+            kit::ScriptedAnswerer boxes;
+            p = open(program);
+            ASSERT_NE(p, nullptr);
+            if (!named) {
+                ASSERT_EQ(inputLines(p->inputView()), std::vector<std::string>{"1 2 3"});
+                kit::ScriptedFileChooser chooser(
+                    [&](bool, const kit::FileDialogRequest&) { return kit::FileChoice{true, file, 1}; });
+                send(cmd::openInputFile);
+            }
+            ASSERT_TRUE(pipe.has_value()) << "the name was never opened";
+            EXPECT_TRUE(pipe->made());
+            expectRefusal(boxes, file, "Is a named pipe");
+            EXPECT_FALSE(pipe->answered());  // never waited on
+        }
+        expectEmptyAndUnnamed(*p);
+        closeAfterTyping(*p, program);
+        pipe.reset();
+        std::filesystem::remove(file);
     }
 }
 

@@ -10,26 +10,33 @@
 #include <grp.h>
 #include <sys/stat.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/files/docfile.h"
 #include "document/body/docmodel.h"
 #include "kit/draw/bitmap.h"
 #include "objects/graph/graph.h"
+#include "tests/support/asleep_in_poll.h"
+#include "tests/support/memory_limit.h"
 #include "tests/tools/asm_support.h"
 #include "tests/tools/process_support.h"
 #include "tests/tools/run_support.h"
@@ -77,6 +84,20 @@ Outcome runProcess(const std::string& runner, const std::vector<std::string>& ar
     return outcome;
 }
 
+// A command line for execv: the program and its arguments, and the
+// pointers to them that execv takes.
+struct CommandLine {
+    CommandLine(const std::string& program, const std::vector<std::string>& args) : words{program} {
+        words.insert(words.end(), args.begin(), args.end());
+        for (std::string& word : words) argv.push_back(word.data());
+        argv.push_back(nullptr);
+    }
+    CommandLine(const CommandLine&) = delete;
+    CommandLine& operator=(const CommandLine&) = delete;
+    std::vector<std::string> words;
+    std::vector<char*> argv;
+};
+
 // What a child process is given before it starts the program: a
 // file-size limit (`ulimit -f`), a user and groups to run as (the first
 // group its own; a test run by root drops to them), and settings of the
@@ -92,11 +113,7 @@ struct ChildSetup {
 // Runs `runner` on the command line `args` as runProcess does, set up as
 // `setup` says.
 Outcome runChild(const ChildSetup& setup, const std::string& runner, const std::vector<std::string>& args) {
-    std::vector<std::string> line{runner};
-    line.insert(line.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& arg : line) argv.push_back(arg.data());
-    argv.push_back(nullptr);
+    CommandLine line(runner, args);
     std::vector<std::string> settings = setup.environment;
     for (char** e = environ; *e; ++e) {
         const std::string setting = *e;
@@ -122,7 +139,7 @@ Outcome runChild(const ChildSetup& setup, const std::string& runner, const std::
         if (setup.asUser && (setup.groups.empty() || ::setgroups(setup.groups.size(), setup.groups.data()) != 0 ||
                              ::setgid(setup.groups[0]) != 0 || ::setuid(setup.user) != 0))
             ::_exit(125);
-        ::execve(argv[0], argv.data(), envp.data());
+        ::execve(line.argv[0], line.argv.data(), envp.data());
         ::_exit(127);
     }
     int status = 0;
@@ -852,6 +869,165 @@ TEST(CvrunProcess, AFolderThatRefusesNewFilesIsNamed) {
                            shared.string() + "/: " + std::strerror(EACCES) + "\n");
     EXPECT_EQ(readAll(shared / "x.drf"), "the old bytes");
     EXPECT_EQ(namesIn(shared), std::vector<std::string>{"x.drf"});
+}
+
+// Runs cvrun with `args`, its standard input `input` (a descriptor this
+// function closes), calling `meanwhile(child)` every few milliseconds until
+// it answers true: what a test does once cvrun has come to a point of its
+// run. The child is killed past a gigabyte of resident memory (a device read
+// for ever) or after a minute.
+Outcome runFed(const std::vector<std::string>& args, int input,
+               const std::function<bool(pid_t)>& meanwhile = [](pid_t) { return true; }) {
+    CommandLine line(PELMOR_CVRUN, args);
+    const std::string out = (work() / "fed_stdout.txt").string(), err = (work() / "fed_stderr.txt").string();
+    Outcome outcome;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (o < 0 || e < 0 || ::dup2(input, 0) < 0 || ::dup2(o, 1) < 0 || ::dup2(e, 2) < 0) ::_exit(126);
+        ::execv(line.argv[0], line.argv.data());
+        ::_exit(127);
+    }
+    ::close(input);
+    if (child < 0) return outcome;
+    bool done = false;
+    int status = 0;
+    const auto begun = std::chrono::steady_clock::now();
+    for (;;) {
+        if (!done) done = meanwhile(child);
+        if (::waitpid(child, &status, WNOHANG) == child) break;
+        const long long resident = testsupport::residentBytes(child);
+        if (resident > (1ll << 30) || std::chrono::steady_clock::now() - begun > std::chrono::minutes(1)) {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, &status, 0);
+            outcome.err = "killed at " + std::to_string(resident >> 20) + " MiB after " +
+                          std::to_string(std::chrono::duration_cast<std::chrono::seconds>(
+                                             std::chrono::steady_clock::now() - begun).count()) + " s\n";
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    outcome.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    if (WIFSIGNALED(status)) outcome.err += "ended by signal " + std::to_string(WTERMSIG(status)) + "\n";
+    if (!done) outcome.err += "ended before its test was done with it\n";
+    outcome.out = readAll(out);
+    outcome.err += readAll(err);
+    return outcome;
+}
+
+// Descriptors for cvrun's standard input, holding "42.5 7" LF and its end.
+int pipeHolding(const std::string& bytes) {
+    int ends[2];
+    EXPECT_EQ(::pipe(ends), 0);
+    EXPECT_EQ(::write(ends[1], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    ::close(ends[1]);
+    return ends[0];
+}
+
+int socketHolding(const std::string& bytes) {
+    int ends[2];
+    EXPECT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, ends), 0);
+    EXPECT_EQ(::write(ends[0], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    ::close(ends[0]);
+    return ends[1];
+}
+
+// A terminal where the line was typed and then Ctrl+D: its end.
+int terminalHolding(const std::string& bytes, int& master) {
+    master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    EXPECT_GE(master, 0);
+    EXPECT_EQ(::grantpt(master), 0);
+    EXPECT_EQ(::unlockpt(master), 0);
+    const int terminal = ::open(::ptsname(master), O_RDWR | O_NOCTTY);
+    const std::string typed = bytes + "\x04";
+    EXPECT_EQ(::write(master, typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
+    return terminal;
+}
+
+// cvrun --input FILE for each kind of file: a device that is no terminal
+// and a folder are refused at once with their reason and status 1; a named
+// pipe is read, one that nobody writes to yet once a writer came; /dev/stdin
+// is read whether it is a pipe, an ordinary file, a socket or a terminal.
+TEST(CvrunProcess, TheInputFileIsReadAsAToolReadsItsInputAndADeviceIsRefused) {
+    const fs::path dir = work() / "input_kinds";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const std::string program = runtest::writeProgram("cvrun_input_kinds.cvx", inputReading);
+    const std::string bytes = "42.5 7\n", file = (dir / "input.txt").string(), fifo = (dir / "feed").string();
+    std::ofstream(file, std::ios::binary) << bytes;
+    const std::string read = reportInProcess({"--input", file, program});
+    ASSERT_NE(read.find("49.5"), std::string::npos) << read;
+    const auto refused = [](const std::string& name, const std::string& why) {
+        return "Cannot read the input file " + name + ": " + why + "\n";
+    };
+    const auto nothing = [] { return ::open("/dev/null", O_RDONLY); };
+    int master = -1;
+    std::thread producer;
+    const struct {
+        const char* what;
+        std::string name;
+        std::function<int()> input;
+        std::function<bool(pid_t)> meanwhile;
+        std::string out;
+        int status;
+    } cases[] = {
+        {"/dev/zero", "/dev/zero", nothing, {}, refused("/dev/zero", "Is a device"), 1},
+        {"/dev/null", "/dev/null", nothing, {}, refused("/dev/null", "Is a device"), 1},
+        {"a folder", dir.string(), nothing, {}, refused(dir.string(), "Is a directory"), 1},
+        {"a missing file", (dir / "missing.txt").string(), nothing, {},
+         refused((dir / "missing.txt").string(), "No such file or directory"), 1},
+        {"a named pipe a producer writes into", fifo,
+         [&] {
+             EXPECT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+             producer = std::thread([&] {
+                 const int fd = ::open(fifo.c_str(), O_WRONLY);
+                 EXPECT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+                 ::close(fd);
+             });
+             return nothing();
+         },
+         {}, read, 0},
+        {"a named pipe that nobody writes to until cvrun waits", fifo,
+         [&] {
+             EXPECT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+             return nothing();
+         },
+         [&](pid_t child) {
+             if (!testsupport::asleepInPoll("/proc/" + std::to_string(child))) return false;
+             // A poll of its own before it opened the pipe leaves the pipe
+             // without a reader: the writer cannot open it yet.
+             const int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+             if (fd < 0 && errno == ENXIO) return false;
+             EXPECT_GE(fd, 0) << std::strerror(errno);
+             EXPECT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+             ::close(fd);
+             return true;
+         },
+         read, 0},
+        {"/dev/stdin, a pipe", "/dev/stdin", [&] { return pipeHolding(bytes); }, {}, read, 0},
+        {"/dev/stdin, an ordinary file", "/dev/stdin", [&] { return ::open(file.c_str(), O_RDONLY); }, {}, read, 0},
+        {"/dev/stdin, a socket", "/dev/stdin", [&] { return socketHolding(bytes); }, {}, read, 0},
+        {"/dev/stdin, a terminal", "/dev/stdin", [&] { return terminalHolding(bytes, master); }, {}, read, 0},
+        {"/dev/stdin, /dev/null", "/dev/stdin", nothing, {}, refused("/dev/stdin", "Is a device"), 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Outcome run = c.meanwhile ? runFed({"--input", c.name, program}, c.input(), c.meanwhile)
+                                        : runFed({"--input", c.name, program}, c.input());
+        EXPECT_EQ(run.exitCode, c.status) << run.err;
+        EXPECT_EQ(run.out, c.out);
+        EXPECT_EQ(run.err, "");
+        if (producer.joinable()) {
+            // A producer that nobody answered is let go.
+            const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+            producer.join();
+            ::close(reader);
+        }
+        if (master >= 0) ::close(master);
+        master = -1;
+        fs::remove(fifo);
+    }
 }
 
 }  // namespace

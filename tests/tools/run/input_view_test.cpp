@@ -3,8 +3,11 @@
 // that loaded an input file written with CR LF line ends (one line of bytes
 // 128-255), and the same programs through the headless runner (cvrun's
 // --input, and the input file a program names).
+#include <pthread.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -27,6 +30,13 @@
 #include "tests/tools/run_support.h"
 #include "tools/runner.h"
 #include "values/support/text_input.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer's own (sanitizer/allocator_interface.h, which GCC does not
+// install): up to five hooks told of every allocation and release.
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*allocated)(const volatile void*, std::size_t),
+                                                         void (*released)(const volatile void*));
+#endif
 
 namespace {
 
@@ -235,6 +245,86 @@ TEST_F(InputViewRun, TheRunnerSaysWhyAGivenInputFileCannotBeReadAndReadsAPipe) {
     ::close(ends[0]);
     ASSERT_TRUE(piped.ran) << piped.failure;
     EXPECT_EQ(tools::formatReport(piped), expectedReport);
+}
+
+// The allocations this thread asks of the C library (malloc, new) once the
+// heap's attempt number `failing` was made: the sanitizer tells each one.
+class AskedAfterFailure {
+public:
+    explicit AskedAfterFailure(std::uint64_t failing) {
+        failing_ = failing;
+        thread_ = ::pthread_self();
+        count_ = 0;
+        watching_ = true;
+    }
+    ~AskedAfterFailure() { watching_ = false; }
+    AskedAfterFailure(const AskedAfterFailure&) = delete;
+    AskedAfterFailure& operator=(const AskedAfterFailure&) = delete;
+    int count() const { return count_; }
+    // False where the build has no sanitizer to tell the allocations.
+    static bool install() {
+#if defined(__SANITIZE_ADDRESS__)
+        static const bool installed = __sanitizer_install_malloc_and_free_hooks(&allocated, &released) != 0;
+        return installed;
+#else
+        return false;
+#endif
+    }
+
+private:
+    static void allocated(const volatile void*, std::size_t) {
+        if (watching_ && ::pthread_equal(::pthread_self(), thread_) && heap::attempts() > failing_) ++count_;
+    }
+    // Both hooks are needed; releases are no request for memory.
+    static void released(const volatile void*) {}
+    static inline std::atomic<bool> watching_{false};
+    static inline pthread_t thread_{};
+    static inline std::uint64_t failing_ = 0;
+    static inline std::atomic<int> count_{0};
+};
+
+// Memory that runs out while a file loads may stay short after: the failed
+// load gives the lines it read back asking for no memory, neither of the
+// heap nor of the C library. The view never showed them, so nothing is
+// repainted (a repaint's region took memory of Qt, which threw
+// std::bad_alloc there and ended cvrun).
+TEST_F(InputViewRun, AFailedLoadGivesItsLinesBackAskingForNoMemory) {
+    if (!AskedAfterFailure::install()) GTEST_SKIP() << "the build has no sanitizer to tell the allocations";
+    const std::string big = (folder() / "view_big.txt").string();
+    {
+        std::ofstream out(big, std::ios::binary | std::ios::trunc);
+        for (int i = 0; i < 50000; ++i) out << "line " << 100000 + i << " of the file\r\n";
+    }
+    view->setEditable(1);
+    view->clearAll();
+    heap::resetCounters();
+    {
+        qFileStream in(big.c_str(), 'r');
+        ASSERT_EQ(view->loadText(in), 1);
+    }
+    const std::uint64_t whole = heap::attempts();
+    ASSERT_GT(whole, 1000u);
+    for (const std::uint64_t failing : {std::uint64_t{1}, whole / 2, whole - 1}) {
+        SCOPED_TRACE("the heap's attempt " + std::to_string(failing) + " of " + std::to_string(whole) + " fails");
+        view->clearAll();
+        qFileStream in(big.c_str(), 'r');
+        heap::resetCounters();
+        {
+            const heap::FailureGuard shortOfMemory(failing);
+            const AskedAfterFailure asked(failing);
+            EXPECT_EQ(view->loadText(in), 0);
+            EXPECT_EQ(asked.count(), 0) << "allocations of the C library after the heap's failed";
+            EXPECT_EQ(heap::attempts(), failing + 1) << "the heap was asked again after it failed";
+        }
+        EXPECT_EQ(view->lineCount(), 0);
+        EXPECT_EQ(view->paneScroller().vertExtent, 0);
+    }
+    // The view shows the empty text, and loads the file whole afterwards.
+    view->invalidate(true);
+    view->update();
+    qFileStream in(big.c_str(), 'r');
+    ASSERT_EQ(view->loadText(in), 1);
+    EXPECT_EQ(view->lineCount(), 50000);
 }
 
 // The rows of a table end quietly at the end of the text, and at an empty
