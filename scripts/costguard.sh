@@ -400,7 +400,6 @@ if [ "${recorded%$'\n'}" != "$current" ]; then
   fi
   [ "$clone" = 1 ] ||
     not_judged "the files that the counted build reads are not those the baseline was counted from, and $root is no git clone, so the baseline's commit cannot be built here"
-  from="the baseline's commit"
   if ! reference; then
     if [ "$(git -C "$root" rev-parse --is-shallow-repository)" != true ]; then
       [ -n "$commit" ] || not_judged "no commit of this clone's history holds bench/cost/baseline.txt"

@@ -15,7 +15,8 @@
 #                    then three instructions added at every statement
 #                    boundary and committed on top: the guard builds the
 #                    baseline's commit with this toolchain, counts both,
-#                    and fails;
+#                    and fails; then a baseline committed with a digest
+#                    that is not its commit's: not judged, a pass;
 #   a depth-1 clone  of a commit on the baseline's that turns the default of
 #                    PELMOR_INTERNAL_CODE off (built as scripts/test.sh
 #                    builds, the option not given): on this machine's
@@ -181,6 +182,15 @@ grep -q "rose past 1%" <<< "$out" || fail "no program rose past 1% with three in
 mutated="$(printf '%s\n' "${mutations[@]}" | cut -d '|' -f 1 | sort -u | wc -l)"
 grep -qF "costguard.sh: what the counted build reads changed since the baseline's commit $short ($mutated files); building it" <<< "$out" ||
   fail "the guard did not say that it builds the baseline's commit"
+
+# A baseline committed with a tree other than the one it was counted from:
+# its commit is no reference, and a full clone has no other.
+sed -i 's/^counted-files .*/counted-files 0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef/' \
+  "$full/bench/cost/baseline.txt"
+git_commit "$full" "A baseline whose digest is not that of its commit's files"
+guard "$full" "$full/build/release-all"
+expect "a full clone whose baseline's commit does not hold the files of its digest" 0 \
+  "costguard.sh: the costs were not judged: $(git -C "$full" rev-parse --short=12 HEAD), the last commit that changed bench/cost/baseline.txt, does not hold the files the baseline was counted from (their digest differs); a baseline made again from a build of a committed tree (scripts/costguard.sh --update) and committed with it judges them"
 
 # The project's own option turned off by default: code, not toolchain. The
 # commit lies on a branch of the tree's repository, which the depth-1
