@@ -24,41 +24,47 @@
 #   input file is written here, the same bytes every time.
 # - valgrind shows every x86-64 machine with AVX2 as the same processor, so
 #   the C library picks the same routines everywhere.
-# - Counts depend on the toolchain: the compiler, the build's flags, the
+# - Counts depend on the toolchain: the machine's compilers, cmake, the
 #   libraries the runner loads (C, C++, Qt...), the font the input view
-#   draws with, valgrind. The baseline keeps the toolchain it was counted
-#   with; a build with another toolchain is never compared with its
-#   figures.
+#   draws with, valgrind, and what the build's caller gave cmake (the build
+#   type, flags on its command line). The baseline keeps the toolchain it
+#   was counted with; a build with another toolchain is never compared with
+#   its figures. The project's options at their defaults and the flags its
+#   CMake files set are no part of the toolchain but of the code: a change
+#   to them is judged as any change to the code.
+# - The baseline keeps a digest of the files that the counted build reads,
+#   their paths and contents: the code its figures belong to. Those files
+#   are all but those of tests/, scripts/, examples/, .ci/ and bench/, and
+#   the *.md texts: cvrun and cvasm are built from the system's folders,
+#   the CMake files and cmake/, with the tests and benchmarks off, and none
+#   of their sources includes a file of those folders. A CMake file counts
+#   wherever it lies (it may change how any target is built), and so do the
+#   programs of bench/cost/, whose listings are what is counted (not
+#   baseline.txt, which holds the digest). This script is no such file:
+#   both sides are counted by it.
 #
-# On another toolchain the guard judges the change against the baseline's
-# commit (the last one that changed baseline.txt) built with this one:
-# - When no file that the counted build reads changed between that commit
-#   and the working tree, the two builds are the same: there is nothing to
-#   compare, and the guard says so and passes without building. The files
-#   the counted build reads are all but those of tests/, scripts/,
-#   examples/, .ci/ and bench/, and the *.md texts: cvrun and cvasm are
-#   built from the system's folders, the CMake files and cmake/, with the
-#   tests and benchmarks off, and none of their sources includes a file
-#   of those folders. A CMake file counts wherever it lies (it may change
-#   how any target is built), and so do the programs of bench/cost/, whose
-#   listings are what is counted. This script is no such file: both sides
-#   are counted by it.
-# - Otherwise it builds that commit in a temporary git worktree with this
-#   build's compilers and flags, counts it there and compares the change
-#   with those counts. The compiler cache takes the paths below each tree
-#   as relative ones (CCACHE_BASEDIR), so the files the change left alone
-#   come from this build's objects, when this build was made with the
-#   cache's base folder at or above the project's (scripts/test.sh sets
-#   it).
-# - In a shallow clone git shows the oldest commit it keeps as bringing
-#   every file, so whether that commit changed baseline.txt or an older
-#   one did cannot be told; when git names it, the guard takes it for the
-#   baseline's commit (the baseline has not changed after it) and says
-#   where the clone's history begins. A clone cut at the commit that made
-#   the baseline (git clone --depth 1, as CI checkouts make) is judged so.
-# - Without that commit (no git history, a download of the tree, git
-#   missing) the guard shows which toolchain lines differ, says that the
-#   costs were not judged and that a full clone judges them, and passes:
+# On another toolchain:
+# - When the working tree's files equal the digest (in any checkout, a
+#   download of the tree included), the code is the baseline's: there is
+#   nothing to compare, and the guard says so and passes without building.
+# - Otherwise it judges the change against the baseline's commit (the last
+#   one that changed baseline.txt, when its files equal the digest) built
+#   with this toolchain: it builds that commit in a temporary git worktree
+#   with this build's compilers, build type and the flags its caller gave
+#   (the commit's own options and CMake files do the rest), counts it there
+#   and compares the change with those counts. The compiler cache takes the
+#   paths below each tree as relative ones (CCACHE_BASEDIR), so the files
+#   the change left alone come from this build's objects, when this build
+#   was made with the cache's base folder at or above the project's
+#   (scripts/test.sh sets it).
+# - A shallow clone cut after that commit (as CI checkouts are) deepens
+#   itself from its remote first (git fetch --unshallow), when it has one
+#   and the remote answers within two minutes. In a shallow clone git shows
+#   the oldest commit it keeps as bringing every file; that commit serves
+#   when its files equal the digest.
+# - Where no such commit can be had (a download, a shallow clone whose
+#   remote does not answer, git missing) the guard shows which toolchain
+#   lines differ, says that the costs were not judged and why, and passes:
 #   a user's test run judges the code, never the machine.
 #
 # A change that makes the run dearer on purpose, or cheaper, refreshes the
@@ -114,26 +120,22 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# The toolchain of a build, one "toolchain WHAT ..." line each: the
-# compilers, the flags of its CMake cache that change code, the versions of
-# the C, C++ and Qt libraries the runner loads, the font file the input
-# view draws with, valgrind and the processor as valgrind shows it.
+# The toolchain of build $1, one "toolchain WHAT ..." line each: the
+# compilers, cmake (whose modules give the default flags), the build type
+# and the flags the caller gave cmake (see caller_flags; only when the tree
+# the build was made from is named as $2), the versions of the C, C++ and Qt
+# libraries the runner loads, the font file the input view draws with,
+# valgrind and the processor as valgrind shows it.
 toolchain() {
-  local folder="$1" cache="$1/CMakeCache.txt" type name file
+  local folder="$1" cache="$1/CMakeCache.txt" name file
   cached() { sed -n "s/^$1:[A-Z]*=//p" "$cache" | head -n 1; }
-  type="$(cached CMAKE_BUILD_TYPE)"
   echo "toolchain c++ $("$(cached CMAKE_CXX_COMPILER)" --version | head -n 1)"
   echo "toolchain c $("$(cached CMAKE_C_COMPILER)" --version | head -n 1)"
-  for name in CMAKE_BUILD_TYPE CMAKE_C_FLAGS "CMAKE_C_FLAGS_${type^^}" CMAKE_CXX_FLAGS "CMAKE_CXX_FLAGS_${type^^}" \
-              CMAKE_EXE_LINKER_FLAGS "CMAKE_EXE_LINKER_FLAGS_${type^^}" CMAKE_SHARED_LINKER_FLAGS \
-              "CMAKE_SHARED_LINKER_FLAGS_${type^^}" CMAKE_MODULE_LINKER_FLAGS "CMAKE_MODULE_LINKER_FLAGS_${type^^}" \
-              CMAKE_INTERPROCEDURAL_OPTIMIZATION; do
-    grep -q "^$name:" "$cache" && echo "toolchain flag $name=$(cached "$name")"
-  done
-  # The project's own options, but those that only choose what is built
-  # or how warnings end it.
-  sed -n 's/^\(PELMOR_[A-Z_]*\):[A-Z]*=\(.*\)$/\1=\2/p' "$cache" | grep -v '^PELMOR_\(TESTS\|BENCH\|WERROR\|TEST_[A-Z_]*\)=' |
-    sort | sed 's/^/toolchain flag /'
+  echo "toolchain cmake $("$(cached CMAKE_COMMAND)" --version | head -n 1)"
+  if [ -n "${2:-}" ]; then
+    echo "toolchain flag CMAKE_BUILD_TYPE=$(cached CMAKE_BUILD_TYPE)"
+    caller_flags "$folder" "$2" | sed 's/^/toolchain flag /'
+  fi
   # The libraries whose code the run executes: the C and C++ run-times
   # and Qt, by the version of the Debian package that brings each (the
   # file the runner loads where the machine has no package database), and
@@ -167,6 +169,43 @@ toolchain() {
   fi
   echo "toolchain $("$valgrind" --version)"
   echo "toolchain machine $(uname -m)$(grep -qw avx2 /proc/cpuinfo && echo ' avx2')"
+}
+
+# The settings of build $1 that change code and that its caller gave
+# cmake, one NAME=VALUE line each, sorted. The cache cannot tell a value
+# given on cmake's command line (or by CFLAGS and its kind at the first
+# configure) from one that cmake or the project's CMake files made, so the
+# tree $2 is configured afresh in a scratch folder with only the build
+# folder's generator, compilers and build type: a setting whose value
+# differs from the scratch's, or that the scratch has not, is the caller's.
+# The settings are the compilers' and linkers' flags of no build type or of
+# the build's, interprocedural optimisation and the project's own options
+# but those that only choose what is built or how warnings end it. A
+# project's option at its default and a flag its CMake files set are code:
+# each commit is built with its own.
+caller_flags() {
+  local cache="$1/CMakeCache.txt" scratch="$work/scratch" type name value
+  cached() { sed -n "s/^$1:[A-Z]*=//p" "$cache" | head -n 1; }
+  type="$(cached CMAKE_BUILD_TYPE)"
+  rm -rf "$scratch"
+  if ! env -u CFLAGS -u CXXFLAGS -u LDFLAGS -u CMAKE_TOOLCHAIN_FILE \
+         "$(cached CMAKE_COMMAND)" -S "$2" -B "$scratch" -G "$(cached CMAKE_GENERATOR)" "-DCMAKE_BUILD_TYPE=$type" \
+         "-DCMAKE_C_COMPILER=$(cached CMAKE_C_COMPILER)" "-DCMAKE_CXX_COMPILER=$(cached CMAKE_CXX_COMPILER)" \
+         -DPELMOR_TESTS=OFF -DPELMOR_BENCH=OFF > "$work/scratch.log" 2>&1; then
+    tail -n 30 "$work/scratch.log" >&2
+    fail "cannot configure $2 afresh, to tell the flags the caller gave cmake from the project's"
+  fi
+  sed -n 's/^\([A-Za-z_][A-Za-z0-9_]*\):[A-Z]*=\(.*\)$/\1=\2/p' "$cache" |
+    grep -E "^(CMAKE_[A-Z]+(_LINKER)?_FLAGS(_${type^^})?|CMAKE_INTERPROCEDURAL_OPTIMIZATION(_${type^^})?|PELMOR_[A-Z_]*)=" |
+    grep -Ev '^PELMOR_(TESTS|BENCH|WERROR|TEST_[A-Z_]*)=' | LC_ALL=C sort |
+    while IFS= read -r setting; do
+      name="${setting%%=*}"
+      value="$(sed -n "s/^$name:[A-Z]*=//p" "$scratch/CMakeCache.txt" | head -n 1)"
+      if [ "$value" != "${setting#*=}" ] || ! grep -q "^$name:" "$scratch/CMakeCache.txt"; then
+        echo "$setting"
+      fi
+    done
+  rm -rf "$scratch"
 }
 
 # Counts the programs of the listings folder $2 with the runner of build $1
@@ -222,40 +261,109 @@ table() {
   }' > "$1"
 }
 
+# Whether the path $1, relative to the project's folder, names a file that
+# the counted build reads (see the header). bench/cost/baseline.txt is
+# none: it holds what is compared, and the digest of those files.
+counted() {
+  case "$1" in
+    bench/cost/baseline.txt) return 1 ;;
+    CMakeLists.txt | */CMakeLists.txt | *.cmake | bench/cost/*) return 0 ;;
+    tests/* | scripts/* | examples/* | bench/* | .ci/* | *.md | .gitignore) return 1 ;;
+    *) return 0 ;;
+  esac
+}
+
 # The changed files since commit $1 (the working tree's, untracked ones
-# included) that the counted build reads, one a line; see the header.
+# included) that the counted build reads, one a line.
 counted_changes() {
   { git -C "$root" -c core.quotePath=false diff --name-only "$1" -- &&
     git -C "$root" -c core.quotePath=false ls-files --others --exclude-standard; } |
     while IFS= read -r path; do
-      case "$path" in
-        CMakeLists.txt | */CMakeLists.txt | *.cmake | bench/cost/*) echo "$path" ;;
-        tests/* | scripts/* | examples/* | bench/* | .ci/* | *.md | .gitignore) ;;
-        *) echo "$path" ;;
-      esac
+      if counted "$path"; then echo "$path"; fi
     done
 }
 
+# The digest of the files that the counted build reads among those of the
+# folder $1 listed on the standard input (NUL-separated, relative to $1):
+# the SHA-256 of the list of their paths, sorted by their bytes, each with
+# the SHA-256 of its content. A listed file that is not there (one deleted
+# from a clone's working tree) is left out.
+digest_of() {
+  local path
+  while IFS= read -r -d '' path; do
+    if counted "$path" && [ -f "$1/$path" ]; then printf '%s\0' "$path"; fi
+  done | LC_ALL=C sort -z | (cd "$1" && xargs -0 -r sha256sum --) | sha256sum | cut -c 1-64
+}
+
+# The digest of the working tree's files: in a clone those git keeps and
+# the untracked ones it does not ignore; in a tree unpacked from a
+# download, the files its .gitignore files do not ignore (build/ and the
+# like), read by git through an empty repository of the guard's own.
+tree_digest() {
+  if [ "$clone" = 1 ]; then
+    git -C "$root" ls-files -z --cached --others --exclude-standard
+  else
+    git init -q --bare "$work/empty.git" &&
+      git --git-dir="$work/empty.git" --work-tree="$root" ls-files -z --others --exclude-standard
+  fi | digest_of "$root"
+}
+
+# The digest of the files of commit $1, from its tree unpacked in a scratch
+# folder.
+commit_digest() {
+  local files="$work/commit"
+  rm -rf "$files"
+  mkdir "$files"
+  git -C "$root" archive "$1" | tar -xf - -C "$files" &&
+    git -C "$root" ls-tree -r -z --name-only "$1" | digest_of "$files"
+  rm -rf "$files"
+}
+
 # Ends the guard without a verdict on the costs, which this checkout
-# cannot give on this toolchain: the user's test run goes on.
+# cannot give on this toolchain, saying why ($1) and what judges them ($2,
+# by default a full clone): the user's test run goes on.
 not_judged() {
-  echo "costguard.sh: the costs were not judged: $*; a full clone (git clone) judges them, building the baseline's commit with this toolchain"
+  local judges="a full clone (git clone) judges them, building the baseline's commit with this toolchain"
+  echo "costguard.sh: the costs were not judged: $1; ${2:-$judges}"
   exit 0
 }
 
+# Finds the commit whose files the baseline was counted from, in $commit:
+# the last one that changed baseline.txt, when its files are those of the
+# baseline's digest. $commit is that last commit, or empty, either way.
+reference() {
+  commit="$(git -C "$root" log -1 --format=%H -- bench/cost/baseline.txt 2> /dev/null || true)"
+  [ -n "$commit" ] || return 1
+  git -C "$root" diff --quiet "$commit" -- bench/cost/baseline.txt ||
+    fail "bench/cost/baseline.txt differs from its last commit ${commit:0:12}: commit it, or count with its toolchain"
+  [ "$(commit_digest "$commit")" = "$digest" ]
+}
+
 start=$SECONDS
-current="$(toolchain "$build")"
+clone=0
+if command -v git > /dev/null; then
+  # The project's own clone, not one that a download was unpacked in.
+  top="$(git -C "$root" rev-parse --show-toplevel 2> /dev/null)" && [ "$top" = "$(cd "$root" && pwd -P)" ] && clone=1
+  git_found=1
+else
+  git_found=0
+fi
+current="$(toolchain "$build" "$root")"
 
 if [ "$update" = 1 ]; then
+  [ "$git_found" = 1 ] || fail "git is missing: the baseline keeps the digest of the files that the counted build reads, which git lists (scripts/deps.sh installs it)"
+  here="$(tree_digest)" || fail "cannot list the files of $root"
   count "$build" "$programs" "$work/new"
   {
     echo "# The instructions the Release cvrun executes in the run of each program"
     echo "# of this folder (tools::runMeasured: the input file's load and the"
     echo "# program from its first statement to its end), under valgrind"
-    echo "# --tool=callgrind with --fixed-slices, and the toolchain they were"
-    echo "# counted with (scripts/costguard.sh). Made by scripts/costguard.sh"
-    echo "# --update; the commit that changes a figure says why."
+    echo "# --tool=callgrind with --fixed-slices, the toolchain they were counted"
+    echo "# with, and the digest of the files that the counted build reads (their"
+    echo "# paths and contents: the code they were counted from). Made by"
+    echo "# scripts/costguard.sh --update; the commit that changes a figure says why."
     echo "$current"
+    echo "counted-files $here"
     sort "$work/new/counts"
   } > "$baseline"
   echo "costguard.sh: $baseline written ($((SECONDS - start)) s)"
@@ -265,40 +373,69 @@ fi
 [ -f "$baseline" ] || fail "no $baseline: make one with scripts/costguard.sh --update"
 declare -A was
 recorded=""
+digest=""
 while IFS= read -r line; do
   case "$line" in
     "" | "#"*) ;;
     "toolchain "*) recorded+="$line"$'\n' ;;
+    "counted-files "*) digest="${line#counted-files }" ;;
     *) read -r name figure <<< "$line"; was[$name]="$figure" ;;
   esac
 done < "$baseline"
 [ -n "$recorded" ] || fail "$baseline names no toolchain: make it again with scripts/costguard.sh --update"
+[ -n "$digest" ] ||
+  fail "$baseline has no digest of the files it was counted from: make it again with scripts/costguard.sh --update"
 
 against="the baseline"
 if [ "${recorded%$'\n'}" != "$current" ]; then
   # Another toolchain: the baseline's figures say nothing about this one.
   echo "costguard.sh: this build's toolchain is not the one the baseline was counted with:"
   { diff <(echo "${recorded%$'\n'}") <(echo "$current") || true; } | sed -n 's/^< /  baseline: /p; s/^> /  here:     /p'
-  # The project's own clone, not one that a download was unpacked in.
-  top="$(git -C "$root" rev-parse --show-toplevel 2> /dev/null)" && [ "$top" = "$(cd "$root" && pwd -P)" ] ||
-    not_judged "$root is no git clone (or git is missing), so the baseline's commit cannot be built here"
-  commit="$(git -C "$root" log -1 --format=%H -- bench/cost/baseline.txt 2> /dev/null || true)"
-  [ -n "$commit" ] || not_judged "no commit of this clone's history holds bench/cost/baseline.txt"
-  git -C "$root" diff --quiet "$commit" -- bench/cost/baseline.txt ||
-    fail "bench/cost/baseline.txt differs from its last commit ${commit:0:12}: commit it, or count with its toolchain"
-  from="the baseline's commit ${commit:0:12}"
-  # In a shallow clone the oldest commit kept seems to bring every file:
-  # whether it changed the baseline or an older commit did cannot be told.
+  [ "$git_found" = 1 ] ||
+    not_judged "git is missing, so neither can the files that the counted build reads be compared with those the baseline was counted from, nor can the baseline's commit be built here"
+  here="$(tree_digest)" || fail "cannot list the files of $root"
+  if [ "$here" = "$digest" ]; then
+    echo "costguard.sh: the files that the counted build reads are those the baseline was counted from: nothing to compare"
+    exit 0
+  fi
+  [ "$clone" = 1 ] ||
+    not_judged "the files that the counted build reads are not those the baseline was counted from, and $root is no git clone, so the baseline's commit cannot be built here"
+  if ! reference; then
+    if [ "$(git -C "$root" rev-parse --is-shallow-repository)" != true ]; then
+      [ -n "$commit" ] || not_judged "no commit of this clone's history holds bench/cost/baseline.txt"
+      not_judged "${commit:0:12}, the last commit that changed bench/cost/baseline.txt, does not hold the files the baseline was counted from (their digest differs)" \
+        "a baseline made again from a build of a committed tree (scripts/costguard.sh --update) and committed with it judges them"
+    fi
+    # A shallow clone cut after the commit that made the baseline, as CI
+    # checkouts are: its remote has the history, where it answers.
+    missing="this shallow clone's history does not reach a commit that holds the files the baseline was counted from"
+    branch="$(git -C "$root" symbolic-ref -q --short HEAD || true)"
+    remote=""
+    [ -z "$branch" ] || remote="$(git -C "$root" config "branch.$branch.remote" || true)"
+    [ -n "$remote" ] || remote="$(git -C "$root" remote | grep -x origin || git -C "$root" remote | head -n 1)"
+    [ -n "$remote" ] || not_judged "$missing, and it has no remote to deepen it from"
+    echo "costguard.sh: $missing: deepening it from its remote $remote (git fetch --unshallow, at most 120 s)"
+    fetched=0
+    GIT_TERMINAL_PROMPT=0 GIT_SSH_COMMAND="${GIT_SSH_COMMAND:-ssh} -o BatchMode=yes" \
+      timeout 120 git -C "$root" fetch -q --unshallow "$remote" < /dev/null > "$work/fetch.log" 2>&1 || fetched=$?
+    if [ "$fetched" = 124 ]; then
+      not_judged "$missing, and its remote $remote did not answer within 120 s"
+    elif [ "$fetched" != 0 ]; then
+      not_judged "$missing, and deepening it from its remote $remote failed: $(grep -m 1 . "$work/fetch.log" || echo "git fetch ended with status $fetched")"
+    fi
+    reference || not_judged "$missing, even deepened from its remote $remote"
+  fi
+  # In a shallow clone git shows the oldest commit it keeps as bringing
+  # every file: the last that changed the baseline may be that one, whose
+  # files are the baseline's though the baseline was made before it.
   shallow="$(git -C "$root" rev-parse --git-path shallow)"
   case "$shallow" in /*) ;; *) shallow="$root/$shallow" ;; esac
   if [ -f "$shallow" ] && grep -qx "$commit" "$shallow"; then
-    from="${commit:0:12}, where this shallow clone's history begins (the baseline has not changed since)"
+    from="${commit:0:12}, where this shallow clone's history begins (its files are those the baseline was counted from)"
+  else
+    from="the baseline's commit ${commit:0:12}"
   fi
   changed="$(counted_changes "$commit")" || fail "cannot list the files changed since ${commit:0:12}"
-  if [ -z "$changed" ]; then
-    echo "costguard.sh: no file that the counted build reads changed since $from: nothing to compare"
-    exit 0
-  fi
   # The commit's tree and its build lie in the build folder, the build as
   # far below the tree as this one is below the project's, so that the
   # compiler cache, taking paths below the tree as relative ones, finds
@@ -307,23 +444,28 @@ if [ "${recorded%$'\n'}" != "$current" ]; then
   source_tree="$base/source"
   base_build="$source_tree/build/$(basename "$build")"
   log="$base/build.log"
-  files="$(echo "$changed" | wc -l) files"
+  files="$(grep -c . <<< "$changed" || true) files"
   [ "$files" != "1 files" ] || files="1 file: $changed"
   echo "costguard.sh: what the counted build reads changed since $from ($files); building it with this toolchain in $base"
   git -C "$root" worktree add --detach "$source_tree" "$commit" > "$log" 2>&1 ||
     { cat "$log" >&2; fail "cannot check out ${commit:0:12}"; }
   setting() { sed -n "s/^$1:[A-Z]*=//p" "$build/CMakeCache.txt" | head -n 1; }
-  # The warnings' option changes no code, but the compilers' command lines,
-  # by which the cache finds its objects.
-  options=(-G Ninja "-DCMAKE_C_COMPILER=$(setting CMAKE_C_COMPILER)" "-DCMAKE_CXX_COMPILER=$(setting CMAKE_CXX_COMPILER)"
+  # The commit is built with the build type and the flags the caller gave
+  # this build's cmake, and its own options' defaults and its own CMake
+  # files' flags. The warnings' option changes no code, but the compilers'
+  # command lines, by which the cache finds its objects.
+  options=(-G "$(setting CMAKE_GENERATOR)" "-DCMAKE_C_COMPILER=$(setting CMAKE_C_COMPILER)"
+           "-DCMAKE_CXX_COMPILER=$(setting CMAKE_CXX_COMPILER)"
            -DPELMOR_TESTS=OFF -DPELMOR_BENCH=OFF "-DPELMOR_WERROR=$(setting PELMOR_WERROR)")
   while IFS= read -r flag; do options+=("-D$flag"); done < <(echo "$current" | sed -n 's/^toolchain flag //p')
-  if ! { cmake -S "$source_tree" -B "$base_build" "${options[@]}" &&
-         CCACHE_BASEDIR="$source_tree" CCACHE_NOHASHDIR=1 cmake --build "$base_build" --target cvrun cvasm; } >> "$log" 2>&1; then
+  if ! { env -u CFLAGS -u CXXFLAGS -u LDFLAGS -u CMAKE_TOOLCHAIN_FILE \
+           "$(setting CMAKE_COMMAND)" -S "$source_tree" -B "$base_build" "${options[@]}" &&
+         CCACHE_BASEDIR="$source_tree" CCACHE_NOHASHDIR=1 \
+           "$(setting CMAKE_COMMAND)" --build "$base_build" --target cvrun cvasm; } >> "$log" 2>&1; then
     tail -n 30 "$log" >&2
     fail "cannot build ${commit:0:12} with this toolchain"
   fi
-  [ "$(toolchain "$base_build")" = "$current" ] ||
+  [ "$(toolchain "$base_build")" = "$(echo "$current" | grep -v '^toolchain flag ')" ] ||
     fail "${commit:0:12} built here does not have this build's toolchain"
   count "$base_build" "$source_tree/bench/cost" "$work/old"
   unset was
