@@ -85,10 +85,10 @@ public:
 
     // Whether the file must be rewritten in place: it has names besides
     // this one (its backup's name, which the save parks and removes, is
-    // none of them).
+    // none of them; a symbolic link there is no name of the file).
     bool hasOtherNames() const {
         if (!old_.exists) return false;
-        const std::uint64_t backupName = kit::sameFile(old_, kit::factsOf(n_.backup)) ? 1 : 0;
+        const std::uint64_t backupName = kit::sameFile(old_, kit::factsOf(n_.backup, false)) ? 1 : 0;
         return old_.names > 1 + backupName;
     }
     // Gives the written temporary file what the old file is (or what any

@@ -42,9 +42,11 @@ bool notAllowed(int error) {
 
 }  // namespace
 
-FileFacts factsOf(std::string_view name) {
+FileFacts factsOf(std::string_view name, bool followLinks) {
     struct stat info {};
-    if (name.empty() || ::stat(fileSystemName(name).c_str(), &info) != 0) return {};
+    if (name.empty()) return {};
+    const std::string path = fileSystemName(name);
+    if ((followLinks ? ::stat(path.c_str(), &info) : ::lstat(path.c_str(), &info)) != 0) return {};
     return factsFrom(info);
 }
 

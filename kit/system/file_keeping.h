@@ -15,7 +15,9 @@
 
 namespace kit {
 
-// A file as a save finds it under its name (links followed).
+// A file as a save finds it under its name: links followed, or with
+// `followLinks` false what the name itself is (a link then has facts of
+// its own).
 struct FileFacts {
     bool exists = false;
     unsigned owner = 0;
@@ -26,7 +28,7 @@ struct FileFacts {
     std::uint64_t inode = 0;
     std::uint64_t size = 0;
 };
-FileFacts factsOf(std::string_view name);
+FileFacts factsOf(std::string_view name, bool followLinks = true);
 // The same facts of an open file.
 FileFacts factsOf(std::FILE* file);
 inline bool sameFile(const FileFacts& a, const FileFacts& b) {

@@ -413,6 +413,12 @@ const LinkedSave linkedSaves[] = {
      {{"x.rep", "-> b/y.rep"}, {"b/y.rep", "old"}, {"z.rep", "=> b/y.rep"}},
      {{"x.rep", "-> b/y.rep"}, {"b/y.rep", "new"}, {"b/y~.rep", "old"}, {"z.rep", "=> b/y.rep"}},
      true},
+    // The backup's name is a symbolic link to the file, which has a second
+    // name: the link is no name of the file, which is kept.
+    {"BackupsNameALinkToAFileWithASecondName", "x.rep", "x.$$$",
+     {{"x.rep", "old"}, {"x~.rep", "-> x.rep"}, {"z/y.rep", "=> x.rep"}},
+     {{"x.rep", "new"}, {"x~.rep", "old"}, {"z/y.rep", "=> x.rep"}},
+     true},
     {"PlainFile", "x.rep", "x.$$$",
      {{"x.rep", "old"}, {"x~.rep", "older"}},
      {{"x.rep", "new"}, {"x~.rep", "old"}}},
