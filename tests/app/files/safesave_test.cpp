@@ -112,9 +112,11 @@ StepCalls stepsOf(const std::function<int()>& save) {
 
 // Every call of every step of a save failing in turn: `reset` puts the
 // files as they were before, then the save fails once answered Cancel and
-// once answered Retry; `cancelled` and `retried` check the files after each.
+// once answered Retry; `cancelled` (given the box the failure brought up)
+// and `retried` check the files after each.
 void failEveryStep(const StepCalls& calls, const std::function<void()>& reset, const std::function<int()>& save,
-                   const std::function<void()>& cancelled, const std::function<void()>& retried) {
+                   const std::function<void(const kit::ShownMessage&)>& cancelled,
+                   const std::function<void()>& retried) {
     for (const auto& [operation, count] : calls) {
         for (int n = 1; n <= count; ++n) {
             SCOPED_TRACE(std::string(nameOf(operation)) + " call " + std::to_string(n));
@@ -125,13 +127,14 @@ void failEveryStep(const StepCalls& calls, const std::function<void()>& reset, c
                 kit::ScriptedAnswerer boxes({kit::answer::cancel});
                 EXPECT_EQ(save(), 0);
                 EXPECT_EQ(boxes.shown().size(), 1u);
+                if (!boxes.shown().empty()) cancelled(boxes.shown()[0]);
             }
-            cancelled();
             {
                 kit::FileOperationFaults faults;
                 faults.failCall(operation, n);
                 kit::ScriptedAnswerer boxes({kit::answer::retry});
                 EXPECT_EQ(save(), 1);
+                EXPECT_EQ(boxes.shown().size(), 1u);
             }
             retried();
         }
@@ -243,7 +246,8 @@ TEST_P(SavedNames, AFailedSaveLeavesEveryFileAsItWas) {
     EXPECT_EQ(calls.at(kit::FileOperation::mode), 1);
     failEveryStep(
         calls, [&] { fill(dir, before); }, [&] { return save(); },
-        [&] { EXPECT_EQ(contentsOf(dir), before); }, [&] { EXPECT_EQ(contentsOf(dir), saved()); });
+        [&](const kit::ShownMessage&) { EXPECT_EQ(contentsOf(dir), before); },
+        [&] { EXPECT_EQ(contentsOf(dir), saved()); });
 }
 
 // A file the disk has no room for, as it fails for any user, root too:
@@ -465,7 +469,8 @@ TEST_P(LinkedSaves, AFailedSaveLeavesEveryNameAsItWas) {
     EXPECT_GT(calls.at(kit::FileOperation::rename), 0);
     failEveryStep(
         calls, [&] { build(dir, GetParam().before); }, [&] { return save(); },
-        [&] { EXPECT_EQ(treeOf(dir), GetParam().before); }, [&] { EXPECT_EQ(treeOf(dir), GetParam().after); });
+        [&](const kit::ShownMessage&) { EXPECT_EQ(treeOf(dir), GetParam().before); },
+        [&] { EXPECT_EQ(treeOf(dir), GetParam().after); });
 }
 
 // A save ended at any moment (the process killed, the power cut) between
@@ -740,37 +745,26 @@ TEST_F(Saving, EveryFailingStepLeavesFileAndBackupAsTheyWere) {
     }();
     ASSERT_NE(saved, file);
     const std::vector<std::string> before = files();
-    for (const auto& [operation, count] : calls) {
-        for (int n = 1; n <= count; ++n) {
-            SCOPED_TRACE(std::string(nameOf(operation)) + " call " + std::to_string(n));
-            {
-                kit::FileOperationFaults faults;
-                faults.failCall(operation, n);
-                kit::ScriptedAnswerer boxes({kit::answer::cancel});
-                EXPECT_EQ(p->saveReport(), 0);
-                ASSERT_EQ(boxes.shown().size(), 1u);
-                // The system's reason on the second line.
-                EXPECT_EQ(boxes.shown()[0].text, std::string("Unable to Save   \n") + std::strerror(EIO));
-                EXPECT_EQ(boxes.shown()[0].caption, "Report");
-                EXPECT_EQ(boxes.shown()[0].style, kit::mb::retryCancel | kit::mb::iconHand);
-            }
+    const auto putBack = [&] {
+        shelltest::writeFile(path("demo.rep"), file);
+        shelltest::writeFile(path("demo~.rep"), backup);
+    };
+    failEveryStep(
+        calls, putBack, [&] { return p->saveReport(); },
+        [&](const kit::ShownMessage& box) {
+            // The system's reason on the second line.
+            EXPECT_EQ(box.text, std::string("Unable to Save   \n") + std::strerror(EIO));
+            EXPECT_EQ(box.caption, "Report");
+            EXPECT_EQ(box.style, kit::mb::retryCancel | kit::mb::iconHand);
             EXPECT_EQ(readFile(path("demo.rep")), file);
             EXPECT_EQ(readFile(path("demo~.rep")), backup);
             EXPECT_EQ(files(), before);
-            {
-                kit::FileOperationFaults faults;
-                faults.failCall(operation, n);
-                kit::ScriptedAnswerer boxes({kit::answer::retry});
-                EXPECT_EQ(p->saveReport(), 1);
-                EXPECT_EQ(boxes.shown().size(), 1u);
-            }
+        },
+        [&] {
             EXPECT_EQ(readFile(path("demo.rep")), saved);
             EXPECT_EQ(readFile(path("demo~.rep")), file);
             EXPECT_EQ(files(), before);
-            shelltest::writeFile(path("demo.rep"), file);
-            shelltest::writeFile(path("demo~.rep"), backup);
-        }
-    }
+        });
 }
 
 TEST_F(Saving, ATargetThatCannotBeMadeIsSaidWithTheSystemsReason) {
