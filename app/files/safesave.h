@@ -1,26 +1,36 @@
 // Saving a file so that no failure, and no end of the process at any
-// moment, loses its content, and so that the file stays what it was. The
-// new content is written to a temporary file in the file's folder
-// ("demo.$$$" for demo.rep), given the old file's owner, group and
-// permissions on its descriptor (a new file's under the umask where none
-// was), synced to the disk and closed. Then the old file gets a second
-// name, the backup ("demo~.rep"; a copy where the file system has no
-// second names), the temporary file is renamed over the file's name and
-// the folder is synced: the name holds the old file or the new one, whole,
-// at every moment. The old backup waits under "demo~.$$$" until the new
-// one is in place.
+// moment, loses its content, so that the file stays what it was, and so
+// that no other file is written, copied or widened on the way. The new
+// content is written to a temporary file in the file's folder ("demo.$$$"
+// for demo.rep), given the old file's owner, group, extended attributes
+// (its access list among them) and permissions on its descriptor (a new
+// file's under the umask where none was), synced to the disk and closed.
+// Then the old file gets a second name, the backup ("demo~.rep"; a copy
+// where the file system has no second names), the temporary file is
+// renamed over the file's name and the folder is synced: the name holds the
+// old file or the new one, whole, at every moment. The old backup waits
+// under "demo~.$$$" until the new one is in place.
 //
-// A file that has other names (hard links), or whose owner or group a new
-// file cannot be given (another user's file in a group the user writes
-// in), is kept itself: its old bytes are copied to the backup and synced
-// there, then it is rewritten in place from the temporary file; a failed
-// rewrite puts the old bytes back from the backup, or says that the backup
-// holds them.
+// The file is held by a descriptor from the first look at its name to the
+// last write (app/files/save_attempt.h): decided on, copied from and
+// rewritten through it. Just before the new file takes the name, the name
+// must still lead to the file that was looked at, and the new file must
+// still be under its own name; otherwise the attempt fails and says so.
+// Only "no such file" means that there is no file: any other failed look
+// fails the save with the system's reason.
 //
-// Every failed step (a write, a sync, the owner or the permissions, a
-// rename) undoes the steps before it, newest first, so the old content is
-// under the file's name and the previous backup under its own, and no
-// temporary file remains.
+// A file that has other names (hard links), whose owner, group or
+// attributes a new file cannot be given, or that is mounted over its name,
+// is kept itself: its old bytes are copied to the backup and synced there,
+// then it is rewritten in place from the temporary file; a failed rewrite
+// puts the old bytes back, or says which backup holds them, which no later
+// attempt touches. Every copy the save makes gets the old file's owner,
+// group, attributes and permissions before it is synced; where the owner
+// cannot be given, the copy is its user's alone.
+//
+// Every failed step undoes the steps before it, newest first, so the old
+// content is under the file's name and the previous backup under its own,
+// and no temporary file remains (one that cannot be removed is named).
 //
 // The two names the save makes for itself are made as new files where no
 // file was: a name in use (a file of the user's called demo.$$$, or the
@@ -29,6 +39,10 @@
 // save removes nothing but the previous backup, and that only once the new
 // file is in place; a backup that cannot be removed then is named in a
 // message.
+//
+// Where the previous version cannot be kept (an old backup in the way that
+// the user may not move, a folder that takes no new file), a question
+// names what is in the way and asks whether to save without keeping it.
 //
 // A name that is a symbolic link (or a chain of them) is saved through:
 // the names above are those of the file the chain leads to, which gets the

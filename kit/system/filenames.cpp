@@ -11,7 +11,6 @@
 #include <system_error>
 
 #include "kit/fonts/text_codec.h"
-#include "open_to_read.h"
 
 namespace kit {
 
@@ -289,49 +288,15 @@ bool nameInUse(std::string_view name) {
     return !name.empty() && ::lstat(fileSystemName(name).c_str(), &info) == 0;
 }
 
-bool followLinks(std::string_view name, std::string& followed, std::string* unnamable) {
-    if (unnamable) unnamable->clear();
-    // As many links as the system itself follows in one name.
-    constexpr int mostLinks = 40;
-    std::string path = fileSystemName(name);
-    for (int links = 0;; ++links) {
-        struct stat info {};
-        if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) break;
-        if (links == mostLinks) {
-            noteFileError(ELOOP);
-            return false;
-        }
-        std::string target(static_cast<std::size_t>(info.st_size > 0 ? info.st_size : 0) + 1, '\0');
-        errno = 0;
-        const ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
-        // A link that changed under us (or cannot be read) ends the chain
-        // where it stands: it is then what the save replaces or fails on.
-        if (n <= 0 || static_cast<std::size_t>(n) >= target.size()) break;
-        target.resize(static_cast<std::size_t>(n));
-        const std::size_t slash = path.rfind('/');
-        path = target[0] == '/' || slash == std::string::npos ? target : path.substr(0, slash + 1) + target;
-    }
-    bool exact = true;
-    followed = nameFromFileSystem(path, &exact);
-    if (!exact) {
-        if (unnamable) *unnamable = path;
-        return false;
-    }
-    return true;
-}
-
-std::string notRegularFileReason(std::string_view name) {
-    struct stat info {};
-    errno = 0;
-    if (name.empty()) return std::strerror(ENOENT);
-    if (::stat(fileSystemName(name).c_str(), &info) != 0) return std::strerror(errno != 0 ? errno : EIO);
-    return fileKindReason(info.st_mode);
-}
-
 NewFile createNewFile(std::string_view name, std::FILE** file) {
     if (file) *file = nullptr;
+    if (failsForTesting(FileOperation::create)) {
+        const int error = errno;
+        noted(false);
+        return error == EEXIST ? NewFile::taken : error == ENAMETOOLONG ? NewFile::nameTooLong : NewFile::failed;
+    }
     errno = 0;
-    const int fd = ::open(fileSystemName(name).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    const int fd = ::open(fileSystemName(name).c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0) {
         const int error = errno;
         noted(false);
@@ -341,7 +306,7 @@ NewFile createNewFile(std::string_view name, std::FILE** file) {
         ::close(fd);
         return NewFile::made;
     }
-    *file = ::fdopen(fd, "wb");
+    *file = ::fdopen(fd, "w+b");
     if (!*file) {
         noted(false);
         ::close(fd);

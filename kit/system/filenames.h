@@ -54,25 +54,14 @@ bool isRegularFile(std::string_view name);
 // True when anything has this name, a link to nowhere included (the
 // links are not followed).
 bool nameInUse(std::string_view name);
-// The name of the file that the chain of symbolic links at `name` leads
-// to (`name` itself when it is no link), whether or not that file exists;
-// a link's relative target is taken in the link's own folder. False when
-// the chain does not end (a loop: the system's reason noted) or a target's
-// name has no Windows-1252 form: then *unnamable (when given) gets its
-// file-system bytes.
-bool followLinks(std::string_view name, std::string& followed, std::string* unnamable = nullptr);
-// Why a name is no ordinary file, worded as the system words its reasons:
-// the reason the file system gives for a name it cannot look at ("No such
-// file or directory", "Permission denied"), "Is a directory", "Is a named
-// pipe", "Is a device", "Is a socket". Empty for an ordinary file.
-std::string notRegularFileReason(std::string_view name);
 // Makes an empty file under a name that nothing has, not even a link to
 // nowhere: a name in use is left alone and answered `taken`, whatever it
 // names, and a name the file system refuses for its length is answered
 // `nameTooLong`. The new file is its user's alone (mode 600) until it is
-// given other permissions. With `file`, it is left open for writing (*file,
-// a binary stdio file) on the descriptor that made it, so that the bytes go
-// to the new file whatever is put under its name meanwhile.
+// given other permissions. With `file`, it is left open for writing and
+// reading (*file, a binary stdio file) on the descriptor that made it, so
+// that the bytes go to the new file, and come back from it, whatever is put
+// under its name meanwhile.
 enum class NewFile { made, taken, nameTooLong, failed };
 NewFile createNewFile(std::string_view name, std::FILE** file = nullptr);
 
@@ -120,10 +109,14 @@ void forgetFileError();
 void failWritesPastFileSizeLimit();
 
 // The operations a test can make fail: the stdio calls above, a removal,
-// and the steps of a save (kit/system/file_keeping.h): a second name made,
-// a sync of a file or a folder, an owner or a mode given.
-enum class FileOperation { rename, write, flush, close, read, link, sync, owner, mode, remove };
-constexpr int kFileOperations = 10;
+// a new file made (createNewFile), and the steps of a save
+// (kit/system/saving/): a second name made, a sync of a file or a folder,
+// an owner, a mode or attributes given or read, a look at a name, and an
+// opening of the held file for reading or writing.
+enum class FileOperation {
+    rename, write, flush, close, read, link, sync, owner, mode, remove, look, attributes, create, open
+};
+constexpr int kFileOperations = 14;
 
 // While one lives, the calls of renameFile, writeFile, flushFile, closeFile,
 // readFile and removeFile, and of the save's steps, are counted from 1 for each

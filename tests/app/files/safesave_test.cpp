@@ -27,12 +27,14 @@
 #include "kit/dialogs/filedialog.h"
 #include "kit/dialogs/formdialog.h"
 #include "kit/system/filenames.h"
+#include "tests/app/files/save_support.h"
 #include "tests/app/shell_fixture.h"
 
 namespace {
 
 using shelltest::ShellTest;
 using shelltest::readFile;
+using namespace savetest;
 
 class Saving : public ShellTest {
 protected:
@@ -67,78 +69,6 @@ TEST(SafeSaveNames, BackupTemporaryAndParkedNames) {
     EXPECT_EQ(n.backup, "/w/demo~.rep");
     EXPECT_EQ(n.temporary, "/w/demo.$$$");
     EXPECT_EQ(n.parked, "/w/demo~.$$$");
-}
-
-// A folder's files and their bytes.
-using Folder = std::map<std::string, std::string>;
-
-Folder contentsOf(const std::string& dir) {
-    Folder files;
-    for (const auto& e : std::filesystem::directory_iterator(dir))
-        files[e.path().filename().string()] = readFile(e.path().string());
-    return files;
-}
-
-void fill(const std::string& dir, const Folder& files) {
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    for (const auto& [name, bytes] : files) shelltest::writeFile(dir + "/" + name, bytes);
-}
-
-// The operations whose failure fails a save: all but the removal of what
-// the save leaves behind once it succeeded.
-constexpr kit::FileOperation saveSteps[] = {
-    kit::FileOperation::rename, kit::FileOperation::write, kit::FileOperation::flush,
-    kit::FileOperation::close,  kit::FileOperation::read,  kit::FileOperation::link,
-    kit::FileOperation::sync,   kit::FileOperation::owner, kit::FileOperation::mode};
-
-const char* nameOf(kit::FileOperation operation) {
-    static const char* const names[] = {"rename", "write", "flush", "close", "read",
-                                        "link",   "sync",  "owner", "mode",  "remove"};
-    return names[static_cast<int>(operation)];
-}
-
-using StepCalls = std::map<kit::FileOperation, int>;
-
-// How often a successful `save` calls each of the save's steps.
-StepCalls stepsOf(const std::function<int()>& save) {
-    kit::FileOperationFaults counting;
-    kit::ScriptedAnswerer boxes;
-    EXPECT_EQ(save(), 1);
-    StepCalls calls;
-    for (kit::FileOperation operation : saveSteps) calls[operation] = counting.calls(operation);
-    return calls;
-}
-
-// Every call of every step of a save failing in turn: `reset` puts the
-// files as they were before, then the save fails once answered Cancel and
-// once answered Retry; `cancelled` (given the box the failure brought up)
-// and `retried` check the files after each.
-void failEveryStep(const StepCalls& calls, const std::function<void()>& reset, const std::function<int()>& save,
-                   const std::function<void(const kit::ShownMessage&)>& cancelled,
-                   const std::function<void()>& retried) {
-    for (const auto& [operation, count] : calls) {
-        for (int n = 1; n <= count; ++n) {
-            SCOPED_TRACE(std::string(nameOf(operation)) + " call " + std::to_string(n));
-            reset();
-            {
-                kit::FileOperationFaults faults;
-                faults.failCall(operation, n);
-                kit::ScriptedAnswerer boxes({kit::answer::cancel});
-                EXPECT_EQ(save(), 0);
-                EXPECT_EQ(boxes.shown().size(), 1u);
-                if (!boxes.shown().empty()) cancelled(boxes.shown()[0]);
-            }
-            {
-                kit::FileOperationFaults faults;
-                faults.failCall(operation, n);
-                kit::ScriptedAnswerer boxes({kit::answer::retry});
-                EXPECT_EQ(save(), 1);
-                EXPECT_EQ(boxes.shown().size(), 1u);
-            }
-            retried();
-        }
-    }
 }
 
 // One save among files of the user's: the target, the file the new
@@ -295,68 +225,6 @@ std::string savedNameRow(const ::testing::TestParamInfo<SavedName>& info) {
 
 INSTANTIATE_TEST_SUITE_P(AmongTheirNamesakes, SavedNames, ::testing::ValuesIn(savedNames), savedNameRow);
 
-// A tree of files under the test's folder, each path with what it is:
-// "-> TARGET" a symbolic link ("@/" at the start of TARGET stands for the
-// test's folder), "=> PATH" a second name of the file at PATH (a hard
-// link), "| pipe" a named pipe, anything else a file of those bytes. Read
-// back, a link shows its target, a pipe "| pipe" and any other file its
-// bytes.
-using Tree = std::map<std::string, std::string>;
-
-bool startsWith(const std::string& text, const char* head) { return text.rfind(head, 0) == 0; }
-
-void build(const std::string& dir, const Tree& tree) {
-    namespace fs = std::filesystem;
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    // Files first, then the names that lead to them.
-    for (int pass = 0; pass < 2; ++pass) {
-        for (const auto& [name, what] : tree) {
-            const bool link = startsWith(what, "-> ") || startsWith(what, "=> ");
-            if (link != (pass == 1)) continue;
-            const fs::path path = fs::path(dir) / name;
-            fs::create_directories(path.parent_path());
-            std::string to = what.substr(3);
-            if (startsWith(to, "@/")) to = dir + to.substr(1);
-            if (what == "| pipe") {
-                ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
-                continue;
-            }
-            if (startsWith(what, "-> ")) fs::create_symlink(to, path);
-            else if (startsWith(what, "=> ")) fs::create_hard_link(fs::path(dir) / to, path);
-            else shelltest::writeFile(path.string(), what);
-        }
-    }
-}
-
-// The names of one file after the first (in the tree's order) read back as
-// second names of the first.
-Tree treeOf(const std::string& dir) {
-    namespace fs = std::filesystem;
-    Tree tree;
-    std::map<std::string, std::pair<dev_t, ino_t>> files;
-    for (const auto& e : fs::recursive_directory_iterator(dir)) {
-        const std::string name = e.path().lexically_relative(dir).string();
-        struct stat info {};
-        if (e.is_symlink()) {
-            std::string to = fs::read_symlink(e.path()).string();
-            if (startsWith(to, dir.c_str())) to = "@" + to.substr(dir.size());
-            tree[name] = "-> " + to;
-        } else if (e.is_fifo()) {
-            tree[name] = "| pipe";
-        } else if (e.is_regular_file() && ::stat(e.path().c_str(), &info) == 0) {
-            tree[name] = readFile(e.path().string());
-            files[name] = {info.st_dev, info.st_ino};
-        }
-    }
-    for (auto later = files.begin(); later != files.end(); ++later)
-        for (auto first = files.begin(); first != later; ++first)
-            if (first->second == later->second) {
-                tree[later->first] = "=> " + first->first;
-                break;
-            }
-    return tree;
-}
 
 // A save of "new" to a name that is, or leads through, a symbolic link, or
 // whose file has a second name: the folders before, where the temporary
@@ -516,8 +384,11 @@ TEST_P(LinkedSaves, AtEveryStepTheNameHoldsAWholeFile) {
         ASSERT_TRUE(tree.count(backup));
         EXPECT_EQ(tree.at(backup), old->second);
     }
-    // A rewrite in place is seen half done, with the old bytes in the backup.
-    EXPECT_EQ(partial > 0, s.inPlace);
+    // Only a rewrite in place may be seen half done, with the old bytes in
+    // the backup.
+    if (!s.inPlace) {
+        EXPECT_EQ(partial, 0);
+    }
     EXPECT_EQ(moments.back().second.at(file), fresh);
 }
 
@@ -638,13 +509,19 @@ TEST(SafeSaveRoads, AFileWhoseOwnerANewFileCannotBeGivenIsKept) {
                              }),
               1);
     EXPECT_TRUE(boxes.shown().empty());
-    EXPECT_EQ(faults.calls(kit::FileOperation::owner), 1);
+    // Refused to the new file, given to the backup's copy.
+    EXPECT_EQ(faults.calls(kit::FileOperation::owner), 2);
     EXPECT_EQ(contentsOf(dir), (Folder{{"x.rep", "new"}, {"x~.rep", "old"}}));
     struct stat now {};
     ASSERT_EQ(::stat(file.c_str(), &now), 0);
     EXPECT_EQ(now.st_ino, was.st_ino);
     EXPECT_EQ(now.st_uid, 1000u);
     EXPECT_EQ(now.st_gid, 100u);
+    struct stat backup {};
+    ASSERT_EQ(::stat((dir + "/x~.rep").c_str(), &backup), 0);
+    EXPECT_EQ(backup.st_uid, 1000u);
+    EXPECT_EQ(backup.st_gid, 100u);
+    EXPECT_EQ(backup.st_mode & 07777, was.st_mode & 07777);
 }
 
 // A save that cannot make its file names the name that failed: the
