@@ -15,12 +15,13 @@ namespace kit {
 
 namespace {
 
-// A look at a name, counted by FileOperationFaults, which can make it fail:
-// false then, the reason noted.
-bool lookAllowed() {
-    if (!failsForTesting(FileOperation::look)) return true;
-    noteFileError(errno);
-    return false;
+// A look at a name that the system does not follow at its last step: a
+// descriptor that opens nothing of the file. Counted by FileOperationFaults,
+// which can make it fail as the system would (errno set, -1).
+int pathDescriptor(const std::string& path) {
+    errno = 0;
+    if (failsForTesting(FileOperation::look)) return -1;
+    return ::open(path.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
 }
 
 // Whether the process sees its own descriptors as names (/proc mounted).
@@ -49,12 +50,10 @@ HeldFile::Found HeldFile::look(std::string_view name) {
         return Found::failed;
     }
     for (int links = 0;; ++links) {
-        if (!lookAllowed()) return Found::failed;
-        errno = 0;
         // O_PATH: the file is not opened for anything (a pipe's writer is not
         // released, a device is not touched); O_NOFOLLOW: a link at the last
         // step is held as the link itself, and read through that descriptor.
-        const int fd = ::open(path.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+        const int fd = pathDescriptor(path);
         if (fd < 0) {
             if (errno == ENOENT || errno == ENOTDIR) break;
             noteFileError(errno);
@@ -77,7 +76,7 @@ HeldFile::Found HeldFile::look(std::string_view name) {
         }
         std::vector<char> target(PATH_MAX + 1);
         errno = 0;
-        const ssize_t n = lookAllowed() ? ::readlinkat(fd, "", target.data(), target.size()) : -1;
+        const ssize_t n = failsForTesting(FileOperation::look) ? -1 : ::readlinkat(fd, "", target.data(), target.size());
         const int error = errno;
         ::close(fd);
         if (n <= 0 || static_cast<std::size_t>(n) >= target.size()) {
@@ -138,8 +137,7 @@ int HeldFile::open(int flags) const {
 
 bool lookAt(std::string_view name, FileFacts& facts) {
     facts = {};
-    if (!lookAllowed()) return false;
-    const int fd = ::open(fileSystemName(name).c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    const int fd = pathDescriptor(fileSystemName(name));
     if (fd < 0) {
         if (errno == ENOENT || errno == ENOTDIR) return true;
         noteFileError(errno);
