@@ -13,7 +13,8 @@
 #                   check what Pelmor writes (poppler, ImageMagick, libwmf,
 #                   LibreOffice, unrtf), the walk's keys, clipboard and
 #                   second monitor (xdotool, xclip, xrandr), its traced
-#                   saves (strace), a print
+#                   saves (strace), access lists and attributes (acl,
+#                   attr), a print
 #                   scheduler with a PDF queue, every locale
 #                   (scripts/test.sh, scripts/walk/, scripts/screenshot.sh,
 #                   scripts/costguard.sh)
@@ -41,7 +42,7 @@ test_packages=(
   locales-all
   imagemagick libwmf-bin
   libreoffice-writer-nogui unrtf xclip
-  xdotool x11-xserver-utils strace
+  xdotool x11-xserver-utils strace acl attr
   cups printer-driver-cups-pdf
 )
 

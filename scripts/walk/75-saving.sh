@@ -20,18 +20,30 @@
 #      hard link, as a backup scheme or a shared folder makes): both names
 #      still name one file, which holds the Draft; its backup holds the old
 #      bytes;
-#   e. a second Pelmor, its system calls traced (strace, attached to it):
+#   e. Save Draft As onto a file with an access list (user 1003 may read
+#      it, its group may not: shown 640) and an attribute (user.origin): the
+#      file holds the Draft with the same list and attribute, and so does
+#      its backup, which holds the old bytes;
+#   f. a second Pelmor, its system calls traced (strace, attached to it):
 #      a save whose permission change the system refuses (the trace makes
 #      fchmod fail with EPERM, as some network and FUSE mounts do): the stop
 #      box of the Draft says "Unable to Save" with "Operation not
 #      permitted"; Cancel leaves the file as it was and no temporary file;
-#      a save traced: its file calls in their order (the temporary file
-#      made, its mode given, synced and closed, the old file's second name
-#      made as the backup, the new file renamed over the name, the folder
-#      synced); then a save the trace holds right after it made the backup,
-#      before its rename, where Pelmor is killed (kill -9): the name holds
-#      the old file, whole, the backup is its second name, and the new
-#      content lies whole in the temporary file.
+#      a save traced: its file calls in their order (the file looked at
+#      once, by a descriptor that opens nothing of it; the temporary file
+#      made, its mode given and synced, the old file's second name made as
+#      the backup from that descriptor, the new file renamed over the name,
+#      the folder synced); then a save the trace holds right after it made
+#      the backup, before its rename, where Pelmor is killed (kill -9): the
+#      name holds the old file, whole, the backup is its second name, and
+#      the new content lies whole in the temporary file;
+#   g. a third Pelmor, run by a member of a group (uid 1000, in group 100)
+#      in the group's folder whose files only their owners may move (mode
+#      3775), over a Draft of theirs whose backup another member (uid 1001)
+#      left there: Save Draft As asks whether to save without keeping the
+#      previous version, naming the backup in the way; No leaves every file
+#      as it was, Yes saves the Draft and leaves the other member's backup
+#      as it was.
 #
 #   75-saving.sh BUILD_DIR OUT_DIR     (scripts/walk/lib.sh)
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
@@ -182,6 +194,25 @@ ls -lni "$work/named.drf" "$other/alias.drf" "$work/named~.drf" > "$out/named-af
 [ "$(cat "$work/named~.drf")" = "the named draft" ] || fail "named~.drf does not hold the old bytes"
 ! ls "$work" "$other" | grep -q '\$\$\$' || fail "a temporary file was left: $(ls "$work" "$other" | tr '\n' ' ')"
 
+# e. A file with an access list and an attribute.
+printf 'the listed draft' > "$work/listed.drf"
+chmod 640 "$work/listed.drf"
+setfacl -m u:1003:r,g::-,m::r "$work/listed.drf"
+setfattr -n user.origin -v lab "$work/listed.drf"
+getfacl -cn "$work/listed.drf" > "$out/listed-acl-before.txt"
+save_draft_over "$work/listed.drf"
+until_true 'is_draft "$work/listed.drf"' 10 || fail "Save Draft As did not write the Draft into listed.drf"
+sleep 0.5
+shot saved-access-list
+for f in "$work/listed.drf" "$work/listed~.drf"; do
+  getfacl -cn "$f" > "$out/listed-acl-after.txt"
+  cmp -s "$out/listed-acl-before.txt" "$out/listed-acl-after.txt" ||
+    fail "$f lost the access list: $(tr '\n' ' ' < "$out/listed-acl-after.txt")"
+  [ "$(getfattr --only-values -n user.origin "$f" 2> /dev/null)" = lab ] || fail "$f lost its attribute user.origin"
+  [ "$(stat -c %a "$f")" = 640 ] || fail "$f is not shown 640: $(stat -c %a "$f")"
+done
+[ "$(cat "$work/listed~.drf")" = "the listed draft" ] || fail "listed~.drf does not hold the old bytes"
+
 # Exit: the input file's change is not saved.
 key alt+f
 sleep 0.2
@@ -195,14 +226,14 @@ wait "$pid" || true
 pid=""
 cmp -s "$work/big.txt" "$out/big-before.txt" || fail "big.txt changed at Exit"
 
-# e. A second Pelmor, traced. The trace, attached to it, writes its file
+# f. A second Pelmor, traced. The trace, attached to it, writes its file
 # calls to $1 and makes them fail or wait as the options after it say;
 # waits until it is attached.
 tracing=""
 trace_pelmor() {
   local log="$1"
   shift
-  strace -f -tt -p "$pid" -o "$log" -e trace=openat,write,fchown,fchmod,fsync,close,rename,link,unlink,ftruncate "$@" \
+  strace -f -tt -p "$pid" -o "$log" -e trace=openat,write,fchown,fchmod,fsync,close,rename,link,linkat,unlink,ftruncate "$@" \
     2> "$out/strace-errors.txt" &
   tracing=$!
   until_true 'grep -q "Process $pid attached" "$out/strace-errors.txt"' 10 ||
@@ -245,20 +276,23 @@ pid_of_save="$(grep -m 1 'traced\.\$\$\$' "$out/saved.trace" | cut -d ' ' -f 1)"
 # folder's), leaving out the other writes of the event loop.
 awk -v t="$pid_of_save" '$1 == t' "$out/saved.trace" |
   sed -n '/traced\.\$\$\$/,/unlink\|traced~\.\$\$\$/p' > "$out/save-calls.txt"
-for call in 'openat(.*traced\.\$\$\$.*O_EXCL' 'fchmod(' 'fsync(' 'close(' 'link(.*traced\.drf.*traced~\.drf' \
+awk -v t="$pid_of_save" '$1 == t' "$out/saved.trace" | grep -m 1 -B 3 'traced\.\$\$\$' > "$out/save-look.txt" || true
+grep -q 'openat(.*traced\.drf.*O_NOFOLLOW.*O_PATH' "$out/save-look.txt" ||
+  fail "the traced save did not hold traced.drf by a descriptor before it wrote: $(cat "$out/save-look.txt")"
+for call in 'openat(.*traced\.\$\$\$.*O_EXCL' 'fchmod(' 'fsync(' 'linkat(.*/proc/self/fd/.*traced~\.drf' \
             'rename(.*traced\.\$\$\$.*traced\.drf' 'openat(.*work.*O_DIRECTORY'; do
   grep -q "$call" "$out/save-calls.txt" || fail "the traced save made no call $call: $(cat "$out/save-calls.txt")"
 done
-order="$(grep -o -E '(openat|fchmod|fsync|close|link|rename)\(' "$out/save-calls.txt" | tr -d '(' | uniq | tr '\n' ' ')"
+order="$(grep -o -E '(fchmod|fsync|linkat|rename)\(' "$out/save-calls.txt" | tr -d '(' | uniq | tr '\n' ' ')"
 case "$order" in
-  "openat fchmod fsync close link rename openat fsync close "*) ;;
+  "fchmod fsync linkat rename fsync "*) ;;
   *) fail "the traced save's calls are not in the order of a safe save: $order" ;;
 esac
 
 # A save held right after it made the old file's second name (the backup),
 # before the new file takes the name, and Pelmor killed there (kill -9).
 printf 'the killed draft' > "$work/killed.drf"
-trace_pelmor "$out/killed.trace" -e inject=link:delay_exit=30000000
+trace_pelmor "$out/killed.trace" -e inject=linkat:delay_exit=30000000
 save_draft_over "$work/killed.drf"
 until_true '[ -e "$work/killed~.drf" ]' 10 || fail "the save made no backup of killed.drf"
 sleep 0.5
@@ -273,5 +307,53 @@ ls -l "$work" > "$out/killed-listing.txt"
 [ "$(stat -c %i "$work/killed~.drf")" = "$(stat -c %i "$work/killed.drf")" ] ||
   fail "killed~.drf is no second name of the old file"
 is_draft "$work/killed.\$\$\$" || fail "the new content was not whole in killed.\$\$\$ before the rename"
+
+# g. A member of group 100 in the group's folder whose files only their
+# owners may move, over a Draft of theirs beside another member's backup.
+shared_folder
+lab="$shared/lab"
+mkdir "$lab"
+chown 0:100 "$lab"
+chmod 3775 "$lab"
+cp "$work/hello.cvx" "$shared/hello.cvx"
+chmod 644 "$shared/hello.cvx"
+printf 'the member'"'"'s draft' > "$lab/st.drf"
+chown 1000:100 "$lab/st.drf"
+chmod 664 "$lab/st.drf"
+printf 'another member'"'"'s backup' > "$lab/st~.drf"
+chown 1001:100 "$lab/st~.drf"
+chmod 644 "$lab/st~.drf"
+# The folder's names with their owners, modes and checksums.
+lab_files() { (cd "$lab" && for f in *; do echo "$f $(stat -c '%u:%g %a %i' "$f") $(md5sum < "$f" | cut -c1-32)"; done); }
+lab_files > "$out/lab-before.txt"
+start_pelmor_as 1000 1000,100 "$shared/hello.cvx"
+[ "$(awk '/^Uid:/ {print $2}' "/proc/$pid/status")" = 1000 ] || fail "Pelmor does not run as uid 1000"
+# Save Draft As onto st.drf, answering the question of keeping the
+# previous version with $1 (n or y).
+save_in_lab() {
+  save_draft_over "$lab/st.drf"
+  question=$(window_named "Draft" 10) || fail "saving st.drf beside another member's backup asked nothing"
+  active "$question" "the question of saving without the previous version"
+  shot "without-previous-version-$1"
+  key "$1"
+  until_true 'gone "Draft"' 10 || fail "the answer $1 did not end the question"
+}
+save_in_lab n
+sleep 0.5
+lab_files > "$out/lab-after-no.txt"
+cmp -s "$out/lab-before.txt" "$out/lab-after-no.txt" ||
+  fail "No changed the lab's files: $(diff "$out/lab-before.txt" "$out/lab-after-no.txt" | tr '\n' ' ')"
+save_in_lab y
+until_true 'is_draft "$lab/st.drf"' 10 || fail "Yes did not save the Draft into st.drf"
+sleep 0.5
+shot saved-without-previous-version
+lab_files > "$out/lab-after-yes.txt"
+[ "$(stat -c '%u:%g %a' "$lab/st.drf")" = "1000:100 664" ] || fail "st.drf is not 1000:100 664: $(ls -ln "$lab/st.drf")"
+[ "$(cat "$lab/st~.drf")" = "another member's backup" ] && [ "$(stat -c '%u:%g %a' "$lab/st~.drf")" = "1001:100 644" ] ||
+  fail "the other member's backup changed: $(ls -ln "$lab/st~.drf")"
+[ "$(ls "$lab" | tr '\n' ' ')" = "st.drf st~.drf " ] || fail "the lab holds other files: $(ls "$lab" | tr '\n' ' ')"
+kill "$pid" 2> /dev/null || true
+wait "$pid" 2> /dev/null || true
+pid=""
 
 walk_end

@@ -54,7 +54,7 @@ for p in build-essential cmake ninja-build qt6-base-dev libffi-dev libcups2-dev 
 done
 # What only the test suite uses.
 for p in googletest libgtest-dev libgmock-dev libbenchmark-dev git poppler-utils imagemagick libwmf-bin \
-         libreoffice-writer-nogui unrtf xclip xdotool strace cups printer-driver-cups-pdf; do
+         libreoffice-writer-nogui unrtf xclip xdotool strace acl attr cups printer-driver-cups-pdf; do
   if grep -qx "$p" <<< "$run_asks"; then fail "run.sh asks for $p, which only the test suite uses"; fi
   grep -qx "$p" <<< "$test_asks" || fail "test.sh does not ask for $p"
 done
