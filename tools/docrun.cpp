@@ -2,6 +2,7 @@
 
 #include "app/files/progfile.h"
 #include "app/files/safesave.h"
+#include "app/print/printed_file.h"
 #include "core/draw/printerdisplay.h"
 #include "core/streams/filename.h"
 #include "document/editor/doceditor.h"
@@ -102,7 +103,11 @@ bool writePdfFile(qDocEditor& document, const std::string& path, const std::stri
     document.setPrintRange(true, false, 0, 0);
     kit::PrintJob job(printer, document.printable());
     job.setTitle("Pelmor - " + name);
-    job.setOutputFile(path);
+    // Saved as the other documents are: a file that cannot be written is
+    // reported with the save's reason.
+    job.setOutputFile(path, [&](std::string_view pdf) {
+        return saveQuietly(path, 'w', [&](qFileStream& out) { return printedfile::writeDocument(out, pdf); });
+    });
     const bool printed = job.run();
     document.endPrinting();
     return printed;

@@ -65,7 +65,7 @@ struct UnwrittenFile {
 // The writers of the table.
 bool writeRtfFile(qDocEditor& document, const std::string& path, const std::string& name);
 // The document printed whole on the PDF printer (A4, 600 dpi) into `path`,
-// its title "Pelmor - " + name.
+// its title "Pelmor - " + name, saved as the other documents are.
 bool writePdfFile(qDocEditor& document, const std::string& path, const std::string& name);
 // A document file of its own (.rep, .drf), as the program window's Save As
 // writes it: the header of a document file and the body, objects with

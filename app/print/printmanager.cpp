@@ -8,8 +8,10 @@
 #include <cstdint>
 #include <limits>
 #include <new>
+#include <string_view>
 
 #include "app/print/printdialogs.h"
+#include "app/print/printed_file.h"
 #include "core/streams/filename.h"
 #include "core/draw/printerdisplay.h"
 #include "kit/dialogs/filedialog.h"
@@ -124,16 +126,20 @@ bool qPrintManager::runPrintJob(kit::Window* parent, kit::Printable& view, const
     qPrintStatusDlg status(parent, name, firstPage);
     kit::PrintJob job(*display_, view);
     job.setTitle(qString("Pelmor") + " - " + (name ? name : ""));
-    if (!file.empty()) job.setOutputFile(file);
+    // The file is saved as every file is; a failure is told in the save's
+    // own box, whose Cancel ends the print with nothing more to say.
+    bool unsaved = false;
+    if (!file.empty())
+        job.setOutputFile(file, [&](std::string_view document) {
+            unsaved = !printedfile::save(file, document);
+            return !unsaved;
+        });
     if (status.run(job)) return true;
-    if (status.wasCancelled()) return false;
+    if (status.wasCancelled() || unsaved) return false;
     // Told as a failed save tells it: a stop box, the reason below.
     constexpr int stop = kit::mb::ok | kit::mb::iconHand;
     if (!job.printerError().empty()) {
         const qString text = qString("Cannot print to ") + display_->deviceName() + "   \n" + job.printerError();
-        kit::showMessage(text.c_str(), "Print", stop);
-    } else if (!job.fileError().empty()) {
-        const qString text = "Cannot write the printed document to " + file + "   \n" + job.fileError();
         kit::showMessage(text.c_str(), "Print", stop);
     } else if (!file.empty()) {
         const qString text = "Cannot write the printed document to\n" + file + "   ";

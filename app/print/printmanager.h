@@ -8,7 +8,7 @@
 //
 // Without an installed printer the printer is the PDF printer (600 dpi,
 // A4 unless set up otherwise); a job on it writes the PDF file that the
-// Print to File dialog asked for.
+// Print to File dialog asked for, through the save every file goes through.
 #pragma once
 
 #include <cstdint>
@@ -64,9 +64,12 @@ public:
 
     // Prints the view under the status box: the box shows `name` and the
     // page numbers from firstPage + 1; the job's title is "Pelmor - " +
-    // name; `file` is where the PDF printer writes. False when nothing was
-    // printed (cancelled, or failed and said so: a printer whose queue did
-    // not take the job is named in a stop box with the reason).
+    // name; `file` is where the PDF printer writes, saved as any file is
+    // saved (app/print/printed_file.h). False when nothing was printed
+    // (cancelled, or failed and said so: a printer whose queue did not take
+    // the job is named in a stop box with the reason; a file that could not
+    // be saved was told in the save's box, whose Cancel ends the print
+    // there).
     bool runPrintJob(kit::Window* parent, kit::Printable& view, const char* name, int firstPage,
                      const qString& file);
 

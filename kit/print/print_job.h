@@ -11,7 +11,11 @@
 //
 // On the reference printer the job writes a PDF file, the file the caller
 // names, replaced only when the job ends well; an aborted or failed job
-// leaves no file (and an older file of that name as it was). On a queue's
+// leaves no file (and an older file of that name as it was). A caller that
+// writes its users' files its own way (keeping what a file is, asking what
+// to do when it cannot be written) gives the job a writer beside the file:
+// the finished document is handed to it, and the job writes nothing itself.
+// Without one the job replaces the file by a new one. On a queue's
 // printer (kit/print/print_queues.h) the queue is asked before the first
 // page whether it takes jobs, and the document is handed to it when the job
 // ends: the job ends well only when the queue took it. A print system that
@@ -70,10 +74,16 @@ public:
 
     // The document's title (the print queue's name for it, the PDF's title).
     void setTitle(std::string_view title);
+    // Writes the finished document (its bytes, whole) into the job's file;
+    // true when the file holds it. A writer that did not write it has told
+    // why where its caller hears it: the job only fails, with no reason of
+    // its own.
+    using FileWriter = std::function<bool(std::string_view document)>;
     // The file the job writes, in Windows-1252: needed on the reference
     // printer; a real printer prints into it instead of on paper when it is
-    // given.
-    void setOutputFile(std::string_view fileName);
+    // given. With `write` the document goes through it once the job has
+    // ended well, and the job touches no file.
+    void setOutputFile(std::string_view fileName, FileWriter write = {});
     // Called with a page's number (from 1) just before the view prints it,
     // so that a status box shows the page being printed.
     void setPageHook(std::function<void(int page)> hook);
@@ -86,8 +96,9 @@ public:
     // Steps to the next page and prints it; when there is no next page the
     // job ends (end()). False once the job has ended, failed or was aborted.
     bool printNextPage();
-    // Closes the document: the file is written, the job handed to the
-    // queue. False, with error(), when that fails (no file is left then).
+    // Closes the document: the file is written (by the writer when one was
+    // given), the job handed to the queue. False, with error(), when that
+    // fails (no file is left then, or the writer's failure).
     bool end();
     // Drops the document: nothing is printed, no file is written. Called
     // while the print system is asked (from the window system's events that
@@ -102,8 +113,8 @@ public:
     bool isPrinting() const;
     const std::string& error() const;
     // The system's reason why the job's file could not be written
-    // ("Permission denied"); empty when it was, or when the job failed
-    // before.
+    // ("Permission denied"); empty when it was, when the job failed before,
+    // or when a writer of the caller's did not write it.
     const std::string& fileError() const;
     // Why the printer's queue did not take the job, a sentence for the user
     // ("The printer is not accepting jobs."); empty when it took it, or when

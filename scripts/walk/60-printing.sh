@@ -28,8 +28,17 @@
 #      where it was, the clipboard is served, Escape gives the job up at
 #      once; left alone, the job ends with a stop box within twenty
 #      seconds.
-# The steps run in the order a, d, e, b, c, f. cups-pdf is a back end that
-# runs as root only: without root the block is left out, and says so.
+#   g. with no print scheduler (the PDF printer), the example's Draft
+#      printed to a file through the Print dialog and Print to File, the
+#      question before replacing the file answered Yes: over a colleague's
+#      PDF in a lab's folder (uid 1000, group 100, mode 664, the folder the
+#      group's) the file is still 1000:100 664 and holds the new PDF, its
+#      backup the old bytes; through a symbolic link into another folder
+#      the link stays the same link, the file it leads to holds the PDF and
+#      its backup beside it the old bytes, and no backup of the link or
+#      temporary file is left. Pelmor runs as root, as in every step.
+# The steps run in the order a, d, e, b, c, f, g. cups-pdf is a back end
+# that runs as root only: without root the block is left out, and says so.
 #
 #   60-printing.sh BUILD_DIR OUT_DIR     (scripts/walk/lib.sh)
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
@@ -479,7 +488,83 @@ print_ok open
 stop_box queue-no-scheduler "the job with the scheduler stopped"
 stop_pelmor
 
+# g. Print to File over a colleague's PDF and through a link, with no
+# print scheduler: the PDF printer prints.
+# Prints the Draft in front to $1 by the Print dialog and Print to File,
+# answering Yes to the question of replacing it; pictures named after $2.
+print_to_file() {
+  local chooser question
+  open_print
+  key Return
+  chooser=$(window_named "Print to File") || fail "OK in the Print dialog asked for no PDF file ($2)"
+  active "$chooser" "the Print to File dialog ($2)"
+  key ctrl+a
+  type_text "$1"
+  sleep 0.3
+  shot "$2-named"
+  key Return
+  # The question has the dialog's title: it is the other window of that
+  # title. The name's completion, shown for a file of the folder, may take
+  # the first Return.
+  question_shown() {
+    question=$(xdotool search --onlyvisible --name "^Print to File\$" 2> /dev/null | grep -vx "$chooser" | head -n 1) || true
+    [ -n "$question" ]
+  }
+  if ! until_true question_shown 3; then
+    xdotool search --onlyvisible --name "^Print to File\$" 2> /dev/null | grep -qx "$chooser" && key Return
+    until_true question_shown 10 || fail "Print to File over $1 asked nothing ($2)"
+  fi
+  active "$question" "the question before replacing $1"
+  shot "$2-replace"
+  key y
+}
+is_pdf() { [ "$(head -c 5 "$1" 2> /dev/null)" = "%PDF-" ]; }
+# A file's owner, group and mode, or a link and where it leads.
+what_is() { if [ -L "$1" ]; then echo "$1 -> $(readlink "$1")"; else stat -c '%n %u:%g %a %s bytes' "$1"; fi; }
+walk_print_to_file() {
+  local lab="$out/lab" shelf="$out/shelf" f
+  mkdir -p "$lab" "$shelf"
+  chgrp 100 "$lab"
+  chmod 2775 "$lab"
+  printf 'the colleague'"'"'s old PDF' > "$lab/colleague.pdf"
+  chown 1000:100 "$lab/colleague.pdf"
+  chmod 664 "$lab/colleague.pdf"
+  printf 'the shelved old PDF' > "$shelf/shelved.pdf"
+  ln -s ../shelf/shelved.pdf "$lab/link.pdf"
+  for f in "$lab"/* "$shelf"/*; do what_is "$f"; done > "$out/print-to-file-before.txt"
+  export CUPS_SERVER="$no_scheduler"
+  start_with_programs "" "$out/$printed.cvx"
+  key F9
+  until_true '! find_run_button' 10 || fail "F9 did not run the example"
+  until_true 'find_run_button' 30 || fail "the example's run did not end"
+
+  print_to_file "$lab/colleague.pdf" colleague
+  until_true 'is_pdf "$lab/colleague.pdf" && gone Printing' 30 || fail "Print to File did not print into colleague.pdf"
+  sleep 0.5
+  shot colleague-printed
+  gone Print || fail "a box came after printing over colleague.pdf"
+  [ "$(stat -c '%u:%g %a' "$lab/colleague.pdf")" = "1000:100 664" ] ||
+    fail "colleague.pdf did not keep its owner, group and mode: $(what_is "$lab/colleague.pdf")"
+  [ "$(cat "$lab/colleague~.pdf")" = "the colleague's old PDF" ] || fail "colleague~.pdf does not hold the old bytes"
+  pdfinfo "$lab/colleague.pdf" > /dev/null 2>&1 || fail "colleague.pdf is no PDF that pdfinfo reads"
+
+  print_to_file "$lab/link.pdf" link
+  until_true 'is_pdf "$shelf/shelved.pdf" && gone Printing' 30 || fail "Print to File did not print through link.pdf"
+  sleep 0.5
+  shot link-printed
+  gone Print || fail "a box came after printing through link.pdf"
+  [ -L "$lab/link.pdf" ] && [ "$(readlink "$lab/link.pdf")" = ../shelf/shelved.pdf ] ||
+    fail "link.pdf is no longer the link to ../shelf/shelved.pdf: $(what_is "$lab/link.pdf")"
+  [ "$(cat "$shelf/shelved~.pdf")" = "the shelved old PDF" ] || fail "shelved~.pdf does not hold the old bytes"
+  pdfinfo "$shelf/shelved.pdf" > /dev/null 2>&1 || fail "shelved.pdf is no PDF that pdfinfo reads"
+  for f in "$lab"/* "$shelf"/*; do what_is "$f"; done > "$out/print-to-file-after.txt"
+  [ "$(ls "$lab" "$shelf" | grep -c -e '\$\$\$' -e '^link~')" -eq 0 ] ||
+    fail "a temporary file or a backup of the link was left: $(ls "$lab" "$shelf" | tr '\n' ' ')"
+  stop_pelmor
+}
+
 walk_stalled_print_service
 end_scheduler
+walk_print_to_file
 
 walk_end

@@ -1,6 +1,7 @@
 // Every job writes its document as a PDF in memory, laid out as the
 // printer's paper: on the reference printer (or into a file named for a
-// real one) the file takes it, replaced only when the job ends well; on a
+// real one) the file takes it, replaced only when the job ends well (or
+// the caller's writer writes it then, as it writes its files); on a
 // queue's printer it is handed to the queue once it has ended, and the job
 // ends well only when the queue took it. The queue is asked first whether it
 // takes jobs, so that a refusal is told before anything prints. While the
@@ -52,6 +53,7 @@ struct PrintJob::State {
     Printable& view;
     std::string title;
     std::string outputFile;
+    FileWriter writeFile;
     std::string error;
     std::string fileError;
     std::string printerError;
@@ -136,7 +138,10 @@ PrintJob::~PrintJob() {
 }
 
 void PrintJob::setTitle(std::string_view title) { d_->title = title; }
-void PrintJob::setOutputFile(std::string_view fileName) { d_->outputFile = fileName; }
+void PrintJob::setOutputFile(std::string_view fileName, FileWriter write) {
+    d_->outputFile = fileName;
+    d_->writeFile = std::move(write);
+}
 void PrintJob::setPageHook(std::function<void(int)> hook) { d_->pageHook = std::move(hook); }
 
 bool PrintJob::start() {
@@ -208,6 +213,7 @@ bool PrintJob::end() {
         const QueueAnswer answer = s.ask([&] { return printQueues().submit(setup, s.title, document); });
         return answer.accepted() || s.refused(answer);
     }
+    if (s.writeFile) return s.writeFile(document) || s.fail("the printed document was not written to its file");
     if (!replaceFile(s.outputFile, document)) {
         s.fileError = lastFileError();
         return s.fail("the printed document could not be written to its file");

@@ -1,11 +1,17 @@
 // Printing through the application: the print manager's choices and its
 // refusals without a printer, the status box that a job runs under (its
-// page label, Cancel, a failed end), the Print command of the program
-// window writing a real PDF of a document with headers, footers, page
-// numbers and objects (read back with poppler's tools), a print held while
-// the document lays out or a program runs, and the input file's Print.
+// page label, Cancel), a PDF saved as every file is (a failed save told in
+// the save's box alone; Print to File over a colleague's file, a read-only
+// one, a file with a second name and a link), the Print command of the
+// program window writing a real PDF of a document with headers, footers,
+// page numbers and objects (read back with poppler's tools), a print held
+// while the document lays out or a program runs, and the input file's
+// Print.
+#include <grp.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -26,7 +32,7 @@
 #include "kit/print/printsetup.h"
 #include "kit/print/queue_wait.h"
 #include "kit/system/clock.h"
-#include "kit/system/safe_save.h"
+#include "kit/system/filenames.h"
 #include "support/command_output.h"
 #include "tools/listing/bodybuilder.h"
 
@@ -296,44 +302,63 @@ TEST_F(Printing, CancelAfterThePageTwoLeavesNoFileAndTheOlderOneAsItWas) {
     EXPECT_LE(app().idleTaskCount(), tasks);
 }
 
-TEST_F(Printing, AFailedEndNamesTheFileAndKeepsTheOlderOne) {
+// The PDF is saved as every file is: a failed step is told in the save's
+// own box under "Print", with the system's reason below, and that box is
+// the only one. Cancel ends the print with the older file and its backup
+// as they were; Retry saves, and the older file becomes the backup.
+TEST_F(Printing, AFailedSaveOfThePdfIsToldInTheSavesBoxAlone) {
     startFrame();
-    writeFile(path("older.pdf"), "older");
-    Pages view(3);
-    kit::ScriptedAnswerer boxes;
-    kit::failNextReplaceForTesting();
-    EXPECT_FALSE(thePrintManager->runPrintJob(frame.get(), view, "Document: demo", 0, path("older.pdf")));
-    EXPECT_EQ(view.printed, 3);
-    ASSERT_EQ(boxes.shown().size(), 1u);
-    EXPECT_NE(boxes.shown()[0].text.find(path("older.pdf")), std::string::npos) << boxes.shown()[0].text;
-    EXPECT_EQ(boxes.shown()[0].caption, "Print");
-    EXPECT_EQ(readFile(path("older.pdf")), "older");
+    const struct {
+        kit::FileOperation failing;
+        int answer;
+    } cases[] = {{kit::FileOperation::write, kit::answer::cancel},
+                 {kit::FileOperation::rename, kit::answer::cancel},
+                 {kit::FileOperation::rename, kit::answer::retry}};
+    for (const auto& c : cases) {
+        const bool retried = c.answer == kit::answer::retry;
+        SCOPED_TRACE(retried ? "Retry" : "Cancel");
+        writeFile(path("older.pdf"), "older");
+        writeFile(path("older~.pdf"), "oldest");
+        Pages view(3);
+        kit::ScriptedAnswerer boxes({c.answer});
+        kit::FileOperationFaults faults;
+        faults.failCall(c.failing, 1);
+        EXPECT_EQ(thePrintManager->runPrintJob(frame.get(), view, "Document: demo", 0, path("older.pdf")), retried);
+        EXPECT_EQ(view.printed, 3);
+        ASSERT_EQ(boxes.shown().size(), 1u);
+        EXPECT_EQ(boxes.shown()[0].text, std::string("Unable to Save   \n") + std::strerror(EIO));
+        EXPECT_EQ(boxes.shown()[0].caption, "Print");
+        EXPECT_EQ(boxes.shown()[0].style, kit::mb::retryCancel | kit::mb::iconHand);
+        EXPECT_EQ(readFile(path("older.pdf")).substr(0, 5), retried ? "%PDF-" : "older");
+        EXPECT_EQ(readFile(path("older~.pdf")), retried ? "older" : "oldest");
+        std::vector<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(dir)) names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, (std::vector<std::string>{"older.pdf", "older~.pdf"}));
+    }
 }
 
-// A PDF that cannot be written is told as a failed save tells it: a stop
-// box, the system's reason on its second line.
+// A PDF whose file cannot be made is told as a save that cannot make its
+// file tells it: a stop box naming the file, the system's reason on its
+// second line; no other box follows it.
 TEST_F(Printing, APdfThatCannotBeWrittenGivesTheSystemsReason) {
     startFrame();
     struct Case {
         const char* why;
         std::string file;
-        bool testMade;
         int error;
     } cases[] = {
-        {"a missing folder", path("gone") + "/x.pdf", false, ENOENT},
-        {"a file for a folder", path("plain.txt") + "/x.pdf", false, ENOTDIR},
-        {"a failed write", path("written.pdf"), true, EIO},
+        {"a missing folder", path("gone") + "/x.pdf", ENOENT},
+        {"a file for a folder", path("plain.txt") + "/x.pdf", ENOTDIR},
     };
     writeFile(path("plain.txt"), "plain");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
         Pages view(2);
         kit::ScriptedAnswerer boxes;
-        if (c.testMade) kit::failNextReplaceForTesting();
         EXPECT_FALSE(thePrintManager->runPrintJob(frame.get(), view, "Document: demo", 0, c.file));
         ASSERT_EQ(boxes.shown().size(), 1u);
-        EXPECT_EQ(boxes.shown()[0].text,
-                  "Cannot write the printed document to " + c.file + "   \n" + std::strerror(c.error));
+        EXPECT_EQ(boxes.shown()[0].text, std::string("Unable to open x.pdf   \n") + std::strerror(c.error));
         EXPECT_EQ(boxes.shown()[0].caption, "Print");
         EXPECT_EQ(boxes.shown()[0].style, kit::mb::ok | kit::mb::iconHand);
         EXPECT_FALSE(std::filesystem::exists(c.file));
@@ -356,6 +381,189 @@ TEST_F(Printing, APrintedPdfFollowsTheUmask) {
     }
     ::umask(before);
 }
+
+// --- Print to File over a file that is there ---------------------------------------------------
+
+// A folder of files under /tmp, which every user may pass through (the
+// test's own folder may lie in one only root enters), removed with the test.
+class LabFolder {
+public:
+    LabFolder() {
+        char name[] = "/tmp/pelmor-print-XXXXXX";
+        if (::mkdtemp(name) && ::chmod(name, 0755) == 0) path_ = name;
+    }
+    ~LabFolder() {
+        std::error_code ignored;
+        if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
+    }
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+// The process acts as a user of a group until it is dropped: another
+// member of a lab's group, where root made the files.
+class ActingAs {
+public:
+    ActingAs(uid_t user, std::vector<gid_t> groups) : groups_(::getgroups(0, nullptr)) {
+        groups_.resize(static_cast<std::size_t>(std::max(::getgroups(static_cast<int>(groups_.size()), groups_.data()), 0)));
+        acting_ = ::setgroups(groups.size(), groups.data()) == 0 && ::setegid(groups[0]) == 0 && ::seteuid(user) == 0;
+    }
+    ~ActingAs() {
+        const bool back = ::seteuid(0) == 0 && ::setegid(0) == 0 && ::setgroups(groups_.size(), groups_.data()) == 0;
+        EXPECT_TRUE(back) << "the test could not act as root again";
+    }
+    bool acting() const { return acting_; }
+
+private:
+    std::vector<gid_t> groups_;
+    bool acting_ = false;
+};
+
+// The names under a folder, each with what it is: "-> TARGET" a symbolic
+// link, "=> NAME" a second name of the file NAME (the one before it in the
+// names' order), "PDF" a printed document, any other file its bytes.
+using Names = std::map<std::string, std::string>;
+
+Names namesUnder(const std::string& dir) {
+    namespace fs = std::filesystem;
+    Names names;
+    std::map<std::pair<dev_t, ino_t>, std::string> firstName;
+    for (const auto& e : fs::recursive_directory_iterator(dir)) {
+        const std::string name = e.path().lexically_relative(dir).string();
+        struct stat info {};
+        if (e.is_symlink()) {
+            names[name] = "-> " + fs::read_symlink(e.path()).string();
+        } else if (e.is_regular_file() && ::stat(e.path().c_str(), &info) == 0) {
+            const std::string bytes = shelltest::readFile(e.path().string());
+            names[name] = bytes.rfind("%PDF-", 0) == 0 ? "PDF" : bytes;
+            const auto [first, made] = firstName.insert({{info.st_dev, info.st_ino}, name});
+            if (!made) names[std::max(name, first->second)] = "=> " + std::min(name, first->second);
+        }
+    }
+    return names;
+}
+
+void makeNames(const std::string& dir, const Names& names) {
+    namespace fs = std::filesystem;
+    for (int pass = 0; pass < 2; ++pass)
+        for (const auto& [name, what] : names) {
+            const bool named = what.rfind("-> ", 0) == 0 || what.rfind("=> ", 0) == 0;
+            if (named != (pass == 1)) continue;
+            const fs::path at = fs::path(dir) / name;
+            fs::create_directories(at.parent_path());
+            if (what.rfind("-> ", 0) == 0) fs::create_symlink(what.substr(3), at);
+            else if (what.rfind("=> ", 0) == 0) fs::create_hard_link(fs::path(dir) / what.substr(3), at);
+            else shelltest::writeFile(at.string(), what);
+        }
+}
+
+// Print to File onto "x.pdf" in a lab's folder (root's, of the lab's group
+// 100, which its members write in), over what is there: who prints (root,
+// or a member of the lab: uid 1001 in groups 1001 and 100), the names in
+// the folder before, the file that "x.pdf" leads to with the owner, group
+// and permissions it is given (owner 0: as root made it), and the names
+// after; none when the print is refused and every name is as it was.
+struct PrintedOver {
+    const char* what;
+    bool byMember;
+    Names before;
+    const char* file;
+    unsigned owner, group, mode;
+    Names after;
+};
+
+std::ostream& operator<<(std::ostream& out, const PrintedOver& p) { return out << p.what; }
+
+const PrintedOver printedOver[] = {
+    // A colleague's PDF that the lab's group writes: the file keeps its
+    // owner, group and permissions, its old bytes go to the backup.
+    {"AColleaguesSharedPdfByAMember", true, {{"x.pdf", "old"}}, "x.pdf", 1000, 100, 0664,
+     {{"x.pdf", "PDF"}, {"x~.pdf", "old"}}},
+    {"AColleaguesSharedPdfByRoot", false, {{"x.pdf", "old"}}, "x.pdf", 1000, 100, 0664,
+     {{"x.pdf", "PDF"}, {"x~.pdf", "old"}}},
+    // A colleague's PDF that only its owner writes: the save's box says
+    // the member may not, and the file stays.
+    {"AColleaguesReadOnlyPdf", true, {{"x.pdf", "old"}}, "x.pdf", 1000, 100, 0644, {}},
+    // A second name stays a name of the file, which gets the document.
+    {"APdfWithASecondName", false, {{"x.pdf", "old"}, {"z/y.pdf", "=> x.pdf"}}, "x.pdf", 0, 0, 0,
+     {{"x.pdf", "PDF"}, {"x~.pdf", "old"}, {"z/y.pdf", "=> x.pdf"}}},
+    // A link stays the link; the file it leads to gets the document, its
+    // backup beside it.
+    {"ALinkToAPdf", false, {{"x.pdf", "-> shelf/y.pdf"}, {"shelf/y.pdf", "old"}}, "shelf/y.pdf", 0, 0, 0,
+     {{"x.pdf", "-> shelf/y.pdf"}, {"shelf/y.pdf", "PDF"}, {"shelf/y~.pdf", "old"}}},
+    {"AMembersLinkToAColleaguesSharedPdf", true, {{"x.pdf", "-> shelf/y.pdf"}, {"shelf/y.pdf", "old"}},
+     "shelf/y.pdf", 1000, 100, 0664,
+     {{"x.pdf", "-> shelf/y.pdf"}, {"shelf/y.pdf", "PDF"}, {"shelf/y~.pdf", "old"}}},
+};
+
+class PrintingOver : public Printing, public ::testing::WithParamInterface<PrintedOver> {};
+
+// The Print command, the file chosen, the question before replacing it
+// answered Yes: the document is saved into the file as every file is
+// saved, keeping what the file is.
+TEST_P(PrintingOver, TheFileKeepsItsOwnerGroupModeAndNames) {
+    const PrintedOver& p = GetParam();
+    if ((p.byMember || p.owner != 0) && ::geteuid() != 0)
+        GTEST_SKIP() << "needs root: it gives the file to another user and prints as a member of its group";
+    const LabFolder lab;
+    ASSERT_FALSE(lab.path().empty());
+    const std::string folder = lab.path() + "/lab";
+    makeNames(folder, p.before);
+    // The lab's folders, root's and its group's, where root runs the test.
+    for (const auto& e : std::filesystem::recursive_directory_iterator(lab.path()))
+        if (::geteuid() == 0 && e.is_directory() && !e.is_symlink()) {
+            ASSERT_EQ(::lchown(e.path().c_str(), 0, 100), 0);
+            ASSERT_EQ(::chmod(e.path().c_str(), 02775), 0);
+        }
+    ASSERT_EQ(::chmod(lab.path().c_str(), 0755), 0);
+    const std::string file = folder + "/" + p.file;
+    if (p.owner != 0) {
+        ASSERT_EQ(::chown(file.c_str(), p.owner, p.group), 0);
+        ASSERT_EQ(::chmod(file.c_str(), p.mode), 0);
+    }
+    struct stat before {};
+    ASSERT_EQ(::stat(file.c_str(), &before), 0);
+    startFrame();
+    ASSERT_NE(open(assemble("demo.cvx", "report \"Printed\"\n" + sumProgram(3, false))), nullptr);
+    const bool refused = p.after.empty();
+    kit::ScriptedDialogs dialogs;
+    dialogs.push(kit::DialogStep{{}, {}, 1});
+    kit::ScriptedFileChooser chooser({{true, folder + "/x.pdf", 0}});
+    kit::ScriptedAnswerer boxes({kit::answer::yes, kit::answer::cancel});
+    {
+        std::optional<ActingAs> member;
+        if (p.byMember) {
+            member.emplace(1001, std::vector<gid_t>{1001, 100});
+            ASSERT_TRUE(member->acting());
+        }
+        send(cmd::print);
+    }
+    ASSERT_EQ(boxes.shown().size(), refused ? 2u : 1u);
+    EXPECT_EQ(boxes.shown()[0].text, "Replace existing\n" + folder + "/x.pdf?   ");
+    EXPECT_EQ(boxes.shown()[0].caption, "Print to File");
+    if (refused) {
+        // The save's own box: the save failed, Retry or Cancel.
+        EXPECT_EQ(boxes.shown()[1].text.rfind("Unable to Save   \n", 0), 0u) << boxes.shown()[1].text;
+        EXPECT_EQ(boxes.shown()[1].caption, "Print");
+        EXPECT_EQ(boxes.shown()[1].style, kit::mb::retryCancel | kit::mb::iconHand);
+    }
+    EXPECT_EQ(namesUnder(folder), refused ? p.before : p.after);
+    struct stat after {};
+    ASSERT_EQ(::stat(file.c_str(), &after), 0);
+    EXPECT_EQ(after.st_uid, before.st_uid);
+    EXPECT_EQ(after.st_gid, before.st_gid);
+    EXPECT_EQ(after.st_mode & 07777, before.st_mode & 07777);
+    if (refused) {
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+        EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(PrintToFile, PrintingOver, ::testing::ValuesIn(printedOver),
+                         [](const ::testing::TestParamInfo<PrintedOver>& info) { return std::string(info.param.what); });
 
 TEST_F(Printing, TheReportPrintsToAPdfWithItsPagesHeadersFootersAndNumbers) {
     requirePoppler();

@@ -1,6 +1,7 @@
 // The printer display and print jobs on the reference printer: its geometry,
 // the order of a job's calls, the PDF it writes (read back by poppler's
-// tools), and jobs that end without a file.
+// tools), jobs that end without a file, and a caller's writer that takes
+// the finished document in the job's place.
 #include "kit/print/printer.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include <functional>
 #include <regex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "kit/byte_files.h"
@@ -300,6 +302,56 @@ TEST(PrintJob, JobsThatDoNotEndWellLeaveNoFile) {
         EXPECT_FALSE(exists(path + ".2"));
         std::remove(path.c_str());
     }
+}
+
+// A writer given beside the file takes the finished document, once, when
+// the job has ended well: the PDF's bytes whole, and the job writes no file
+// of its own (an older one stays as it was, whatever the writer answers).
+// The writer's false fails the job with no system reason of the job's; an
+// aborted job never calls it.
+TEST(PrintJob, AWriterBesideTheFileTakesTheDocumentAndTheJobWritesNone) {
+    kit::PrinterDisplay printer{kit::PrinterSetup{}};
+    const std::string path = tempPath("written-by-caller.pdf");
+    const Bytes older{'o', 'l', 'd'};
+    const struct {
+        const char* what;
+        bool answer;
+        bool aborted;
+    } cases[] = {{"written", true, false}, {"not written", false, false}, {"aborted", true, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeFile(path, older);
+        PagesView view(3, [](kit::Display& d, int page) { d.textOut(600, 600, "Page" + std::to_string(page)); });
+        kit::PrintJob job(printer, view);
+        std::vector<std::string> handed;
+        job.setOutputFile(path, [&](std::string_view document) {
+            handed.emplace_back(document);
+            EXPECT_FALSE(printer.isPrinting()) << "the document is handed over once the job has ended";
+            return c.answer;
+        });
+        ASSERT_TRUE(job.start()) << job.error();
+        ASSERT_TRUE(job.printNextPage());
+        if (c.aborted) job.abort();
+        while (job.printNextPage()) {
+        }
+        EXPECT_EQ(readFile(path), older);
+        EXPECT_TRUE(job.fileError().empty()) << job.fileError();
+        if (c.aborted) {
+            EXPECT_TRUE(handed.empty());
+            continue;
+        }
+        ASSERT_EQ(handed.size(), 1u);
+        EXPECT_EQ(handed[0].rfind("%PDF-", 0), 0u);
+        EXPECT_NE(handed[0].find("%%EOF", handed[0].size() - 8), std::string::npos);
+        EXPECT_EQ(job.error().empty(), c.answer) << job.error();
+        if (!haveTool("/usr/bin/pdfinfo")) continue;
+        // What was handed over is the whole document: its three pages read back.
+        const std::string copy = tempPath("handed.pdf");
+        writeFile(copy, Bytes(handed[0].begin(), handed[0].end()));
+        EXPECT_NE(run("/usr/bin/pdfinfo " + copy).find("Pages:           3"), std::string::npos);
+        std::remove(copy.c_str());
+    }
+    std::remove(path.c_str());
 }
 
 // A job on a queue's printer ends well only when the queue took it: asked

@@ -840,6 +840,95 @@ TEST_P(OwnedSaves, TheFileKeepsItsOwnerGroupModeAndNames) {
 INSTANTIATE_TEST_SUITE_P(BySomeoneElse, OwnedSaves, ::testing::ValuesIn(ownedSaves),
                          [](const ::testing::TestParamInfo<OwnedSave>& info) { return std::string(info.param.what); });
 
+// --report-pdf and --draft-pdf onto "x.pdf" over what is there, saved as
+// the window's Print to File saves it: the names made before (a file of
+// those bytes, "-> TARGET" a symbolic link, "=> NAME" a second name of the
+// file NAME, "| pipe" a named pipe), the file "x.pdf" leads to and the
+// owner, group and permissions it is given (owner 0: as the test made it),
+// the names after, and cvrun's status. Run as root where a file is
+// another user's: root gives it, and cvrun runs as root over it.
+struct PrintedPdf {
+    const char* what;
+    const char* option;
+    std::vector<std::pair<std::string, std::string>> made;
+    const char* file;
+    Owned given;
+    std::vector<std::string> after;
+    int status;
+};
+
+std::ostream& operator<<(std::ostream& out, const PrintedPdf& p) { return out << p.what; }
+
+const PrintedPdf printedPdfs[] = {
+    {"AColleaguesSharedPdf", "--report-pdf", {{"x.pdf", "old"}}, "x.pdf", {1000, 100, 0664}, {"x.pdf", "x~.pdf"}, 0},
+    {"APdfWithASecondName", "--draft-pdf", {{"x.pdf", "old"}, {"z.pdf", "=> x.pdf"}}, "x.pdf", {},
+     {"x.pdf", "x~.pdf", "z.pdf"}, 0},
+    {"ALinkToAPdf", "--draft-pdf", {{"shelf/y.pdf", "old"}, {"x.pdf", "-> shelf/y.pdf"}}, "shelf/y.pdf", {},
+     {"shelf", "shelf/y.pdf", "shelf/y~.pdf", "x.pdf"}, 0},
+    {"ALinkToAColleaguesSharedPdf", "--report-pdf", {{"shelf/y.pdf", "old"}, {"x.pdf", "-> shelf/y.pdf"}},
+     "shelf/y.pdf", {1000, 100, 0664}, {"shelf", "shelf/y.pdf", "shelf/y~.pdf", "x.pdf"}, 0},
+    // Only an ordinary file is replaced.
+    {"ANamedPipe", "--report-pdf", {{"x.pdf", "| pipe"}}, "x.pdf", {}, {"x.pdf"}, 4},
+};
+
+class PrintedPdfs : public ::testing::TestWithParam<PrintedPdf> {};
+
+// The file keeps its owner, group, permissions and other names, a link
+// stays the link, the old bytes go to the backup beside the file; what is
+// no ordinary file is refused with the save's reason, and stays.
+TEST_P(PrintedPdfs, TheFileKeepsItsOwnerGroupModeAndNames) {
+    const PrintedPdf& p = GetParam();
+    if (p.given.owner != 0 && ::geteuid() != 0) GTEST_SKIP() << "needs root: it gives the file to another user";
+    const fs::path dir = work() / ("printed_" + std::string(p.what));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    for (const auto& [name, what] : p.made) {
+        const fs::path at = dir / name;
+        fs::create_directories(at.parent_path());
+        if (what.rfind("-> ", 0) == 0) fs::create_symlink(what.substr(3), at);
+        else if (what.rfind("=> ", 0) == 0) fs::create_hard_link(dir / what.substr(3), at);
+        else if (what == "| pipe") ASSERT_EQ(::mkfifo(at.c_str(), 0644), 0);
+        else std::ofstream(at, std::ios::binary) << what;
+    }
+    const fs::path file = dir / p.file;
+    if (p.given.owner != 0) {
+        ASSERT_EQ(::chown(file.c_str(), p.given.owner, p.given.group), 0);
+        ASSERT_EQ(::chmod(file.c_str(), p.given.mode), 0);
+    }
+    const Owned before = ownedOf(file);
+    const std::string program = runtest::writeProgram("cvrun_printed.cvx", "report \"R\"\ndraft \"D\"\n" + numeric);
+    const std::string target = (dir / "x.pdf").string();
+    const Outcome run = runProcess(PELMOR_CVRUN, {p.option, target, program});
+    EXPECT_EQ(run.exitCode, p.status) << run.err;
+    std::vector<std::string> names;
+    for (const auto& e : fs::recursive_directory_iterator(dir)) names.push_back(e.path().lexically_relative(dir).string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, p.after);
+    const Owned after = ownedOf(file);
+    EXPECT_EQ(after.owner, before.owner);
+    EXPECT_EQ(after.group, before.group);
+    EXPECT_EQ(after.mode, before.mode);
+    for (const auto& [name, what] : p.made) {
+        if (what.rfind("-> ", 0) == 0) {
+            if (!fs::is_symlink(dir / name)) ADD_FAILURE() << name << " is no longer a link";
+            else EXPECT_EQ(fs::read_symlink(dir / name).string(), what.substr(3));
+        } else if (what.rfind("=> ", 0) == 0) {
+            EXPECT_EQ(ownedOf(dir / name).inode, after.inode) << name << " is no longer a name of " << p.file;
+        }
+    }
+    if (p.status != 0) {
+        EXPECT_EQ(run.err, "cvrun: cannot write " + target + ": Is a named pipe\n");
+        EXPECT_TRUE(fs::is_fifo(file));
+        return;
+    }
+    EXPECT_EQ(readAll(file).rfind("%PDF-", 0), 0u);
+    const fs::path backup = file.parent_path() / (file.stem().string() + "~.pdf");
+    EXPECT_EQ(readAll(backup), "old");
+}
+
+INSTANTIATE_TEST_SUITE_P(OverAFileThatIsThere, PrintedPdfs, ::testing::ValuesIn(printedPdfs),
+                         [](const ::testing::TestParamInfo<PrintedPdf>& info) { return std::string(info.param.what); });
+
 // A file the user may write, named by a link of theirs, in a folder that
 // takes no new file from them: the save cannot make its files there, and
 // says which folder refused; the file is as it was.
