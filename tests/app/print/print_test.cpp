@@ -544,10 +544,11 @@ TEST_P(PrintingOver, TheFileKeepsItsOwnerGroupModeAndNames) {
     EXPECT_EQ(boxes.shown()[0].text, "Replace existing\n" + folder + "/x.pdf?   ");
     EXPECT_EQ(boxes.shown()[0].caption, "Print to File");
     if (refused) {
-        // The save's own box: the save failed, Retry or Cancel.
-        EXPECT_EQ(boxes.shown()[1].text.rfind("Unable to Save   \n", 0), 0u) << boxes.shown()[1].text;
+        // The save's own box: the file, which must be kept, is read-only; no
+        // Retry can change that.
+        EXPECT_EQ(boxes.shown()[1].text, "Unable to Save   \n" + folder + "/x.pdf is read-only");
         EXPECT_EQ(boxes.shown()[1].caption, "Print");
-        EXPECT_EQ(boxes.shown()[1].style, kit::mb::retryCancel | kit::mb::iconHand);
+        EXPECT_EQ(boxes.shown()[1].style, kit::mb::ok | kit::mb::iconHand);
     }
     EXPECT_EQ(namesUnder(folder), refused ? p.before : p.after);
     struct stat after {};
