@@ -289,7 +289,7 @@ stop_pelmor
 # when its last client goes, as a desktop's server is kept by its session,
 # so that the hints outlive the manager.
 bare_server=""
-trap '[ -z "$bare_server" ] || kill "$bare_server" 2> /dev/null' EXIT
+at_exit '[ -z "$bare_server" ] || kill "$bare_server" 2> /dev/null'
 mkfifo "$out/bare-display"
 Xvfb -displayfd 3 -noreset -screen 0 1024x768x24 -nolisten tcp 3> "$out/bare-display" 2> "$out/bare-xvfb.log" &
 bare_server=$!

@@ -81,7 +81,7 @@ end_scheduler() {
   cp -r "$spool/log/." "$out/cups-log/" 2> /dev/null || true
   rm -rf "$spool"
 }
-trap end_scheduler EXIT
+at_exit end_scheduler
 start_scheduler() {
   /usr/sbin/cupsd -f -c "$spool/conf/cupsd.conf" -s "$spool/conf/cups-files.conf" >> "$spool/log/cupsd.log" 2>&1 &
   cupsd_pid=$!

@@ -17,6 +17,11 @@
 #
 # Every wait is for a condition, bounded; a block fails (status 1) at the
 # first check that does not hold, says which and leaves a picture of it.
+#
+# A block may run Pelmor as another user (start_pelmor_as): that user
+# runs a copy of the build's pelmor from a folder every user may enter,
+# since the build and the block's folder lie in the checkout, which may lie
+# in a folder only its owner may enter.
 set -euo pipefail
 
 walk_dir="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -40,6 +45,7 @@ walk_begin() {
   fi
   rm -rf "$out"
   mkdir -p "$out"
+  trap walk_exit EXIT
   walk_environment
   # A command that fails outside a check ends the block (set -e) without a
   # word of its own: the block says where it stopped.
@@ -71,6 +77,16 @@ walk_environment() {
   printf '[lastfiles]\r\n[programs]\r\n[desktop]\r\n%s\r\n' "$desktop" > "$settings"
   pid=""
   step=0
+}
+
+# What the block does when it ends, however it ends: the commands given
+# to at_exit, in their order. A block adds its own there, never by a trap
+# of its own, which would take the place of these.
+exit_commands=()
+at_exit() { exit_commands+=("$1"); }
+walk_exit() {
+  local command
+  for command in "${exit_commands[@]}"; do eval "$command" || true; done
 }
 
 fail() {
@@ -121,9 +137,12 @@ active() {
 # started is Pelmor's. Sets pid, frame, and shown_after: the seconds from
 # the start until the frame showed.
 pelmor_through=()
-start_pelmor() {
-  local began=$EPOCHREALTIME
-  "${pelmor_through[@]}" "$build/pelmor" "$@" >> "$out/pelmor.log" 2>&1 &
+start_pelmor() { start_program "$build/pelmor" "$@"; }
+# The same with the program $1 in place of the build's pelmor.
+start_program() {
+  local began=$EPOCHREALTIME program="$1"
+  shift
+  "${pelmor_through[@]}" "$program" "$@" >> "$out/pelmor.log" 2>&1 &
   pid=$!
   frame=$(window_named "Pelmor - Corvane Executor.*" 30) || fail "the frame did not show"
   shown_after=$(awk -v a="$began" -v b="$EPOCHREALTIME" 'BEGIN {printf "%.2f", b - a}')
@@ -132,6 +151,65 @@ start_pelmor() {
   until_true 'find_run_button' 30 || fail "no Run button ready on the program bar"
   until_true '[ "$(xdotool search --onlyvisible --pid "$pid" 2> /dev/null | wc -l)" -eq 1 ]' 15 ||
     fail "the splash did not go"
+}
+# The block's shared folder, $shared: a fresh folder under /tmp that every
+# user may enter (the block's own lies in the build), made at the first
+# call and removed with everything in it when the block ends. What a block
+# gives another user lies there.
+shared=""
+shared_folder() {
+  [ -z "$shared" ] || return 0
+  shared="$(mktemp -d /tmp/pelmor-walk-XXXXXX)"
+  chmod 755 "$shared"
+  at_exit 'rm -rf "$shared"'
+}
+# Starts Pelmor as another user, as start_pelmor does (through
+# pelmor_through, setting pid, frame and shown_after):
+#
+#   start_pelmor_as UID GID[,GID...] [PELMOR'S ARGUMENTS]
+#
+# the user and their groups by number, the first group their own (e.g.
+# `start_pelmor_as 1000 1000,100 "$shared/work/x.cvx"`). The user runs a
+# copy of the build's pelmor with what it reads beside itself (Samples/,
+# the help file) in $shared/pelmor-UID/, and the copies of the files the
+# sanitizers' settings name; it starts in its home, $shared/home-UID/ (its
+# own: HOME, its settings, runtime and temporary folders). Both are made
+# at the first call for the user, the settings then a copy of the walk's
+# (the frame where the walk puts it), and kept for the next: as_settings
+# names the user's settings file. Pelmor's arguments must name files the
+# user may reach (in $shared, never in $out): give them as full names.
+start_pelmor_as() {
+  local uid="$1" groups="$2"
+  shift 2
+  shared_folder
+  local copy="$shared/pelmor-$uid" home="$shared/home-$uid" name variable value suppressions
+  local pattern='(^|[:, ])suppressions=([^:, ]+)'
+  as_settings="$home/.config/pelmor/Pelmor.ini"
+  if [ ! -d "$copy" ]; then
+    mkdir "$copy"
+    for name in pelmor Samples pelmor-help.html Default.sty; do
+      if [ -e "$build/$name" ]; then cp -r "$build/$name" "$copy/"; fi
+    done
+    mkdir -p "$home/.config/pelmor" "$home/runtime" "$home/tmp"
+    cp "$settings" "$as_settings"
+    chown -R "$uid:${groups%%,*}" "$home"
+    chmod 700 "$home" "$home/runtime"
+  fi
+  local environment=(HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_RUNTIME_DIR="$home/runtime" TMPDIR="$home/tmp")
+  # The leak checker reads its suppressions as the user when it finds a leak.
+  for variable in ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS; do
+    value="${!variable:-}"
+    [[ "$value" =~ $pattern ]] || continue
+    suppressions="$copy/$variable.supp"
+    cp "${BASH_REMATCH[2]}" "$suppressions"
+    environment+=("$variable=${value/"suppressions=${BASH_REMATCH[2]}"/suppressions=$suppressions}")
+  done
+  chmod -R a+rX,go-w "$copy"
+  local through=("${pelmor_through[@]}")
+  pelmor_through=(setpriv --reuid="$uid" --regid="${groups%%,*}" --groups="$groups" --
+                  env -C "$home" "${environment[@]}" "${through[@]}")
+  start_program "$copy/pelmor" "$@"
+  pelmor_through=("${through[@]}")
 }
 # Starts Pelmor with the programs remembered at a last exit (the first
 # ends up active) and the frame where the walk's settings put it.

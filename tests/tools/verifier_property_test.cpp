@@ -28,6 +28,7 @@
 #include "interp/module/moduletree.h"
 #include "interp/io/output.h"
 #include "tools/scripted_user.h"
+#include "tests/support/failed_tests.h"
 #include "tests/tools/corpus.h"
 #include "tools/listing/listing.h"
 #include "app/files/progfile.h"
@@ -191,6 +192,13 @@ std::string readText(const fs::path& p) {
     return text.str();
 }
 
+// How a child that std::system waited for ended.
+std::string statusText(int status) {
+    if (status == -1) return "it could not be started";
+    if (WIFSIGNALED(status)) return "ended by signal " + std::to_string(WTERMSIG(status));
+    return "exit status " + std::to_string(WEXITSTATUS(status));
+}
+
 TEST(VerifierProperty, AcceptedProgramsStayInTheirTablesAndRefusedOnesDoNot) {
     const fs::path work = fs::path(::testing::TempDir()) / "pelmor_verifier_property";
     fs::remove_all(work);
@@ -203,8 +211,13 @@ TEST(VerifierProperty, AcceptedProgramsStayInTheirTablesAndRefusedOnesDoNot) {
     const std::string command = "env -u GTEST_SHARD_INDEX -u GTEST_TOTAL_SHARDS " + std::string(corpus::folderVariable) +
                                 "='" + (work / "listings").string() + "' '" + selfPath() +
                                 "' --gtest_filter=-VerifierProperty.*:OpListFile.*:RtfReaders.*:EquationReaders.*:DeepRecursion* > '" + (work / "tests.log").string() + "' 2>&1";
-    EXPECT_EQ(std::system(command.c_str()), 0) << "the tests that give the listings failed; see "
-                                                 << (work / "tests.log").string();
+    // Where they failed, this test says which and why, and judges nothing
+    // more: the listings gathered would be a part, and the counts below
+    // would fail for that alone.
+    const int status = std::system(command.c_str());
+    if (status != 0)
+        FAIL() << "the tests that give the listings failed (" << statusText(status) << "):\n"
+               << testsupport::reportOfFailures(readText(work / "tests.log"));
 
     std::vector<fs::path> listings;
     for (const auto& entry : fs::directory_iterator(work / "listings")) listings.push_back(entry.path());

@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <grp.h>
 #include <sys/stat.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -26,6 +25,7 @@
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -35,6 +35,7 @@
 #include "document/body/docmodel.h"
 #include "kit/draw/bitmap.h"
 #include "objects/graph/graph.h"
+#include "tests/support/another_user.h"
 #include "tests/support/asleep_in_poll.h"
 #include "tests/support/memory_limit.h"
 #include "tests/tools/asm_support.h"
@@ -99,14 +100,12 @@ struct CommandLine {
 };
 
 // What a child process is given before it starts the program: a
-// file-size limit (`ulimit -f`), a user and groups to run as (the first
-// group its own; a test run by root drops to them), and settings of the
-// environment ("NAME=value") beside the inherited ones.
+// file-size limit (`ulimit -f`), a user to run as (a test run by root drops
+// to them; the program must be one they may reach: reachableCvrun), and
+// settings of the environment ("NAME=value") beside the inherited ones.
 struct ChildSetup {
     rlim_t sizeLimit = RLIM_INFINITY;
-    bool asUser = false;
-    uid_t user = 0;
-    std::vector<gid_t> groups;
+    std::optional<testsupport::OtherUser> as;
     std::vector<std::string> environment;
 };
 
@@ -136,9 +135,7 @@ Outcome runChild(const ChildSetup& setup, const std::string& runner, const std::
         const int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         const int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (::setrlimit(RLIMIT_FSIZE, &size) != 0 || o < 0 || e < 0 || ::dup2(o, 1) < 0 || ::dup2(e, 2) < 0) ::_exit(126);
-        if (setup.asUser && (setup.groups.empty() || ::setgroups(setup.groups.size(), setup.groups.data()) != 0 ||
-                             ::setgid(setup.groups[0]) != 0 || ::setuid(setup.user) != 0))
-            ::_exit(125);
+        if (setup.as && !testsupport::becomeUser(*setup.as)) ::_exit(125);
         ::execve(line.argv[0], line.argv.data(), envp.data());
         ::_exit(127);
     }
@@ -150,6 +147,16 @@ Outcome runChild(const ChildSetup& setup, const std::string& runner, const std::
     outcome.out = readAll(out);
     outcome.err += readAll(err);
     return outcome;
+}
+
+// cvrun, with its window-system module where the build loads that on
+// demand, copied where the user `as` may run it.
+testsupport::ReachableCopy reachableCvrun(const testsupport::OtherUser& as) {
+#ifdef PELMOR_KIT_MODULE
+    return {PELMOR_CVRUN, {PELMOR_KIT_MODULE}, as};
+#else
+    return {PELMOR_CVRUN, {}, as};
+#endif
 }
 
 Outcome runLimited(rlim_t limit, const std::string& runner, const std::vector<std::string>& args) {
@@ -768,24 +775,6 @@ const OwnedSave ownedSaves[] = {
     {"AUserSavesTheirFileWithASecondName", 1000, {1000}, {1000, 1000, 0600}, 1000, true, true},
 };
 
-// A folder that every user may pass through (the tests' own temporary
-// folder is root's alone), emptied and made again for each test.
-class SharedFolder {
-public:
-    SharedFolder() {
-        char name[] = "/tmp/pelmor-owned-XXXXXX";
-        if (::mkdtemp(name) && ::chmod(name, 0755) == 0) path_ = name;
-    }
-    ~SharedFolder() {
-        std::error_code ignored;
-        if (!path_.empty()) fs::remove_all(path_, ignored);
-    }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
-
 class OwnedSaves : public ::testing::TestWithParam<OwnedSave> {};
 
 // Each save keeps the file's owner, group and permissions and its other
@@ -794,8 +783,12 @@ class OwnedSaves : public ::testing::TestWithParam<OwnedSave> {};
 TEST_P(OwnedSaves, TheFileKeepsItsOwnerGroupModeAndNames) {
     if (::geteuid() != 0) GTEST_SKIP() << "needs root: it gives files to other users and runs cvrun as them";
     const OwnedSave& s = GetParam();
-    const SharedFolder shared;
-    ASSERT_FALSE(shared.path().empty());
+    const testsupport::OtherUser saver{s.saver, s.groups};
+    const testsupport::ReachableCopy cvrun = reachableCvrun(saver);
+    if (!cvrun.needs().empty()) GTEST_SKIP() << cvrun.needs();
+    // The tests' own temporary folder is root's alone.
+    const testsupport::SharedFolder shared;
+    ASSERT_FALSE(shared.path().empty()) << shared.error();
     const fs::path dir = shared.path();
     const fs::path home = dir / "home";
     fs::create_directories(home);
@@ -815,11 +808,10 @@ TEST_P(OwnedSaves, TheFileKeepsItsOwnerGroupModeAndNames) {
     const Owned before = ownedOf(file);
 
     ChildSetup setup;
-    setup.asUser = s.saver != 0;
-    setup.user = s.saver;
-    setup.groups = s.groups;
-    setup.environment = {"HOME=" + home.string(), "TMPDIR=" + home.string(), "XDG_RUNTIME_DIR=" + home.string()};
-    const Outcome run = runChild(setup, PELMOR_CVRUN, {"--save-draft", file.string(), program});
+    setup.as = saver;
+    setup.environment = cvrun.environment();
+    for (const char* name : {"HOME=", "TMPDIR=", "XDG_RUNTIME_DIR="}) setup.environment.push_back(name + home.string());
+    const Outcome run = runChild(setup, cvrun.program(), {"--save-draft", file.string(), program});
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(readAll(file).rfind("\xAA\xAA", 0), 0u);
     EXPECT_EQ(readAll(folder / "x~.drf"), "the old bytes");
@@ -934,8 +926,11 @@ INSTANTIATE_TEST_SUITE_P(OverAFileThatIsThere, PrintedPdfs, ::testing::ValuesIn(
 // says which folder refused; the file is as it was.
 TEST(CvrunProcess, AFolderThatRefusesNewFilesIsNamed) {
     if (::geteuid() != 0) GTEST_SKIP() << "needs root: it makes a folder of root's and runs cvrun as another user";
-    const SharedFolder folder;
-    ASSERT_FALSE(folder.path().empty());
+    const testsupport::OtherUser user{1000, {1000}};
+    const testsupport::ReachableCopy cvrun = reachableCvrun(user);
+    if (!cvrun.needs().empty()) GTEST_SKIP() << cvrun.needs();
+    const testsupport::SharedFolder folder;
+    ASSERT_FALSE(folder.path().empty()) << folder.error();
     const fs::path dir = folder.path();
     const fs::path mine = dir / "mine", shared = dir / "shared";
     fs::create_directories(mine);
@@ -948,11 +943,10 @@ TEST(CvrunProcess, AFolderThatRefusesNewFilesIsNamed) {
     const std::string program = (dir / "refusing.cvx").string();
     fs::copy_file(runtest::writeProgram("cvrun_refusing.cvx", "report \"R\"\ndraft \"D\"\n" + numeric), program);
     ChildSetup setup;
-    setup.asUser = true;
-    setup.user = 1000;
-    setup.groups = {1000};
-    setup.environment = {"HOME=" + mine.string(), "TMPDIR=" + mine.string(), "XDG_RUNTIME_DIR=" + mine.string()};
-    const Outcome run = runChild(setup, PELMOR_CVRUN, {"--save-draft", (mine / "link.drf").string(), program});
+    setup.as = user;
+    setup.environment = cvrun.environment();
+    for (const char* name : {"HOME=", "TMPDIR=", "XDG_RUNTIME_DIR="}) setup.environment.push_back(name + mine.string());
+    const Outcome run = runChild(setup, cvrun.program(), {"--save-draft", (mine / "link.drf").string(), program});
     EXPECT_EQ(run.exitCode, 4);
     EXPECT_EQ(run.err, "cvrun: cannot write " + (mine / "link.drf").string() + ": No new file can be made in " +
                            shared.string() + "/: " + std::strerror(EACCES) + "\n");
