@@ -746,8 +746,9 @@ Owned ownedOf(const fs::path& path) {
 // A save by someone of a file that someone else may own, in a folder of
 // another's: who saves (a user and groups, the first their own; root is
 // uid 0), the file's owner, group and mode, the folder's owner, whether the
-// file has a second name, and whether the save keeps the file itself
-// (rewritten in place) rather than putting a new file under its name.
+// file has a second name, whether the save keeps the file itself
+// (rewritten in place) rather than putting a new file under its name, and
+// the backup's owner, group and mode.
 struct OwnedSave {
     const char* what;
     uid_t saver;
@@ -756,23 +757,29 @@ struct OwnedSave {
     uid_t folderOwner;
     bool secondName;
     bool inPlace;
+    Owned backup;
 };
 
 std::ostream& operator<<(std::ostream& out, const OwnedSave& s) { return out << s.what; }
 
 const OwnedSave ownedSaves[] = {
-    // The new file is given the owner and group.
-    {"RootSavesAUsersFile", 0, {0}, {1000, 100, 0664}, 0, false, false},
+    // The new file is given the owner and group; the backup is the old file.
+    {"RootSavesAUsersFile", 0, {0}, {1000, 100, 0664}, 0, false, false, {1000, 100, 0664}},
     // The group alone, which a user may give a file of theirs.
-    {"AMemberSavesTheGroupsSharedFile", 1000, {1000, 100}, {1000, 100, 0664}, 1000, false, false},
-    {"AMemberSavesTheGroupsPrivateFile", 1000, {1000, 100}, {1000, 100, 0640}, 1000, false, false},
+    {"AMemberSavesTheGroupsSharedFile", 1000, {1000, 100}, {1000, 100, 0664}, 1000, false, false, {1000, 100, 0664}},
+    {"AMemberSavesTheGroupsPrivateFile", 1000, {1000, 100}, {1000, 100, 0640}, 1000, false, false, {1000, 100, 0640}},
     // No new file can be another user's, or in a group its user is not
-    // in: the file is kept.
-    {"AMemberSavesAnotherUsersFile", 1000, {1000, 100}, {0, 100, 0664}, 1000, false, true},
-    {"AUserSavesTheirFileOfAGroupTheyLeft", 1000, {1000}, {1000, 100, 0644}, 1000, false, true},
-    // A file with a second name is kept, whoever saves it.
-    {"RootSavesAFileWithASecondName", 0, {0}, {1000, 100, 0644}, 0, true, true},
-    {"AUserSavesTheirFileWithASecondName", 1000, {1000}, {1000, 1000, 0600}, 1000, true, true},
+    // in: the file is kept, and its backup, a copy that cannot have its
+    // owner either, is its user's alone.
+    {"AMemberSavesAnotherUsersFile", 1000, {1000, 100}, {0, 100, 0664}, 1000, false, true, {1000, 1000, 0600}},
+    {"AUserSavesTheirFileOfAGroupTheyLeft", 1000, {1000}, {1000, 100, 0644}, 1000, false, true, {1000, 1000, 0600}},
+    {"AMemberWhoseGroupIsUsersSavesTheLabsPrivateFile", 1000, {100, 1002}, {1002, 1002, 0660}, 1000, false, true,
+     {1000, 100, 0600}},
+    // A file with a second name is kept, whoever saves it; root gives its
+    // backup what the file is, the set-user-ID bit of the user's file too.
+    {"RootSavesAFileWithASecondName", 0, {0}, {1000, 100, 0644}, 0, true, true, {1000, 100, 0644}},
+    {"RootSavesAUsersSetUserIdFileWithASecondName", 0, {0}, {1000, 100, 04755}, 0, true, true, {1000, 100, 04755}},
+    {"AUserSavesTheirFileWithASecondName", 1000, {1000}, {1000, 1000, 0600}, 1000, true, true, {1000, 1000, 0600}},
 };
 
 class OwnedSaves : public ::testing::TestWithParam<OwnedSave> {};
@@ -815,6 +822,10 @@ TEST_P(OwnedSaves, TheFileKeepsItsOwnerGroupModeAndNames) {
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(readAll(file).rfind("\xAA\xAA", 0), 0u);
     EXPECT_EQ(readAll(folder / "x~.drf"), "the old bytes");
+    const Owned backup = ownedOf(folder / "x~.drf");
+    EXPECT_EQ(backup.owner, s.backup.owner);
+    EXPECT_EQ(backup.group, s.backup.group);
+    EXPECT_EQ(backup.mode, s.backup.mode);
     const Owned after = ownedOf(file);
     EXPECT_EQ(after.owner, s.file.owner);
     EXPECT_EQ(after.group, s.file.group);
@@ -952,6 +963,78 @@ TEST(CvrunProcess, AFolderThatRefusesNewFilesIsNamed) {
                            shared.string() + "/: " + std::strerror(EACCES) + "\n");
     EXPECT_EQ(readAll(shared / "x.drf"), "the old bytes");
     EXPECT_EQ(namesIn(shared), std::vector<std::string>{"x.drf"});
+}
+
+// Where the previous version cannot be kept, or the file that must be
+// kept in place cannot be written, cvrun saves nothing and says what is in
+// the way: an old backup that another member left in the group's folder
+// whose files only their owners may move (mode 3775), a read-only file of
+// the user's with a second name. Every file stays as it was.
+TEST(CvrunProcess, WhereThePreviousVersionCannotBeKeptCvrunSaysWhatIsInTheWay) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root: it gives files to other users and runs cvrun as one";
+    const testsupport::OtherUser member{1000, {1000, 100}};
+    const testsupport::ReachableCopy cvrun = reachableCvrun(member);
+    if (!cvrun.needs().empty()) GTEST_SKIP() << cvrun.needs();
+    const testsupport::SharedFolder shared;
+    ASSERT_FALSE(shared.path().empty()) << shared.error();
+    const fs::path dir = shared.path(), home = dir / "home", lab = dir / "lab";
+    const std::string program = (dir / "lab.cvx").string();
+    fs::copy_file(runtest::writeProgram("cvrun_lab.cvx", "report \"R\"\ndraft \"D\"\n" + numeric), program);
+    fs::create_directories(home);
+    ASSERT_EQ(::chown(home.c_str(), 1000, 1000), 0);
+    // A file of the folder: its name, bytes, owner, group and mode.
+    struct Made {
+        const char* name;
+        const char* bytes;
+        Owned owned;
+    };
+    const struct {
+        const char* what;
+        Owned folder;
+        std::vector<Made> made;
+        const char* secondName;
+        std::string inTheWay;
+    } cases[] = {
+        {"another member's backup",
+         {0, 100, 03775},
+         {{"st.drf", "the member's draft", {1000, 100, 0664}}, {"st~.drf", "another member's backup", {1001, 100, 0644}}},
+         nullptr,
+         "The old backup " + (lab / "st~.drf").string() + " cannot be moved aside: " + std::strerror(EPERM)},
+        {"a read-only file with a second name",
+         {1000, 1000, 0755},
+         {{"st.drf", "the user's draft", {1000, 1000, 0444}}},
+         "again.drf",
+         (lab / "st.drf").string() + " is read-only"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(lab);
+        fs::create_directories(lab);
+        for (const Made& m : c.made) {
+            std::ofstream(lab / m.name, std::ios::binary) << m.bytes;
+            ASSERT_EQ(::chown((lab / m.name).c_str(), m.owned.owner, m.owned.group), 0);
+            ASSERT_EQ(::chmod((lab / m.name).c_str(), m.owned.mode), 0);
+        }
+        if (c.secondName) fs::create_hard_link(lab / "st.drf", lab / c.secondName);
+        ASSERT_EQ(::chown(lab.c_str(), c.folder.owner, c.folder.group), 0);
+        ASSERT_EQ(::chmod(lab.c_str(), c.folder.mode), 0);
+        const std::vector<std::string> names = namesIn(lab);
+        ChildSetup setup;
+        setup.as = member;
+        setup.environment = cvrun.environment();
+        for (const char* name : {"HOME=", "TMPDIR=", "XDG_RUNTIME_DIR="}) setup.environment.push_back(name + home.string());
+        const std::string file = (lab / "st.drf").string();
+        const Outcome run = runChild(setup, cvrun.program(), {"--save-draft", file, program});
+        EXPECT_EQ(run.exitCode, 4);
+        EXPECT_EQ(run.err, "cvrun: cannot write " + file + ": " + c.inTheWay + "\n");
+        EXPECT_EQ(namesIn(lab), names);
+        for (const Made& m : c.made) {
+            EXPECT_EQ(readAll(lab / m.name), m.bytes) << m.name;
+            const Owned now = ownedOf(lab / m.name);
+            EXPECT_EQ(now.owner, m.owned.owner) << m.name;
+            EXPECT_EQ(now.mode, m.owned.mode) << m.name;
+        }
+    }
 }
 
 // Runs cvrun with `args`, its standard input `input` (a descriptor this
