@@ -292,7 +292,10 @@ esac
 # A save held right after it made the old file's second name (the backup),
 # before the new file takes the name, and Pelmor killed there (kill -9).
 printf 'the killed draft' > "$work/killed.drf"
-trace_pelmor "$out/killed.trace" -e inject=linkat:delay_exit=30000000
+# Only the save's own second name is held (-P): the toolkit makes second
+# names of its own files too (its settings, written through a file
+# without a name).
+trace_pelmor "$out/killed.trace" -P "$work/killed~.drf" -e inject=linkat:delay_exit=30000000
 save_draft_over "$work/killed.drf"
 until_true '[ -e "$work/killed~.drf" ]' 10 || fail "the save made no backup of killed.drf"
 sleep 0.5
