@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "core/streams/stream.h"
@@ -186,19 +187,7 @@ Ended Attempt::replaceNew() {
 // second name of the old file (a copy where the file system has no second
 // names), and the new file, synced, is renamed over the name.
 Ended Attempt::replace() {
-    if (kept_.oldContentIn.empty()) {
-        switch (parkBackup()) {
-            case Parked::failed: return failed([&] { removeTemporary(false); });
-            case Parked::inTheWay:
-                if (!askWithoutBackup("The old backup " + n_.backup + " cannot be moved aside: " + kit::lastFileError())) {
-                    removeTemporary(false);
-                    return Ended::declined;
-                }
-                noBackup_ = true;
-                break;
-            case Parked::done: break;
-        }
-    }
+    if (const std::optional<Ended> ended = parkOrAsk()) return *ended;
     if (kept_.oldContentIn.empty() && !noBackup_) {
         switch (kit::linkFile(held_, n_.backup)) {
             case kit::Linked::linked: backupMade_ = true; break;
@@ -260,20 +249,7 @@ Ended Attempt::rewriteInPlace() {
         return failed(undo);
     }
     const Closing closing{file};
-    const bool keepsBackup = kept_.oldContentIn.empty() && !noBackup_;
-    if (keepsBackup) {
-        switch (parkBackup()) {
-            case Parked::failed: return failed(undo);
-            case Parked::inTheWay:
-                if (!askWithoutBackup("The old backup " + n_.backup + " cannot be moved aside: " + kit::lastFileError())) {
-                    removeTemporary(false);
-                    return Ended::declined;
-                }
-                noBackup_ = true;
-                break;
-            case Parked::done: break;
-        }
-    }
+    if (const std::optional<Ended> ended = parkOrAsk()) return *ended;
     const auto undoBackup = [&] {
         removeBackupMade();
         unpark();
@@ -368,6 +344,25 @@ bool Attempt::copyToBackup() {
     std::fclose(file);
     backupMade_ = true;
     return true;
+}
+
+// The old backup parked, before a new one is made; where it is in the way,
+// the question whether to save without keeping the previous version. How
+// the attempt ends where it ends here; nothing where it goes on.
+std::optional<Ended> Attempt::parkOrAsk() {
+    if (!kept_.oldContentIn.empty() || noBackup_) return std::nullopt;
+    switch (parkBackup()) {
+        case Parked::failed: return failed([&] { removeTemporary(false); });
+        case Parked::inTheWay:
+            if (!askWithoutBackup("The old backup " + n_.backup + " cannot be moved aside: " + kit::lastFileError())) {
+                removeTemporary(false);
+                return Ended::declined;
+            }
+            noBackup_ = true;
+            break;
+        case Parked::done: break;
+    }
+    return std::nullopt;
 }
 
 // Whatever has the backup's name is parked (a link to nowhere too: the

@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -74,6 +75,7 @@ private:
     Ended rewriteInPlace();
     bool keepOldBytesForPuttingBack(int from);
     bool copyToBackup();
+    std::optional<Ended> parkOrAsk();
     Parked parkBackup();
     void unpark();
     bool askWithoutBackup(const qString& inTheWay);
