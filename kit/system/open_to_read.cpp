@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -45,6 +46,10 @@ int socketNamed(const std::string& name, const struct stat& info) {
     return ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
 }
 
+// The null device reads as an empty file: a tool's "no input" (cron's, a
+// shell's < /dev/null). Linux gives it the same number everywhere.
+bool isNullDevice(const struct stat& info) { return S_ISCHR(info.st_mode) && info.st_rdev == makedev(1, 3); }
+
 // Opens for reading the file that `named` (an O_PATH descriptor) holds:
 // through its own entry in /proc, never by the name again, so that what is
 // read is what was judged. -1 and errno when it cannot be opened.
@@ -76,13 +81,13 @@ int opened(int fd, std::string& why) {
 
 // Opens, for a reader that takes `accepted`, the file that `named` holds,
 // of the kind `info` tells; -1 and `why` when it is not read. Only what is
-// read is opened: an ordinary file, and for a tool a pipe (waited on until
-// a writer came) and a terminal. A terminal is told from
+// read is opened: an ordinary file, and for a tool the null device, a pipe
+// (waited on until a writer came) and a terminal. A terminal is told from
 // the other devices only by opening it: a tool opens a device to judge it.
 int openJudged(int named, const struct stat& info, const std::string& path, Readable accepted, std::string& why) {
     const unsigned mode = info.st_mode;
     const bool tool = accepted == Readable::streamsToo;
-    if (S_ISREG(mode)) return opened(openHeld(named, 0), why);
+    if (S_ISREG(mode) || (tool && isNullDevice(info))) return opened(openHeld(named, 0), why);
     if (!tool || !(S_ISFIFO(mode) || S_ISCHR(mode) || S_ISSOCK(mode))) {
         why = fileKindReason(mode);
         return -1;

@@ -26,11 +26,12 @@ enum class Readable {
     // pipe nobody writes to) or never end (a device).
     filesOnly,
     // Also what a command-line tool reads as its input: a pipe, named or
-    // not, a socket and a terminal (a name like /dev/stdin). A named pipe
-    // that has no writer yet is waited on until one comes and writes or
-    // leaves, as a tool's input is. A device that is no terminal (one may
-    // give bytes for ever, as /dev/zero does) and a folder are refused; a
-    // character device is opened to tell whether it is a terminal.
+    // not, a socket and a terminal (a name like /dev/stdin), and the null
+    // device, which reads as an empty file. A named pipe that has no writer
+    // yet is waited on until one comes and writes or leaves, as a tool's
+    // input is. Any other device (one may give bytes for ever, as /dev/zero
+    // does) and a folder are refused; a character device is opened to tell
+    // whether it is a terminal.
     streamsToo,
 };
 

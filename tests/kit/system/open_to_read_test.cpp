@@ -149,7 +149,7 @@ TEST(OpenToRead, EachKindOfFileIsReadOrRefusedAsTheReaderTakesIt) {
         {"a pipe by its descriptor's name", pipeHolding, "refused: Is a named pipe", bytes},
         {"a socket by its descriptor's name", socketHolding, "refused: Is a socket", bytes},
         {"a terminal", terminalHolding, device, bytes},
-        {"/dev/null", [](Held&) { return std::string("/dev/null"); }, device, device},
+        {"/dev/null", [](Held&) { return std::string("/dev/null"); }, device, ""},
         {"/dev/zero", [](Held&) { return std::string("/dev/zero"); }, device, device},
     };
     for (const Case& c : cases) {
