@@ -52,11 +52,14 @@
 #   with this toolchain: it builds that commit in a temporary git worktree
 #   with this build's compilers, build type and the flags its caller gave
 #   (the commit's own options and CMake files do the rest), counts it there
-#   and compares the change with those counts. The compiler cache takes the
-#   paths below each tree as relative ones (CCACHE_BASEDIR), so the files
-#   the change left alone come from this build's objects, when this build
-#   was made with the cache's base folder at or above the project's
-#   (scripts/test.sh sets it).
+#   and compares the change with those counts. That commit is only
+#   measured: its build never stops on a warning (PELMOR_WERROR off), which
+#   a newer compiler may find in it where it was mended since. The compiler
+#   cache takes the paths below each tree as relative ones (CCACHE_BASEDIR),
+#   so the files the change left alone come from this build's objects, when
+#   this build was made without PELMOR_WERROR and with the cache's base
+#   folder at or above the project's, or from an earlier build of that
+#   commit here.
 # - A shallow clone cut after that commit (as CI checkouts are) deepens
 #   itself from its remote first (git fetch --unshallow), when it has one
 #   and the remote answers within two minutes. In a shallow clone git shows
@@ -182,7 +185,12 @@ toolchain() {
 # the build's, interprocedural optimisation and the project's own options
 # but those that only choose what is built or how warnings end it. A
 # project's option at its default and a flag its CMake files set are code:
-# each commit is built with its own.
+# each commit is built with its own. A build folder keeps an option's value
+# from the configure that made it, so a folder configured before an
+# option's default changed holds the old one, and nothing in its cache
+# tells that from a value its caller gave: each project option taken for
+# the caller's is written to $work/options-kept, with the tree's default,
+# for the guard to name.
 caller_flags() {
   local cache="$1/CMakeCache.txt" scratch="$work/scratch" type name value
   cached() { sed -n "s/^$1:[A-Z]*=//p" "$cache" | head -n 1; }
@@ -203,6 +211,9 @@ caller_flags() {
       value="$(sed -n "s/^$name:[A-Z]*=//p" "$scratch/CMakeCache.txt" | head -n 1)"
       if [ "$value" != "${setting#*=}" ] || ! grep -q "^$name:" "$scratch/CMakeCache.txt"; then
         echo "$setting"
+        if [[ $name == PELMOR_* ]] && grep -q "^$name:" "$scratch/CMakeCache.txt"; then
+          echo "$setting (the tree's default: $value)" >> "$work/options-kept"
+        fi
       fi
     done
   rm -rf "$scratch"
@@ -349,6 +360,11 @@ else
   git_found=0
 fi
 current="$(toolchain "$build" "$root")"
+if [ -s "$work/options-kept" ]; then
+  echo "costguard.sh: the cache of $build holds project options whose values are not the tree's defaults; they are taken for flags its caller gave cmake, part of the toolchain:"
+  sed 's/^/  /' "$work/options-kept"
+  echo "  A build folder keeps an option's value from the configure that made it: where that came before the default changed, only a build folder made afresh judges the tree's defaults."
+fi
 
 if [ "$update" = 1 ]; then
   [ "$git_found" = 1 ] || fail "git is missing: the baseline keeps the digest of the files that the counted build reads, which git lists (scripts/deps.sh installs it)"
@@ -452,11 +468,12 @@ if [ "${recorded%$'\n'}" != "$current" ]; then
   setting() { sed -n "s/^$1:[A-Z]*=//p" "$build/CMakeCache.txt" | head -n 1; }
   # The commit is built with the build type and the flags the caller gave
   # this build's cmake, and its own options' defaults and its own CMake
-  # files' flags. The warnings' option changes no code, but the compilers'
-  # command lines, by which the cache finds its objects.
+  # files' flags. It is only measured: a warning this toolchain finds in it
+  # (a newer compiler's, mended since) never stops its build, whatever this
+  # build's caller asked of warnings.
   options=(-G "$(setting CMAKE_GENERATOR)" "-DCMAKE_C_COMPILER=$(setting CMAKE_C_COMPILER)"
            "-DCMAKE_CXX_COMPILER=$(setting CMAKE_CXX_COMPILER)"
-           -DPELMOR_TESTS=OFF -DPELMOR_BENCH=OFF "-DPELMOR_WERROR=$(setting PELMOR_WERROR)")
+           -DPELMOR_TESTS=OFF -DPELMOR_BENCH=OFF -DPELMOR_WERROR=OFF)
   while IFS= read -r flag; do options+=("-D$flag"); done < <(echo "$current" | sed -n 's/^toolchain flag //p')
   if ! { env -u CFLAGS -u CXXFLAGS -u LDFLAGS -u CMAKE_TOOLCHAIN_FILE \
            "$(setting CMAKE_COMMAND)" -S "$source_tree" -B "$base_build" "${options[@]}" &&

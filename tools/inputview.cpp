@@ -29,7 +29,7 @@ bool InputView::load(const std::string& path, std::string& why) {
     qEditor& e = *editor_;
     e.clearAll();
     // What a command-line tool reads as its input, but a device that may
-    // never end (/dev/zero) or a folder.
+    // never end (/dev/zero) or a folder; the null device is an empty input.
     bool loaded = false;
     if (std::FILE* file = kit::openToRead(path, kit::Readable::streamsToo, why)) {
         qFileStream in(nullptr, 'r');

@@ -26,8 +26,9 @@ public:
     // and rewinds the read position; false, the view empty and `why` the
     // reason (loadfailure.h), when the file cannot be loaded whole. What a
     // command-line tool reads as its input is read, a pipe, a socket or a
-    // terminal too (a name like /dev/stdin); a device that is no terminal
-    // ("Is a device") and a folder are refused (kit/system/open_to_read.h).
+    // terminal too (a name like /dev/stdin), and the null device as an
+    // empty file; any other device ("Is a device") and a folder are refused
+    // (kit/system/open_to_read.h).
     bool load(const std::string& path, std::string& why);
 
     qEditor& editor() { return *editor_; }

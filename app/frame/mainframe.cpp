@@ -20,6 +20,7 @@
 #include "kit/dialogs/message.h"
 #include "kit/system/application.h"
 #include "kit/system/filenames.h"
+#include "kit/system/signals.h"
 #include "kit/window/cursor.h"
 
 namespace {
@@ -59,6 +60,10 @@ void qMain::startUp() {
         },
         false);
     initStatus_ = createAppGlobals(*this);
+    // The print system's library, made ready with the printer, ignores
+    // SIGPIPE: caught instead, it is at its default again in the programs
+    // a user library starts.
+    kit::catchIgnoredSignals();
     if (initStatus_ == 0) setMenuBar(theMenuBar);
     loadAccelerators();
     setIcon(3110);

@@ -175,8 +175,9 @@ int qProgram::loadInputFile() {
 bool qProgram::loadInputText(const qString& path) {
     input_->clearAll();
     // Only an ordinary file is read: reading a pipe, or a device, can wait
-    // for ever. What the name opens is judged, so the open never waits
-    // either, whatever was put under the name since it was looked at.
+    // for ever. What the name leads to now is judged before anything is
+    // opened, whatever was put under it since it was looked at: a pipe or a
+    // device is refused unopened (a writer waiting on the pipe waits on).
     std::string why;
     if (std::FILE* file = kit::openToRead(path, kit::Readable::filesOnly, why)) {
         qFileStream in(nullptr, 'r');

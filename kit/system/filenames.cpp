@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "kit/fonts/text_codec.h"
+#include "signals.h"
 
 namespace kit {
 
@@ -151,22 +152,10 @@ void noteFileError(int errorNumber) { lastFailure = errorNumber != 0 ? errorNumb
 
 void forgetFileError() { lastFailure = 0; }
 
-namespace {
-
 // Caught, not ignored: an ignored signal stays ignored in the programs a
 // process starts (a user library's system() or exec), a caught one is back
 // at its default there. The write past the limit fails all the same.
-void fileSizeLimitReached(int) {}
-
-}  // namespace
-
-void failWritesPastFileSizeLimit() {
-    struct sigaction caught {};
-    caught.sa_handler = fileSizeLimitReached;
-    sigemptyset(&caught.sa_mask);
-    caught.sa_flags = SA_RESTART;
-    ::sigaction(SIGXFSZ, &caught, nullptr);
-}
+void failWritesPastFileSizeLimit() { catchSignal(SIGXFSZ); }
 
 std::FILE* openFile(std::string_view name, const char* mode) {
     if (!mode) return nullptr;

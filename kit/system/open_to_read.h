@@ -1,10 +1,14 @@
-// Opening a file to read it whole (an input file). The name is opened
-// without waiting and the file is judged by what the open gave, never by an
-// earlier look at the name: a pipe, a device or a folder put under the name
-// after someone looked at it is judged as what it is, and the open itself
-// never waits for a pipe's writer. What the reader takes is the caller's
-// choice: the window takes ordinary files alone, a command-line tool also
-// takes what its standard input can be.
+// Opening a file to read it whole (an input file). The name is looked up
+// without opening what it leads to (O_PATH) and the file is judged by that
+// look, never by an earlier one: a pipe, a device or a folder put under the
+// name after someone looked at it is judged as what it is. Only a file that
+// is read is then opened, through the descriptor of the look, so that the
+// file read is the file judged: a named pipe that is refused never had its
+// read end opened (a writer waiting for a reader is not let go into a pipe
+// closed at once), a device that is refused is not opened by the window,
+// and no open waits. What the reader takes is the caller's choice: the
+// window takes ordinary files alone, a command-line tool also takes what
+// its standard input can be.
 #pragma once
 
 #include <cstdio>
@@ -22,10 +26,12 @@ enum class Readable {
     // pipe nobody writes to) or never end (a device).
     filesOnly,
     // Also what a command-line tool reads as its input: a pipe, named or
-    // not, a socket and a terminal (a name like /dev/stdin). A named pipe
-    // that has no writer yet is waited on until one comes and writes or
-    // leaves, as a tool's input is. A device that is no terminal (one may
-    // give bytes for ever, as /dev/zero does) and a folder are refused.
+    // not, a socket and a terminal (a name like /dev/stdin), and the null
+    // device, which reads as an empty file. A named pipe that has no writer
+    // yet is waited on until one comes and writes or leaves, as a tool's
+    // input is. Any other device (one may give bytes for ever, as /dev/zero
+    // does) and a folder are refused; a character device is opened to tell
+    // whether it is a terminal.
     streamsToo,
 };
 

@@ -227,11 +227,18 @@ pid=""
 cmp -s "$work/big.txt" "$out/big-before.txt" || fail "big.txt changed at Exit"
 
 # f. A second Pelmor, traced. The trace, attached to it, writes its file
-# calls to $1 and makes them fail or wait as the options after it say;
-# waits until it is attached.
+# calls to $out/$1.trace and makes them fail or wait as the options after
+# it say; waits until it is attached. The block names the trace, whose
+# file lies in the block's folder: a call that left the name out (as
+# `trace_pelmor -e inject=...`) would give strace "-e" for the file of its
+# -o, which strace makes, empty, in the folder the walk runs in, before it
+# fails on what follows.
 tracing=""
 trace_pelmor() {
-  local log="$1"
+  case "${1:-}" in
+    "" | -* | */*) fail "trace_pelmor: \"${1:-}\" is no name for a trace (the options come after the name)" ;;
+  esac
+  local log="$out/$1.trace"
   shift
   strace -f -tt -p "$pid" -o "$log" -e trace=openat,write,fchown,fchmod,fsync,close,rename,link,linkat,unlink,ftruncate "$@" \
     2> "$out/strace-errors.txt" &
@@ -248,7 +255,7 @@ pelmor_through=()
 start_pelmor "$work/hello.cvx"
 printf 'the refused draft' > "$work/refused.drf"
 before="$(owned "$work/refused.drf")"
-trace_pelmor "$out/refused.trace" -e inject=fchmod:error=EPERM
+trace_pelmor refused -e inject=fchmod:error=EPERM
 save_draft_over "$work/refused.drf"
 box=$(window_named "Draft" 10) || fail "a save whose mode change was refused brought no box of the Draft"
 active "$box" "the box of the refused mode"
@@ -265,7 +272,7 @@ grep -q 'fchmod(.*= -1 EPERM (Operation not permitted) (INJECTED)' "$out/refused
 
 # A save traced as it goes: its file calls in their order.
 printf 'the traced draft' > "$work/traced.drf"
-trace_pelmor "$out/saved.trace"
+trace_pelmor saved
 save_draft_over "$work/traced.drf"
 until_true 'is_draft "$work/traced.drf"' 10 || fail "Save Draft As did not write the Draft into traced.drf"
 sleep 0.5
@@ -295,7 +302,7 @@ printf 'the killed draft' > "$work/killed.drf"
 # Only the save's own second name is held (-P): the toolkit makes second
 # names of its own files too (its settings, written through a file
 # without a name).
-trace_pelmor "$out/killed.trace" -P "$work/killed~.drf" -e inject=linkat:delay_exit=30000000
+trace_pelmor killed -P "$work/killed~.drf" -e inject=linkat:delay_exit=30000000
 save_draft_over "$work/killed.drf"
 until_true '[ -e "$work/killed~.drf" ]' 10 || fail "the save made no backup of killed.drf"
 sleep 0.5

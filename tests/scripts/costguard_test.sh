@@ -3,18 +3,21 @@
 # toolchain and on one that differs from it by the C library alone: a
 # stand-in dpkg-query, first on the guard's PATH, tells the real versions
 # but libc6's, one Debian update newer. The tree is this working tree as it
-# is (uncommitted changes included), with a baseline counted from it here
-# (scripts/costguard.sh --update), committed as the one commit of a
-# repository of its own after an empty one; the checkouts are made from
-# that repository:
+# is (uncommitted changes included) and a warning of its own (a variable
+# never used), with a baseline counted from it here (scripts/costguard.sh
+# --update, on a build that the warning does not stop), committed as the
+# one commit of a repository of its own after an empty one; the checkouts
+# are made from that repository:
 #   a download       git archive of the commit, unpacked: its files are the
 #                    baseline's, nothing to compare, a pass; with a CMake
 #                    file changed, no commit to build: not judged, a pass;
 #   a depth-1 clone  of the commit: nothing to compare, a pass;
 #   a full clone     with a text and a test of its own: nothing to compare;
 #                    then three instructions added at every statement
-#                    boundary and committed on top: the guard builds the
-#                    baseline's commit with this toolchain, counts both,
+#                    boundary and the warning mended, committed on top and
+#                    built as scripts/test.sh builds (a warning stops it):
+#                    the guard builds the baseline's commit with this
+#                    toolchain, its warning not stopping it, counts both,
 #                    and fails; then a baseline committed with a digest
 #                    that is not its commit's: not judged, a pass;
 #   a depth-1 clone  of a commit on the baseline's that turns the default of
@@ -25,7 +28,10 @@
 #                    from its remote, builds the baseline's commit with its
 #                    own default and fails; without its remote, with a
 #                    remote that does not answer or that is as shallow as
-#                    the clone, the costs are not judged, a pass.
+#                    the clone, the costs are not judged, a pass; judged
+#                    with the build folder of the baseline's tree, whose
+#                    cache keeps the option on: the guard says that it
+#                    takes the kept value for its caller's, and passes.
 # The checkouts share the Release builds of cvrun and cvasm through the
 # compiler cache with paths relative to each tree, as the guard builds.
 #
@@ -67,9 +73,12 @@ git_commit() {
   git -C "$1" -c user.name=costguard-test -c user.email=costguard-test@localhost commit -q -m "$2"
 }
 # A Release build of cvrun and cvasm in the tree $1, as scripts/test.sh
-# configures it (the project's options not given), in $1/build/release-all.
+# configures it (the project's options not given, a warning stopping it),
+# in $1/build/release-all; with $2 "warned", a warning does not stop it.
 release_build() {
-  cmake -S "$1" -B "$1/build/release-all" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPELMOR_WERROR=ON \
+  local werror=ON
+  [ "${2:-}" != warned ] || werror=OFF
+  cmake -S "$1" -B "$1/build/release-all" -G Ninja -DCMAKE_BUILD_TYPE=Release "-DPELMOR_WERROR=$werror" \
         -DPELMOR_TESTS=OFF -DPELMOR_BENCH=OFF > "$work/build.log" 2>&1 &&
     CCACHE_BASEDIR="$1" cmake --build "$1/build/release-all" --target cvrun cvasm >> "$work/build.log" 2>&1 ||
     { tail -n 30 "$work/build.log" >&2; echo "costguard_test.sh: cannot build $1" >&2; exit 1; }
@@ -85,10 +94,15 @@ if [ "$(git -C "$root" rev-parse --show-toplevel 2> /dev/null)" = "$(cd "$root" 
 else
   (cd "$root" && tar --exclude=./build -cf - .) | tar -xf - -C "$origin"
 fi
+# A warning that a build made as scripts/test.sh makes it stops at, as a
+# newer compiler finds one in an old commit: the baseline's commit has it,
+# a later one mends it.
+warning='static int mendedSince;  // never used: -Wunused-variable'
+echo "$warning" >> "$origin/tools/main/cvrun.cpp"
 # A commit before it, so that a clone cut at the tree's commit is shallow.
 git -C "$origin" init -q
 git -C "$origin" -c user.name=costguard-test -c user.email=costguard-test@localhost commit -q --allow-empty -m "The start"
-release_build "$origin"
+release_build "$origin" warned
 build="$origin/build/release-all"
 bash "$origin/scripts/costguard.sh" --update "$build" > "$work/update.log" 2>&1 ||
   { cat "$work/update.log" >&2; echo "costguard_test.sh: cannot count the baseline" >&2; exit 1; }
@@ -173,13 +187,14 @@ for mutation in "${mutations[@]}"; do
   IFS='|' read -r file times change <<< "$mutation"
   edit "$full/$file" "$change" "$times"
 done
-git_commit "$full" "Three instructions at every statement boundary"
+edit "$full/tools/main/cvrun.cpp" 's/^static int mendedSince;.*\n//' 1
+git_commit "$full" "Three instructions at every statement boundary, and the warning mended"
 release_build "$full"
 guard "$full" "$full/build/release-all"
 expect "a full clone with three instructions at each statement boundary" 1 \
   "costguard.sh: $programs counted against the baseline's commit $short, built here in * s"
 grep -q "rose past 1%" <<< "$out" || fail "no program rose past 1% with three instructions at each statement boundary"
-mutated="$(printf '%s\n' "${mutations[@]}" | cut -d '|' -f 1 | sort -u | wc -l)"
+mutated="$( (printf '%s\n' "${mutations[@]}" | cut -d '|' -f 1; echo tools/main/cvrun.cpp) | sort -u | wc -l)"
 grep -qF "costguard.sh: what the counted build reads changed since the baseline's commit $short ($mutated files); building it" <<< "$out" ||
   fail "the guard did not say that it builds the baseline's commit"
 
@@ -200,7 +215,7 @@ edit "$work/internal-off/CMakeLists.txt" 's/^(option\(PELMOR_INTERNAL_CODE .*) O
 git_commit "$work/internal-off" "The bodies' internal code is off by default"
 off="$work/off"
 git clone -q --depth 1 --branch internal-off "file://$origin" "$off"
-release_build "$off"
+release_build "$off" warned
 off_build="$off/build/release-all"
 guard "$off" "$off_build" own
 expect "PELMOR_INTERNAL_CODE off by default, on this machine's toolchain" 1 \
@@ -234,5 +249,15 @@ grep -qF "costguard.sh: $missing: deepening it from its remote origin (git fetch
   fail "the depth-1 clone did not say that it deepens itself from its remote"
 grep -qE '^calls .* rose past 1%$' <<< "$out" ||
   fail "calls did not rise past 1% with PELMOR_INTERNAL_CODE off by default against the baseline's commit"
+
+# The build folder of the baseline's tree, configured while the option's
+# default was on, judging the commit that turns it off: its cache keeps the
+# option on, which the guard takes for a flag its caller gave (both sides
+# are built with it, and pass), and says so.
+guard "$off" "$build" own
+expect "PELMOR_INTERNAL_CODE off by default, judged with a build folder that keeps it on" 0 \
+  "costguard.sh: $programs counted against the baseline's commit $short, built here in * s" own
+grep -qxF "  PELMOR_INTERNAL_CODE=ON (the tree's default: OFF)" <<< "$out" ||
+  fail "the guard did not say that the build folder keeps PELMOR_INTERNAL_CODE on, off by the tree's default: $out"
 
 exit "$failed"

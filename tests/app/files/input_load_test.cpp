@@ -3,7 +3,10 @@
 // such a file stays in the view and the view keeps no name of it, so that
 // nothing of it can be saved over it; a box names the file and the reason;
 // a file that is no ordinary file (a pipe, a folder) is refused at once,
-// nothing read from it, and the open never waits.
+// nothing read from it, the open never waits, and a pipe is never opened:
+// a writer waiting on it for a reader goes on waiting.
+#include <sys/stat.h>
+
 #include <functional>
 #include <optional>
 
@@ -15,6 +18,7 @@
 #include "tests/app/expected_texts.h"
 #include "tests/app/shell_fixture.h"
 #include "tests/support/unanswered_pipe.h"
+#include "tests/support/waiting_writer.h"
 
 namespace {
 
@@ -35,6 +39,18 @@ const std::string tinyProgram = shelltest::mainProgram("", "    var x real\n", "
 struct Failure {
     std::optional<kit::FileOperationFaults> faults;
     std::optional<UnansweredPipe> pipe;
+    std::optional<testsupport::WaitingWriter> writer;
+    // After the refusal: nothing of the file was opened, a writer that
+    // waits on the pipe is still waiting and its line reaches a reader.
+    void expectUntouched() {
+        if (pipe) {
+            EXPECT_FALSE(pipe->answered());  // never waited on
+        }
+        if (writer) {
+            EXPECT_EQ(writer->read(), writersLine + "; writer done");
+        }
+    }
+    static inline const std::string writersLine = "4 5 6\r\n";
 };
 
 struct Case {
@@ -57,6 +73,13 @@ const Case unloadable[] = {
      [](const std::string& file, Failure& f) {
          f.pipe.emplace(file);
          EXPECT_TRUE(f.pipe->made());
+     },
+     "Is a named pipe"},
+    {"a named pipe a writer waits on", "fed",
+     [](const std::string& file, Failure& f) {
+         ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+         f.writer.emplace(file, Failure::writersLine);
+         EXPECT_TRUE(f.writer->started());
      },
      "Is a named pipe"},
     {"a folder", "folder", [](const std::string& file, Failure&) { std::filesystem::create_directory(file); },
@@ -130,9 +153,7 @@ TEST_F(InputLoad, AProgramWhoseInputFileCannotBeLoadedOpensWithTheViewEmptyAndUn
             p = open(program);
             ASSERT_NE(p, nullptr);
             expectRefusal(boxes, file, c.reason);
-            if (failure.pipe) {
-                EXPECT_FALSE(failure.pipe->answered());  // never waited on
-            }
+            failure.expectUntouched();
         }
         expectEmptyAndUnnamed(*p);
         closeAfterTyping(*p, program);
@@ -170,9 +191,7 @@ TEST_F(InputLoad, OpenInputFileOfAFileThatCannotBeLoadedLeavesTheViewEmptyAndUnn
             send(cmd::openInputFile);
             heap::clearFailure();
             expectRefusal(boxes, file, c->reason);
-            if (failure.pipe) {
-                EXPECT_FALSE(failure.pipe->answered());  // never waited on
-            }
+            failure.expectUntouched();
         }
         expectEmptyAndUnnamed(*p);
         EXPECT_EQ(p->tabs()->selectedId(), qProgram::inputTab);

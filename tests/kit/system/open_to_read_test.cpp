@@ -1,11 +1,13 @@
 // Opening a file to read it: each kind of file is read or refused as the
 // reader takes it (the window ordinary files alone, a command-line tool also
-// what its standard input can be), the open never waits, and a named pipe
-// that nobody writes to yet is waited on, by a tool, until a writer comes.
+// what its standard input can be), the open never waits, the window opens
+// no pipe and no device, and a named pipe that nobody writes to yet is
+// waited on, by a tool, until a writer comes.
 #include "kit/system/open_to_read.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -25,6 +27,7 @@
 
 #include "tests/support/asleep_in_poll.h"
 #include "tests/support/unanswered_pipe.h"
+#include "tests/support/waiting_writer.h"
 
 namespace {
 
@@ -146,7 +149,7 @@ TEST(OpenToRead, EachKindOfFileIsReadOrRefusedAsTheReaderTakesIt) {
         {"a pipe by its descriptor's name", pipeHolding, "refused: Is a named pipe", bytes},
         {"a socket by its descriptor's name", socketHolding, "refused: Is a socket", bytes},
         {"a terminal", terminalHolding, device, bytes},
-        {"/dev/null", [](Held&) { return std::string("/dev/null"); }, device, device},
+        {"/dev/null", [](Held&) { return std::string("/dev/null"); }, device, ""},
         {"/dev/zero", [](Held&) { return std::string("/dev/zero"); }, device, device},
     };
     for (const Case& c : cases) {
@@ -168,6 +171,33 @@ TEST(OpenToRead, TheWindowsReaderNeverWaitsForAPipesWriter) {
     ASSERT_TRUE(pipe.made());
     EXPECT_EQ(outcome(name, kit::Readable::filesOnly), "refused: Is a named pipe");
     EXPECT_FALSE(pipe.answered());
+}
+
+// The window's reader refuses a named pipe and a device without opening
+// either: a writer waiting on the pipe for its reader goes on waiting, and
+// its line reaches the reader that comes after; a terminal that nobody has
+// opened yet is not hung up on (its other end hears the hang-up of a
+// terminal opened and closed again).
+TEST(OpenToRead, TheWindowsReaderOpensNoPipeAndNoDeviceItRefuses) {
+    const std::string name = (folder() / "waited").string();
+    fs::remove(name);
+    ASSERT_EQ(::mkfifo(name.c_str(), 0600), 0);
+    {
+        testsupport::WaitingWriter writer(name, bytes);
+        ASSERT_TRUE(writer.started());
+        EXPECT_EQ(outcome(name, kit::Readable::filesOnly), "refused: Is a named pipe");
+        EXPECT_EQ(writer.read(), bytes + "; writer done");
+    }
+    fs::remove(name);
+
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(::grantpt(master), 0);
+    ASSERT_EQ(::unlockpt(master), 0);
+    EXPECT_EQ(outcome(::ptsname(master), kit::Readable::filesOnly), "refused: Is a device");
+    pollfd hangUp{master, POLLIN, 0};
+    EXPECT_EQ(::poll(&hangUp, 1, 0), 0) << "the terminal was opened: " << hangUp.revents;
+    ::close(master);
 }
 
 // A tool's reader of a named pipe that no writer opened yet waits until

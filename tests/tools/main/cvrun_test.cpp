@@ -1112,9 +1112,10 @@ int terminalHolding(const std::string& bytes, int& master) {
 }
 
 // cvrun --input FILE for each kind of file: a device that is no terminal
-// and a folder are refused at once with their reason and status 1; a named
-// pipe is read, one that nobody writes to yet once a writer came; /dev/stdin
-// is read whether it is a pipe, an ordinary file, a socket or a terminal.
+// and a folder are refused at once with their reason and status 1, but the
+// null device reads as an empty file; a named pipe is read, one that nobody
+// writes to yet once a writer came; /dev/stdin is read whether it is a
+// pipe, an ordinary file, a socket, a terminal or the null device.
 TEST(CvrunProcess, TheInputFileIsReadAsAToolReadsItsInputAndADeviceIsRefused) {
     const fs::path dir = work() / "input_kinds";
     fs::remove_all(dir);
@@ -1128,6 +1129,12 @@ TEST(CvrunProcess, TheInputFileIsReadAsAToolReadsItsInputAndADeviceIsRefused) {
         return "Cannot read the input file " + name + ": " + why + "\n";
     };
     const auto nothing = [] { return ::open("/dev/null", O_RDONLY); };
+    // What an empty ordinary file gives: the null device gives the same.
+    const std::string emptyFile = (dir / "empty.txt").string();
+    std::ofstream(emptyFile, std::ios::binary).flush();
+    const Outcome empty = runFed({"--input", emptyFile, program}, nothing());
+    ASSERT_EQ(empty.err, "");
+    ASSERT_EQ(empty.out.find("Cannot read"), std::string::npos) << empty.out;
     int master = -1;
     std::thread producer;
     const struct {
@@ -1139,7 +1146,7 @@ TEST(CvrunProcess, TheInputFileIsReadAsAToolReadsItsInputAndADeviceIsRefused) {
         int status;
     } cases[] = {
         {"/dev/zero", "/dev/zero", nothing, {}, refused("/dev/zero", "Is a device"), 1},
-        {"/dev/null", "/dev/null", nothing, {}, refused("/dev/null", "Is a device"), 1},
+        {"/dev/null", "/dev/null", nothing, {}, empty.out, empty.exitCode},
         {"a folder", dir.string(), nothing, {}, refused(dir.string(), "Is a directory"), 1},
         {"a missing file", (dir / "missing.txt").string(), nothing, {},
          refused((dir / "missing.txt").string(), "No such file or directory"), 1},
@@ -1175,7 +1182,9 @@ TEST(CvrunProcess, TheInputFileIsReadAsAToolReadsItsInputAndADeviceIsRefused) {
         {"/dev/stdin, an ordinary file", "/dev/stdin", [&] { return ::open(file.c_str(), O_RDONLY); }, {}, read, 0},
         {"/dev/stdin, a socket", "/dev/stdin", [&] { return socketHolding(bytes); }, {}, read, 0},
         {"/dev/stdin, a terminal", "/dev/stdin", [&] { return terminalHolding(bytes, master); }, {}, read, 0},
-        {"/dev/stdin, /dev/null", "/dev/stdin", nothing, {}, refused("/dev/stdin", "Is a device"), 1},
+        {"/dev/stdin, /dev/null", "/dev/stdin", nothing, {}, empty.out, empty.exitCode},
+        {"/dev/stdin, /dev/zero", "/dev/stdin", [] { return ::open("/dev/zero", O_RDONLY); }, {},
+         refused("/dev/stdin", "Is a device"), 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

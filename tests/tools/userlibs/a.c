@@ -1,11 +1,13 @@
 /* The user library "a.dll" of the library-call tests: functions of every C
- * type a program can pass and receive, texts, structures, library variables
- * and errors reported through the error call-back. Built as the porting
- * rules ask: structures packed, pointers 8 bytes wide. Each function keeps
- * what it received in the seen_ variables, which the tests read back. */
+ * type a program can pass and receive, texts, structures, library variables,
+ * errors reported through the error call-back, and a command started. Built
+ * as the porting rules ask: structures packed, pointers 8 bytes wide. Each
+ * function keeps what it received in the seen_ variables, which the tests
+ * read back. */
 #include <pthread.h>
 #include <stddef.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 #pragma pack(1)
@@ -123,6 +125,9 @@ int text_table(char** t, int n) {
     }
     return total;
 }
+
+/* Runs a command as a library starts one, by system(); its status. */
+int run_command(const char* command) { return system(command); }
 
 /* --- library variables -------------------------------------------------- */
 
