@@ -53,13 +53,13 @@
 #   with this build's compilers, build type and the flags its caller gave
 #   (the commit's own options and CMake files do the rest), counts it there
 #   and compares the change with those counts. That commit is only
-#   measured: its build never stops on a warning (PELMOR_WERROR off), which
-#   a newer compiler may find in it where it was mended since. The compiler
+#   measured: its build never stops on a warning, which a newer compiler
+#   may find in it where it was mended since (where a build as this one was
+#   made stops, it is built again with PELMOR_WERROR off). The compiler
 #   cache takes the paths below each tree as relative ones (CCACHE_BASEDIR),
 #   so the files the change left alone come from this build's objects, when
-#   this build was made without PELMOR_WERROR and with the cache's base
-#   folder at or above the project's, or from an earlier build of that
-#   commit here.
+#   this build was made with the cache's base folder at or above the
+#   project's (scripts/test.sh sets it).
 # - A shallow clone cut after that commit (as CI checkouts are) deepens
 #   itself from its remote first (git fetch --unshallow), when it has one
 #   and the remote answers within two minutes. In a shallow clone git shows
@@ -469,18 +469,27 @@ if [ "${recorded%$'\n'}" != "$current" ]; then
   # The commit is built with the build type and the flags the caller gave
   # this build's cmake, and its own options' defaults and its own CMake
   # files' flags. It is only measured: a warning this toolchain finds in it
-  # (a newer compiler's, mended since) never stops its build, whatever this
-  # build's caller asked of warnings.
+  # (a newer compiler's, mended since) never stops its build. It is built
+  # first as this build was made, warnings' option included, which changes
+  # no code but the compilers' command lines, by which the cache finds its
+  # objects; where that build stops, once more with warnings that do not
+  # stop it.
   options=(-G "$(setting CMAKE_GENERATOR)" "-DCMAKE_C_COMPILER=$(setting CMAKE_C_COMPILER)"
            "-DCMAKE_CXX_COMPILER=$(setting CMAKE_CXX_COMPILER)"
-           -DPELMOR_TESTS=OFF -DPELMOR_BENCH=OFF -DPELMOR_WERROR=OFF)
+           -DPELMOR_TESTS=OFF -DPELMOR_BENCH=OFF)
   while IFS= read -r flag; do options+=("-D$flag"); done < <(echo "$current" | sed -n 's/^toolchain flag //p')
-  if ! { env -u CFLAGS -u CXXFLAGS -u LDFLAGS -u CMAKE_TOOLCHAIN_FILE \
-           "$(setting CMAKE_COMMAND)" -S "$source_tree" -B "$base_build" "${options[@]}" &&
-         CCACHE_BASEDIR="$source_tree" CCACHE_NOHASHDIR=1 \
-           "$(setting CMAKE_COMMAND)" --build "$base_build" --target cvrun cvasm; } >> "$log" 2>&1; then
-    tail -n 30 "$log" >&2
-    fail "cannot build ${commit:0:12} with this toolchain"
+  build_base() {
+    { env -u CFLAGS -u CXXFLAGS -u LDFLAGS -u CMAKE_TOOLCHAIN_FILE \
+        "$(setting CMAKE_COMMAND)" -S "$source_tree" -B "$base_build" "${options[@]}" "-DPELMOR_WERROR=$1" &&
+      CCACHE_BASEDIR="$source_tree" CCACHE_NOHASHDIR=1 \
+        "$(setting CMAKE_COMMAND)" --build "$base_build" --target cvrun cvasm; } >> "$log" 2>&1
+  }
+  werror="$(setting PELMOR_WERROR)"
+  if ! build_base "${werror:-OFF}"; then
+    if [ "${werror:-OFF}" = OFF ] || ! { echo "costguard.sh: the build stopped; once more with warnings that do not stop it" >> "$log"; build_base OFF; }; then
+      tail -n 30 "$log" >&2
+      fail "cannot build ${commit:0:12} with this toolchain"
+    fi
   fi
   [ "$(toolchain "$base_build")" = "$(echo "$current" | grep -v '^toolchain flag ')" ] ||
     fail "${commit:0:12} built here does not have this build's toolchain"
