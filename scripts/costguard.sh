@@ -55,7 +55,8 @@
 #   and compares the change with those counts. That commit is only
 #   measured: its build never stops on a warning, which a newer compiler
 #   may find in it where it was mended since (where a build as this one was
-#   made stops, it is built again with PELMOR_WERROR off). The compiler
+#   made stops, what did not compile is compiled again without stopping on
+#   warnings, scripts/warnings-not-errors.sh). The compiler
 #   cache takes the paths below each tree as relative ones (CCACHE_BASEDIR),
 #   so the files the change left alone come from this build's objects, when
 #   this build was made with the cache's base folder at or above the
@@ -470,26 +471,38 @@ if [ "${recorded%$'\n'}" != "$current" ]; then
   # this build's cmake, and its own options' defaults and its own CMake
   # files' flags. It is only measured: a warning this toolchain finds in it
   # (a newer compiler's, mended since) never stops its build. It is built
-  # first as this build was made, warnings' option included, which changes
-  # no code but the compilers' command lines, by which the cache finds its
-  # objects; where that build stops, once more with warnings that do not
-  # stop it.
+  # as this build was made, warnings' option included, which changes no
+  # code but the compilers' command lines, by which the cache finds its
+  # objects. Where a warning stops that build, what did not compile is
+  # compiled once more with warnings that do not stop it, the cache serving
+  # the rest and keeping none of those objects (a build that asks warnings
+  # to stop it must never find one made without); where even that fails,
+  # the whole commit is built with PELMOR_WERROR off.
   options=(-G "$(setting CMAKE_GENERATOR)" "-DCMAKE_C_COMPILER=$(setting CMAKE_C_COMPILER)"
            "-DCMAKE_CXX_COMPILER=$(setting CMAKE_CXX_COMPILER)"
            -DPELMOR_TESTS=OFF -DPELMOR_BENCH=OFF)
   while IFS= read -r flag; do options+=("-D$flag"); done < <(echo "$current" | sed -n 's/^toolchain flag //p')
-  build_base() {
-    { env -u CFLAGS -u CXXFLAGS -u LDFLAGS -u CMAKE_TOOLCHAIN_FILE \
-        "$(setting CMAKE_COMMAND)" -S "$source_tree" -B "$base_build" "${options[@]}" "-DPELMOR_WERROR=$1" &&
-      CCACHE_BASEDIR="$source_tree" CCACHE_NOHASHDIR=1 \
-        "$(setting CMAKE_COMMAND)" --build "$base_build" --target cvrun cvasm; } >> "$log" 2>&1
+  configure_base() {
+    env -u CFLAGS -u CXXFLAGS -u LDFLAGS -u CMAKE_TOOLCHAIN_FILE \
+      "$(setting CMAKE_COMMAND)" -S "$source_tree" -B "$base_build" "${options[@]}" "-DPELMOR_WERROR=$1" >> "$log" 2>&1
+  }
+  # Builds cvrun and cvasm, going on past a failed compilation; the
+  # settings given are the compiler cache's.
+  going_on=()
+  [[ "$(setting CMAKE_GENERATOR)" != Ninja* ]] || going_on=(-- -k 0)
+  make_base() {
+    env CCACHE_BASEDIR="$source_tree" CCACHE_NOHASHDIR=1 "$@" \
+      "$(setting CMAKE_COMMAND)" --build "$base_build" --target cvrun cvasm "${going_on[@]}" >> "$log" 2>&1
   }
   werror="$(setting PELMOR_WERROR)"
-  if ! build_base "${werror:-OFF}"; then
-    if [ "${werror:-OFF}" = OFF ] || ! { echo "costguard.sh: the build stopped; once more with warnings that do not stop it" >> "$log"; build_base OFF; }; then
-      tail -n 30 "$log" >&2
-      fail "cannot build ${commit:0:12} with this toolchain"
-    fi
+  werror="${werror:-OFF}"
+  if ! { configure_base "$werror" && make_base; } &&
+     ! { [ "$werror" != OFF ] && echo "costguard.sh: the build stopped; what did not compile, once more with warnings that do not stop it" >> "$log" &&
+         make_base CCACHE_READONLY=1 "CCACHE_PREFIX=$root/scripts/warnings-not-errors.sh"; } &&
+     ! { [ "$werror" != OFF ] && echo "costguard.sh: the build stopped again; all of it with PELMOR_WERROR off" >> "$log" &&
+         configure_base OFF && make_base; }; then
+    tail -n 30 "$log" >&2
+    fail "cannot build ${commit:0:12} with this toolchain"
   fi
   [ "$(toolchain "$base_build")" = "$(echo "$current" | grep -v '^toolchain flag ')" ] ||
     fail "${commit:0:12} built here does not have this build's toolchain"
