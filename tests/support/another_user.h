@@ -188,7 +188,10 @@ private:
             int error = 0;
         };
         int ends[2];
-        if (::pipe(ends) != 0) return std::string("needs a pipe to ask a child: ") + std::strerror(errno);
+        if (::pipe(ends) != 0) {
+            ADD_FAILURE() << "no pipe to ask a child what " << describe(as) << " may reach: " << std::strerror(errno);
+            return {};
+        }
         const pid_t child = ::fork();
         if (child == 0) {
             ::close(ends[0]);

@@ -114,13 +114,15 @@ TEST(ReachableCopy, AProgramInAFolderOnlyRootEntersRunsAsAnotherUserFromItsCopy)
                                             ":print_suppressions=0");
     const testsupport::OtherUser user{1000, {1000, 100}};
 
-    // Where it lies, the user cannot start it.
-    EXPECT_EQ(runAs(user, (closed / "show").string(), {}).exitCode, 127);
-
     fs::path folder;
     {
         const testsupport::ReachableCopy copy(closed / "show", {"beside"}, user);
+        // A system that refuses the user (a user namespace that maps root
+        // alone) cannot run the step.
+        if (copy.needs().rfind("needs a system", 0) == 0) GTEST_SKIP() << copy.needs();
         ASSERT_EQ(copy.needs(), "");
+        // Where it lies, the user cannot start it.
+        EXPECT_EQ(runAs(user, (closed / "show").string(), {}).exitCode, 127);
         folder = copy.folder();
         EXPECT_EQ(fs::path(copy.program()).parent_path(), folder);
         EXPECT_EQ(folder.string().rfind("/tmp/", 0), 0u) << folder;
