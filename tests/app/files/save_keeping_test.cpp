@@ -24,6 +24,7 @@
 #include "kit/system/filenames.h"
 #include "tests/app/files/save_support.h"
 #include "tests/app/shell_fixture.h"
+#include "tests/support/access_lists.h"
 
 namespace {
 
@@ -177,34 +178,10 @@ TEST(HeldSaves, AFailedLookIsNoMissingFile) {
     }
 }
 
-// An access list as the file system stores it: a version, then entries of
-// a tag, permissions and an id.
-std::string accessList(std::initializer_list<std::array<unsigned, 3>> entries) {
-    std::string bytes;
-    const auto put = [&](unsigned value, int size) {
-        for (int i = 0; i < size; ++i) bytes += static_cast<char>((value >> (8 * i)) & 0xFF);
-    };
-    put(2, 4);
-    for (const auto& e : entries) {
-        put(e[0], 2);
-        put(e[1], 2);
-        put(e[2], 4);
-    }
-    return bytes;
-}
-
-constexpr unsigned userObj = 0x01, namedUser = 0x02, groupObj = 0x04, maskTag = 0x10, otherTag = 0x20;
-constexpr unsigned anyId = 0xFFFFFFFF;
-
-// user::rw-, user:1003:r--, group::---, mask::r--, other::--- (shown 640).
-const std::string labList =
-    accessList({{userObj, 6, anyId}, {namedUser, 4, 1003}, {groupObj, 0, anyId}, {maskTag, 4, anyId}, {otherTag, 0, anyId}});
-
-std::string attributeOf(const std::string& path, const char* name) {
-    char value[4096];
-    const ssize_t n = ::getxattr(path.c_str(), name, value, sizeof value);
-    return n < 0 ? std::string("(none: ") + std::strerror(errno) + ")" : std::string(value, static_cast<std::size_t>(n));
-}
+using testsupport::attributeOf;
+using testsupport::kAccessList;
+using testsupport::noAttribute;
+const std::string labList = testsupport::labList();
 
 // Whether the test's folder takes access lists and attributes of users; the
 // reason when it does not.
@@ -213,7 +190,7 @@ std::string attributesRefusedIn(const std::string& dir) {
     const std::string probe = dir + "/probe";
     std::string why;
     if (::setxattr(probe.c_str(), "user.probe", "1", 1, 0) != 0) why = std::string("user attributes: ") + std::strerror(errno);
-    else if (::setxattr(probe.c_str(), "system.posix_acl_access", labList.data(), labList.size(), 0) != 0)
+    else if (::setxattr(probe.c_str(), kAccessList, labList.data(), labList.size(), 0) != 0)
         why = std::string("access lists: ") + std::strerror(errno);
     fs::remove(probe);
     return why;
@@ -246,7 +223,7 @@ TEST(SaveAttributes, EveryCopyGetsTheAccessListAndTheAttributes) {
         SCOPED_TRACE(c.what);
         build(dir, c.before);
         const std::string file = dir + "/x.rep";
-        ASSERT_EQ(::setxattr(file.c_str(), "system.posix_acl_access", labList.data(), labList.size(), 0), 0);
+        ASSERT_EQ(::setxattr(file.c_str(), kAccessList, labList.data(), labList.size(), 0), 0);
         ASSERT_EQ(::setxattr(file.c_str(), "user.origin", "lab", 3, 0), 0);
         const Identity was = identityOf(file);
         ASSERT_EQ(was.mode, 0640u);
@@ -260,7 +237,7 @@ TEST(SaveAttributes, EveryCopyGetsTheAccessListAndTheAttributes) {
         EXPECT_EQ(identityOf(file).inode == was.inode, c.inPlace);
         for (const std::string& name : {file, dir + "/x~.rep"}) {
             SCOPED_TRACE(name);
-            EXPECT_EQ(attributeOf(name, "system.posix_acl_access"), labList);
+            EXPECT_EQ(attributeOf(name, kAccessList), labList);
             EXPECT_EQ(attributeOf(name, "user.origin"), "lab");
             EXPECT_EQ(identityOf(name).mode, 0640u);
         }
@@ -268,13 +245,14 @@ TEST(SaveAttributes, EveryCopyGetsTheAccessListAndTheAttributes) {
     {
         SCOPED_TRACE("a folder's default list, an old file without one");
         build(dir, {{"x.rep", "old"}});
+        using namespace testsupport;
         const std::string defaults = accessList({{userObj, 7, anyId}, {namedUser, 7, 1003}, {groupObj, 7, anyId},
                                                  {maskTag, 7, anyId}, {otherTag, 5, anyId}});
         ASSERT_EQ(::setxattr(dir.c_str(), "system.posix_acl_default", defaults.data(), defaults.size(), 0), 0);
         kit::ScriptedAnswerer boxes;
         ASSERT_EQ(saveBytes(dir + "/x.rep"), 1);
         ::removexattr(dir.c_str(), "system.posix_acl_default");
-        EXPECT_EQ(attributeOf(dir + "/x.rep", "system.posix_acl_access"), "(none: " + std::string(std::strerror(ENODATA)) + ")");
+        EXPECT_EQ(attributeOf(dir + "/x.rep", kAccessList), noAttribute());
     }
 }
 
@@ -292,11 +270,11 @@ TEST(SaveAttributes, ABackupCopyThatCannotHaveTheOwnerIsItsUsersAlone) {
         ASSERT_EQ(::chown(file.c_str(), 1000, 100), 0);
         ASSERT_EQ(::chmod(file.c_str(), 06775), 0);
         if (lists) {
-            ASSERT_EQ(::setxattr(file.c_str(), "system.posix_acl_access", labList.data(), labList.size(), 0), 0);
+            ASSERT_EQ(::setxattr(file.c_str(), kAccessList, labList.data(), labList.size(), 0), 0);
             ASSERT_EQ(::chmod(file.c_str(), 06775), 0);
         }
         const Identity was = identityOf(file);
-        const std::string list = lists ? attributeOf(file, "system.posix_acl_access") : std::string();
+        const std::string list = lists ? attributeOf(file, kAccessList) : std::string();
         kit::FileOperationFaults faults;
         // The file is kept in place (its second name): the first owner
         // given is the backup copy's.
@@ -313,15 +291,15 @@ TEST(SaveAttributes, ABackupCopyThatCannotHaveTheOwnerIsItsUsersAlone) {
             EXPECT_EQ(backup.owner, 0u);
             EXPECT_EQ(backup.mode, 0700u);
             if (lists) {
-                EXPECT_EQ(attributeOf(dir + "/x~.rep", "system.posix_acl_access"),
-                          "(none: " + std::string(std::strerror(ENODATA)) + ")");
+                EXPECT_EQ(attributeOf(dir + "/x~.rep", kAccessList),
+                          noAttribute());
             }
         } else {
             EXPECT_EQ(backup.owner, 1000u);
             EXPECT_EQ(backup.group, 100u);
             EXPECT_EQ(backup.mode, was.mode);
             if (lists) {
-                EXPECT_EQ(attributeOf(dir + "/x~.rep", "system.posix_acl_access"), list);
+                EXPECT_EQ(attributeOf(dir + "/x~.rep", kAccessList), list);
             }
         }
     }

@@ -36,6 +36,7 @@
 #include "kit/draw/bitmap.h"
 #include "objects/graph/graph.h"
 #include "tests/support/another_user.h"
+#include "tests/support/access_lists.h"
 #include "tests/support/asleep_in_poll.h"
 #include "tests/support/memory_limit.h"
 #include "tests/tools/asm_support.h"
@@ -758,7 +759,18 @@ struct OwnedSave {
     bool secondName;
     bool inPlace;
     Owned backup;
+    // The file's access list (none where empty), which the file keeps, and
+    // the backup too where it could be given the owner.
+    std::string accessList = {};
 };
+
+// User 1003 may read the file; its group may read it (labList) or also
+// write it (groupWrites).
+const std::string labList = testsupport::labList();
+const std::string groupWrites = testsupport::accessList(
+    {{testsupport::userObj, 6, testsupport::anyId}, {testsupport::namedUser, 4, 1003},
+     {testsupport::groupObj, 6, testsupport::anyId}, {testsupport::maskTag, 6, testsupport::anyId},
+     {testsupport::otherTag, 0, testsupport::anyId}});
 
 std::ostream& operator<<(std::ostream& out, const OwnedSave& s) { return out << s.what; }
 
@@ -768,6 +780,8 @@ const OwnedSave ownedSaves[] = {
     // The group alone, which a user may give a file of theirs.
     {"AMemberSavesTheGroupsSharedFile", 1000, {1000, 100}, {1000, 100, 0664}, 1000, false, false, {1000, 100, 0664}},
     {"AMemberSavesTheGroupsPrivateFile", 1000, {1000, 100}, {1000, 100, 0640}, 1000, false, false, {1000, 100, 0640}},
+    {"AMemberSavesTheirFileWithAnAccessList", 1000, {1000, 100}, {1000, 100, 0640}, 1000, false, false,
+     {1000, 100, 0640}, labList},
     // No new file can be another user's, or in a group its user is not
     // in: the file is kept, and its backup, a copy that cannot have its
     // owner either, is its user's alone.
@@ -775,10 +789,14 @@ const OwnedSave ownedSaves[] = {
     {"AUserSavesTheirFileOfAGroupTheyLeft", 1000, {1000}, {1000, 100, 0644}, 1000, false, true, {1000, 1000, 0600}},
     {"AMemberWhoseGroupIsUsersSavesTheLabsPrivateFile", 1000, {100, 1002}, {1002, 1002, 0660}, 1000, false, true,
      {1000, 100, 0600}},
+    {"AMemberSavesTheLabsFileWithAnAccessList", 1000, {100, 1002}, {1002, 1002, 0660}, 1000, false, true,
+     {1000, 100, 0600}, groupWrites},
     // A file with a second name is kept, whoever saves it; root gives its
     // backup what the file is, the set-user-ID bit of the user's file too.
     {"RootSavesAFileWithASecondName", 0, {0}, {1000, 100, 0644}, 0, true, true, {1000, 100, 0644}},
     {"RootSavesAUsersSetUserIdFileWithASecondName", 0, {0}, {1000, 100, 04755}, 0, true, true, {1000, 100, 04755}},
+    {"RootSavesAFileWithASecondNameAndAnAccessList", 0, {0}, {1000, 100, 0640}, 0, true, true, {1000, 100, 0640},
+     labList},
     {"AUserSavesTheirFileWithASecondName", 1000, {1000}, {1000, 1000, 0600}, 1000, true, true, {1000, 1000, 0600}},
 };
 
@@ -812,6 +830,9 @@ TEST_P(OwnedSaves, TheFileKeepsItsOwnerGroupModeAndNames) {
     ASSERT_EQ(::chown(file.c_str(), s.file.owner, s.file.group), 0);
     ASSERT_EQ(::chmod(file.c_str(), s.file.mode), 0);
     if (s.secondName) fs::create_hard_link(file, second);
+    const std::string& list = s.accessList;
+    if (!list.empty() && ::setxattr(file.c_str(), testsupport::kAccessList, list.data(), list.size(), 0) != 0)
+        GTEST_SKIP() << "needs a file system that keeps access lists: " << std::strerror(errno);
     const Owned before = ownedOf(file);
 
     ChildSetup setup;
@@ -826,6 +847,11 @@ TEST_P(OwnedSaves, TheFileKeepsItsOwnerGroupModeAndNames) {
     EXPECT_EQ(backup.owner, s.backup.owner);
     EXPECT_EQ(backup.group, s.backup.group);
     EXPECT_EQ(backup.mode, s.backup.mode);
+    if (!list.empty()) {
+        EXPECT_EQ(testsupport::attributeOf(file.string(), testsupport::kAccessList), list);
+        EXPECT_EQ(testsupport::attributeOf((folder / "x~.drf").string(), testsupport::kAccessList),
+                  s.backup.owner == s.file.owner ? list : testsupport::noAttribute());
+    }
     const Owned after = ownedOf(file);
     EXPECT_EQ(after.owner, s.file.owner);
     EXPECT_EQ(after.group, s.file.group);
