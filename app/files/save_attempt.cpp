@@ -242,7 +242,7 @@ Ended Attempt::rewriteInPlace() {
     const int file = held_.open(O_WRONLY);
     if (file < 0) {
         const int error = kit::lastFileErrorNumber();
-        if (error == EACCES || error == EPERM || error == EROFS || error == ETXTBSY) {
+        if (error == EACCES || error == EPERM || error == EROFS) {
             removeTemporary(false);
             return refused("Unable to Save   \n" + n_.file + " is read-only");
         }
