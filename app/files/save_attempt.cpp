@@ -54,6 +54,10 @@ qString shownName(const qString& path) {
 // Why the last removal failed; an input/output error where nothing says.
 std::string removalError() { return std::strerror(errno != 0 ? errno : EIO); }
 
+// Errors by which the system does not let this user write there: a file
+// it may not write, a folder that takes no new file from it.
+bool writingRefused(int error) { return error == EACCES || error == EPERM || error == EROFS; }
+
 // A descriptor closed when it goes out of scope.
 struct Closing {
     int fd;
@@ -101,10 +105,10 @@ Ended Attempt::run(char mode, const Writer& write) {
 // the user agreed to lose the previous version.
 Ended Attempt::withoutTemporary(kit::NewFile made, char mode, const Writer& write) {
     // A name too long is the temporary's own: the target's may be shorter.
-    if (made == kit::NewFile::nameTooLong) return refused("Unable to open " + shownName(temporary_) + "   " + reasonLine());
+    if (made == kit::NewFile::nameTooLong)
+        return refused("Unable to open " + shownName(temporary_) + "   " + reasonLine());
     temporary_.clear();
-    const int error = kit::lastFileErrorNumber();
-    if (error != EACCES && error != EPERM && error != EROFS) return refused("Unable to open " + shown_ + "   " + reasonLine());
+    if (!writingRefused(kit::lastFileErrorNumber())) return refused("Unable to open " + shown_ + "   " + reasonLine());
     const qString inTheWay = "No new file can be made in " + folderOf(n_.file) + ": " + kit::lastFileError();
     const qString refusal = "Unable to open " + shown_ + "   " + onALineOfItsOwn(inTheWay);
     if (!held_.exists()) return refused(refusal);
@@ -241,8 +245,7 @@ Ended Attempt::rewriteInPlace() {
     const auto undo = [&] { removeTemporary(false); };
     const int file = held_.open(O_WRONLY);
     if (file < 0) {
-        const int error = kit::lastFileErrorNumber();
-        if (error == EACCES || error == EPERM || error == EROFS) {
+        if (writingRefused(kit::lastFileErrorNumber())) {
             removeTemporary(false);
             return refused("Unable to Save   \n" + n_.file + " is read-only");
         }
@@ -269,11 +272,7 @@ Ended Attempt::rewriteInPlace() {
         }
         kit::forgetFileError();
     }
-    switch (held_.stillAt(n_.file)) {
-        case kit::HeldFile::Named::same: break;
-        case kit::HeldFile::Named::other: changed(n_.file); return failed(undoBackup);
-        case kit::HeldFile::Named::failed: return failed(undoBackup);
-    }
+    if (!heldStillNamed()) return failed(undoBackup);
     if (kit::copyBetween(new_, file) && kit::syncDescriptor(file)) {
         removeTemporary(true);
         removeParked();
@@ -399,13 +398,17 @@ bool Attempt::askWithoutBackup(const qString& inTheWay) {
 // Just before the new content takes the name: the name still leads to the
 // file that was looked at (or, for a new file, to none), and the new file
 // is still under its own name.
-bool Attempt::namesStillHold() {
+bool Attempt::namesStillHold() { return heldStillNamed() && (temporary_.empty() || isStill(temporary_, newFacts_)); }
+
+// Whether the file's name still leads to the held file (or, where none
+// was held, to none); where it leads elsewhere, the attempt says so.
+bool Attempt::heldStillNamed() {
     switch (held_.stillAt(n_.file)) {
-        case kit::HeldFile::Named::same: break;
+        case kit::HeldFile::Named::same: return true;
         case kit::HeldFile::Named::other: changed(n_.file); return false;
         case kit::HeldFile::Named::failed: return false;
     }
-    return temporary_.empty() || isStill(temporary_, newFacts_);
+    return false;
 }
 
 bool Attempt::isStill(const qString& name, const kit::FileFacts& facts) {

@@ -80,6 +80,7 @@ private:
     void unpark();
     bool askWithoutBackup(const qString& inTheWay);
     bool namesStillHold();
+    bool heldStillNamed();
     bool isStill(const qString& name, const kit::FileFacts& facts);
     bool hasOtherNames(bool& others);
     void removeTemporary(bool saved);

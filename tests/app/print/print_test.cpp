@@ -33,6 +33,7 @@
 #include "kit/print/queue_wait.h"
 #include "kit/system/clock.h"
 #include "kit/system/filenames.h"
+#include "support/another_user.h"
 #include "support/command_output.h"
 #include "tools/listing/bodybuilder.h"
 
@@ -384,24 +385,6 @@ TEST_F(Printing, APrintedPdfFollowsTheUmask) {
 
 // --- Print to File over a file that is there ---------------------------------------------------
 
-// A folder of files under /tmp, which every user may pass through (the
-// test's own folder may lie in one only root enters), removed with the test.
-class LabFolder {
-public:
-    LabFolder() {
-        char name[] = "/tmp/pelmor-print-XXXXXX";
-        if (::mkdtemp(name) && ::chmod(name, 0755) == 0) path_ = name;
-    }
-    ~LabFolder() {
-        std::error_code ignored;
-        if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
-    }
-    const std::string& path() const { return path_; }
-
-private:
-    std::string path_;
-};
-
 // The process acts as a user of a group until it is dropped: another
 // member of a lab's group, where root made the files.
 class ActingAs {
@@ -507,9 +490,10 @@ TEST_P(PrintingOver, TheFileKeepsItsOwnerGroupModeAndNames) {
     const PrintedOver& p = GetParam();
     if ((p.byMember || p.owner != 0) && ::geteuid() != 0)
         GTEST_SKIP() << "needs root: it gives the file to another user and prints as a member of its group";
-    const LabFolder lab;
-    ASSERT_FALSE(lab.path().empty());
-    const std::string folder = lab.path() + "/lab";
+    // The test's own folder may lie in one that only root enters.
+    const testsupport::SharedFolder lab;
+    ASSERT_FALSE(lab.path().empty()) << lab.error();
+    const std::string folder = lab.path().string() + "/lab";
     makeNames(folder, p.before);
     // The lab's folders, root's and its group's, where root runs the test.
     for (const auto& e : std::filesystem::recursive_directory_iterator(lab.path()))
