@@ -36,9 +36,13 @@ void closing(int& fd) {
     fd = -1;
 }
 
-// A copy of a descriptor that the process keeps after the attempt; -1,
-// the reason noted, where none can be made.
+// A copy of a descriptor; -1, the reason noted, where none can be made (a
+// process out of descriptors). Counted as an opening.
 int duplicate(int fd) {
+    if (kit::failsForTesting(kit::FileOperation::open)) {
+        kit::noteFileError(errno);
+        return -1;
+    }
     errno = 0;
     const int copy = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
     if (copy < 0) kit::noteFileError(errno);

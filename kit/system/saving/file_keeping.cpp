@@ -109,9 +109,12 @@ Given giveOwner(int descriptor, unsigned owner, unsigned group) {
     // The group alone where the owner is right: a user may give a file of
     // theirs any group they are in, but no other owner.
     const uid_t newOwner = now.exists && now.owner == owner ? static_cast<uid_t>(-1) : static_cast<uid_t>(owner);
-    if (failsForTesting(FileOperation::owner)) return refusedOrFailed();
     errno = 0;
-    if (::fchown(descriptor, newOwner, static_cast<gid_t>(group)) == 0) return Given::given;
+    if (!failsForTesting(FileOperation::owner) && ::fchown(descriptor, newOwner, static_cast<gid_t>(group)) == 0)
+        return Given::given;
+    // A file system that keeps no owners (a FAT one through FUSE) says so:
+    // there is nothing to keep.
+    if (notKept(errno)) return Given::given;
     return refusedOrFailed();
 }
 
@@ -215,7 +218,7 @@ bool syncedFolder(int folder) {
     }
     // Some file systems sync no folders (and say so): their names are as
     // safe as they can make them.
-    const bool synced = result == 0 || errno == EINVAL || errno == EROFS || errno == ENOTSUP;
+    const bool synced = result == 0 || errno == EINVAL || errno == EROFS || errno == ENOTSUP || errno == ENOSYS;
     const int error = errno;
     ::close(folder);
     errno = error;

@@ -50,7 +50,8 @@ enum class Given { given, refused, failed };
 
 // Gives the open file the owner and group: nothing is asked where it has
 // them already, the group alone where the owner is right (what a user may
-// do with a group of their own).
+// do with a group of their own). A file system that keeps no owners (and
+// says so) keeps nothing to give: no failure.
 Given giveOwner(int descriptor, unsigned owner, unsigned group);
 
 // A file's extended attributes, its access list among them, by name.

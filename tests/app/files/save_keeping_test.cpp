@@ -33,29 +33,6 @@ using namespace savetest;
 using shelltest::readFile;
 using shelltest::writeFile;
 
-// Saves `bytes` into `target`, with `meanwhile` run while the content is
-// written (what another user may do once the save has looked at the name).
-int saveBytes(const std::string& target, const std::string& bytes = "new",
-              const std::function<void()>& meanwhile = {}) {
-    return safesave::save(qFileName(nullptr, target.c_str()), "Test", 'w', [&](qFileStream& out) {
-        if (meanwhile) meanwhile();
-        out.writeBytes(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
-        return out.error() == 0;
-    });
-}
-
-struct Identity {
-    unsigned owner = 0, group = 0, mode = 0;
-    ino_t inode = 0;
-    nlink_t names = 0;
-};
-
-Identity identityOf(const std::string& path) {
-    struct stat info {};
-    if (::lstat(path.c_str(), &info) != 0) return {};
-    return {info.st_uid, info.st_gid, info.st_mode & 07777, info.st_ino, info.st_nlink};
-}
-
 // A file with a second name is rewritten in place; a plain one replaced.
 const Tree plainFile{{"x.rep", "old"}, {"x~.rep", "older"}, {"secret.txt", "the secret"}};
 const Tree fileWithASecondName{

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "app/files/safesave.h"
+#include "core/streams/stream.h"
 #include "kit/dialogs/message.h"
 #include "kit/system/filenames.h"
 #include "tests/app/shell_fixture.h"
@@ -33,6 +35,32 @@ inline void fill(const std::string& dir, const Folder& files) {
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     for (const auto& [name, bytes] : files) shelltest::writeFile(dir + "/" + name, bytes);
+}
+
+// Saves `bytes` into `target` with the caption "Test", with `meanwhile`
+// run while the content is written (what another user may do once the
+// save has looked at the name).
+inline int saveBytes(const std::string& target, const std::string& bytes = "new",
+                     const std::function<void()>& meanwhile = {}) {
+    return safesave::save(qFileName(nullptr, target.c_str()), "Test", 'w', [&](qFileStream& out) {
+        if (meanwhile) meanwhile();
+        out.writeBytes(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+        return out.error() == 0;
+    });
+}
+
+// A file's owner, group, permissions, identity and number of names (its
+// own, not a link's target's).
+struct Identity {
+    unsigned owner = 0, group = 0, mode = 0;
+    ino_t inode = 0;
+    nlink_t names = 0;
+};
+
+inline Identity identityOf(const std::string& path) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0) return {};
+    return {info.st_uid, info.st_gid, info.st_mode & 07777, info.st_ino, info.st_nlink};
 }
 
 // The operations whose failure fails a save: all but the removal of what
