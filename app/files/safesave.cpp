@@ -76,13 +76,17 @@ int save(const qFileName& target, const char* caption, char mode, const std::fun
                 Attempt attempt(held, kept, caption, shown);
                 Ended ended = attempt.run(mode, write);
                 file = attempt.file();
-                // The new file has the name: whatever follows, it is saved.
+                // The file has the new content: whatever follows, it is saved.
                 while (ended == Ended::unsynced) {
                     const qString text = withLines(
                         file + " was saved, but is not yet safe on the disk   " + onALineOfItsOwn(attempt.reason()),
                         attempt.lines());
-                    if (tell(text, kit::mb::retryCancel | kit::mb::iconExclamation) != kit::answer::retry) return 1;
-                    ended = attempt.syncAgain();
+                    if (tell(text, kit::mb::retryCancel | kit::mb::iconExclamation) == kit::answer::retry) {
+                        ended = attempt.syncAgain();
+                        continue;
+                    }
+                    attempt.leaveUnsynced();
+                    ended = Ended::saved;
                 }
                 switch (ended) {
                     case Ended::saved:

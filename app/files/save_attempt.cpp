@@ -79,6 +79,7 @@ std::vector<qString> Kept::lines() const {
     if (!oldContentIn.empty()) lines.push_back("The old content is in " + oldContentIn);
     if (heldBytes >= 0) lines.push_back("The old content is held until Retry puts it back");
     if (!previousBackupIn.empty()) lines.push_back("The previous backup is in " + previousBackupIn);
+    for (const Leftover& left : leftovers) lines.push_back("Unable to remove " + left.shown + ": " + left.why);
     return lines;
 }
 
@@ -320,7 +321,13 @@ Ended Attempt::syncAndFinish() {
 
 Ended Attempt::syncAgain() {
     leftovers_.clear();
-    return syncAndFinish();
+    reason_.clear();
+    return rewritten_ ? rewrite() : syncAndFinish();
+}
+
+void Attempt::leaveUnsynced() {
+    removeTemporary(true);
+    finishSaved();
 }
 
 // Once saved: the previous backup goes, and whatever an earlier attempt
@@ -329,6 +336,10 @@ void Attempt::finishSaved() {
     removeOwn(parked_, true);
     if (!kept_.previousBackup.empty() && kit::sameFile(folder().facts(), kept_.folder))
         removeOwn(kept_.previousBackup, true);
+    if (kit::sameFile(folder().facts(), kept_.folder)) {
+        for (Kept::Leftover& left : kept_.leftovers) removeOwn(left.file, true);
+    }
+    kept_.leftovers.clear();
     kept_.forgetHeldBytes();
     kept_.damaged.clear();
     kept_.oldContentIn.clear();
@@ -366,12 +377,26 @@ Ended Attempt::rewriteInPlace() {
     // Both versions whole on the disk before the first write into the file.
     if (!temporary_.empty() && !kit::syncDescriptor(new_)) return failed(undo);
     if (!heldStillNamed()) return failed(undo);
-    if (kit::copyBetween(new_, file_) && kit::syncDescriptor(file_)) {
-        removeTemporary(true);
-        finishSaved();
-        return Ended::saved;
-    }
-    return rewriteFailed();
+    return rewrite();
+}
+
+// The file rewritten from the new content and synced. A sync that fails
+// after the whole content was written leaves the file saved but not yet
+// safe on the disk: nothing is put back over the new content.
+Ended Attempt::rewrite() {
+    if (!kit::copyBetween(new_, file_)) return rewriteFailed();
+    if (!kit::syncDescriptor(file_)) return unsyncedInPlace();
+    removeTemporary(true);
+    finishSaved();
+    return Ended::saved;
+}
+
+Ended Attempt::unsyncedInPlace() {
+    reason_ = kit::lastFileError();
+    rewritten_ = true;
+    kept_.damaged.clear();
+    if (!parked_.empty()) leftovers_.push_back("The previous backup is in " + shownName(parked_.name));
+    return Ended::unsynced;
 }
 
 // The rewrite failed: the old bytes go back. Where they cannot, the box
@@ -399,7 +424,7 @@ Ended Attempt::rewriteFailed() {
         // Only memory holds them: the next attempt puts them back first.
         kept_.forgetHeldBytes();
         kept_.heldBytes = std::exchange(oldBytes_, -1);
-        kept_.heldFor = duplicate(file_);
+        kept_.heldFor = std::exchange(file_, -1);
         unpark();
     } else {
         unpark();
@@ -472,7 +497,7 @@ Attempt::Copied Attempt::copyToBackup() {
         const int error = kit::lastFileErrorNumber();
         if (!copy.facts.exists) kit::lookAtOpen(out, copy.facts);
         ::close(out);
-        removeOwn(copy, false);
+        removeOwn(copy, false, true);
         kit::noteFileError(error);
         return Copied::failed;
     }
@@ -562,7 +587,7 @@ void Attempt::changed(const qString& name) { reason_ = name + " changed during t
 // A file of the attempt's own removed by its name, as long as the name
 // still leads to it: a file that another put there is theirs. One that
 // stays (it cannot be removed, or the look at it failed) is named.
-void Attempt::removeOwn(Named& own, bool saved) {
+void Attempt::removeOwn(Named& own, bool saved, bool again) {
     if (own.empty()) return;
     const qString shown = shownName(own.name);
     bool removed = false;
@@ -573,8 +598,14 @@ void Attempt::removeOwn(Named& own, bool saved) {
     }
     if (!removed) {
         const std::string why = kit::lastFileError().empty() ? std::strerror(EIO) : kit::lastFileError();
-        if (saved) notes_.push_back("Saved, but unable to remove " + shown + "   " + onALineOfItsOwn(why));
-        else leftovers_.push_back("Unable to remove " + shown + ": " + why);
+        if (saved) {
+            notes_.push_back("Saved, but unable to remove " + shown + "   " + onALineOfItsOwn(why));
+        } else if (again) {
+            kept_.leftovers.push_back({own, shown, why});
+            kept_.folder = folder().facts();
+        } else {
+            leftovers_.push_back("Unable to remove " + shown + ": " + why);
+        }
     }
     own = {};
 }
@@ -583,7 +614,7 @@ void Attempt::removeTemporary(bool saved) {
     // Facts that a failed look left unknown are asked once more: a file
     // that cannot be told for the save's own is not removed but named.
     if (!temporary_.empty() && !temporary_.facts.exists && new_ >= 0) kit::lookAtOpen(new_, temporary_.facts);
-    removeOwn(temporary_, saved);
+    removeOwn(temporary_, saved, true);
 }
 
 void Attempt::removeBackupMade() { removeOwn(backup_, false); }

@@ -53,6 +53,14 @@ struct Kept {
     // they go back to: the next attempt puts them back first.
     int heldBytes = -1;
     int heldFor = -1;
+    // Files of the save's own that an attempt could not remove: named in
+    // every box until a save removes them.
+    struct Leftover {
+        Named file;
+        qString shown;
+        std::string why;
+    };
+    std::vector<Leftover> leftovers;
 
     // The lines a box adds about what is kept.
     std::vector<qString> lines() const;
@@ -85,8 +93,11 @@ public:
     Attempt& operator=(const Attempt&) = delete;
 
     Ended run(char mode, const Writer& write);
-    // After `unsynced`: the folder synced again.
+    // After `unsynced`: synced again (a file rewritten in place is written
+    // again first: a failed sync may have lost what it was to write), or
+    // left so, the save ending as saved.
     Ended syncAgain();
+    void leaveUnsynced();
 
     // The file's full name as the boxes name it.
     const qString& file() const { return n_.file; }
@@ -126,7 +137,11 @@ private:
     bool heldStillNamed();
     bool stillOurs(const Named& own);
     void changed(const qString& name);
-    void removeOwn(Named& own, bool saved);
+    Ended rewrite();
+    Ended unsyncedInPlace();
+    // Removes a file of the attempt's own; `again`: one that stays is kept
+    // for a later attempt to remove.
+    void removeOwn(Named& own, bool saved, bool again = false);
     void removeTemporary(bool saved);
     void removeBackupMade();
     void unpark();
@@ -159,6 +174,7 @@ private:
     bool noBackup_ = false;  // the user chose to save without one
     bool toldCannotPutBack_ = false;  // and was told that the file could not be put back
     bool inPlace_ = false;
+    bool rewritten_ = false;  // the file holds the new content, not yet synced
     int oldBytes_ = -1;      // a copy of the old bytes to put back from
     kit::Attributes attributes_;
     qString reason_;

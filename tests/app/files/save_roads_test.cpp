@@ -93,6 +93,22 @@ TEST(SaveOwnFiles, AFailedLookAtTheNewFileIsAFailureWithItsReason) {
     }
 }
 
+// A new content's file that a failed attempt could not remove is named in
+// its box, and removed by the Retry that saves.
+TEST(SaveOwnFiles, AFileAFailedAttemptLeftIsRemovedOnceSaved) {
+    const std::string dir = shelltest::freshFolder();
+    build(dir, plainFile);
+    kit::FileOperationFaults faults;
+    // The new content's flush fails; the look before its removal too.
+    faults.failCall(kit::FileOperation::flush, 1);
+    faults.failCall(kit::FileOperation::look, 5);
+    kit::ScriptedAnswerer boxes({kit::answer::retry});
+    EXPECT_EQ(saveBytes(dir + "/x.rep"), 1);
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].text, unableToSave(dir + "/x.rep", eio, {"Unable to remove " + dir + "/x.$$$: " + eio}));
+    EXPECT_EQ(treeOf(dir), (Tree{{"x.rep", "new"}, {"x~.rep", "old"}}));
+}
+
 // A name relative to the current folder: the boxes name the folder by its
 // full path, never a blank.
 TEST(SaveOwnFiles, ARelativeNameIsNamedFromTheCurrentFolder) {
@@ -134,10 +150,12 @@ TEST(SavePreviousBackup, APreviousBackupThatCannotGoBackIsNamedAndKept) {
     EXPECT_EQ(treeOf(dir), (Tree{{"x.rep", "old"}, {"x~.rep", "another's"}, {"x~.$$$", "older"}}));
 }
 
-// The folder's sync fails after the new file took the name: the file is
-// saved, and the box says so and that it is not yet safe on the disk; Retry
-// syncs again (and the previous backup then goes), Cancel leaves the
-// previous backup named where it waits. Never "Unable to Save".
+// The folder's sync fails after the new file took the name, or the file's
+// own sync after it was rewritten in place: the file is saved, and the box
+// says so and that it is not yet safe on the disk, naming the previous
+// backup while it waits; Retry syncs again (a file rewritten in place is
+// written again first), Cancel ends the save as saved. Nothing is put back
+// over the new content, and the box is never "Unable to Save".
 TEST(SaveUnsynced, AFolderSyncThatFailsAfterTheNewFileTookTheNameSaysItIsSaved) {
     const std::string dir = shelltest::freshFolder();
     const std::string file = dir + "/x.rep";
@@ -153,9 +171,22 @@ TEST(SaveUnsynced, AFolderSyncThatFailsAfterTheNewFileTookTheNameSaysItIsSaved) 
         EXPECT_EQ(boxes.shown()[0].text, file + " was saved, but is not yet safe on the disk   \n" + eio +
                                              "\nThe previous backup is in " + dir + "/x~.$$$");
         EXPECT_EQ(boxes.shown()[0].style, kit::mb::retryCancel | kit::mb::iconExclamation);
-        Tree saved{{"x.rep", "new"}, {"x~.rep", "old"}};
-        if (answer == kit::answer::cancel) saved["x~.$$$"] = "older";
-        EXPECT_EQ(treeOf(dir), saved);
+        EXPECT_EQ(treeOf(dir), (Tree{{"x.rep", "new"}, {"x~.rep", "old"}}));
+    }
+    for (const int answer : {kit::answer::cancel, kit::answer::retry}) {
+        SCOPED_TRACE(answer == kit::answer::retry ? "in place, Retry" : "in place, Cancel");
+        build(dir, secondName);
+        // The backup's copy, the folder, the new content, then the file.
+        kit::FileOperationFaults faults;
+        faults.failCall(kit::FileOperation::sync, 4);
+        kit::ScriptedAnswerer boxes({answer});
+        EXPECT_EQ(saveBytes(file), 1);
+        ASSERT_EQ(boxes.shown().size(), 1u);
+        EXPECT_EQ(boxes.shown()[0].text, file + " was saved, but is not yet safe on the disk   \n" + eio +
+                                             "\nThe previous backup is in " + dir + "/x~.$$$");
+        EXPECT_EQ(treeOf(dir), (Tree{{"x.rep", "new"}, {"x~.rep", "old"}, {"z/y.rep", "=> x.rep"}}));
+        // Written twice where Retry was answered.
+        EXPECT_EQ(faults.calls(kit::FileOperation::sync), answer == kit::answer::retry ? 5 : 4);
     }
     {
         SCOPED_TRACE("a new file");
