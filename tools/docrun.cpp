@@ -42,10 +42,13 @@ constexpr int kSettlePasses = 100000;
 std::string toldReason;
 std::vector<std::string> toldNotes;
 
-// The lines of a box's text after the first, joined by ": ".
+// The lines of a box's text after the first, joined by ": ". The line that
+// names the file a failed save is about is left out: the runner names it.
 std::string reasonOf(const std::string& text) {
-    const std::size_t first = text.find('\n');
+    std::size_t first = text.find('\n');
     if (first == std::string::npos) return {};
+    if (text.rfind("Unable to Save", 0) == 0 && text.find('\n', first + 1) != std::string::npos)
+        first = text.find('\n', first + 1);
     std::string reason = text.substr(first + 1);
     for (std::size_t at = reason.find('\n'); at != std::string::npos; at = reason.find('\n', at))
         reason.replace(at, 1, ": ");

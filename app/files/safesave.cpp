@@ -10,15 +10,35 @@
 
 namespace safesave {
 
-Names namesOf(const qFileName& target) {
+Names namesIn(const qString& folder, const qString& name) {
+    // The last dot starts the extension, as a file name splits.
+    const std::size_t dot = name.rfind('.');
+    const qString stem = dot == qString::npos ? name : name.substr(0, dot);
+    const qString ext = dot == qString::npos ? qString() : name.substr(dot);
     Names n;
-    n.file = target.full;
-    const qString folderAndName = target.drive + target.dir + target.name;
-    n.backup = folderAndName + "~" + target.ext;
-    n.temporary = target.base + ".$$$";
-    n.parked = folderAndName + "~.$$$";
+    n.file = folder + name;
+    n.backup = folder + stem + "~" + ext;
+    n.temporary = folder + stem + ".$$$";
+    n.parked = folder + stem + "~.$$$";
     return n;
 }
+
+Names namesOf(const qFileName& target) { return namesIn(target.drive + target.dir, target.name + target.ext); }
+
+namespace {
+
+// A name as the boxes name it: one relative to the current folder is named
+// from the current folder's path.
+qString fullName(const qString& name) {
+    return !name.empty() && name[0] == '/' ? name : qString(kit::currentFolder()) + name;
+}
+
+qString withLines(qString text, const std::vector<qString>& lines) {
+    for (const qString& line : lines) text += "\n" + line;
+    return text;
+}
+
+}  // namespace
 
 int save(const qFileName& target, const char* caption, char mode, const std::function<bool(qFileStream&)>& write) {
     const kit::WaitCursor wait;
@@ -35,39 +55,50 @@ int save(const qFileName& target, const char* caption, char mode, const std::fun
         // the new content, its temporary and backup beside it, and the link
         // stays.
         kit::HeldFile held;
+        qString file = fullName(target.full);
         qString failure;
         std::vector<qString> lines;
         switch (held.look(target.full)) {
             case kit::HeldFile::Found::unnamable:
                 return refuse(onALineOfItsOwn(kit::unnamableNameText(held.unnamable())));
+            case kit::HeldFile::Found::noFolder: return refuse(reasonLine());
             case kit::HeldFile::Found::failed:
                 // Links that never end are no passing failure.
                 if (kit::lastFileErrorNumber() == ELOOP) return refuse(reasonLine());
                 failure = kit::lastFileError();
+                lines = kept.lines();
                 break;
             case kit::HeldFile::Found::file:
-            case kit::HeldFile::Found::none:
+            case kit::HeldFile::Found::none: {
                 // Only an ordinary file is saved over: a folder, a pipe or a
                 // device under the name is no document.
                 if (held.exists() && !held.kindReason().empty()) return refuse(onALineOfItsOwn(held.kindReason()));
-                Attempt attempt(namesOf(qFileName(nullptr, held.name().c_str())), held, kept, caption, shown);
-                switch (attempt.run(mode, write)) {
+                Attempt attempt(held, kept, caption, shown);
+                Ended ended = attempt.run(mode, write);
+                file = attempt.file();
+                // The new file has the name: whatever follows, it is saved.
+                while (ended == Ended::unsynced) {
+                    const qString text = withLines(
+                        file + " was saved, but is not yet safe on the disk   " + onALineOfItsOwn(attempt.reason()),
+                        attempt.lines());
+                    if (tell(text, kit::mb::retryCancel | kit::mb::iconExclamation) != kit::answer::retry) return 1;
+                    ended = attempt.syncAgain();
+                }
+                switch (ended) {
                     case Ended::saved:
                         for (const qString& note : attempt.notes()) tell(note, kit::mb::ok | kit::mb::iconExclamation);
                         return 1;
                     case Ended::declined: return 0;
                     case Ended::refused: tell(attempt.reason(), kit::mb::ok | kit::mb::iconHand); return 0;
+                    case Ended::unsynced:
                     case Ended::failed: break;
                 }
                 failure = attempt.reason();
-                lines = attempt.notes();
+                lines = attempt.lines();
                 break;
+            }
         }
-        qString text = "Unable to Save   ";
-        if (!failure.empty()) text += onALineOfItsOwn(failure);
-        if (!kept.oldContentIn.empty()) text += "\nThe old content is in " + kept.oldContentIn;
-        if (!kept.olderBackupIn.empty()) text += "\nThe backup before it is in " + kept.olderBackupIn;
-        for (const qString& line : lines) text += "\n" + line;
+        const qString text = withLines("Unable to Save   \n" + file + "\n" + failure, lines);
         if (tell(text, kit::mb::retryCancel | kit::mb::iconHand) != kit::answer::retry) return 0;
     }
 }

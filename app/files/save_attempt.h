@@ -1,11 +1,12 @@
 // One attempt at a save (app/files/safesave.h): from the new content
-// written to a file of the save's own to the names in place. The file
-// that is saved over is held by a descriptor from the first look at its
-// name (kit/system/saving/held_file.h): the attempt decides from what that
-// descriptor shows, copies and rewrites through descriptors, and before it
-// puts the new file under the name it checks that the name still leads to
-// the file it looked at. A failed step undoes the steps before it, newest
-// first.
+// written to a file of the save's own to the names in place. The file that
+// is saved over, and the folder it lies in, are held by descriptors from
+// the first look at the name (kit/system/saving/): every name the attempt
+// makes, moves, links or removes is one in the held folder, and before the
+// new file takes the name the attempt checks that the name still leads to
+// the file it looked at. A step that fails undoes the steps before it,
+// newest first; whatever cannot be undone is named, and nothing is renamed
+// over a name that holds the file's old content.
 #pragma once
 
 #include <cstdio>
@@ -21,18 +22,46 @@
 
 namespace safesave {
 
-// What a failed attempt leaves for the next one: where the old content is
-// when the file no longer holds it (its rewrite failed, and so did putting
-// its old bytes back), and where the backup before that one went. A later
-// attempt never parks, replaces or removes the file that holds the old
-// content.
+// A file in the held folder: its name there (empty for none), and what it
+// was when the attempt last looked at it or made it.
+struct Named {
+    qString name;
+    kit::FileFacts facts;
+    bool empty() const { return name.empty(); }
+};
+
+// What a failed attempt leaves for the next one (Retry), and what its box
+// says of it. A later attempt never parks, replaces or removes a file kept
+// here until it has saved.
 struct Kept {
+    Kept() = default;
+    ~Kept();
+    Kept(const Kept&) = delete;
+    Kept& operator=(const Kept&) = delete;
+
+    // The file was rewritten in place, and putting its old bytes back
+    // failed: it is damaged until a save succeeds or they are put back.
+    qString damaged;
+    // The backup that holds the file's old content in that case.
     qString oldContentIn;
-    qString olderBackupIn;
+    Named oldContent;
+    // The backup that was there before the save, where it waits.
+    qString previousBackupIn;
+    Named previousBackup;
+    kit::FileFacts folder;  // the folder those two lie in
+    // The old bytes held in memory where no backup was kept, and the file
+    // they go back to: the next attempt puts them back first.
+    int heldBytes = -1;
+    int heldFor = -1;
+
+    // The lines a box adds about what is kept.
+    std::vector<qString> lines() const;
+    void forgetHeldBytes();
 };
 
 enum class Ended {
     saved,     // the file holds the new content
+    unsynced,  // it does, but a sync after the new file took the name failed
     failed,    // a step failed and the steps before it were undone
     refused,   // the file cannot be saved so (no new file can be made, a read-only file): Retry cannot help
     declined,  // the user chose not to save without keeping the previous version
@@ -50,65 +79,90 @@ class Attempt {
 public:
     // `shown`: the file's name as the boxes show it (the name the user
     // chose); `caption`: the boxes' caption.
-    Attempt(const Names& names, const kit::HeldFile& held, Kept& kept, const char* caption, const qString& shown);
+    Attempt(const kit::HeldFile& held, Kept& kept, const char* caption, const qString& shown);
     ~Attempt();
     Attempt(const Attempt&) = delete;
     Attempt& operator=(const Attempt&) = delete;
 
     Ended run(char mode, const Writer& write);
+    // After `unsynced`: the folder synced again.
+    Ended syncAgain();
 
-    // Why the attempt failed, or the whole text of a refusal.
+    // The file's full name as the boxes name it.
+    const qString& file() const { return n_.file; }
+    // Why the attempt failed (the system's reason, or which name changed),
+    // or the whole text of a refusal.
     const qString& reason() const { return reason_; }
+    // The lines a failure's box adds: what is kept, and every file the
+    // attempt made that stays.
+    std::vector<qString> lines() const;
     // The boxes a save that succeeded still owes the user (a file it could
-    // not remove), and the lines a failure's box adds (a temporary file
-    // that stayed).
+    // not remove).
     const std::vector<qString>& notes() const { return notes_; }
 
 private:
-    enum class Parked { done, inTheWay, failed };
+    enum class Copied { done, unreadable, failed };
 
+    const kit::HeldFolder& folder() const { return held_.folder(); }
+    qString shownName(const qString& name) const;
+    bool putBackHeldBytes();
+    kit::NewFile makeOwnFile(const qString& first, unsigned mode, Named& made, int& descriptor);
     Ended withoutTemporary(kit::NewFile made, char mode, const Writer& write);
     bool writeNew(std::FILE* file, char mode, const Writer& write);
     Ended finishNew();
-    Ended replace();
+    bool hasOtherNames(bool& others);
     Ended replaceNew();
+    Ended replace();
     Ended rewriteInPlace();
-    bool keepOldBytesForPuttingBack(int from);
-    bool copyToBackup();
+    Ended syncAndFinish();
+    Ended rewriteFailed();
+    bool readable(bool& can);
+    bool keepOldBytesInMemory();
+    Copied copyToBackup();
     std::optional<Ended> parkOrAsk();
-    Parked parkBackup();
-    void unpark();
-    bool askWithoutBackup(const qString& inTheWay);
+    bool askWithoutBackup(const qString& why);
+    bool oldContentKept() const { return !kept_.oldContent.empty(); }
     bool namesStillHold();
     bool heldStillNamed();
-    bool isStill(const qString& name, const kit::FileFacts& facts);
-    bool hasOtherNames(bool& others);
+    bool stillOurs(const Named& own);
+    void changed(const qString& name);
+    void removeOwn(Named& own, bool saved);
     void removeTemporary(bool saved);
-    void removeParked();
     void removeBackupMade();
+    void unpark();
+    void undoAll();
+    void finishSaved();
     // Ends the attempt as failed after the undo, keeping the failure's
     // reason (the one told) whatever the undo noted.
     template <class Undo>
     Ended failed(Undo undo);
     Ended failed();
     Ended refused(const qString& text);
-    void changed(const qString& name);
+    Ended declined();
 
-    const Names n_;
     const kit::HeldFile& held_;
+    const Names n_;      // full names, as the boxes name them
+    const Names leaves_;  // the same names in the held folder
     Kept& kept_;
     const char* caption_;
     const qString shown_;
 
-    qString temporary_;       // the new content's file; empty where it lives in memory
-    int new_ = -1;            // a descriptor of it
-    kit::FileFacts newFacts_;
-    qString parked_;          // where the old backup waits while the names move
-    bool backupMade_ = false;  // the backup's name is this attempt's (a second name or a copy)
-    bool noBackup_ = false;   // the user chose to save without one
-    int oldBytes_ = -1;       // a copy of the old bytes to put back from
+    int file_ = -1;          // the held file opened for writing (a rewrite in place)
+    int reader_ = -1;        // the held file opened for reading
+    std::string unreadable_;  // why it cannot be read, where it cannot
+    Named temporary_;        // the new content's file; empty where it lives in memory
+    int new_ = -1;           // a descriptor of the new content
+    unsigned newMode_ = 0;   // what a new file of the folder is given
+    Named parked_;           // where the old backup waits while the names move
+    Named backup_;           // the backup this attempt made (a second name or a copy)
+    bool parkedOnce_ = false;  // the old backup was parked, or found absent
+    bool noBackup_ = false;  // the user chose to save without one
+    bool toldCannotPutBack_ = false;  // and was told that the file could not be put back
+    bool inPlace_ = false;
+    int oldBytes_ = -1;      // a copy of the old bytes to put back from
     kit::Attributes attributes_;
     qString reason_;
+    std::vector<qString> leftovers_;
     std::vector<qString> notes_;
 };
 

@@ -277,32 +277,4 @@ bool nameInUse(std::string_view name) {
     return !name.empty() && ::lstat(fileSystemName(name).c_str(), &info) == 0;
 }
 
-NewFile createNewFile(std::string_view name, std::FILE** file) {
-    if (file) *file = nullptr;
-    if (failsForTesting(FileOperation::create)) {
-        const int error = errno;
-        noted(false);
-        return error == EEXIST ? NewFile::taken : error == ENAMETOOLONG ? NewFile::nameTooLong : NewFile::failed;
-    }
-    errno = 0;
-    const int fd = ::open(fileSystemName(name).c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        const int error = errno;
-        noted(false);
-        return error == EEXIST ? NewFile::taken : error == ENAMETOOLONG ? NewFile::nameTooLong : NewFile::failed;
-    }
-    if (!file) {
-        ::close(fd);
-        return NewFile::made;
-    }
-    *file = ::fdopen(fd, "w+b");
-    if (!*file) {
-        noted(false);
-        ::close(fd);
-        ::unlink(fileSystemName(name).c_str());
-        return NewFile::failed;
-    }
-    return NewFile::made;
-}
-
 }  // namespace kit

@@ -54,16 +54,10 @@ bool isRegularFile(std::string_view name);
 // True when anything has this name, a link to nowhere included (the
 // links are not followed).
 bool nameInUse(std::string_view name);
-// Makes an empty file under a name that nothing has, not even a link to
-// nowhere: a name in use is left alone and answered `taken`, whatever it
-// names, and a name the file system refuses for its length is answered
-// `nameTooLong`. The new file is its user's alone (mode 600) until it is
-// given other permissions. With `file`, it is left open for writing and
-// reading (*file, a binary stdio file) on the descriptor that made it, so
-// that the bytes go to the new file, and come back from it, whatever is put
-// under its name meanwhile.
+// How making a new file under a name came out (kit/system/saving/): a
+// name in use is left alone and answered `taken`, whatever it names, and a
+// name the file system refuses for its length is answered `nameTooLong`.
 enum class NewFile { made, taken, nameTooLong, failed };
-NewFile createNewFile(std::string_view name, std::FILE** file = nullptr);
 
 // The name made absolute against the current folder ("." and ".." steps
 // taken out, links left alone), its case kept; an empty name stays empty.
@@ -86,7 +80,7 @@ std::size_t readFile(std::FILE* file, void* bytes, std::size_t count, bool& fail
 bool flushFile(std::FILE* file);
 bool closeFile(std::FILE* file);
 
-// The system's reason why the last failed openFile, createNewFile,
+// The system's reason why the last failed openFile,
 // readFile, writeFile, flushFile, closeFile, renameFile or replaceFile failed
 // ("Permission denied", "No space left on device"); a failure a test made
 // is an input/output error.
@@ -109,7 +103,7 @@ void forgetFileError();
 void failWritesPastFileSizeLimit();
 
 // The operations a test can make fail: the stdio calls above, a removal,
-// a new file made (createNewFile), and the steps of a save
+// a new file made, and the steps of a save
 // (kit/system/saving/): a second name made, a sync of a file or a folder,
 // an owner, a mode or attributes given or read, a look at a name, and an
 // opening of the held file for reading or writing.

@@ -3,10 +3,9 @@
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <vector>
 
 #include "filenames.h"
 
@@ -33,12 +32,28 @@ bool writeAll(int fd, std::string_view contents) {
 
 }  // namespace
 
-unsigned newFileMode() {
-    // The umask can only be read by setting it: set it back at once.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666u & ~static_cast<unsigned>(mask);
+namespace {
+
+// Makes a new file beside `path` under a name nothing has (".NAME.XXXXXX",
+// six random letters), open for writing, with the permissions `mode` less
+// what the umask or the folder's default access list take away; -1 (errno)
+// when none can be made.
+int makeTemporary(const std::string& folder, const std::string& leaf, unsigned mode, std::string& name) {
+    static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    for (int tries = 0; tries < 100; ++tries) {
+        unsigned char random[6] = {};
+        if (::getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) return -1;
+        std::string suffix;
+        for (unsigned char r : random) suffix += letters[r % (sizeof letters - 1)];
+        name = folder + "." + leaf + "." + suffix;
+        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, static_cast<mode_t>(mode));
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    errno = EEXIST;
+    return -1;
 }
+
+}  // namespace
 
 bool replaceFile(const std::string& fileName, std::string_view contents, NewFileAccess access) {
     const std::string path = fileSystemName(fileName);
@@ -47,26 +62,24 @@ bool replaceFile(const std::string& fileName, std::string_view contents, NewFile
         return false;
     }
     const std::size_t slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
+    const std::string folder = slash == std::string::npos ? std::string("./") : path.substr(0, slash + 1);
     const std::string leaf = slash == std::string::npos ? path : path.substr(slash + 1);
-    std::string pattern = folder + (slash == std::string::npos ? "/" : "") + "." + leaf + ".XXXXXX";
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-
-    const int fd = ::mkstemp(name.data());
+    // A new file is made as any new file of the folder (0666 under the
+    // umask or the folder's default access list), a private one for its
+    // user alone; a replaced file keeps its mode. The umask is never set,
+    // not even to read it: another thread's new file would get it.
+    // The temporary of a file that is replaced is its user's alone until
+    // it has the file's mode.
+    struct stat old {};
+    const bool replaced = ::stat(path.c_str(), &old) == 0;
+    std::string name;
+    const int fd = makeTemporary(folder, leaf, replaced || access == NewFileAccess::ownerOnly ? 0600 : 0666, name);
     if (fd < 0) {
         noteFileError(errno);
         return false;
     }
     bool ok = writeAll(fd, contents);
-    // The temporary is the user's alone (mkstemp): a replaced file keeps
-    // its mode, a new one gets what any new file would.
-    struct stat old {};
-    if (ok && ::stat(path.c_str(), &old) == 0) {
-        ok = ::fchmod(fd, old.st_mode & 07777) == 0;
-    } else if (ok && access == NewFileAccess::asUmask) {
-        ok = ::fchmod(fd, static_cast<mode_t>(newFileMode())) == 0;
-    }
+    if (ok && replaced) ok = ::fchmod(fd, old.st_mode & 07777) == 0;
     if (ok) ok = ::fsync(fd) == 0;
     // The first failure's reason is the one told.
     int failure = ok ? 0 : errno;
@@ -79,12 +92,12 @@ bool replaceFile(const std::string& fileName, std::string_view contents, NewFile
         failure = EIO;
     }
     failNext = false;
-    if (ok && ::rename(name.data(), path.c_str()) != 0) {
+    if (ok && ::rename(name.c_str(), path.c_str()) != 0) {
         ok = false;
         failure = errno;
     }
     if (!ok) {
-        ::unlink(name.data());
+        ::unlink(name.c_str());
         noteFileError(failure);
     }
     return ok;

@@ -22,9 +22,6 @@ enum class NewFileAccess {
 bool replaceFile(const std::string& name, std::string_view contents,
                  NewFileAccess access = NewFileAccess::asUmask);
 
-// The permissions of a new file under the process's umask (0666 less it).
-unsigned newFileMode();
-
 // Tests make the next replaceFile fail after the temporary file is written,
 // at the last step before the rename.
 void failNextReplaceForTesting();

@@ -33,7 +33,8 @@ inline std::string accessList(std::initializer_list<std::array<unsigned, 3>> ent
     return bytes;
 }
 
-inline constexpr unsigned userObj = 0x01, namedUser = 0x02, groupObj = 0x04, maskTag = 0x10, otherTag = 0x20;
+inline constexpr unsigned userObj = 0x01, namedUser = 0x02, groupObj = 0x04, namedGroup = 0x08, maskTag = 0x10,
+                          otherTag = 0x20;
 inline constexpr unsigned anyId = 0xFFFFFFFF;
 
 // user::rw-, user:1003:r--, group::---, mask::r--, other::--- (shown 640).

@@ -94,20 +94,39 @@ FileFacts factsOf(int descriptor) {
     return factsFrom(info);
 }
 
+bool lookAtOpen(int descriptor, FileFacts& facts) {
+    facts = {};
+    if (failsForTesting(FileOperation::look)) return noted(false);
+    errno = 0;
+    facts = factsOf(descriptor);
+    if (!facts.exists && errno == 0) errno = EBADF;
+    return facts.exists || noted(false);
+}
+
 Given giveOwner(int descriptor, unsigned owner, unsigned group) {
     const FileFacts now = factsOf(descriptor);
     if (now.exists && now.owner == owner && now.group == group) return Given::given;
     // The group alone where the owner is right: a user may give a file of
     // theirs any group they are in, but no other owner.
     const uid_t newOwner = now.exists && now.owner == owner ? static_cast<uid_t>(-1) : static_cast<uid_t>(owner);
-    if (failsForTesting(FileOperation::owner)) return refusedOrFailed();
     errno = 0;
-    if (::fchown(descriptor, newOwner, static_cast<gid_t>(group)) == 0) return Given::given;
+    if (!failsForTesting(FileOperation::owner) && ::fchown(descriptor, newOwner, static_cast<gid_t>(group)) == 0)
+        return Given::given;
+    // A file system that keeps no owners (a FAT one through FUSE) says so:
+    // there is nothing to keep.
+    if (notKept(errno)) return Given::given;
     return refusedOrFailed();
 }
 
 bool Attributes::hasAccessList() const {
     return std::any_of(list.begin(), list.end(), [](const auto& a) { return a.first == kAccessList; });
+}
+
+Attributes Attributes::forNewContent() const {
+    Attributes kept;
+    for (const auto& attribute : list)
+        if (attribute.first != "security.capability") kept.list.push_back(attribute);
+    return kept;
 }
 
 bool readAttributes(const HeldFile& file, Attributes& attributes) {
@@ -193,56 +212,83 @@ bool syncFile(std::FILE* file) {
     return syncDescriptor(::fileno(file));
 }
 
-bool syncFolderOf(std::string_view name) {
-    if (failsForTesting(FileOperation::sync)) return noted(false);
-    std::string path = fileSystemName(name);
-    const std::size_t slash = path.rfind('/');
-    path = slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/") : path.substr(0, slash);
-    errno = 0;
-    const int folder = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder < 0) return noted(false);
+bool syncedFolder(int folder) {
     int result = 0;
     while ((result = ::fsync(folder)) != 0 && errno == EINTR) {
     }
     // Some file systems sync no folders (and say so): their names are as
     // safe as they can make them.
-    const bool synced = result == 0 || errno == EINVAL || errno == EROFS || errno == ENOTSUP;
+    const bool synced = result == 0 || errno == EINVAL || errno == EROFS || errno == ENOTSUP || errno == ENOSYS;
     const int error = errno;
     ::close(folder);
     errno = error;
     return noted(synced);
 }
 
-Linked linkFile(const HeldFile& file, std::string_view to) {
-    int error = 0;
-    if (failsForTesting(FileOperation::link)) {
-        error = errno;
-    } else {
-        errno = 0;
-        // The name of the descriptor is followed to the file itself: the
-        // second name is the held file's, whatever its own name leads to.
-        if (::linkat(AT_FDCWD, file.path().c_str(), AT_FDCWD, fileSystemName(to).c_str(), AT_SYMLINK_FOLLOW) == 0)
-            return Linked::linked;
-        error = errno;
-    }
-    noteFileError(error);
+Linked linkFailure(int error) {
     if (error == EXDEV) return Linked::elsewhere;
     // A file without a name any more (ENOENT) cannot get one: a copy is
     // made, and the save then finds its name taken by another.
     return notAllowed(error) || error == EMLINK || error == ENOENT ? Linked::unsupported : Linked::failed;
 }
 
+namespace {
+
+// Writes `count` bytes of `from`, from `in`, to `to` at `out`, by plain
+// reads and writes of large blocks; the number written, -1 (errno) when a
+// read or a write fails.
+ssize_t copyBlock(int from, off64_t in, int to, off64_t out, std::size_t count, std::vector<char>& block) {
+    constexpr std::size_t kBlock = 1u << 20;
+    if (block.empty()) block.resize(kBlock);
+    ssize_t n = 0;
+    do {
+        n = ::pread(from, block.data(), std::min(count, block.size()), in);
+    } while (n < 0 && errno == EINTR);
+    for (ssize_t done = 0; done < n;) {
+        const ssize_t w = ::pwrite(to, block.data() + done, static_cast<std::size_t>(n - done), out + done);
+        if (w < 0 && errno == EINTR) continue;
+        if (w == 0) errno = EIO;
+        if (w <= 0) return -1;
+        done += w;
+    }
+    return n;
+}
+
+// A write that a test makes fail, as a full disk fails one: part of what
+// was to be written gets there (half of what is left), then the write
+// fails with the test's error.
+bool failedPartway(int from, off64_t in, int to, off64_t out, std::vector<char>& block) {
+    const int error = errno;
+    const FileFacts source = factsOf(from);
+    const auto at = static_cast<std::uint64_t>(in);
+    for (std::uint64_t part = source.size > at ? (source.size - at + 1) / 2 : 0; part > 0;) {
+        const ssize_t n = copyBlock(from, in, to, out, static_cast<std::size_t>(part), block);
+        if (n <= 0) break;
+        in += n;
+        out += n;
+        part -= static_cast<std::uint64_t>(n);
+    }
+    errno = error;
+    return noted(false);
+}
+
+}  // namespace
+
 bool copyBetween(int from, int to) {
     // copy_file_range hands whole blocks to the file system (and shares
     // them, where it can); plain reads and writes of large blocks where it
     // cannot (between two file systems, or where the system lacks it).
     constexpr std::size_t kRange = 8u << 20;
-    constexpr std::size_t kBlock = 1u << 20;
     std::vector<char> block;
     bool ranges = true;
     off64_t in = 0, out = 0;
+    // Every step that has bytes to move is one read and one write for the
+    // tests that make them fail.
+    const std::uint64_t size = factsOf(from).size;
     for (;;) {
-        if (failsForTesting(FileOperation::read)) return noted(false);
+        const bool left = static_cast<std::uint64_t>(in) < size;
+        if (left && failsForTesting(FileOperation::read)) return noted(false);
+        if (left && failsForTesting(FileOperation::write)) return failedPartway(from, in, to, out, block);
         errno = 0;
         ssize_t n = 0;
         if (ranges) {
@@ -254,26 +300,19 @@ bool copyBetween(int from, int to) {
                 continue;
             }
             if (n < 0) return noted(false);
-            if (n > 0 && failsForTesting(FileOperation::write)) return noted(false);
         } else {
-            if (block.empty()) block.resize(kBlock);
-            n = ::pread(from, block.data(), block.size(), in);
-            if (n < 0 && errno == EINTR) continue;
+            n = copyBlock(from, in, to, out, kRange, block);
             if (n < 0) return noted(false);
-            if (n > 0 && failsForTesting(FileOperation::write)) return noted(false);
-            for (ssize_t done = 0; done < n;) {
-                const ssize_t w = ::pwrite(to, block.data() + done, static_cast<std::size_t>(n - done), out + done);
-                if (w < 0 && errno == EINTR) continue;
-                if (w == 0) errno = EIO;
-                if (w <= 0) return noted(false);
-                done += w;
-            }
             in += n;
             out += n;
         }
         if (n == 0) break;
     }
-    // The old bytes past the new end go.
+    // The old bytes past the new end go; a file no longer than the new
+    // bytes is not cut at all.
+    const FileFacts written = factsOf(to);
+    if (!written.exists) return noted(false);
+    if (written.size <= static_cast<std::uint64_t>(out)) return true;
     errno = 0;
     return noted(::ftruncate(to, out) == 0);
 }

@@ -35,6 +35,9 @@ struct FileFacts {
 };
 // The facts of an open file; none when the system will not tell them.
 FileFacts factsOf(int descriptor);
+// The same, as a look of the save's own that FileOperationFaults counts:
+// false, the reason noted, when the system will not tell them.
+bool lookAtOpen(int descriptor, FileFacts& facts);
 inline bool sameFile(const FileFacts& a, const FileFacts& b) {
     return a.exists && b.exists && a.device == b.device && a.inode == b.inode;
 }
@@ -47,13 +50,18 @@ enum class Given { given, refused, failed };
 
 // Gives the open file the owner and group: nothing is asked where it has
 // them already, the group alone where the owner is right (what a user may
-// do with a group of their own).
+// do with a group of their own). A file system that keeps no owners (and
+// says so) keeps nothing to give: no failure.
 Given giveOwner(int descriptor, unsigned owner, unsigned group);
 
 // A file's extended attributes, its access list among them, by name.
 struct Attributes {
     std::vector<std::pair<std::string, std::string>> list;
     bool hasAccessList() const;
+    // Those that new content keeps: not the capabilities a program file
+    // was given, which the system takes from any file written to, as it
+    // takes the set-ID bits.
+    Attributes forNewContent() const;
 };
 // The attributes of the held file. False (the reason noted) when they
 // cannot be read; a file system without attributes has none.
@@ -71,22 +79,26 @@ bool giveMode(int descriptor, unsigned mode);
 // Writes a stdio file's buffered bytes and waits until the disk holds them.
 bool syncFile(std::FILE* file);
 bool syncDescriptor(int descriptor);
-// Waits until the disk holds the folder of the file `name`: its names as
-// they are now. A folder the file system cannot sync is no failure.
-bool syncFolderOf(std::string_view name);
+// Syncs the folder open (for reading) as `folder`, then closes it. A file
+// system that syncs no folders (and says so) is no failure.
+bool syncedFolder(int folder);
 
-// Makes `to` a second name of the held file. `unsupported` where the file
+// How a second name of a file came out: `unsupported` where the file
 // system has no second names (or allows no more of them, or none made by
-// this user), `elsewhere` where `to` lies on another file system than the
-// file (a file mounted over its name), `failed` for any other reason.
+// this user), `elsewhere` where the name lies on another file system than
+// the file (a file mounted over its name), `failed` for any other reason
+// (a name in use among them).
 enum class Linked { linked, unsupported, elsewhere, failed };
-Linked linkFile(const HeldFile& file, std::string_view to);
+// How a failed second name with the system's error `error` came out.
+Linked linkFailure(int error);
 
 // Copies the bytes of the open file `from`, from its start, over the open
-// file `to` from its start, and cuts `to` to their length: a file
-// rewritten so keeps its names, owner and permissions. False when a read,
-// a write or the cut fails (`to` then holds part of the bytes). The caller
-// syncs `to`.
+// file `to` from its start, and cuts `to` to their length where it was
+// longer (only then: some file systems refuse any cut): a file rewritten
+// so keeps its names, owner and permissions. False when a read, a write or
+// the cut fails (`to` then holds part of the bytes: a write that a test
+// makes fail writes part of its range first, as a disk that runs out of
+// room does). The caller syncs `to`.
 bool copyBetween(int from, int to);
 
 // A file that lives in memory alone, open for reading and writing: the

@@ -15,20 +15,25 @@ namespace kit {
 
 namespace {
 
-// A look at a name that the system does not follow at its last step: a
-// descriptor that opens nothing of the file. Counted by FileOperationFaults,
-// which can make it fail as the system would (errno set, -1).
-int pathDescriptor(const std::string& path) {
-    errno = 0;
-    if (failsForTesting(FileOperation::look)) return -1;
-    return ::open(path.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+// A path split at its last "/": the folder part with its "/" (empty where
+// it has none) and the name after it.
+struct Split {
+    std::string folder;
+    std::string name;
+};
+
+Split split(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return {{}, path};
+    return {path.substr(0, slash + 1), path.substr(slash + 1)};
 }
 
-// Whether the process sees its own descriptors as names (/proc mounted).
-bool descriptorsHaveNames() {
-    static const bool named = ::access("/proc/self/fd", X_OK) == 0;
-    return named;
-}
+// A name that is no file's own within its folder ("", ".", "..") stands for
+// a folder: it is looked at as one, and refused as what it is.
+std::string asName(const std::string& name) { return name.empty() ? std::string(".") : name; }
+
+// As many links as the system itself follows in one name.
+constexpr int kMostLinks = 40;
 
 }  // namespace
 
@@ -40,27 +45,40 @@ HeldFile::Found HeldFile::look(std::string_view name) {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
     facts_ = {};
-    name_.clear();
+    leaf_.clear();
     unnamable_.clear();
-    // As many links as the system itself follows in one name.
-    constexpr int mostLinks = 40;
-    std::string path = fileSystemName(name);
-    if (path.empty()) {
+    if (name.empty()) {
         noteFileError(ENOENT);
-        return Found::failed;
+        return Found::noFolder;
     }
+    // The folder as the user gave it; one given relative to the current
+    // folder is named from the current folder's path, never left blank.
+    const Split given = split(std::string(name));
+    const std::string shownFolder = given.folder.rfind('/', 0) == 0 ? given.folder : currentFolder() + given.folder;
+    // The folder's file-system bytes, for a name that has no Windows-1252
+    // form at the end of the links.
+    std::string bytes = fileSystemName(given.folder);
+    if (!folder_.hold(nullptr, bytes, shownFolder)) {
+        const int error = lastFileErrorNumber();
+        return error == ENOENT || error == ENOTDIR || error == EACCES ? Found::noFolder : Found::failed;
+    }
+    std::string leaf = asName(fileSystemName(given.name));
+    bool exact = true;
     for (int links = 0;; ++links) {
         // O_PATH: the file is not opened for anything (a pipe's writer is not
         // released, a device is not touched); O_NOFOLLOW: a link at the last
         // step is held as the link itself, and read through that descriptor.
-        const int fd = pathDescriptor(path);
+        errno = 0;
+        const int fd = failsForTesting(FileOperation::look)
+                           ? -1
+                           : ::openat(folder_.descriptor(), leaf.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
         if (fd < 0) {
             if (errno == ENOENT || errno == ENOTDIR) break;
             noteFileError(errno);
             return Found::failed;
         }
-        const FileFacts facts = factsOf(fd);
-        if (!facts.exists) {
+        FileFacts facts;
+        if (!lookAtOpen(fd, facts)) {
             ::close(fd);
             return Found::failed;
         }
@@ -69,7 +87,7 @@ HeldFile::Found HeldFile::look(std::string_view name) {
             facts_ = facts;
             break;
         }
-        if (links == mostLinks) {
+        if (links == kMostLinks) {
             ::close(fd);
             noteFileError(ELOOP);
             return Found::failed;
@@ -83,15 +101,31 @@ HeldFile::Found HeldFile::look(std::string_view name) {
             noteFileError(n < 0 ? error : ENAMETOOLONG);
             return Found::failed;
         }
-        const std::string to(target.data(), static_cast<std::size_t>(n));
-        // A link's relative target is taken in the link's own folder.
-        const std::size_t slash = path.rfind('/');
-        path = to[0] == '/' || slash == std::string::npos ? to : path.substr(0, slash + 1) + to;
+        // The link's target is taken in the folder the link lies in: its
+        // folder part held from there, as the system would follow it.
+        const Split to = split(std::string(target.data(), static_cast<std::size_t>(n)));
+        if (!to.folder.empty()) {
+            bool folderExact = true;
+            const std::string shown = nameFromFileSystem(to.folder, &folderExact);
+            exact = exact && folderExact;
+            HeldFolder next;
+            if (!next.hold(&folder_, to.folder, to.folder[0] == '/' ? shown : folder_.shown() + shown)) {
+                const int failure = lastFileErrorNumber();
+                if (failure != ENOENT && failure != ENOTDIR) return Found::failed;
+                // A link into a folder that does not exist leads nowhere: the
+                // name is named, but the folder cannot be held to save in.
+                leaf_ = nameFromFileSystem(to.name);
+                return Found::noFolder;
+            }
+            folder_ = std::move(next);
+            bytes = to.folder[0] == '/' ? to.folder : bytes + to.folder;
+        }
+        leaf = asName(to.name);
     }
-    bool exact = true;
-    name_ = nameFromFileSystem(path, &exact);
-    if (!exact) {
-        unnamable_ = path;
+    bool leafExact = true;
+    leaf_ = nameFromFileSystem(leaf, &leafExact);
+    if (!exact || !leafExact) {
+        unnamable_ = bytes + leaf;
         if (fd_ >= 0) ::close(fd_);
         fd_ = -1;
         facts_ = {};
@@ -102,10 +136,7 @@ HeldFile::Found HeldFile::look(std::string_view name) {
 
 std::string HeldFile::kindReason() const { return fd_ >= 0 ? fileKindReason(facts_.kind) : std::string(); }
 
-std::string HeldFile::path() const {
-    if (fd_ < 0) return fileSystemName(name_);
-    return descriptorsHaveNames() ? "/proc/self/fd/" + std::to_string(fd_) : fileSystemName(name_);
-}
+std::string HeldFile::path() const { return "/proc/self/fd/" + std::to_string(fd_); }
 
 int HeldFile::open(int flags) const {
     if (fd_ < 0) {
@@ -118,48 +149,10 @@ int HeldFile::open(int flags) const {
     }
     errno = 0;
     // Through the process's own name of the descriptor the system opens the
-    // file itself, checking the permissions as for its name. Without it,
-    // the name is opened and must still be the file.
-    const int fd = descriptorsHaveNames()
-                       ? ::open(path().c_str(), flags | O_CLOEXEC | O_NOCTTY)
-                       : ::open(fileSystemName(name_).c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK);
-    if (fd < 0) {
-        noteFileError(errno);
-        return -1;
-    }
-    if (!sameFile(factsOf(fd), facts_)) {
-        ::close(fd);
-        noteFileError(ESTALE);
-        return -1;
-    }
+    // file itself, checking the permissions as for its name.
+    const int fd = ::open(path().c_str(), flags | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) noteFileError(errno);
     return fd;
-}
-
-bool lookAt(std::string_view name, FileFacts& facts) {
-    facts = {};
-    const int fd = pathDescriptor(fileSystemName(name));
-    if (fd < 0) {
-        if (errno == ENOENT || errno == ENOTDIR) return true;
-        noteFileError(errno);
-        return false;
-    }
-    facts = factsOf(fd);
-    ::close(fd);
-    if (!facts.exists) noteFileError(EIO);
-    return facts.exists;
-}
-
-bool otherFileAt(std::string_view name, const FileFacts& facts) {
-    struct stat info {};
-    if (::lstat(fileSystemName(name).c_str(), &info) != 0) return false;
-    return info.st_dev != facts.device || info.st_ino != facts.inode;
-}
-
-HeldFile::Named HeldFile::stillAt(std::string_view name) const {
-    FileFacts now;
-    if (!lookAt(name, now)) return Named::failed;
-    if (!now.exists) return fd_ < 0 ? Named::same : Named::other;
-    return sameFile(now, facts_) ? Named::same : Named::other;
 }
 
 }  // namespace kit

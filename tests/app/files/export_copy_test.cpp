@@ -68,7 +68,7 @@ TEST_F(ExportAndCopy, AFailedRtfWriteLeavesTheOldExportAndItsBackup) {
         kit::ScriptedAnswerer boxes({kit::answer::cancel});
         EXPECT_EQ(p->saveReport(), 0) << n;
         ASSERT_EQ(boxes.shown().size(), 1u);
-        EXPECT_EQ(boxes.shown()[0].text, std::string("Unable to Save   \n") + std::strerror(EIO));
+        EXPECT_EQ(boxes.shown()[0].text, "Unable to Save   \n" + path("demo.rtf") + "\n" + std::strerror(EIO));
         EXPECT_EQ(readFile(path("demo.rtf")), file) << n;
         EXPECT_EQ(readFile(path("demo~.rtf")), backup) << n;
         EXPECT_FALSE(std::filesystem::exists(path("demo.$$$")));

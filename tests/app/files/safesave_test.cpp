@@ -168,16 +168,18 @@ TEST_P(SavedNames, TheSaveWritesToAFreeNameAndChangesNoOtherFile) {
 // every file as it was, Retry saves.
 TEST_P(SavedNames, AFailedSaveLeavesEveryFileAsItWas) {
     const StepCalls calls = stepsOf([&] { return save(); });
-    // The backup parked and the new file renamed over the name; the old
+    // The backup parked (a second try where the first name to park it
+    // under is taken) and the new file renamed over the name; the old
     // file's second name is the backup; the new file and the folder synced.
-    EXPECT_EQ(calls.at(kit::FileOperation::rename), 2);
+    EXPECT_GE(calls.at(kit::FileOperation::rename), 2);
     EXPECT_EQ(calls.at(kit::FileOperation::link), 1);
     EXPECT_EQ(calls.at(kit::FileOperation::sync), 2);
     EXPECT_EQ(calls.at(kit::FileOperation::mode), 1);
     failEveryStep(
         calls, [&] { fill(dir, before); }, [&] { return save(); },
         [&](const kit::ShownMessage&) { EXPECT_EQ(contentsOf(dir), before); },
-        [&] { EXPECT_EQ(contentsOf(dir), saved()); });
+        [&] { EXPECT_EQ(contentsOf(dir), saved()); },
+        [&](const kit::ShownMessage& box) { expectOnlyNamedFilesBeside(dir, contentsOf(dir), saved(), box); });
 }
 
 // A file the disk has no room for, as it fails for any user, root too:
@@ -204,7 +206,7 @@ TEST_P(SavedNames, ASaveTheDiskHasNoRoomForLeavesEveryFileAsItWas) {
     ::sigaction(SIGXFSZ, &was, nullptr);
     EXPECT_EQ(result, 0);
     ASSERT_EQ(boxes.shown().size(), 1u);
-    EXPECT_EQ(boxes.shown()[0].text, std::string("Unable to Save   \n") + std::strerror(EFBIG));
+    EXPECT_EQ(boxes.shown()[0].text, "Unable to Save   \n" + dir + "/" + s.target + "\n" + std::strerror(EFBIG));
     EXPECT_EQ(contentsOf(dir), before);
 }
 
@@ -338,7 +340,8 @@ TEST_P(LinkedSaves, AFailedSaveLeavesEveryNameAsItWas) {
     failEveryStep(
         calls, [&] { build(dir, GetParam().before); }, [&] { return save(); },
         [&](const kit::ShownMessage&) { EXPECT_EQ(treeOf(dir), GetParam().before); },
-        [&] { EXPECT_EQ(treeOf(dir), GetParam().after); });
+        [&] { EXPECT_EQ(treeOf(dir), GetParam().after); },
+        [&](const kit::ShownMessage& box) { expectOnlyNamedFilesBeside(dir, treeOf(dir), GetParam().after, box); });
 }
 
 // A save ended at any moment (the process killed, the power cut) between
@@ -471,7 +474,7 @@ TEST(SafeSaveRoads, WhereASecondNameOrAnOwnerIsRefused) {
         kit::ScriptedAnswerer boxes({kit::answer::cancel});
         EXPECT_EQ(save(), 0);
         ASSERT_EQ(boxes.shown().size(), 1u);
-        EXPECT_EQ(boxes.shown()[0].text, std::string("Unable to Save   \n") + std::strerror(EPERM));
+        EXPECT_EQ(boxes.shown()[0].text, "Unable to Save   \n" + file + "\n" + std::strerror(EPERM));
         EXPECT_EQ(contentsOf(dir), before);
     }
     {
@@ -625,12 +628,15 @@ TEST_F(Saving, EveryFailingStepLeavesFileAndBackupAsTheyWere) {
     const auto putBack = [&] {
         shelltest::writeFile(path("demo.rep"), file);
         shelltest::writeFile(path("demo~.rep"), backup);
+        // What a save that named it left goes.
+        for (const std::string& name : files())
+            if (std::find(before.begin(), before.end(), name) == before.end()) std::filesystem::remove(path(name));
     };
     failEveryStep(
         calls, putBack, [&] { return p->saveReport(); },
         [&](const kit::ShownMessage& box) {
-            // The system's reason on the second line.
-            EXPECT_EQ(box.text, std::string("Unable to Save   \n") + std::strerror(EIO));
+            // The file on the second line, the system's reason on the third.
+            EXPECT_EQ(box.text, "Unable to Save   \n" + path("demo.rep") + "\n" + std::strerror(EIO));
             EXPECT_EQ(box.caption, "Report");
             EXPECT_EQ(box.style, kit::mb::retryCancel | kit::mb::iconHand);
             EXPECT_EQ(readFile(path("demo.rep")), file);
@@ -641,6 +647,16 @@ TEST_F(Saving, EveryFailingStepLeavesFileAndBackupAsTheyWere) {
             EXPECT_EQ(readFile(path("demo.rep")), saved);
             EXPECT_EQ(readFile(path("demo~.rep")), file);
             EXPECT_EQ(files(), before);
+        },
+        [&](const kit::ShownMessage& box) {
+            EXPECT_EQ(box.caption, "Report");
+            EXPECT_EQ(readFile(path("demo.rep")), saved);
+            EXPECT_EQ(readFile(path("demo~.rep")), file);
+            for (const std::string& name : files())
+                if (std::find(before.begin(), before.end(), name) == before.end()) {
+                    const std::vector<std::string> named = filesNamedIn(box.text);
+                    EXPECT_NE(std::find(named.begin(), named.end(), path(name)), named.end()) << name;
+                }
         });
 }
 

@@ -33,29 +33,6 @@ using namespace savetest;
 using shelltest::readFile;
 using shelltest::writeFile;
 
-// Saves `bytes` into `target`, with `meanwhile` run while the content is
-// written (what another user may do once the save has looked at the name).
-int saveBytes(const std::string& target, const std::string& bytes = "new",
-              const std::function<void()>& meanwhile = {}) {
-    return safesave::save(qFileName(nullptr, target.c_str()), "Test", 'w', [&](qFileStream& out) {
-        if (meanwhile) meanwhile();
-        out.writeBytes(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
-        return out.error() == 0;
-    });
-}
-
-struct Identity {
-    unsigned owner = 0, group = 0, mode = 0;
-    ino_t inode = 0;
-    nlink_t names = 0;
-};
-
-Identity identityOf(const std::string& path) {
-    struct stat info {};
-    if (::lstat(path.c_str(), &info) != 0) return {};
-    return {info.st_uid, info.st_gid, info.st_mode & 07777, info.st_ino, info.st_nlink};
-}
-
 // A file with a second name is rewritten in place; a plain one replaced.
 const Tree plainFile{{"x.rep", "old"}, {"x~.rep", "older"}, {"secret.txt", "the secret"}};
 const Tree fileWithASecondName{
@@ -96,7 +73,7 @@ TEST(HeldSaves, ANameSwappedDuringTheSaveLeadsNowhere) {
                             }),
                   0);
         ASSERT_EQ(boxes.shown().size(), 1u);
-        EXPECT_EQ(boxes.shown()[0].text, "Unable to Save   \n" + file + " changed during the save");
+        EXPECT_EQ(boxes.shown()[0].text, "Unable to Save   \n" + file + "\n" + file + " changed during the save");
         EXPECT_EQ(boxes.shown()[0].style, kit::mb::retryCancel | kit::mb::iconHand);
         EXPECT_EQ(treeOf(dir), swapped);
     }
@@ -108,10 +85,9 @@ TEST(HeldSaves, ANameSwappedDuringTheSaveLeadsNowhere) {
 // its own descriptor, and the other file stays where it was put.
 TEST(HeldSaves, ATemporarySwappedDuringTheSaveIsNotTakenForTheNewContent) {
     const std::string dir = shelltest::freshFolder();
-    const auto swapAt = [&](kit::FileOperation at) {
-        return [&, at, done = false](kit::FileOperation operation) mutable {
-            if (operation != at || done) return;
-            done = true;
+    const auto swapAt = [&](kit::FileOperation at, int nth) {
+        return [&, at, nth, seen = 0](kit::FileOperation operation) mutable {
+            if (operation != at || ++seen != nth) return;
             writeFile(dir + "/other", "another's bytes");
             fs::rename(dir + "/other", dir + "/x.$$$");
         };
@@ -120,20 +96,22 @@ TEST(HeldSaves, ATemporarySwappedDuringTheSaveIsNotTakenForTheNewContent) {
         SCOPED_TRACE("replaced: the temporary swapped as it is synced");
         build(dir, plainFile);
         kit::FileOperationFaults watching;
-        watching.watch(swapAt(kit::FileOperation::sync));
+        watching.watch(swapAt(kit::FileOperation::sync, 1));
         kit::ScriptedAnswerer boxes({kit::answer::cancel});
         EXPECT_EQ(saveBytes(dir + "/x.rep"), 0);
         ASSERT_EQ(boxes.shown().size(), 1u);
-        EXPECT_EQ(boxes.shown()[0].text, "Unable to Save   \n" + dir + "/x.$$$ changed during the save");
+        EXPECT_EQ(boxes.shown()[0].text,
+                  "Unable to Save   \n" + dir + "/x.rep\n" + dir + "/x.$$$ changed during the save");
         Tree expected = plainFile;
         expected["x.$$$"] = "another's bytes";
         EXPECT_EQ(treeOf(dir), expected);
     }
     {
-        SCOPED_TRACE("in place: the temporary swapped as the file is opened to be rewritten");
+        SCOPED_TRACE("in place: the temporary swapped as it is synced, right before the rewrite");
         build(dir, fileWithASecondName);
         kit::FileOperationFaults watching;
-        watching.watch(swapAt(kit::FileOperation::open));
+        // The backup's copy synced, the folder synced, then the new content.
+        watching.watch(swapAt(kit::FileOperation::sync, 3));
         kit::ScriptedAnswerer boxes;
         EXPECT_EQ(saveBytes(dir + "/x.rep"), 1);
         EXPECT_TRUE(boxes.shown().empty());
@@ -156,12 +134,18 @@ TEST(HeldSaves, AFailedLookIsNoMissingFile) {
         int call;  // the look that fails
         int error;
     } cases[] = {
-        {"the file, an input/output error", {{"x.rep", "old"}}, 1, EIO},
-        {"the file, a stale handle", {{"x.rep", "old"}}, 1, ESTALE},
-        {"the file, no permission", {{"x.rep", "old"}}, 1, EACCES},
-        {"the link's target read", {{"x.rep", "-> y.rep"}, {"y.rep", "old"}}, 2, EIO},
-        {"the link's target", {{"x.rep", "-> y.rep"}, {"y.rep", "old"}}, 3, EACCES},
-        {"the backup's name", {{"x.rep", "old"}, {"x~.rep", "older"}}, 2, EIO},
+        // The looks: the folder held, the name, what it is; a link's
+        // target read, then the target and what it is; the new content's
+        // file, what it is; the backup's name.
+        {"the folder, an input/output error", {{"x.rep", "old"}}, 1, EIO},
+        {"the file, an input/output error", {{"x.rep", "old"}}, 2, EIO},
+        {"the file, a stale handle", {{"x.rep", "old"}}, 2, ESTALE},
+        {"the file, no permission", {{"x.rep", "old"}}, 2, EACCES},
+        {"what the file is", {{"x.rep", "old"}}, 3, EIO},
+        {"the link's target read", {{"x.rep", "-> y.rep"}, {"y.rep", "old"}}, 4, EIO},
+        {"the link's target", {{"x.rep", "-> y.rep"}, {"y.rep", "old"}}, 5, EACCES},
+        {"the new content's file", {{"x.rep", "old"}, {"x~.rep", "older"}}, 4, EIO},
+        {"the backup's name", {{"x.rep", "old"}, {"x~.rep", "older"}}, 5, EIO},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -172,7 +156,7 @@ TEST(HeldSaves, AFailedLookIsNoMissingFile) {
         kit::ScriptedAnswerer boxes({kit::answer::cancel});
         EXPECT_EQ(saveBytes(dir + "/x.rep"), 0);
         ASSERT_EQ(boxes.shown().size(), 1u);
-        EXPECT_EQ(boxes.shown()[0].text, std::string("Unable to Save   \n") + std::strerror(c.error));
+        EXPECT_EQ(boxes.shown()[0].text, "Unable to Save   \n" + dir + "/x.rep\n" + std::strerror(c.error));
         EXPECT_EQ(treeOf(dir), c.before);
         EXPECT_EQ(identityOf(dir + "/" + (c.before.count("y.rep") ? "y.rep" : "x.rep")).mode, 0640u);
     }
@@ -257,9 +241,12 @@ TEST(SaveAttributes, EveryCopyGetsTheAccessListAndTheAttributes) {
 }
 
 // Where the backup's copy cannot be given the old file's owner, it is its
-// user's alone: no set-ID bit, no access list, no rights for the group or
-// others. Where it can, it is what the old file is, set-ID bit included.
-TEST(SaveAttributes, ABackupCopyThatCannotHaveTheOwnerIsItsUsersAlone) {
+// saver's, with the old file's group and rights (no set-ID bit) and, where
+// the old file had an access list, that list with the old owner named in
+// it: whoever read the file reads the copy. Where the owner can be given,
+// the copy is what the old file is, set-ID bit included. (Who exactly may
+// read such a copy is tested with real users beside giveReadersOf.)
+TEST(SaveAttributes, ABackupCopyThatCannotHaveTheOwnerIsReadAsTheFileWas) {
     if (::geteuid() != 0) GTEST_SKIP() << "needs root: it gives the file to another user";
     const std::string dir = shelltest::freshFolder();
     const bool lists = attributesRefusedIn(dir).empty();
@@ -289,10 +276,12 @@ TEST(SaveAttributes, ABackupCopyThatCannotHaveTheOwnerIsItsUsersAlone) {
         EXPECT_EQ(now.mode, was.mode);
         if (refused) {
             EXPECT_EQ(backup.owner, 0u);
-            EXPECT_EQ(backup.mode, 0700u);
+            EXPECT_EQ(backup.group, 100u);
+            EXPECT_EQ(backup.mode, was.mode & 0777u);
             if (lists) {
-                EXPECT_EQ(attributeOf(dir + "/x~.rep", kAccessList),
-                          noAttribute());
+                // The old owner, named with the owner's rights.
+                const std::string owner = testsupport::accessList({{testsupport::namedUser, 7, 1000}}).substr(4);
+                EXPECT_NE(attributeOf(dir + "/x~.rep", kAccessList).find(owner), std::string::npos);
             }
         } else {
             EXPECT_EQ(backup.owner, 1000u);
@@ -397,8 +386,9 @@ TEST(SaveRoads, RetryNeverWritesOverTheOldContent) {
         EXPECT_EQ(saveBytes(dir + "/x.rep", "new", [&] { seen.push_back(treeOf(dir)); }), failsAgain ? 0 : 1);
         ASSERT_EQ(boxes.shown().size(), failsAgain ? 2u : 1u);
         for (const auto& box : boxes.shown())
-            EXPECT_EQ(box.text, std::string("Unable to Save   \n") + std::strerror(EIO) + "\nThe old content is in " + dir +
-                                    "/x~.rep\nThe backup before it is in " + dir + "/x~.$$$");
+            EXPECT_EQ(box.text, "Unable to Save   \n" + dir + "/x.rep\n" + std::strerror(EIO) + "\n" + dir +
+                                    "/x.rep is damaged: its old content could not be put back\nThe old content is in " +
+                                    dir + "/x~.rep\nThe previous backup is in " + dir + "/x~.$$$");
         ASSERT_EQ(seen.size(), 2u);
         EXPECT_EQ(seen[1].at("x~.rep"), "old");
         EXPECT_EQ(seen[1].at("x~.$$$"), "older");
@@ -497,7 +487,7 @@ TEST(SaveRoads, ATemporaryThatStaysIsNamed) {
         kit::ScriptedAnswerer boxes({kit::answer::cancel});
         EXPECT_EQ(saveBytes(dir + "/x.rep"), 0);
         ASSERT_EQ(boxes.shown().size(), 1u);
-        EXPECT_EQ(boxes.shown()[0].text, std::string("Unable to Save   \n") + std::strerror(EIO) + "\nUnable to remove " +
+        EXPECT_EQ(boxes.shown()[0].text, "Unable to Save   \n" + dir + "/x.rep\n" + std::strerror(EIO) + "\nUnable to remove " +
                                              dir + "/x.$$$: " + std::strerror(EIO));
     }
 }

@@ -11,6 +11,7 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -20,6 +21,8 @@
 #include <string>
 #include <vector>
 
+#include "app/files/safesave.h"
+#include "core/streams/stream.h"
 #include "kit/dialogs/message.h"
 #include "kit/system/filenames.h"
 #include "tests/app/shell_fixture.h"
@@ -40,6 +43,32 @@ inline void fill(const std::string& dir, const Folder& files) {
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     for (const auto& [name, bytes] : files) shelltest::writeFile(dir + "/" + name, bytes);
+}
+
+// Saves `bytes` into `target` with the caption "Test", with `meanwhile`
+// run while the content is written (what another user may do once the
+// save has looked at the name).
+inline int saveBytes(const std::string& target, const std::string& bytes = "new",
+                     const std::function<void()>& meanwhile = {}) {
+    return safesave::save(qFileName(nullptr, target.c_str()), "Test", 'w', [&](qFileStream& out) {
+        if (meanwhile) meanwhile();
+        out.writeBytes(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+        return out.error() == 0;
+    });
+}
+
+// A file's owner, group, permissions, identity and number of names (its
+// own, not a link's target's).
+struct Identity {
+    unsigned owner = 0, group = 0, mode = 0;
+    ino_t inode = 0;
+    nlink_t names = 0;
+};
+
+inline Identity identityOf(const std::string& path) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0) return {};
+    return {info.st_uid, info.st_gid, info.st_mode & 07777, info.st_ino, info.st_nlink};
 }
 
 // The operations whose failure fails a save: all but the removal of what
@@ -68,13 +97,72 @@ inline StepCalls stepsOf(const std::function<int()>& save) {
     return calls;
 }
 
+// The files a box names as left behind or kept aside: "The previous backup
+// is in X", "The old content is in X", "Unable to remove X: ...", "Saved,
+// but unable to remove X   ...", each by its full path.
+inline std::vector<std::string> filesNamedIn(const std::string& text) {
+    std::vector<std::string> named;
+    std::size_t at = 0;
+    while (at <= text.size()) {
+        const std::size_t end = std::min(text.find('\n', at), text.size());
+        const std::string line = text.substr(at, end - at);
+        at = end + 1;
+        for (const char* head : {"The previous backup is in ", "The old content is in "})
+            if (line.rfind(head, 0) == 0) named.push_back(line.substr(std::strlen(head)));
+        for (const char* head : {"Unable to remove ", "Saved, but unable to remove "}) {
+            if (line.rfind(head, 0) != 0) continue;
+            const std::string rest = line.substr(std::strlen(head));
+            const std::size_t stop = std::min(rest.find(": "), rest.find("   "));
+            named.push_back(rest.substr(0, stop));
+        }
+    }
+    return named;
+}
+
+// Whether a box is the one of a save that took the name, or succeeded with
+// a file left to name: the save answered 1 all the same.
+inline bool savedAllTheSame(const kit::ShownMessage& box) {
+    return (box.style & kit::mb::iconMask) == kit::mb::iconExclamation;
+}
+
+// After a save that answered 1 but named files it left (`box`): every file
+// of `after` as it should be, and every other file in the folder `dir`
+// (`now`) named in the box.
+// (A second name, "=> NAME" in a tree, counts as the bytes of NAME; a named
+// file counts by the file its path leads to.)
+inline void expectOnlyNamedFilesBeside(const std::string& dir, const Folder& now, const Folder& after,
+                                       const kit::ShownMessage& box) {
+    namespace fs = std::filesystem;
+    const auto bytesOf = [](const Folder& files, const std::string& name) {
+        const auto found = files.find(name);
+        if (found == files.end()) return std::string("(none)");
+        if (found->second.rfind("=> ", 0) == 0 && files.count(found->second.substr(3)))
+            return files.at(found->second.substr(3));
+        return found->second;
+    };
+    std::vector<std::string> named;
+    for (const std::string& name : filesNamedIn(box.text)) named.push_back(fs::weakly_canonical(name).string());
+    for (const auto& [name, bytes] : after)
+        EXPECT_EQ(bytesOf(now, name), bytesOf(after, name)) << name << " is not as saved";
+    for (const auto& [name, bytes] : now)
+        if (!after.count(name)) {
+            EXPECT_NE(std::find(named.begin(), named.end(), fs::weakly_canonical(dir + "/" + name).string()),
+                      named.end())
+                << name << " was left and the box does not name it: " << box.text;
+        }
+}
+
 // Every call of every step of a save failing in turn: `reset` puts the
-// files as they were before, then the save fails once answered Cancel and
-// once answered Retry; `cancelled` (given the box the failure brought up)
-// and `retried` check the files after each.
+// files as they were before each run; the save fails once answered Cancel
+// and once answered Retry. `cancelled` (given the box the failure brought
+// up) and `retried` check the files after each; where the failing step came
+// after the new file took the name (the folder's sync, the removal of what
+// the save leaves), the save answered 1 and `saved` checks the files
+// against the box that named what stayed.
 inline void failEveryStep(const StepCalls& calls, const std::function<void()>& reset, const std::function<int()>& save,
-                   const std::function<void(const kit::ShownMessage&)>& cancelled,
-                   const std::function<void()>& retried) {
+                          const std::function<void(const kit::ShownMessage&)>& cancelled,
+                          const std::function<void()>& retried,
+                          const std::function<void(const kit::ShownMessage&)>& saved) {
     for (const auto& [operation, count] : calls) {
         for (int n = 1; n <= count; ++n) {
             SCOPED_TRACE(std::string(nameOf(operation)) + " call " + std::to_string(n));
@@ -83,18 +171,29 @@ inline void failEveryStep(const StepCalls& calls, const std::function<void()>& r
                 kit::FileOperationFaults faults;
                 faults.failCall(operation, n);
                 kit::ScriptedAnswerer boxes({kit::answer::cancel});
-                EXPECT_EQ(save(), 0);
+                const int result = save();
                 EXPECT_EQ(boxes.shown().size(), 1u);
-                if (!boxes.shown().empty()) cancelled(boxes.shown()[0]);
+                if (!boxes.shown().empty()) {
+                    const kit::ShownMessage& box = boxes.shown()[0];
+                    EXPECT_EQ(result, savedAllTheSame(box) ? 1 : 0);
+                    if (savedAllTheSame(box)) saved(box);
+                    else cancelled(box);
+                }
             }
+            reset();
             {
                 kit::FileOperationFaults faults;
                 faults.failCall(operation, n);
                 kit::ScriptedAnswerer boxes({kit::answer::retry});
                 EXPECT_EQ(save(), 1);
                 EXPECT_EQ(boxes.shown().size(), 1u);
+                // A file that could not be removed once a save succeeded is
+                // named and stays, whatever the answer.
+                if (!boxes.shown().empty() && boxes.shown()[0].style == (kit::mb::ok | kit::mb::iconExclamation))
+                    saved(boxes.shown()[0]);
+                else
+                    retried();
             }
-            retried();
         }
     }
 }

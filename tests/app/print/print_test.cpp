@@ -327,7 +327,7 @@ TEST_F(Printing, AFailedSaveOfThePdfIsToldInTheSavesBoxAlone) {
         EXPECT_EQ(thePrintManager->runPrintJob(frame.get(), view, "Document: demo", 0, path("older.pdf")), retried);
         EXPECT_EQ(view.printed, 3);
         ASSERT_EQ(boxes.shown().size(), 1u);
-        EXPECT_EQ(boxes.shown()[0].text, std::string("Unable to Save   \n") + std::strerror(EIO));
+        EXPECT_EQ(boxes.shown()[0].text, "Unable to Save   \n" + path("older.pdf") + "\n" + std::strerror(EIO));
         EXPECT_EQ(boxes.shown()[0].caption, "Print");
         EXPECT_EQ(boxes.shown()[0].style, kit::mb::retryCancel | kit::mb::iconHand);
         EXPECT_EQ(readFile(path("older.pdf")).substr(0, 5), retried ? "%PDF-" : "older");

@@ -68,7 +68,6 @@ TEST(SafeSave, NewFilesFollowTheUmaskAndReplacedOnesKeepTheirMode) {
         ::umask(c.umask);
         const fs::path file = folder / "print.pdf";
         fs::remove(file);
-        EXPECT_EQ(kit::newFileMode(), 0666u & ~static_cast<unsigned>(c.umask));
         ASSERT_TRUE(kit::replaceFile(file.string(), "%PDF", c.access));
         EXPECT_EQ(static_cast<unsigned>(fs::status(file).permissions()), c.mode);
         fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read);

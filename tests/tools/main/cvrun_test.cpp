@@ -760,8 +760,10 @@ struct OwnedSave {
     bool inPlace;
     Owned backup;
     // The file's access list (none where empty), which the file keeps, and
-    // the backup too where it could be given the owner.
+    // the backup too where it could be given the owner; where it could not,
+    // the backup's (the old owner named in it).
     std::string accessList = {};
+    std::string backupAccessList = {};
 };
 
 // User 1003 may read the file; its group may read it (labList) or also
@@ -784,13 +786,24 @@ const OwnedSave ownedSaves[] = {
      {1000, 100, 0640}, labList},
     // No new file can be another user's, or in a group its user is not
     // in: the file is kept, and its backup, a copy that cannot have its
-    // owner either, is its user's alone.
-    {"AMemberSavesAnotherUsersFile", 1000, {1000, 100}, {0, 100, 0664}, 1000, false, true, {1000, 1000, 0600}},
-    {"AUserSavesTheirFileOfAGroupTheyLeft", 1000, {1000}, {1000, 100, 0644}, 1000, false, true, {1000, 1000, 0600}},
+    // owner either, is read by whoever read the file: the file's group
+    // where its user may give it, the file's rights, and the old owner
+    // named in its access list.
+    {"AMemberSavesAnotherUsersFile", 1000, {1000, 100}, {0, 100, 0664}, 1000, false, true, {1000, 100, 0664}, {},
+     testsupport::accessList({{testsupport::userObj, 6, testsupport::anyId}, {testsupport::namedUser, 6, 0},
+                              {testsupport::groupObj, 6, testsupport::anyId}, {testsupport::maskTag, 6, testsupport::anyId},
+                              {testsupport::otherTag, 4, testsupport::anyId}})},
+    {"AUserSavesTheirFileOfAGroupTheyLeft", 1000, {1000}, {1000, 100, 0644}, 1000, false, true, {1000, 1000, 0644}},
     {"AMemberWhoseGroupIsUsersSavesTheLabsPrivateFile", 1000, {100, 1002}, {1002, 1002, 0660}, 1000, false, true,
-     {1000, 100, 0600}},
+     {1000, 1002, 0660}, {},
+     testsupport::accessList({{testsupport::userObj, 6, testsupport::anyId}, {testsupport::namedUser, 6, 1002},
+                              {testsupport::groupObj, 6, testsupport::anyId}, {testsupport::maskTag, 6, testsupport::anyId},
+                              {testsupport::otherTag, 0, testsupport::anyId}})},
     {"AMemberSavesTheLabsFileWithAnAccessList", 1000, {100, 1002}, {1002, 1002, 0660}, 1000, false, true,
-     {1000, 100, 0600}, groupWrites},
+     {1000, 1002, 0660}, groupWrites,
+     testsupport::accessList({{testsupport::userObj, 6, testsupport::anyId}, {testsupport::namedUser, 6, 1002},
+                              {testsupport::namedUser, 4, 1003}, {testsupport::groupObj, 6, testsupport::anyId},
+                              {testsupport::maskTag, 6, testsupport::anyId}, {testsupport::otherTag, 0, testsupport::anyId}})},
     // A file with a second name is kept, whoever saves it; root gives its
     // backup what the file is, the set-user-ID bit of the user's file too.
     {"RootSavesAFileWithASecondName", 0, {0}, {1000, 100, 0644}, 0, true, true, {1000, 100, 0644}},
@@ -849,8 +862,11 @@ TEST_P(OwnedSaves, TheFileKeepsItsOwnerGroupModeAndNames) {
     EXPECT_EQ(backup.mode, s.backup.mode);
     if (!list.empty()) {
         EXPECT_EQ(testsupport::attributeOf(file.string(), testsupport::kAccessList), list);
+    }
+    const std::string backupList = s.backup.owner == s.file.owner ? list : s.backupAccessList;
+    if (!list.empty() || !backupList.empty()) {
         EXPECT_EQ(testsupport::attributeOf((folder / "x~.drf").string(), testsupport::kAccessList),
-                  s.backup.owner == s.file.owner ? list : testsupport::noAttribute());
+                  backupList.empty() ? testsupport::noAttribute() : backupList);
     }
     const Owned after = ownedOf(file);
     EXPECT_EQ(after.owner, s.file.owner);
