@@ -241,63 +241,48 @@ protected:
 
     // Runs the save with `faults` made; the n-th box with Retry and Cancel
     // is answered Retry for n <= retries, Cancel after; questions are
-    // answered Yes on the roads of the question, No elsewhere. The answers
-    // are given from a script: a run whose boxes came otherwise than the
-    // script foresaw is run again with the script they call for.
+    // answered Yes on the roads of the question, No elsewhere.
     Outcome run(const std::vector<Fault>& faults, std::size_t retries) {
-        std::vector<int> script;
-        if (asks()) script.push_back(kit::answer::yes);
-        for (std::size_t i = 0; i < retries; ++i) script.push_back(kit::answer::retry);
-        for (int round = 0;; ++round) {
-            reset();
-            Outcome o;
-            o.faults = faults;
-            {
-                kit::FileOperationFaults counter;
-                kit::ScriptedAnswerer answerer(script, kit::answer::cancel);
-                const auto [premised, premiseError] = premise();
-                counter.watch([&, premised = premised, premiseError = premiseError](FileOperation operation) {
-                    while (o.atBox.size() < answerer.shown().size()) o.atBox.push_back(filesIn(dir));
-                    const int n = counter.calls(operation) + 1;
-                    o.calls.emplace_back(operation, n);
-                    o.boxesBefore.push_back(answerer.shown().size());
-                    if (static_cast<int>(operation) != premised) return;
-                    for (const Fault& f : faults)
-                        if (f.operation == operation && f.call == n) return;
-                    counter.failCall(operation, n, premiseError);
-                });
-                // Where no file can be made immutable here, the first
-                // attempt's park alone is refused.
-                if (GetParam().premise == Premise::backupImmovable && !frozen)
-                    counter.failCall(FileOperation::rename, 1, EPERM);
-                for (const Fault& f : faults) counter.failCall(f.operation, f.call, f.error);
-                o.result = save();
-                o.boxes = answerer.shown();
-            }
-            o.after = filesIn(dir);
-            while (o.atBox.size() < o.boxes.size()) o.atBox.push_back(o.after);
-            // The answers the boxes called for.
-            std::vector<int> wanted;
-            bool asScripted = true;
+        reset();
+        Outcome o;
+        o.faults = faults;
+        {
+            kit::FileOperationFaults counter;
             std::size_t retryBoxes = 0;
-            for (std::size_t i = 0; i < o.boxes.size(); ++i) {
-                const int buttons = o.boxes[i].style & kit::mb::buttonMask;
-                const int given = i < script.size() ? script[i] : kit::answer::cancel;
-                int want = given;
+            kit::ScriptedAnswerer answerer([&](const kit::ShownMessage& box) {
+                const int buttons = box.style & kit::mb::buttonMask;
+                int answer = kit::answer::ok;
                 if (buttons == kit::mb::yesNo) {
-                    want = asks() ? kit::answer::yes : kit::answer::no;
-                    asScripted = asScripted && (want == kit::answer::yes) == (given == kit::answer::yes);
-                    o.yes = o.yes || want == kit::answer::yes;
+                    answer = asks() ? kit::answer::yes : kit::answer::no;
+                    o.yes = o.yes || answer == kit::answer::yes;
                 } else if (buttons == kit::mb::retryCancel) {
-                    want = retryBoxes++ < retries ? kit::answer::retry : kit::answer::cancel;
-                    asScripted = asScripted && (want == kit::answer::retry) == (given == kit::answer::retry);
+                    answer = retryBoxes++ < retries ? kit::answer::retry : kit::answer::cancel;
                 }
-                wanted.push_back(want);
-            }
-            o.answers = wanted;
-            if (asScripted || round == 3) return o;
-            script = wanted;
+                o.answers.push_back(answer);
+                return answer;
+            });
+            const auto [premised, premiseError] = premise();
+            counter.watch([&, premised = premised, premiseError = premiseError](FileOperation operation) {
+                while (o.atBox.size() < answerer.shown().size()) o.atBox.push_back(filesIn(dir));
+                const int n = counter.calls(operation) + 1;
+                o.calls.emplace_back(operation, n);
+                o.boxesBefore.push_back(answerer.shown().size());
+                if (static_cast<int>(operation) != premised) return;
+                for (const Fault& f : faults)
+                    if (f.operation == operation && f.call == n) return;
+                counter.failCall(operation, n, premiseError);
+            });
+            // Where no file can be made immutable here, the first attempt's
+            // park alone is refused.
+            if (GetParam().premise == Premise::backupImmovable && !frozen)
+                counter.failCall(FileOperation::rename, 1, EPERM);
+            for (const Fault& f : faults) counter.failCall(f.operation, f.call, f.error);
+            o.result = save();
+            o.boxes = answerer.shown();
         }
+        o.after = filesIn(dir);
+        while (o.atBox.size() < o.boxes.size()) o.atBox.push_back(o.after);
+        return o;
     }
 
     // A name of the file's folder as a finding shows it.
