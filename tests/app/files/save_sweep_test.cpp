@@ -8,8 +8,11 @@
 // error a disk would give there: ENOSPC for a write, EACCES and EIO for an
 // opening and a new file, EIO for the rest), answered Cancel, and answered
 // Retry; after a Retry, each later call of the same run fails too (the
-// Retry's own calls among them), answered Cancel; where a box says that a
-// put-back is pending, Retry once more and a third failure after it.
+// Retry's own calls among them), answered Cancel (and where it falls in
+// the undo before the first box, that box answered Cancel as well); where
+// a box says that a put-back is pending, Retry once more and a third
+// failure after it. A question is answered Yes on the roads of the
+// question, No elsewhere.
 //
 // After every run, whatever the code did, the disk is read and held
 // against what the boxes said:
@@ -24,24 +27,25 @@
 //      disk as it left it: the file that holds the old content holds it,
 //      the previous backup is where it says, a file it could not remove
 //      is there, a file it calls saved holds the new content; nothing is
-//      said to have changed during the save, as nothing did;
+//      said to have changed during the save, as nothing did; no "Unable to
+//      Save" is told over a file that holds the new content;
 //  (c) nothing outside the file's folder changed (a sibling folder with
 //      files and a link, compared by bytes, owner, mode, inode and
 //      attributes; the file's own second name is compared by inode);
 //  (d) every file left in the folder besides the file and its backup is
 //      named in the last box.
 // Each kind of finding is told once, with how many runs showed it and the
-// first of them (the failures made, the answers, the boxes and what the
-// folder held), so that one run reproduces it.
+// simplest of them (the failures made, the answers, the boxes and what
+// the folder held), so that one run reproduces it.
 //
 // Every first and every second failure is made; the third failures are
-// sampled: of the calls after the second failure, every third (a fixed
-// stride, its offset turning with the second failure's position, so that
-// each later call is failed after some second one). The folders live in
-// memory where the system has a folder there (/dev/shm): a few thousand
-// saves, each waiting for its syncs on a disk other builds keep busy,
-// would take minutes, and no sync decides anything the sweep checks. So
-// the sweep stays near half a minute in the sanitizer build.
+// sampled: of the calls after the second failure, every third, the offset
+// turning with the second failure's position, so that each later call is
+// failed after some second one. The folders live in memory where the
+// system has a folder there (/dev/shm): a few thousand saves, each
+// waiting for its syncs on a disk other builds keep busy, would take
+// minutes, and no sync decides anything the sweep checks. So the sweep
+// stays under a minute in the sanitizer build.
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
@@ -106,9 +110,8 @@ const Road roads[] = {
 
 std::ostream& operator<<(std::ostream& out, const Road& r) { return out << r.name; }
 
-// Every later call is failed after a first failure; of the calls after a
-// second one, every third.
-constexpr std::size_t kStride[] = {1, 1, 3};
+// Of the calls after a second failure, every third fails too.
+constexpr std::size_t kThirdStride = 3;
 
 struct Fault {
     FileOperation operation;
@@ -471,7 +474,7 @@ protected:
     void later(const std::vector<Fault>& faults, const Outcome& base, std::size_t turn) {
         const std::size_t from = positionOf(base, faults.back()) + 1;
         for (std::size_t j = from; j < base.calls.size(); ++j) {
-            if ((j + turn) % kStride[faults.size()] != 0) continue;
+            if (faults.size() > 1 && (j + turn) % kThirdStride != 0) continue;
             const auto [operation, n] = base.calls[j];
             if (premised(operation)) continue;
             std::vector<Fault> more = faults;
