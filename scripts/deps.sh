@@ -14,7 +14,8 @@
 #                   LibreOffice, unrtf), the walk's keys, clipboard and
 #                   second monitor (xdotool, xclip, xrandr), its traced
 #                   saves (strace), access lists and attributes (acl,
-#                   attr), a print
+#                   attr), a FAT file system through FUSE (fusefat,
+#                   dosfstools), a print
 #                   scheduler with a PDF queue, every locale
 #                   (scripts/test.sh, scripts/walk/, scripts/screenshot.sh,
 #                   scripts/costguard.sh)
@@ -42,7 +43,7 @@ test_packages=(
   locales-all
   imagemagick libwmf-bin
   libreoffice-writer-nogui unrtf xclip
-  xdotool x11-xserver-utils strace acl attr
+  xdotool x11-xserver-utils strace acl attr fusefat dosfstools
   cups printer-driver-cups-pdf
 )
 

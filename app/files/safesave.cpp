@@ -88,8 +88,15 @@ int save(const qFileName& target, const char* caption, char mode, const std::fun
                     case Ended::saved:
                         for (const qString& note : attempt.notes()) tell(note, kit::mb::ok | kit::mb::iconExclamation);
                         return 1;
-                    case Ended::declined: return 0;
-                    case Ended::refused: tell(attempt.reason(), kit::mb::ok | kit::mb::iconHand); return 0;
+                    // What stays of the attempt is named: a file it could not
+                    // remove, where an earlier one kept the old content.
+                    case Ended::declined:
+                        if (const std::vector<qString> lines = attempt.lines(); !lines.empty())
+                            tell(withLines(lines[0], {lines.begin() + 1, lines.end()}), kit::mb::ok | kit::mb::iconExclamation);
+                        return 0;
+                    case Ended::refused:
+                        tell(withLines(attempt.reason(), attempt.lines()), kit::mb::ok | kit::mb::iconHand);
+                        return 0;
                     case Ended::unsynced:
                     case Ended::failed: break;
                 }

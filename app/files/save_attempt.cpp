@@ -307,6 +307,8 @@ Ended Attempt::replace() {
 // Where that fails the file is saved all the same, but not yet safe: the
 // box says so, and Retry syncs again.
 Ended Attempt::syncAndFinish() {
+    // A file an earlier attempt left damaged has its new content now.
+    kept_.damaged.clear();
     if (!folder().sync()) {
         reason_ = kit::lastFileError();
         if (!parked_.empty()) leftovers_.push_back("The previous backup is in " + shownName(parked_.name));

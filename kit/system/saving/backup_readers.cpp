@@ -154,15 +154,6 @@ Plan planFor(const Rights& old, unsigned saver, unsigned oldOwner, unsigned oldG
     return plan;
 }
 
-// Errors by which the system says that it does not allow a change here, as
-// opposed to failing to make one; and those by which a file system says
-// that it keeps no access lists at all.
-bool notAllowed(int error) {
-    return error == EPERM || error == EACCES || error == EINVAL || error == ENOTSUP || error == EOPNOTSUPP ||
-           error == ENOSYS || error == EROFS;
-}
-bool noListsKept(int error) { return error == ENOTSUP || error == EOPNOTSUPP || error == ENOSYS; }
-
 // Calls an attribute step, counted as one; the error number it failed
 // with (noted), 0 when it did.
 template <class Step>
@@ -203,7 +194,7 @@ Given giveReadersOf(int copy, const FileFacts& old, const Attributes& oldAttribu
     bool lists = true;
     if (const int error =
             attributeStep([&] { return ::fremovexattr(copy, kAccessList) == 0 || errno == ENODATA ? 0 : -1; })) {
-        if (noListsKept(error)) lists = false;
+        if (notKept(error)) lists = false;
         else if (notAllowed(error)) return ownersAlone(copy, old);
         else return Given::failed;
     }

@@ -38,16 +38,6 @@ FileFacts factsFrom(const struct stat& info) {
     return facts;
 }
 
-// Errors by which the system says that it does not allow a change here (an
-// owner, an attribute, a second name), as opposed to failing to make one.
-bool notAllowed(int error) {
-    return error == EPERM || error == EACCES || error == EINVAL || error == ENOTSUP || error == EOPNOTSUPP ||
-           error == ENOSYS || error == EROFS;
-}
-
-// Errors by which a file system says that it keeps no such thing at all.
-bool notKept(int error) { return error == ENOTSUP || error == EOPNOTSUPP || error == ENOSYS; }
-
 Given refusedOrFailed() {
     const int error = errno;
     noteFileError(error);
@@ -87,6 +77,13 @@ bool attributeNames(List list, std::vector<std::string>& names) {
 }
 
 }  // namespace
+
+bool notAllowed(int error) {
+    return error == EPERM || error == EACCES || error == EINVAL || error == ENOTSUP || error == EOPNOTSUPP ||
+           error == ENOSYS || error == EROFS;
+}
+
+bool notKept(int error) { return error == ENOTSUP || error == EOPNOTSUPP || error == ENOSYS; }
 
 FileFacts factsOf(int descriptor) {
     struct stat info {};

@@ -42,6 +42,12 @@ inline bool sameFile(const FileFacts& a, const FileFacts& b) {
     return a.exists && b.exists && a.device == b.device && a.inode == b.inode;
 }
 
+// Errors by which the system says that it does not allow a change here (an
+// owner, an attribute, a second name), as opposed to failing to make one.
+bool notAllowed(int error);
+// Errors by which a file system says that it keeps no such thing at all.
+bool notKept(int error);
+
 // How a step that gives a copy something of the old file ended: `refused`
 // when the system does not allow it here (another user's file, a group
 // the user is not in, a file system that keeps no owners or attributes),

@@ -423,6 +423,22 @@ TEST(SaveRefusals, AFileTheUserMayNotWriteIsRefusedOnEveryRoad) {
     }
 }
 
+// No to the question, and the new content's file cannot be removed: a box
+// names it.
+TEST(SaveRefusals, WhatADeclinedSaveLeavesIsNamed) {
+    const std::string dir = shelltest::freshFolder();
+    build(dir, plainFile);
+    kit::FileOperationFaults faults;
+    faults.failCall(kit::FileOperation::rename, 1, EPERM);
+    faults.failCall(kit::FileOperation::remove, 1);
+    kit::ScriptedAnswerer boxes({kit::answer::no});
+    EXPECT_EQ(saveBytes(dir + "/x.rep"), 0);
+    ASSERT_EQ(boxes.shown().size(), 2u);
+    EXPECT_EQ(boxes.shown()[1].text, "Unable to remove " + dir + "/x.$$$: " + eio);
+    EXPECT_EQ(boxes.shown()[1].style, kit::mb::ok | kit::mb::iconExclamation);
+    EXPECT_EQ(treeOf(dir), (Tree{{"x.rep", "old"}, {"x~.rep", "older"}, {"x.$$$", "new"}}));
+}
+
 // A new file in a folder with a default access list is what open(O_CREAT,
 // 0666) makes there: its list and mode as the folder gives them.
 TEST(SaveAttributes, ANewFileIsWhatTheFolderMakesOfANewFile) {
