@@ -390,10 +390,11 @@ struct BoxNames {
 };
 
 // A box of the save read back by the forms its messages take. Refusal: an
-// "Unable to open"/"is read-only" stop box with OK; question: whether to
-// save without the previous version; failed: "Unable to Save" with Retry
-// and Cancel; notSafe: saved, but a sync that followed failed; leftover:
-// saved, but a file it made stays.
+// "Unable to open"/"is read-only" stop box with OK (and the lines of what
+// stays); question: whether to save without the previous version; failed:
+// "Unable to Save" with Retry and Cancel; notSafe: saved, but a sync that
+// followed failed; leftover: saved, but a file it made stays, or after No
+// to the question the lines of what stays.
 struct SaveBox {
     enum Kind { refusal, question, failed, notSafe, leftover, unknown };
     Kind kind = unknown;
@@ -455,12 +456,16 @@ inline SaveBox readSaveBox(const kit::ShownMessage& box, const BoxNames& n) {
     if (box.caption != n.caption) off("the caption " + quoted(box.caption));
     const int style = box.style;
     if (style == (mb::ok | mb::iconHand)) {
+        // Its two lines, and those of what stays.
         read.kind = SaveBox::refusal;
         const std::string noNewFile = "No new file can be made in " + n.folder + ": ";
-        if (lines.size() != 2) off("a refusal of " + std::to_string(lines.size()) + " lines");
-        else if (lines[0] == "Unable to Save   " && lines[1] == n.path + " is read-only") {
-        } else if (lines[0] != "Unable to open " + n.shown + "   ") off("a refusal's first line " + quoted(lines[0]));
-        else read.reasons.push_back(startsWith(lines[1], noNewFile.c_str()) ? lines[1].substr(noNewFile.size()) : lines[1]);
+        const bool readOnly = lines[0] == "Unable to Save   " && lines.size() > 1 && lines[1] == n.path + " is read-only";
+        if (lines.size() < 2) off("a refusal of one line");
+        else if (!readOnly && lines[0] != "Unable to open " + n.shown + "   ")
+            off("a refusal's first line " + quoted(lines[0]));
+        else if (!readOnly)
+            read.reasons.push_back(startsWith(lines[1], noNewFile.c_str()) ? lines[1].substr(noNewFile.size()) : lines[1]);
+        more(2);
     } else if (style == (mb::yesNo | mb::iconQuestion | mb::defaultButton2)) {
         read.kind = SaveBox::question;
         const std::string why[] = {"The old backup " + n.backup + " cannot be moved aside: ",
@@ -505,10 +510,12 @@ inline SaveBox readSaveBox(const kit::ShownMessage& box, const BoxNames& n) {
         else read.reasons.push_back(lines[1]);
         more(2);
     } else if (style == (mb::ok | mb::iconExclamation)) {
+        // A file that stays after a success, or, after No to the question,
+        // the lines of what stays.
         read.kind = SaveBox::leftover;
         const std::string head = "Saved, but unable to remove ";
-        if (lines.size() != 2 || !startsWith(lines[0], head.c_str()) || !endsWith(lines[0], "   "))
-            off("a leftover's text " + quoted(box.text));
+        if (!startsWith(lines[0], head.c_str())) more(0);
+        else if (lines.size() != 2 || !endsWith(lines[0], "   ")) off("a leftover's text " + quoted(box.text));
         else {
             read.unableToRemove.push_back(lines[0].substr(head.size(), lines[0].size() - head.size() - 3));
             read.reasons.push_back(lines[1]);

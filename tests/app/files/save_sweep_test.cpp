@@ -404,7 +404,17 @@ protected:
 
         // (a) The old content, the new one and the previous backup.
         const std::string atPath = labelOf(o.after, path), atBackup = labelOf(o.after, backup);
-        const SaveBox* told = cancelled ? last : nullptr;
+        // The box that ended the run, where its lines tell what stays: a
+        // failure answered Cancel, a refusal, a box after a success or
+        // after No to the question (a question answered No with no box
+        // after it leaves every file as it was).
+        const SaveBox* told = nullptr;
+        if (!read.empty()) {
+            const SaveBox& end = read.back();
+            if (end.kind == SaveBox::refusal || end.kind == SaveBox::leftover ||
+                ((end.kind == SaveBox::failed || end.kind == SaveBox::notSafe) && o.answers.back() == kit::answer::cancel))
+                told = &end;
+        }
         if (o.result == 1) {
             if (atPath != "NEW") note("(a) saved, and the file holds " + atPath, o);
             const std::string wantBackup = !o.yes ? "OLD" : GetParam().previousBackup ? "OLDER" : "missing";
@@ -419,9 +429,7 @@ protected:
                 kept = kept || told->heldForRetry;
             }
             if (!kept)
-                note("(a) the old content is in no file the box names: the file holds " + atPath +
-                         (told ? "" : " (no failure's box)"),
-                     o);
+                note("(a) the old content is in no file the last box names: the file holds " + atPath, o);
             if (atPath == "OLD") {
                 const Entry now = entryOf(path);
                 std::string what;
@@ -448,7 +456,8 @@ protected:
         std::vector<std::string> namedNow;
         if (told) namedNow = told->named();
         for (const SaveBox& box : read)
-            if (box.kind == SaveBox::leftover) namedNow.push_back(box.unableToRemove.front());
+            if (box.kind == SaveBox::leftover)
+                namedNow.insert(namedNow.end(), box.unableToRemove.begin(), box.unableToRemove.end());
         if (o.result == 1 && last && last->kind == SaveBox::notSafe) {
             const std::vector<std::string> more = last->named();
             namedNow.insert(namedNow.end(), more.begin(), more.end());
