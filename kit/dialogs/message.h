@@ -62,10 +62,13 @@ struct ShownMessage {
 
 // While a ScriptedAnswerer lives, showMessage shows nothing: it records the
 // box and returns the next scripted answer (the default answer when the
-// script is used up). Answerers nest; the innermost is used.
+// script is used up), or the one `choose` gives for the box, for a test
+// whose boxes come in an order it cannot foresee. Answerers nest; the
+// innermost is used.
 class ScriptedAnswerer : public Nested<ScriptedAnswerer> {
 public:
     explicit ScriptedAnswerer(std::vector<int> answers = {}, int defaultAnswer = answer::ok);
+    explicit ScriptedAnswerer(std::function<int(const ShownMessage&)> choose);
 
     void push(int answer);
     const std::vector<ShownMessage>& shown() const { return shown_; }
@@ -77,6 +80,7 @@ private:
     std::vector<int> answers_;
     std::size_t next_ = 0;
     int default_;
+    std::function<int(const ShownMessage&)> choose_;
     std::vector<ShownMessage> shown_;
 };
 

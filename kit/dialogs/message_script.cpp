@@ -16,10 +16,14 @@ bool refuseUnscripted = false;
 ScriptedAnswerer::ScriptedAnswerer(std::vector<int> answers, int defaultAnswer)
     : answers_(std::move(answers)), default_(defaultAnswer) {}
 
+ScriptedAnswerer::ScriptedAnswerer(std::function<int(const ShownMessage&)> choose)
+    : default_(answer::ok), choose_(std::move(choose)) {}
+
 void ScriptedAnswerer::push(int answer) { answers_.push_back(answer); }
 
 int ScriptedAnswerer::answerFor(const char* text, const char* caption, int style) {
     shown_.push_back(ShownMessage{text ? text : "", caption ? caption : "", style});
+    if (choose_) return choose_(shown_.back());
     if (next_ < answers_.size()) return answers_[next_++];
     return default_;
 }

@@ -1,15 +1,23 @@
 // Test support for the saves' tests: a folder's files as a table of names
 // and bytes, a tree of files, links and second names built from such a
-// table and read back into one, and every step of a save failing in turn.
+// table and read back into one, every step of a save failing in turn, a
+// full listing of a tree (inodes, owners, modes, bytes, attributes) to
+// tell what a save touched outside its folder, the save's boxes read back
+// by the forms its messages take, and findings gathered over many runs,
+// each kind told once with how often it came and one run that shows it.
 #pragma once
 
 #include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -251,6 +259,323 @@ inline Tree treeOf(const std::string& dir) {
                 break;
             }
     return tree;
+}
+
+// The test's own folder in memory (/dev/shm) where the system has one, its
+// test folder elsewhere: for tests that save thousands of times, each save
+// waiting on the disk for its syncs, which a loaded machine can make take
+// many times as long. What such a test checks is decided before any sync.
+// removeMemoryFolder takes it away again.
+inline std::string memoryFolder() {
+    namespace fs = std::filesystem;
+    const fs::path shared = "/dev/shm";
+    if (::access(shared.c_str(), W_OK | X_OK) != 0) return shelltest::freshFolder();
+    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = std::string(info->test_suite_name()) + "_" + info->name();
+    for (char& c : name)
+        if (c == '/') c = '_';
+    const fs::path dir = shared / ("pelmor-" + std::to_string(::getpid())) / name;
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    return dir.string();
+}
+
+inline void removeMemoryFolder(const std::string& dir) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    if (!startsWith(dir, "/dev/shm/")) return;
+    fs::remove_all(dir, error);
+    // The process's folder there, once no other test's folder is in it.
+    fs::remove(fs::path(dir).parent_path(), error);
+}
+
+// Everything under a folder as lstat and the file system tell it, by
+// path relative to the folder: what a save outside its own folder must
+// never make, move, give or remove. A link is not followed.
+struct Entry {
+    char kind = '?';  // 'f' file, 'd' folder, 'l' symbolic link, 'o' other
+    ino_t inode = 0;
+    uid_t owner = 0;
+    gid_t group = 0;
+    mode_t mode = 0;
+    std::string bytes;       // a file's bytes, a link's target
+    std::string attributes;  // "name=value;" for each extended attribute
+    bool operator==(const Entry&) const = default;
+};
+using Listing = std::map<std::string, Entry>;
+
+inline std::string attributesOf(const std::string& path) {
+    std::vector<char> names(65536);
+    const ssize_t size = ::llistxattr(path.c_str(), names.data(), names.size());
+    std::string all;
+    for (ssize_t at = 0; at < size;) {
+        const std::string name(names.data() + at);
+        at += static_cast<ssize_t>(name.size()) + 1;
+        std::vector<char> value(65536);
+        const ssize_t got = ::lgetxattr(path.c_str(), name.c_str(), value.data(), value.size());
+        all += name + "=" + (got >= 0 ? std::string(value.data(), static_cast<std::size_t>(got)) : "?") + ";";
+    }
+    return all;
+}
+
+inline Entry entryOf(const std::string& path) {
+    Entry e;
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0) return e;
+    e.kind = S_ISREG(info.st_mode) ? 'f' : S_ISDIR(info.st_mode) ? 'd' : S_ISLNK(info.st_mode) ? 'l' : 'o';
+    e.inode = info.st_ino;
+    e.owner = info.st_uid;
+    e.group = info.st_gid;
+    e.mode = info.st_mode & 07777;
+    if (e.kind == 'f') e.bytes = shelltest::readFile(path);
+    if (e.kind == 'l') e.bytes = std::filesystem::read_symlink(path).string();
+    e.attributes = attributesOf(path);
+    return e;
+}
+
+// The folder itself as "." and everything under it.
+inline Listing listingOf(const std::string& dir) {
+    namespace fs = std::filesystem;
+    Listing all{{".", entryOf(dir)}};
+    std::error_code error;
+    for (auto it = fs::recursive_directory_iterator(dir, error); !error && it != fs::recursive_directory_iterator();
+         it.increment(error))
+        all[it->path().lexically_relative(dir).string()] = entryOf(it->path().string());
+    return all;
+}
+
+// What differs between two listings, one line for each name: "made",
+// "removed", or which of its facts changed.
+inline std::vector<std::string> differences(const Listing& before, const Listing& after) {
+    std::vector<std::string> lines;
+    for (const auto& [name, was] : before) {
+        const auto now = after.find(name);
+        if (now == after.end()) {
+            lines.push_back(name + " removed");
+            continue;
+        }
+        std::string what;
+        const Entry& is = now->second;
+        if (is.kind != was.kind) what += " kind";
+        if (is.inode != was.inode) what += " inode";
+        if (is.owner != was.owner || is.group != was.group) what += " owner";
+        if (is.mode != was.mode) what += " mode";
+        if (is.bytes != was.bytes) what += " bytes";
+        if (is.attributes != was.attributes) what += " attributes";
+        if (!what.empty()) lines.push_back(name + " changed:" + what);
+    }
+    for (const auto& [name, is] : after)
+        if (!before.count(name)) lines.push_back(name + " made");
+    return lines;
+}
+
+// The ordinary files directly in a folder, by name, with their bytes (a
+// link or anything else under a name shows as "-> target" or "?").
+inline Folder filesIn(const std::string& dir) {
+    Folder files;
+    for (const auto& e : std::filesystem::directory_iterator(dir)) {
+        const Entry entry = entryOf(e.path().string());
+        if (entry.kind == 'd') continue;
+        files[e.path().filename().string()] =
+            entry.kind == 'f' ? entry.bytes : entry.kind == 'l' ? "-> " + entry.bytes : std::string("?");
+    }
+    return files;
+}
+
+// What the save's boxes are about: the full path of the file, the name
+// the user chose, its folder with a trailing separator, its backup's full
+// path, and the boxes' caption.
+struct BoxNames {
+    std::string path, shown, folder, backup, caption;
+};
+
+// A box of the save read back by the forms its messages take. Refusal: an
+// "Unable to open"/"is read-only" stop box with OK (and the lines of what
+// stays); question: whether to save without the previous version; failed:
+// "Unable to Save" with Retry and Cancel; notSafe: saved, but a sync that
+// followed failed; leftover: saved, but a file it made stays, or after No
+// to the question the lines of what stays.
+struct SaveBox {
+    enum Kind { refusal, question, failed, notSafe, leftover, unknown };
+    Kind kind = unknown;
+    std::vector<std::string> problems;  // what is not as the messages' forms say
+    std::vector<std::string> reasons;  // every system reason the box gives
+    std::string changed;               // X of "X changed during the save"
+    std::vector<std::string> oldContentIn;
+    bool heldForRetry = false;  // "The old content is held until Retry puts it back"
+    bool damaged = false;       // "PATH is damaged: its old content could not be put back"
+    std::vector<std::string> previousBackupIn;
+    std::vector<std::string> unableToRemove;  // of a failure's lines, and a leftover box's file
+    // A put-back that a Retry is to make.
+    bool pending() const { return heldForRetry || damaged; }
+    // Every file the box names as left on the disk.
+    std::vector<std::string> named() const {
+        std::vector<std::string> all = oldContentIn;
+        all.insert(all.end(), previousBackupIn.begin(), previousBackupIn.end());
+        all.insert(all.end(), unableToRemove.begin(), unableToRemove.end());
+        return all;
+    }
+};
+
+inline std::vector<std::string> linesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t at = 0;
+    for (std::size_t end; (end = text.find('\n', at)) != std::string::npos; at = end + 1)
+        lines.push_back(text.substr(at, end - at));
+    lines.push_back(text.substr(at));
+    return lines;
+}
+
+inline bool endsWith(const std::string& text, const std::string& tail) {
+    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+inline SaveBox readSaveBox(const kit::ShownMessage& box, const BoxNames& n) {
+    namespace mb = kit::mb;
+    SaveBox read;
+    const std::vector<std::string> lines = linesOf(box.text);
+    const auto off = [&](const std::string& what) { read.problems.push_back(what); };
+    const auto quoted = [](const std::string& line) { return "\"" + line + "\""; };
+    // The lines a failure's box may add below its reason.
+    const auto more = [&](std::size_t from) {
+        for (std::size_t i = from; i < lines.size(); ++i) {
+            const std::string& line = lines[i];
+            const std::string oldIn = "The old content is in ", backupIn = "The previous backup is in ",
+                              remove = "Unable to remove ";
+            if (line == n.path + " is damaged: its old content could not be put back") read.damaged = true;
+            else if (line == "The old content is held until Retry puts it back") read.heldForRetry = true;
+            else if (startsWith(line, oldIn.c_str())) read.oldContentIn.push_back(line.substr(oldIn.size()));
+            else if (startsWith(line, backupIn.c_str())) read.previousBackupIn.push_back(line.substr(backupIn.size()));
+            else if (startsWith(line, remove.c_str()) && line.rfind(": ") != std::string::npos) {
+                const std::size_t colon = line.rfind(": ");
+                read.unableToRemove.push_back(line.substr(remove.size(), colon - remove.size()));
+                read.reasons.push_back(line.substr(colon + 2));
+            } else off("a line of no form: " + quoted(line));
+        }
+    };
+    if (box.caption != n.caption) off("the caption " + quoted(box.caption));
+    const int style = box.style;
+    if (style == (mb::ok | mb::iconHand)) {
+        // Its two lines, and those of what stays.
+        read.kind = SaveBox::refusal;
+        const std::string noNewFile = "No new file can be made in " + n.folder + ": ";
+        const bool readOnly = lines[0] == "Unable to Save   " && lines.size() > 1 && lines[1] == n.path + " is read-only";
+        if (lines.size() < 2) off("a refusal of one line");
+        else if (!readOnly && lines[0] != "Unable to open " + n.shown + "   ")
+            off("a refusal's first line " + quoted(lines[0]));
+        else if (!readOnly)
+            read.reasons.push_back(startsWith(lines[1], noNewFile.c_str()) ? lines[1].substr(noNewFile.size()) : lines[1]);
+        more(2);
+    } else if (style == (mb::yesNo | mb::iconQuestion | mb::defaultButton2)) {
+        read.kind = SaveBox::question;
+        const std::string why[] = {"The old backup " + n.backup + " cannot be moved aside: ",
+                                   "No new file can be made in " + n.folder + ": ", n.path + " cannot be read: "};
+        if (lines.size() < 2 || lines.size() > 3) off("a question of " + std::to_string(lines.size()) + " lines");
+        else if (lines[0] != "Save " + n.shown + " without keeping its previous version?   ")
+            off("a question's first line " + quoted(lines[0]));
+        else if (lines.size() == 3 && lines[2] != "If the save fails, " + n.shown + " cannot be put back as it was")
+            off("a question's last line " + quoted(lines[2]));
+        else {
+            bool known = false;
+            for (const std::string& w : why)
+                if (startsWith(lines[1], w.c_str())) {
+                    read.reasons.push_back(lines[1].substr(w.size()));
+                    known = true;
+                }
+            if (!known) off("a question's reason " + quoted(lines[1]));
+        }
+    } else if (style == (mb::retryCancel | mb::iconHand)) {
+        read.kind = SaveBox::failed;
+        if (lines[0] != "Unable to Save   ") off("a failure's first line " + quoted(lines[0]));
+        // A box without the file's name reads its reason from the line
+        // after the first, so that what it says is still checked.
+        std::size_t why = 2;
+        if (lines.size() < 2 || lines[1] != n.path) {
+            off("a failure's second line is not the file's name: " + quoted(lines.size() > 1 ? lines[1] : ""));
+            why = 1;
+        }
+        if (lines.size() <= why) {
+            off("a failure without its reason");
+            return read;
+        }
+        const std::string changed = " changed during the save";
+        if (endsWith(lines[why], changed)) read.changed = lines[why].substr(0, lines[why].size() - changed.size());
+        else read.reasons.push_back(lines[why]);
+        more(why + 1);
+    } else if (style == (mb::retryCancel | mb::iconExclamation)) {
+        read.kind = SaveBox::notSafe;
+        if (lines[0] != n.path + " was saved, but is not yet safe on the disk   ")
+            off("a saved-not-safe box's first line " + quoted(lines[0]));
+        if (lines.size() < 2) off("a saved-not-safe box without its reason");
+        else read.reasons.push_back(lines[1]);
+        more(2);
+    } else if (style == (mb::ok | mb::iconExclamation)) {
+        // A file that stays after a success, or, after No to the question,
+        // the lines of what stays.
+        read.kind = SaveBox::leftover;
+        const std::string head = "Saved, but unable to remove ";
+        if (!startsWith(lines[0], head.c_str())) more(0);
+        else if (lines.size() != 2 || !endsWith(lines[0], "   ")) off("a leftover's text " + quoted(box.text));
+        else {
+            read.unableToRemove.push_back(lines[0].substr(head.size(), lines[0].size() - head.size() - 3));
+            read.reasons.push_back(lines[1]);
+        }
+    } else {
+        off("the style " + std::to_string(style));
+    }
+    return read;
+}
+
+// Findings of a sweep, each kind told once: how many runs showed it and
+// the simplest of them (the one with the fewest failures made, the first
+// of those), written so that it can be run again.
+class Findings {
+public:
+    // A run begins: a kind it shows more than once counts once.
+    void nextRun() { ++run_; }
+    void note(const std::string& kind, const std::string& run, int weight) {
+        auto [it, added] = seen_.try_emplace(kind, Seen{0, run, weight, -1});
+        if (added) order_.push_back(kind);
+        if (it->second.lastRun == run_) return;
+        it->second.lastRun = run_;
+        ++it->second.count;
+        if (weight < it->second.weight) {
+            it->second.first = run;
+            it->second.weight = weight;
+        }
+    }
+    bool empty() const { return order_.empty(); }
+    // One test failure for each kind.
+    void report(const std::string& what, int runs) const {
+        for (const std::string& kind : order_) {
+            const Seen& s = seen_.at(kind);
+            ADD_FAILURE() << what << ": " << kind << "\n  in " << s.count << " of " << runs << " runs; the simplest:\n"
+                          << s.first;
+        }
+    }
+
+private:
+    struct Seen {
+        int count;
+        std::string first;
+        int weight;
+        int lastRun;
+    };
+    std::map<std::string, Seen> seen_;
+    int run_ = 0;
+    std::vector<std::string> order_;
+};
+
+// The error number's symbol ("EIO"), for a run's description.
+inline std::string errorName(int error) {
+    switch (error) {
+        case EIO: return "EIO";
+        case ENOSPC: return "ENOSPC";
+        case EACCES: return "EACCES";
+        case EPERM: return "EPERM";
+        case EMFILE: return "EMFILE";
+        default: return std::to_string(error);
+    }
 }
 
 }  // namespace savetest

@@ -42,6 +42,22 @@ TEST(ScriptedAnswerer, RecordsEachBoxExactlyAndAnswersInOrderThenWithTheDefault)
     EXPECT_TRUE(answerer.shown().empty());
 }
 
+// Boxes whose order a test cannot foresee are answered by what they are:
+// the chooser sees each box as recorded, and a script is not consulted.
+TEST(ScriptedAnswerer, AChooserAnswersEachBoxByWhatItIs) {
+    kit::ScriptedAnswerer answerer([](const kit::ShownMessage& box) {
+        if ((box.style & kit::mb::buttonMask) == kit::mb::yesNo) return kit::answer::yes;
+        return box.text == "again" ? kit::answer::retry : kit::answer::cancel;
+    });
+    answerer.push(kit::answer::ignore);
+    EXPECT_EQ(kit::showMessage("again", "Save", kit::mb::retryCancel), kit::answer::retry);
+    EXPECT_EQ(kit::showMessage("Keep it?", "Save", kit::mb::yesNo | kit::mb::defaultButton2), kit::answer::yes);
+    EXPECT_EQ(kit::showMessage("stop", "Save", kit::mb::retryCancel), kit::answer::cancel);
+    ASSERT_EQ(answerer.shown().size(), 3u);
+    EXPECT_EQ(answerer.shown()[1].text, "Keep it?");
+    EXPECT_EQ(answerer.shown()[1].style, kit::mb::yesNo | kit::mb::defaultButton2);
+}
+
 TEST(ScriptedAnswerer, TheInnermostAnswersAndTheOuterResumesAfterIt) {
     kit::ScriptedAnswerer outer({kit::answer::yes, kit::answer::no});
     EXPECT_EQ(kit::showMessage("first", "Outer", kit::mb::yesNo), kit::answer::yes);
