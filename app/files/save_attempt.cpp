@@ -337,7 +337,12 @@ void Attempt::finishSaved() {
     if (!kept_.previousBackup.empty() && kit::sameFile(folder().facts(), kept_.folder))
         removeOwn(kept_.previousBackup, true);
     if (kit::sameFile(folder().facts(), kept_.folder)) {
-        for (Kept::Leftover& left : kept_.leftovers) removeOwn(left.file, true);
+        for (Kept::Leftover& left : kept_.leftovers) {
+            // One that could never be told for the save's own stays, named
+            // with the reason it could not.
+            if (left.file.facts.exists) removeOwn(left.file, true);
+            else notes_.push_back("Saved, but unable to remove " + left.shown + "   " + onALineOfItsOwn(left.why));
+        }
     }
     kept_.leftovers.clear();
     kept_.forgetHeldBytes();
