@@ -39,6 +39,8 @@
 #include "tests/support/access_lists.h"
 #include "tests/support/asleep_in_poll.h"
 #include "tests/support/memory_limit.h"
+#include "tests/support/unanswered_pipe.h"
+#include "tests/support/waiting_writer.h"
 #include "tests/tools/asm_support.h"
 #include "tests/tools/process_support.h"
 #include "tests/tools/run_support.h"
@@ -1228,6 +1230,45 @@ TEST(CvrunProcess, TheInputFileIsReadAsAToolReadsItsInputAndADeviceIsRefused) {
         if (master >= 0) ::close(master);
         master = -1;
         fs::remove(fifo);
+    }
+}
+
+
+// A program file that is a named pipe: refused at once, status 1, its kind
+// said, whether nobody writes to it (cvrun never waits on it) or a writer
+// waits for its reader (the writer keeps its line for the reader that
+// comes after).
+TEST(CvrunProcess, AProgramFileThatIsANamedPipeIsRefusedAtOnce) {
+    const fs::path dir = work() / "program_pipe";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const std::string pipe = (dir / "p.cvx").string();
+    const std::string refused = "Cannot read the program file " + pipe + ": Is a named pipe\n";
+    const std::string line = "a writer's line\n";
+    for (const bool writing : {false, true}) {
+        SCOPED_TRACE(writing ? "a writer waits" : "nobody writes");
+        std::optional<testsupport::UnansweredPipe> unanswered;
+        std::optional<testsupport::WaitingWriter> writer;
+        if (writing) {
+            ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+            writer.emplace(pipe, line);
+            ASSERT_TRUE(writer->started());
+        } else {
+            unanswered.emplace(pipe);
+            ASSERT_TRUE(unanswered->made());
+        }
+        const Outcome run = runFed({pipe}, ::open("/dev/null", O_RDONLY));
+        EXPECT_EQ(run.exitCode, 1) << run.err;
+        EXPECT_EQ(run.out, refused);
+        EXPECT_EQ(run.err, "");
+        if (writing) {
+            EXPECT_EQ(writer->read(), line + "; writer done");
+        } else {
+            EXPECT_FALSE(unanswered->answered());
+        }
+        writer.reset();
+        unanswered.reset();
+        fs::remove(pipe);
     }
 }
 
