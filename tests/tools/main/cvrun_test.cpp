@@ -26,6 +26,7 @@
 #include <iterator>
 #include <memory>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -1270,6 +1271,36 @@ TEST(CvrunProcess, AProgramFileThatIsANamedPipeIsRefusedAtOnce) {
         unanswered.reset();
         fs::remove(pipe);
     }
+}
+
+// cvrun starts no library that ignores signals, and so never asks the
+// system about each signal: the system calls that look at a signal's
+// handler are counted as it starts and ends (its usage message), under
+// strace where that can trace it. (The window looks at every signal around
+// the print system's start.)
+TEST(CvrunProcess, TheStartLooksAtNoSignalOneByOne) {
+    const fs::path trace = work() / "signals.trace";
+    fs::remove(trace);
+    // The leak check cannot run under a tracer: it is left out.
+    const std::string command = "ASAN_OPTIONS=\"${ASAN_OPTIONS}:detect_leaks=0\" strace -f -qq -e trace=rt_sigaction -o " +
+                                quoted(trace.string()) + " " + quoted(PELMOR_CVRUN) + " > /dev/null 2>&1";
+    const int status = std::system(command.c_str());
+    const std::string traced = readAll(trace);
+    if (traced.empty()) GTEST_SKIP() << "needs strace, allowed to trace a program (status " << status << ")";
+    ASSERT_TRUE(WIFEXITED(status)) << traced;
+    EXPECT_EQ(WEXITSTATUS(status), 2);  // the usage message
+    // The signals whose handler was looked at without being set:
+    // rt_sigaction(SIGNAL, NULL, ...).
+    std::set<std::string> looked;
+    std::istringstream lines(traced);
+    for (std::string text; std::getline(lines, text);) {
+        const std::size_t call = text.find("rt_sigaction(");
+        if (call == std::string::npos) continue;
+        const std::size_t name = call + 13, comma = text.find(", ", name);
+        if (comma != std::string::npos && text.compare(comma + 2, 4, "NULL") == 0)
+            looked.insert(text.substr(name, comma - name));
+    }
+    EXPECT_LT(looked.size(), 8u) << traced;
 }
 
 }  // namespace
