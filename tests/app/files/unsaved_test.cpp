@@ -110,9 +110,11 @@ const UnsavedRoad unsavedRoads[] = {
      },
      kit::answer::cancel, "", {"<dir>/x.txt", "<dir>/x.txt changed during the save"},
      kit::mb::retryCancel | kit::mb::iconHand, "another's\r\n"},
+    // The disk full as the written text leaves the stdio buffer: every
+    // byte was taken, and the save still fails.
     {"FullDiskThenCancel", false, [](const std::string&) {},
      [](kit::FileOperationFaults& faults, const std::string&) {
-         faults.failCall(kit::FileOperation::write, 1, ENOSPC);
+         faults.failCall(kit::FileOperation::flush, 1, ENOSPC);
      },
      kit::answer::cancel, "", {std::strerror(ENOSPC)}, kit::mb::retryCancel | kit::mb::iconHand, oldInput},
 };
