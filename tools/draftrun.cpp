@@ -36,6 +36,7 @@ bool DraftRun::open(const std::string& path) {
     const progfile::OpenedFile opened = progfile::readProgramFile(*tree_);
     if (!opened.headerRead) {
         failure_ = "Cannot read the program file " + path;
+        if (!opened.refusal.empty()) failure_ += ": " + opened.refusal;
         return false;
     }
     if (!opened.bodyRead || !tree_->code()) {

@@ -141,6 +141,7 @@ RunReport runProgramFile(const std::string& path, int maxSlices, const std::stri
     progfile::OpenedFile opened = progfile::readProgramFile(tree, options);
     if (!opened.headerRead) {
         report.failure = "Cannot read the program file " + path;
+        if (!opened.refusal.empty()) report.failure += ": " + opened.refusal;
         return report;
     }
     if (!opened.bodyRead) {

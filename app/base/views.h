@@ -118,9 +118,14 @@ public:
     // The text emptied, its undo steps with it.
     virtual void clearAll() = 0;
     // Replaces the text by the lines of a text-mode stream; false on a read
-    // failure. Writes the text as lines; false on a write failure.
+    // failure. Writes the text as lines; false on a write failure. Writing
+    // marks nothing saved: the save that wrote may still fail or be
+    // declined, and only its success, told by noteSaved, does.
     virtual bool loadText(qFileStream& in) = 0;
     virtual bool saveText(qFileStream& out) = 0;
+    // The file now holds the text: it is no longer modified (the title and
+    // the status bar say so).
+    virtual void noteSaved() = 0;
     virtual void applyOptions() = 0;
     virtual void noteOptionsChanged() {}
     // The Print command for the text (or its selection) under `title`.

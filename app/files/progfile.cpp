@@ -1,17 +1,27 @@
 #include "progfile.h"
 
+#include <string>
+
 #include "core/streams/stream.h"
 #include "docfile.h"
 #include "interp/module/moduletree.h"
+#include "kit/system/open_to_read.h"
 
 namespace progfile {
 
 OpenedFile readProgramFile(qProgramTree& tree, const OpenOptions& options) {
     const qString& programFolder = options.programFolder;
     OpenedFile opened;
-    qFileStream in(tree.programPath.c_str(), 'r');
+    // Judged before it is opened, and read through the descriptor judged:
+    // a pipe or a device under the name is refused unopened, so that the
+    // open never waits and a writer waiting on the pipe keeps its line.
+    std::string why;
+    std::FILE* file = kit::openToRead(tree.programPath, kit::Readable::filesOnly, why);
+    qFileStream in(nullptr, 'r');
+    in.adopt(file, 'r');
     opened.header.setDefaults();
-    opened.fileOpened = !in.error();
+    opened.fileOpened = file != nullptr;
+    if (!opened.fileOpened) opened.refusal = why;
     opened.headerRead = opened.fileOpened && opened.header.read(in) == 1;
     if (!opened.headerRead) return opened;
     const qProgFileHeader& h = opened.header;

@@ -2,7 +2,10 @@
 // the header, the input-file name, the Report and Draft documents and the
 // module side of the body. A document file (header flag 0x20) holds one
 // document body instead. The program window reads its files through this;
-// the tools, the tests and the fuzz target call it alone.
+// the tools, the tests and the fuzz target call it alone. Only an ordinary
+// file is opened (kit/system/open_to_read.h): a program file is read with
+// seeks, and a pipe or a device under its name could make the open or the
+// reading wait for ever.
 #pragma once
 
 #include <cstdint>
@@ -22,6 +25,10 @@ struct OpenedFile {
     qProgFileHeader header;
     qString inputFile;  // as stored; files of version 1600 or less have none
     bool fileOpened = false;
+    // Why the file was not opened: the system's reason ("Permission
+    // denied") or, for what is no ordinary file, its kind's ("Is a named
+    // pipe").
+    qString refusal;
     bool headerRead = false;
     // The header was read but the caller's acceptance refused it: nothing
     // after it was read.

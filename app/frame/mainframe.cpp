@@ -59,11 +59,12 @@ void qMain::startUp() {
             startPlaces_.clear();
         },
         false);
-    initStatus_ = createAppGlobals(*this);
     // The print system's library, made ready with the printer, ignores
     // SIGPIPE: caught instead, it is at its default again in the programs
     // a user library starts.
-    kit::catchIgnoredSignals();
+    const kit::SignalsIgnoredBy printSystem;
+    initStatus_ = createAppGlobals(*this);
+    printSystem.catchTheirs();
     if (initStatus_ == 0) setMenuBar(theMenuBar);
     loadAccelerators();
     setIcon(3110);

@@ -25,12 +25,6 @@ void qInputEditorView::handleActivation(bool active) {
     editor_->handleActivation(activation);
 }
 
-bool qInputEditorView::saveText(qFileStream& out) {
-    if (editor_->saveText(out) == 0) return false;
-    updateTitle();
-    return true;
-}
-
 qEditorOptionValues qInputEditorView::editorOptions() {
     qEditorOptionValues values;
     if (theEditorOptions && theEditorOptions->valid) {

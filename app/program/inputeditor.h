@@ -31,7 +31,8 @@ public:
     bool isModified() const override { return editor_->isModified() != 0; }
     void clearAll() override { editor_->clearAll(); }
     bool loadText(qFileStream& in) override { return editor_->loadText(in) != 0; }
-    bool saveText(qFileStream& out) override;
+    bool saveText(qFileStream& out) override { return editor_->saveText(out) != 0; }
+    void noteSaved() override { editor_->noteTextSaved(); }
     void applyOptions() override { editor_->applyOptions(); }
     void printText(const char* title) override { editor_->printText(title); }
     void invalidate(bool erase) override { editor_->invalidate(erase); }

@@ -47,7 +47,10 @@ bool qProgram::openFile(bool quiet) {
         if (!quiet) showOpenError("File not found.");
         return false;
     }
-    if (!kit::fileExists(programName_.full)) {
+    // Only a name that leads to nothing is "not found": one that cannot be
+    // looked at (a folder on its way the user may not enter) is opened, to
+    // say the system's reason.
+    if (kit::fileIsMissing(programName_.full)) {
         if (!quiet) showOpenError("File not found.");
         return false;
     }
@@ -73,7 +76,9 @@ bool qProgram::openFile(bool quiet) {
     progfile::OpenedFile& opened = parts.file;
     if (opened.headerRead) header_ = opened.header;
     if (!opened.fileOpened || !opened.headerRead) {
-        showOpenError("Read error.");
+        // What is no ordinary file, or may not be read, is refused with
+        // the system's reason or its kind's.
+        showOpenError(opened.refusal.empty() ? "Read error." : opened.refusal.c_str());
         return false;
     }
     if (versionRefused) {

@@ -209,10 +209,13 @@ private:
     int safeSave(const qFileName& target, const char* caption, const char* savedMessage,
                  const std::function<bool(qFileStream&)>& write, bool textMode);
     int writeDocument(qDocView& document, const qFileName& target, const char* caption);
-    // Empties the input view and loads the file into it; false, the view
-    // empty and the box that names the file and the reason shown, when the
-    // file cannot be loaded whole.
-    bool loadInputText(const qString& path);
+    // Loads the file into the input view in place of its text. A file that
+    // cannot be opened or is no ordinary file is refused before anything
+    // changes: the view keeps its text, its undo steps and whether it was
+    // modified. A file that fails while it loads leaves the view empty.
+    // Either way a box names the file and the reason.
+    enum class InputLoad { loaded, refused, failed };
+    InputLoad loadInputText(const qString& path);
 
     qMDIAppFrame& frame_;
     std::uint32_t openStatus_ = statusOpening;

@@ -72,7 +72,11 @@ int qProgram::saveDraft() {
 int qProgram::saveInputFile() {
     int result = 0;
     if (input_ && !run_.publishedExecuting) {
+        // The text counts as saved only once the file holds it: a question
+        // declined, a refusal, a failure or a Cancel leave it as changed
+        // as it was, for the close check and Exit to ask again.
         result = safesave::save(inputName_, "Input File", 'w', [&](qFileStream& out) { return input_->saveText(out); });
+        if (result) input_->noteSaved();
         if (result && theStatusBar) theStatusBar->setMessage("Input file saved");
     }
     updateInputStatus();
@@ -84,19 +88,16 @@ int qProgram::saveAs(int kind) {
     qFileName& name = kind == saveKindReport ? reportName_ : kind == saveKindDraft ? draftName_ : inputName_;
     kit::FileDialogRequest request;
     request.parent = this;
-    qString restore;
     if (kind == saveKindInput) {
         if (inputName_.name.empty() && !programName_.name.empty())
             request.initialName = programName_.base + ".txt";
         else if (!inputName_.base.empty())
             request.initialName = inputName_.full;
-        restore = request.initialName;
         request.title = "Save Input File As";
         request.defaultExtension = ".txt";
         request.filters = {{"Text Files (*.txt)", "*.txt"}, {"All (*.*)", "*.*"}};
     } else {
         request.initialName = name.base;
-        restore = name.full;
         const bool report = kind == saveKindReport;
         request.title = report ? (documentOnly_ ? "Save Document As" : "Save Report As") : "Save Draft As";
         request.defaultExtension = report ? ".rep" : ".drf";
@@ -121,12 +122,17 @@ int qProgram::saveAs(int kind) {
         if (answer == kit::answer::yes) break;
         request.initialName = firstName;
     }
+    // The chosen name is the file's only once it was saved there: a save
+    // that failed or was declined leaves the name (and the title) as it
+    // was, and only a saved document joins the recent files.
+    qFileName previous;
+    previous.assign(&name);
     name.assign(&chosen);
     const bool rtf = isRtf(name);
-    if (!rtf && kind != saveKindInput && theSettings)
-        theSettings->lastFiles.updateMenu(theFileMenu, cmd::firstRecentFile, name.full.c_str());
     const int result = kind == saveKindReport ? saveReport() : kind == saveKindDraft ? saveDraft() : saveInputFile();
-    if ((kind == saveKindInput && !result) || (documentOnly_ && rtf)) name.setPath(restore.c_str());
+    if (result && !rtf && kind != saveKindInput && theSettings)
+        theSettings->lastFiles.updateMenu(theFileMenu, cmd::firstRecentFile, name.full.c_str());
+    if (!result || (documentOnly_ && rtf)) name.assign(&previous);
     if (kind == saveKindInput) updateTitle();
     return result;
 }
@@ -147,12 +153,14 @@ int qProgram::openInputFile() {
         kit::showMessage(text.c_str(), "Pelmor", kit::mb::ok | kit::mb::iconExclamation);
         return 0;
     }
-    const bool loaded = loadInputText(choice.path);
-    if (loaded)
+    // Refused, the view keeps its text and its name; a file that failed
+    // part way has emptied the view, which then keeps no name.
+    const InputLoad load = loadInputText(choice.path);
+    if (load == InputLoad::loaded)
         inputName_.setPath(choice.path.c_str());
-    else
+    else if (load == InputLoad::failed)
         inputName_.setName(nullptr);
-    return loaded ? 1 : 0;
+    return load == InputLoad::loaded ? 1 : 0;
 }
 
 int qProgram::loadInputFile() {
@@ -167,25 +175,27 @@ int qProgram::loadInputFile() {
     // A file the program names that is not there (yet) leaves the text
     // empty under its name: saving it makes the file.
     if (kit::fileIsMissing(inputName_.full)) return 0;
-    if (loadInputText(inputName_.full)) return 1;
+    if (loadInputText(inputName_.full) == InputLoad::loaded) return 1;
     inputName_.setName(nullptr);
     return 0;
 }
 
-bool qProgram::loadInputText(const qString& path) {
-    input_->clearAll();
+qProgram::InputLoad qProgram::loadInputText(const qString& path) {
     // Only an ordinary file is read: reading a pipe, or a device, can wait
     // for ever. What the name leads to now is judged before anything is
     // opened, whatever was put under it since it was looked at: a pipe or a
     // device is refused unopened (a writer waiting on the pipe waits on).
     std::string why;
+    InputLoad load = InputLoad::refused;
     if (std::FILE* file = kit::openToRead(path, kit::Readable::filesOnly, why)) {
+        input_->clearAll();
         qFileStream in(nullptr, 'r');
         in.adopt(file, 'r');
-        if (input_->loadText(in)) return true;
+        if (input_->loadText(in)) return InputLoad::loaded;
         why = loadFailureReason(in, "Pelmor");
+        load = InputLoad::failed;
     }
     const qString text = "Unable to open file " + path + "   \n" + why;
     kit::showMessage(text.c_str(), "Pelmor", kit::mb::ok | kit::mb::iconExclamation);
-    return false;
+    return load;
 }

@@ -1,7 +1,5 @@
 #include "signals.h"
 
-#include <csignal>
-
 namespace kit {
 
 namespace {
@@ -13,18 +11,6 @@ bool ignored(int signal) {
     return ::sigaction(signal, nullptr, &now) == 0 && now.sa_handler == SIG_IGN;
 }
 
-// The signals the process was started with ignored, as its starter chose:
-// taken before main, before any library could ignore one.
-sigset_t ignoredWhenStarted() {
-    sigset_t set;
-    sigemptyset(&set);
-    for (int signal = 1; signal < NSIG; ++signal)
-        if (ignored(signal)) sigaddset(&set, signal);
-    return set;
-}
-
-const sigset_t startedIgnoring = ignoredWhenStarted();
-
 }  // namespace
 
 void catchSignal(int signal) {
@@ -35,9 +21,20 @@ void catchSignal(int signal) {
     ::sigaction(signal, &caught, nullptr);
 }
 
-void catchIgnoredSignals() {
+SignalsIgnoredBy::SignalsIgnoredBy() {
+    sigemptyset(&before_);
     for (int signal = 1; signal < NSIG; ++signal)
-        if (signal != SIGCHLD && sigismember(&startedIgnoring, signal) != 1 && ignored(signal)) catchSignal(signal);
+        if (ignored(signal)) sigaddset(&before_, signal);
+}
+
+int SignalsIgnoredBy::catchTheirs() const {
+    int caught = 0;
+    for (int signal = 1; signal < NSIG; ++signal) {
+        if (signal == SIGCHLD || sigismember(&before_, signal) == 1 || !ignored(signal)) continue;
+        catchSignal(signal);
+        ++caught;
+    }
+    return caught;
 }
 
 }  // namespace kit

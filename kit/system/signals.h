@@ -6,7 +6,14 @@
 // at its default there. For the process itself a signal caught so is one
 // ignored: a write to a pipe that nobody reads fails with "Broken pipe",
 // a write past the file-size limit with "File too large".
+//
+// Only a program that starts a library which ignores signals looks at them
+// (the window, around the print system's start): the scan asks the system
+// about every signal, which a tool that starts no such library has no
+// reason to pay for.
 #pragma once
+
+#include <csignal>
 
 namespace kit {
 
@@ -14,13 +21,20 @@ namespace kit {
 // interrupts are restarted).
 void catchSignal(int signal);
 
-// Catches every signal that was set to be ignored since the process
-// started: libcups ignores SIGPIPE as it first reaches for the print
-// system, at the program's start-up. Called once start-up made its
-// libraries ready, before anything the program starts. A signal the
-// process was started with ignored stays so (a shell's background job
-// ignores SIGINT and SIGQUIT, nohup SIGHUP: for the whole job), and so
+// The signals a library ignores as it starts: made just before the start,
+// it notes which signals are ignored then (as the process's starter chose:
+// a shell's background job ignores SIGINT and SIGQUIT, nohup SIGHUP);
+// catchTheirs, once the library is ready, catches every signal ignored
+// since (libcups ignores SIGPIPE as it first reaches for the print system)
+// and answers how many it caught. What was ignored before stays so, and so
 // does SIGCHLD, whose ignoring also has the system reap the children.
-void catchIgnoredSignals();
+class SignalsIgnoredBy {
+public:
+    SignalsIgnoredBy();
+    int catchTheirs() const;
+
+private:
+    sigset_t before_;
+};
 
 }  // namespace kit

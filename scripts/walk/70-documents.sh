@@ -256,18 +256,6 @@ menu_row_offered e 0 60 && fail "the document window's Edit menu offers Undo"
 menu_row_offered s 2 105 && fail "the document window's Search menu offers Replace"
 menu_row_offered s 0 105 || fail "the document window's Search menu does not offer Find"
 
-# File > Open Input File in hello's window, the file $1.
-open_input_file() {
-  key alt+f
-  sleep 0.2
-  key f
-  window_named "Open Input File" > /dev/null || fail "File > Open Input File opened no dialog for $1"
-  key ctrl+a
-  type_text "$1"
-  key Return
-  until_true 'gone "Open Input File"' 10 || fail "Open Input File did not close for $1"
-  sleep 0.5
-}
 # Ctrl+S over the input file $1, which is Save As here: the dialog offers
 # the file's name, and replacing it is asked. Then the file must be the
 # bytes of $2, else the block fails with $3 and the bytes.

@@ -43,7 +43,15 @@
 #      left there: Save Draft As asks whether to save without keeping the
 #      previous version, naming the backup in the way; No leaves every file
 #      as it was, Yes saves the Draft and leaves the other member's backup
-#      as it was.
+#      as it was;
+#   h. a Pelmor run by another member of the group (uid 1001, in group
+#      100), over the input file of a colleague (x.txt, uid 1000, mode 644)
+#      in that folder, opened by File > Open Input File: "777" typed, the
+#      window closed with Ctrl+F4, its question answered Yes; the stop box
+#      of the Input File says x.txt is read-only, and OK leaves the window
+#      with its text still changed (the "*" and "Modified" stay); Ctrl+F4
+#      asks again (Cancel keeps the window), and so does Exit, whose No
+#      ends Pelmor; x.txt is as it was.
 #
 #   75-saving.sh BUILD_DIR OUT_DIR     (scripts/walk/lib.sh)
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
@@ -365,5 +373,53 @@ lab_files > "$out/lab-after-yes.txt"
 kill "$pid" 2> /dev/null || true
 wait "$pid" 2> /dev/null || true
 pid=""
+
+# h. A refused save, and the close check after it: the text stays changed.
+printf 'old\r\n' > "$lab/x.txt"
+chown 1000:100 "$lab/x.txt"
+chmod 644 "$lab/x.txt"
+lab_files > "$out/lab-before-refusal.txt"
+start_pelmor_as 1001 1001,100 "$shared/hello.cvx"
+[ "$(awk '/^Uid:/ {print $2}' "/proc/$pid/status")" = 1001 ] || fail "Pelmor does not run as uid 1001"
+open_input_file "$lab/x.txt"
+key ctrl+End
+type_text "777"
+sleep 0.3
+shot colleagues-input-changed
+# Ctrl+F4 closes the program window, once its question is answered.
+close_asks() {
+  key ctrl+F4
+  question=$(window_named "Close" 10) || fail "Ctrl+F4 asked nothing about the changed input file ($1)"
+  active "$question" "the question about the changed input file ($1)"
+  shot "close-question-$1"
+}
+close_asks first
+key y
+box=$(window_named "Input File" 10) || fail "saving the colleague's x.txt brought no box of the Input File"
+active "$box" "the box of the refused save"
+shot refused-read-only
+[ "$(red_icon_pixels "$box")" -gt 20 ] || fail "the box of the refused save has no stop icon"
+key Return
+until_true 'gone "Input File"' 10 || fail "OK did not end the box of the refused save"
+sleep 0.5
+shot still-changed
+kill -0 "$pid" 2> /dev/null || fail "Pelmor ended after the refused save"
+close_asks again
+key Escape
+until_true 'gone Close' 10 || fail "Cancel did not end the question of Ctrl+F4"
+sleep 0.3
+key alt+f
+sleep 0.2
+key x
+question=$(window_named "Exit" 10) || fail "Exit asked nothing about the input file the refused save left changed"
+active "$question" "the question of Exit"
+shot exit-asks
+key n
+until_true '! kill -0 "$pid" 2> /dev/null' 20 || fail "Exit did not end Pelmor"
+wait "$pid" || true
+pid=""
+lab_files > "$out/lab-after-refusal.txt"
+cmp -s "$out/lab-before-refusal.txt" "$out/lab-after-refusal.txt" ||
+  fail "the refused save changed the lab's files: $(diff "$out/lab-before-refusal.txt" "$out/lab-after-refusal.txt" | tr '\n' ' ')"
 
 walk_end

@@ -289,6 +289,19 @@ save_draft() {
   until_true '[ -s "$target" ] && gone "Save Draft As"' 10 || fail "Save Draft As wrote no $target"
 }
 
+# File > Open Input File in the active program's window, the file $1.
+open_input_file() {
+  key alt+f
+  sleep 0.2
+  key f
+  window_named "Open Input File" > /dev/null || fail "File > Open Input File opened no dialog for $1"
+  key ctrl+a
+  type_text "$1"
+  key Return
+  until_true 'gone "Open Input File"' 10 || fail "Open Input File did not close for $1"
+  sleep 0.5
+}
+
 # The frame's client rectangle: X Y WIDTH HEIGHT.
 frame_geometry() {
   xdotool getwindowgeometry --shell "$frame" | awk -F= '{v[$1]=$2} END {print v["X"], v["Y"], v["WIDTH"], v["HEIGHT"]}'

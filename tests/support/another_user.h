@@ -1,6 +1,7 @@
 // A step of a test run as another user: the user and groups it runs as,
-// a folder every user may enter, and a copy of the program the step runs
-// placed where that user may reach it.
+// a folder every user may enter, a copy of the program the step runs
+// placed where that user may reach it, and the test's own process acting
+// as that user for a while.
 //
 // A test run by root drops to another user in a forked child before it
 // starts a program of the build. The build lies in the checkout, and the
@@ -86,6 +87,29 @@ public:
 private:
     std::filesystem::path path_;
     std::string error_;
+};
+
+// The process acts as a user of a group until it is dropped: another
+// member of a lab's group, where root made the files. For a test run by
+// root (acting() says whether the system let it), in the test's own
+// process: the window's code meets the file system as that user does.
+class ActingAs {
+public:
+    ActingAs(uid_t user, std::vector<gid_t> groups) : groups_(::getgroups(0, nullptr)) {
+        groups_.resize(static_cast<std::size_t>(std::max(::getgroups(static_cast<int>(groups_.size()), groups_.data()), 0)));
+        acting_ = ::setgroups(groups.size(), groups.data()) == 0 && ::setegid(groups[0]) == 0 && ::seteuid(user) == 0;
+    }
+    ~ActingAs() {
+        const bool back = ::seteuid(0) == 0 && ::setegid(0) == 0 && ::setgroups(groups_.size(), groups_.data()) == 0;
+        EXPECT_TRUE(back) << "the test could not act as root again";
+    }
+    ActingAs(const ActingAs&) = delete;
+    ActingAs& operator=(const ActingAs&) = delete;
+    bool acting() const { return acting_; }
+
+private:
+    std::vector<gid_t> groups_;
+    bool acting_ = false;
 };
 
 // A program of the build with the files beside it that it loads (`beside`:

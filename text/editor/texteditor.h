@@ -92,7 +92,9 @@ public:
     int isEditable() const { return editable; }
     // The text is back at the state it was loaded, cleared or saved in.
     int isModified() const;
-    // The text was saved: it is not modified any more.
+    // The text was saved: it is not modified any more. Only its saver calls
+    // this, once the file holds the text: writing it out (saveText) marks
+    // nothing, as the bytes written may never take the file's name.
     void noteTextSaved();
 
     // Printing, in this order: setPrintRange, printSetup, then printPage and

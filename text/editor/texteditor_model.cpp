@@ -44,7 +44,13 @@ void qTextEditor::dropUndoHistory() {
 
 int qTextEditor::isModified() const { return undoRing.current != undoRing.markA ? 1 : 0; }
 
-void qTextEditor::noteTextSaved() { undoRing.markA = undoRing.current; }
+void qTextEditor::noteTextSaved() {
+    // The saved state ends a step, so typing on after the save starts the
+    // next one and Undo can come back to it.
+    beginUndoStep();
+    undoRing.markA = undoRing.current;
+    undoStateChanged();
+}
 
 // --- selection ---------------------------------------------------------------------------
 

@@ -158,15 +158,6 @@ int qProgEditor::loadText(qFileStream& in) {
     return 1;
 }
 
-int qProgEditor::saveText(qFileStream& out) {
-    if (!qTextEditor::saveText(out)) return 0;
-    // The saved state ends a step, so typing on after the save starts the
-    // next one and Undo can come back to it.
-    beginUndoStep();
-    undoRing.markA = undoRing.current;
-    undoStateChanged();
-    return 1;
-}
 
 // --- the reader's lines ----------------------------------------------------------------------
 

@@ -61,7 +61,6 @@ public:
     // The view enables its Paste button here.
     virtual void updatePasteButton() {}                                          // 89
     int loadText(qFileStream& in) override;
-    int saveText(qFileStream& out) override;
 
     // --- the program's input -------------------------------------------------------------
     qInputReader& inputReader() override { return reader_; }

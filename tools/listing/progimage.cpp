@@ -382,7 +382,7 @@ std::optional<ProgramImage> readProgramImage(const std::string& path, std::strin
     tree.verify = false;
     const progfile::OpenedFile opened = progfile::readProgramFile(tree);
     if (!opened.fileOpened) {
-        error = "cannot open " + path;
+        error = "cannot open " + path + ": " + opened.refusal;
         return std::nullopt;
     }
     if (!opened.headerRead) {

@@ -2,9 +2,11 @@
 // program that names its input file, and File > Open Input File. Nothing of
 // such a file stays in the view and the view keeps no name of it, so that
 // nothing of it can be saved over it; a box names the file and the reason;
-// a file that is no ordinary file (a pipe, a folder) is refused at once,
-// nothing read from it, the open never waits, and a pipe is never opened:
-// a writer waiting on it for a reader goes on waiting.
+// a file that is no ordinary file (a pipe, a device, a folder) is refused
+// at once, nothing read from it, the open never waits, and a pipe is never
+// opened: a writer waiting on it for a reader goes on waiting. Refused by
+// Open Input File, such a file changes nothing in the view: its text, its
+// name and whether it was modified stay as they were.
 #include <sys/stat.h>
 
 #include <functional>
@@ -62,13 +64,16 @@ struct Case {
     const char* reason;
 };
 
-const Case unloadable[] = {
-    {"a read error after the first block", "big.txt",
-     [](const std::string& file, Failure& f) {
-         shelltest::writeFile(file, rows());
-         f.faults.emplace().failCall(kit::FileOperation::read, 2);
-     },
-     "Input/output error"},
+// A file that fails part way through its loading.
+const Case readError{"a read error after the first block", "big.txt",
+                     [](const std::string& file, Failure& f) {
+                         shelltest::writeFile(file, rows());
+                         f.faults.emplace().failCall(kit::FileOperation::read, 2);
+                     },
+                     "Input/output error"};
+
+// Files refused before anything is read.
+const Case refused[] = {
     {"a named pipe", "feed",
      [](const std::string& file, Failure& f) {
          f.pipe.emplace(file);
@@ -139,7 +144,10 @@ protected:
 };
 
 TEST_F(InputLoad, AProgramWhoseInputFileCannotBeLoadedOpensWithTheViewEmptyAndUnnamed) {
-    for (const Case& c : unloadable) {
+    std::vector<const Case*> cases{&readError};
+    for (const Case& c : refused) cases.push_back(&c);
+    for (const Case* named : cases) {
+        const Case& c = *named;
         SCOPED_TRACE(c.what);
         const std::string file = path(c.name);
         const std::string program = assemble("prog.cvx", std::string("input \"") + c.name + "\"\n" + tinyProgram);
@@ -162,7 +170,7 @@ TEST_F(InputLoad, AProgramWhoseInputFileCannotBeLoadedOpensWithTheViewEmptyAndUn
     }
 }
 
-TEST_F(InputLoad, OpenInputFileOfAFileThatCannotBeLoadedLeavesTheViewEmptyAndUnnamed) {
+TEST_F(InputLoad, OpenInputFileOfAFileThatFailsWhileItLoadsLeavesTheViewEmptyAndUnnamed) {
     shelltest::writeFile(path("good.txt"), "1 2 3\r\n");
     const std::string program = assemble("prog.cvx", "input \"good.txt\"\n" + tinyProgram);
     // Memory runs out while the file loads: the allocations fail from a
@@ -170,9 +178,7 @@ TEST_F(InputLoad, OpenInputFileOfAFileThatCannotBeLoadedLeavesTheViewEmptyAndUnn
     const Case memory{"memory running out", "big.txt",
                       [](const std::string& file, Failure&) { shelltest::writeFile(file, rows()); },
                       "The whole file needs more memory than Pelmor has"};
-    std::vector<const Case*> cases{&memory};
-    for (const Case& c : unloadable) cases.push_back(&c);
-    for (const Case* c : cases) {
+    for (const Case* c : {&memory, &readError}) {
         SCOPED_TRACE(c->what);
         const std::string file = path(c->name);
         qProgram* p = open(program);
@@ -198,6 +204,66 @@ TEST_F(InputLoad, OpenInputFileOfAFileThatCannotBeLoadedLeavesTheViewEmptyAndUnn
         closeAfterTyping(*p, program);
         EXPECT_TRUE(bytesOf(file) == before);  // whole, never a part of it
         std::filesystem::remove_all(file);
+    }
+}
+
+// Open Input File of a file that is refused before anything is read (a
+// pipe, with or without a writer waiting on it, the null device, a
+// folder): the view keeps its text, its undo steps, its name and whether it
+// was modified, whether its text was saved and unchanged or changed (the
+// question before replacing it answered Yes).
+TEST_F(InputLoad, OpenInputFileOfARefusedFileLeavesTheViewAsItWas) {
+    shelltest::writeFile(path("good.txt"), "1 2 3\r\n");
+    const std::string program = assemble("prog.cvx", "input \"good.txt\"\n" + tinyProgram);
+    const Case nullDevice{"the null device", "/dev/null", [](const std::string&, Failure&) {}, "Is a device"};
+    std::vector<const Case*> cases{&nullDevice};
+    for (const Case& c : refused) cases.push_back(&c);
+    for (const Case* c : cases) {
+        for (const bool changed : {false, true}) {
+            SCOPED_TRACE(std::string(c->what) + (changed ? ", the text changed" : ", the text saved"));
+            const bool ours = c != &nullDevice;
+            const std::string file = ours ? path(c->name) : c->name;
+            qProgram* p = open(program);
+            ASSERT_NE(p, nullptr);
+            if (changed) pasteInput(p->inputView(), {"typed"});
+            const std::vector<std::string> lines = inputLines(p->inputView());
+            const std::string title =
+                "prog.cvx: input file - good.txt (in " + dir + "/)" + (changed ? "*" : "");
+            {
+                Failure failure;
+                c->make(file, failure);
+                kit::ScriptedAnswerer boxes({kit::answer::yes});
+                kit::ScriptedFileChooser chooser({{true, file, 1}});
+                send(cmd::openInputFile);
+                ASSERT_EQ(boxes.shown().size(), changed ? 2u : 1u);
+                if (changed) {
+                    EXPECT_EQ(boxes.shown()[0].text, "Current Input File not Saved\nReplace anyway?");
+                }
+                const kit::ShownMessage& box = boxes.shown().back();
+                EXPECT_EQ(box.text, refusal(file, c->reason));
+                EXPECT_EQ(box.caption, "Pelmor");
+                EXPECT_EQ(box.style & kit::mb::iconMask, kit::mb::iconExclamation);
+                failure.expectUntouched();
+            }
+            EXPECT_EQ(inputLines(p->inputView()), lines);
+            EXPECT_EQ(p->inputFileName().full, path("good.txt"));
+            EXPECT_EQ(p->inputView()->isModified(), changed);
+            EXPECT_EQ(p->tabs()->selectedId(), qProgram::inputTab);
+            EXPECT_EQ(p->title(), title);
+            if (changed) {
+                // The typing can still be undone, back to the file's text.
+                qEditor& editor = inputEditor(p->inputView());
+                while (editor.canUndo()) editor.undo();
+                EXPECT_EQ(inputLines(p->inputView()), std::vector<std::string>{"1 2 3"});
+                EXPECT_FALSE(p->inputView()->isModified());
+            }
+            kit::ScriptedAnswerer boxes;
+            send(cmd::close);
+            EXPECT_TRUE(boxes.shown().empty());
+            EXPECT_EQ(frame->programCount(), 0);
+            passes(1);
+            if (ours) std::filesystem::remove_all(file);
+        }
     }
 }
 
@@ -235,8 +301,19 @@ TEST_F(InputLoad, ANameThatBecomesANamedPipeBeforeItIsOpenedIsRefusedAtOnce) {
             expectRefusal(boxes, file, "Is a named pipe");
             EXPECT_FALSE(pipe->answered());  // never waited on
         }
-        expectEmptyAndUnnamed(*p);
-        closeAfterTyping(*p, program);
+        if (named) {
+            expectEmptyAndUnnamed(*p);
+            closeAfterTyping(*p, program);
+        } else {
+            // Refused, the file changed nothing in the view.
+            EXPECT_EQ(inputLines(p->inputView()), std::vector<std::string>{"1 2 3"});
+            EXPECT_EQ(p->inputFileName().full, path("good.txt"));
+            EXPECT_FALSE(p->inputView()->isModified());
+            kit::ScriptedAnswerer boxes;
+            send(cmd::close);
+            EXPECT_TRUE(boxes.shown().empty());
+            passes(1);
+        }
         pipe.reset();
         std::filesystem::remove(file);
     }

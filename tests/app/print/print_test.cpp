@@ -385,25 +385,6 @@ TEST_F(Printing, APrintedPdfFollowsTheUmask) {
 
 // --- Print to File over a file that is there ---------------------------------------------------
 
-// The process acts as a user of a group until it is dropped: another
-// member of a lab's group, where root made the files.
-class ActingAs {
-public:
-    ActingAs(uid_t user, std::vector<gid_t> groups) : groups_(::getgroups(0, nullptr)) {
-        groups_.resize(static_cast<std::size_t>(std::max(::getgroups(static_cast<int>(groups_.size()), groups_.data()), 0)));
-        acting_ = ::setgroups(groups.size(), groups.data()) == 0 && ::setegid(groups[0]) == 0 && ::seteuid(user) == 0;
-    }
-    ~ActingAs() {
-        const bool back = ::seteuid(0) == 0 && ::setegid(0) == 0 && ::setgroups(groups_.size(), groups_.data()) == 0;
-        EXPECT_TRUE(back) << "the test could not act as root again";
-    }
-    bool acting() const { return acting_; }
-
-private:
-    std::vector<gid_t> groups_;
-    bool acting_ = false;
-};
-
 // The names under a folder, each with what it is: "-> TARGET" a symbolic
 // link, "=> NAME" a second name of the file NAME (the one before it in the
 // names' order), "PDF" a printed document, any other file its bytes.
@@ -517,7 +498,7 @@ TEST_P(PrintingOver, TheFileKeepsItsOwnerGroupModeAndNames) {
     kit::ScriptedFileChooser chooser({{true, folder + "/x.pdf", 0}});
     kit::ScriptedAnswerer boxes({kit::answer::yes, kit::answer::cancel});
     {
-        std::optional<ActingAs> member;
+        std::optional<testsupport::ActingAs> member;
         if (p.byMember) {
             member.emplace(1001, std::vector<gid_t>{1001, 100});
             ASSERT_TRUE(member->acting());

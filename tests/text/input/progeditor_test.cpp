@@ -429,7 +429,9 @@ TEST_F(ProgEditorTest, TheLongestLinesTokensReadWhole) {
     EXPECT_TRUE(editor->atLastLineEnd());
 }
 
-TEST_F(ProgEditorTest, SavingMarksTheTextUnmodified) {
+// Writing the text out marks nothing: the save that writes it may still
+// fail. Its saver's note, once the file holds the text, does.
+TEST_F(ProgEditorTest, OnlyTheSaversNoteMarksTheTextUnmodified) {
     run("\"abc\"");
     EXPECT_TRUE(editor->isModified());
     const std::string path = ::testing::TempDir() + "/progeditor_saved.txt";
@@ -438,6 +440,9 @@ TEST_F(ProgEditorTest, SavingMarksTheTextUnmodified) {
         ASSERT_EQ(editor->saveText(out), 1);
         ASSERT_TRUE(out.close());
     }
+    EXPECT_TRUE(editor->isModified());
+    EXPECT_TRUE(host.modified);
+    editor->noteTextSaved();
     EXPECT_FALSE(editor->isModified());
     EXPECT_FALSE(host.modified);
     run("\"d\"");

@@ -26,6 +26,7 @@
 #include <iterator>
 #include <memory>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -39,6 +40,8 @@
 #include "tests/support/access_lists.h"
 #include "tests/support/asleep_in_poll.h"
 #include "tests/support/memory_limit.h"
+#include "tests/support/unanswered_pipe.h"
+#include "tests/support/waiting_writer.h"
 #include "tests/tools/asm_support.h"
 #include "tests/tools/process_support.h"
 #include "tests/tools/run_support.h"
@@ -1245,6 +1248,75 @@ TEST(CvrunProcess, TheInputFileIsReadAsAToolReadsItsInputAndADeviceIsRefused) {
         master = -1;
         fs::remove(fifo);
     }
+}
+
+
+// A program file that is a named pipe: refused at once, status 1, its kind
+// said, whether nobody writes to it (cvrun never waits on it) or a writer
+// waits for its reader (the writer keeps its line for the reader that
+// comes after).
+TEST(CvrunProcess, AProgramFileThatIsANamedPipeIsRefusedAtOnce) {
+    const fs::path dir = work() / "program_pipe";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const std::string pipe = (dir / "p.cvx").string();
+    const std::string refused = "Cannot read the program file " + pipe + ": Is a named pipe\n";
+    const std::string line = "a writer's line\n";
+    for (const bool writing : {false, true}) {
+        SCOPED_TRACE(writing ? "a writer waits" : "nobody writes");
+        std::optional<testsupport::UnansweredPipe> unanswered;
+        std::optional<testsupport::WaitingWriter> writer;
+        if (writing) {
+            ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+            writer.emplace(pipe, line);
+            ASSERT_TRUE(writer->started());
+        } else {
+            unanswered.emplace(pipe);
+            ASSERT_TRUE(unanswered->made());
+        }
+        const Outcome run = runFed({pipe}, ::open("/dev/null", O_RDONLY));
+        EXPECT_EQ(run.exitCode, 1) << run.err;
+        EXPECT_EQ(run.out, refused);
+        EXPECT_EQ(run.err, "");
+        if (writing) {
+            EXPECT_EQ(writer->read(), line + "; writer done");
+        } else {
+            EXPECT_FALSE(unanswered->answered());
+        }
+        writer.reset();
+        unanswered.reset();
+        fs::remove(pipe);
+    }
+}
+
+// cvrun starts no library that ignores signals, and so never asks the
+// system about each signal: the system calls that look at a signal's
+// handler are counted as it starts and ends (its usage message), under
+// strace where that can trace it. (The window looks at every signal around
+// the print system's start.)
+TEST(CvrunProcess, TheStartLooksAtNoSignalOneByOne) {
+    const fs::path trace = work() / "signals.trace";
+    fs::remove(trace);
+    // The leak check cannot run under a tracer: it is left out.
+    const std::string command = "ASAN_OPTIONS=\"${ASAN_OPTIONS}:detect_leaks=0\" strace -f -qq -e trace=rt_sigaction -o " +
+                                quoted(trace.string()) + " " + quoted(PELMOR_CVRUN) + " > /dev/null 2>&1";
+    const int status = std::system(command.c_str());
+    const std::string traced = readAll(trace);
+    if (traced.empty()) GTEST_SKIP() << "needs strace, allowed to trace a program (status " << status << ")";
+    ASSERT_TRUE(WIFEXITED(status)) << traced;
+    EXPECT_EQ(WEXITSTATUS(status), 2);  // the usage message
+    // The signals whose handler was looked at without being set:
+    // rt_sigaction(SIGNAL, NULL, ...).
+    std::set<std::string> looked;
+    std::istringstream lines(traced);
+    for (std::string text; std::getline(lines, text);) {
+        const std::size_t call = text.find("rt_sigaction(");
+        if (call == std::string::npos) continue;
+        const std::size_t name = call + 13, comma = text.find(", ", name);
+        if (comma != std::string::npos && text.compare(comma + 2, 4, "NULL") == 0)
+            looked.insert(text.substr(name, comma - name));
+    }
+    EXPECT_LT(looked.size(), 8u) << traced;
 }
 
 }  // namespace
