@@ -206,8 +206,6 @@ private:
     void printCommand();
     bool documentCommand(int id);
     // Files.
-    int safeSave(const qFileName& target, const char* caption, const char* savedMessage,
-                 const std::function<bool(qFileStream&)>& write, bool textMode);
     int writeDocument(qDocView& document, const qFileName& target, const char* caption);
     // Loads the file into the input view in place of its text. A file that
     // cannot be opened or is no ordinary file is refused before anything

@@ -29,11 +29,15 @@
 #      fchmod fail with EPERM, as some network and FUSE mounts do): the stop
 #      box of the Draft says "Unable to Save" with "Operation not
 #      permitted"; Cancel leaves the file as it was and no temporary file;
-#      a save traced: its file calls in their order (the file looked at
-#      once, by a descriptor that opens nothing of it; the temporary file
-#      made, its mode given and synced, the old file's second name made as
-#      the backup from that descriptor, the new file renamed over the name,
-#      the folder synced); then a save the trace holds right after it made
+#      a save traced: its file calls in their order (the folder held, the
+#      file looked at once in it, by a descriptor that opens nothing of it;
+#      the temporary file made, its mode given and synced, the old file's
+#      second name made as the backup from that descriptor, the new file
+#      renamed over the name, the folder synced: every name made, linked and
+#      renamed relative to the held folder's descriptor, none by a path);
+#      the same for a file with a second name, rewritten in place (its
+#      backup a copy, synced, the new content synced before the first write
+#      into the file); then a save the trace holds right after it made
 #      the backup, before its rename, where Pelmor is killed (kill -9): the
 #      name holds the old file, whole, the backup is its second name, and
 #      the new content lies whole in the temporary file;
@@ -51,7 +55,20 @@
 #      of the Input File says x.txt is read-only, and OK leaves the window
 #      with its text still changed (the "*" and "Modified" stay); Ctrl+F4
 #      asks again (Cancel keeps the window), and so does Exit, whose No
-#      ends Pelmor; x.txt is as it was.
+#      ends Pelmor; x.txt is as it was;
+#   i. a root Pelmor, traced, whose save's folder sync fails once after the
+#      new file took the name (the trace makes the folder's fsync fail with
+#      EIO): the box of the Draft says the file was saved but is not yet
+#      safe on the disk, naming the previous backup where it waits, with a
+#      warning icon; Retry syncs again, and the folder holds the Draft, its
+#      backup, and nothing of the save's own;
+#   j. a member (uid 1000) saves a Draft of a colleague (uid 1002, who is
+#      not in the group: mode 660) in the lab folder: the file is rewritten
+#      in place and keeps its owner; its backup, the member's copy, is read
+#      by the colleague through a named entry of its access list, and by no
+#      stranger (uid 1005);
+#   k. the member's own read-only Draft (mode 444, one name): Save Draft As
+#      over it says that it is read-only, and nothing changes.
 #
 #   75-saving.sh BUILD_DIR OUT_DIR     (scripts/walk/lib.sh)
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
@@ -248,7 +265,8 @@ trace_pelmor() {
   esac
   local log="$out/$1.trace"
   shift
-  strace -f -tt -p "$pid" -o "$log" -e trace=openat,write,fchown,fchmod,fsync,close,rename,link,linkat,unlink,ftruncate "$@" \
+  strace -f -tt -y -p "$pid" -o "$log" \
+    -e trace=openat,write,fchown,fchmod,fsync,close,rename,renameat,renameat2,link,linkat,unlink,unlinkat,ftruncate,copy_file_range "$@" \
     2> "$out/strace-errors.txt" &
   tracing=$!
   until_true 'grep -q "Process $pid attached" "$out/strace-errors.txt"' 10 ||
@@ -294,23 +312,55 @@ awk -v t="$pid_of_save" '$1 == t' "$out/saved.trace" |
 awk -v t="$pid_of_save" '$1 == t' "$out/saved.trace" | grep -m 1 -B 3 'traced\.\$\$\$' > "$out/save-look.txt" || true
 grep -q 'openat(.*traced\.drf.*O_NOFOLLOW.*O_PATH' "$out/save-look.txt" ||
   fail "the traced save did not hold traced.drf by a descriptor before it wrote: $(cat "$out/save-look.txt")"
-for call in 'openat(.*traced\.\$\$\$.*O_EXCL' 'fchmod(' 'fsync(' 'linkat(.*/proc/self/fd/.*traced~\.drf' \
-            'rename(.*traced\.\$\$\$.*traced\.drf' 'openat(.*work.*O_DIRECTORY'; do
-  grep -q "$call" "$out/save-calls.txt" || fail "the traced save made no call $call: $(cat "$out/save-calls.txt")"
+# The held folder as the trace shows its descriptor: "4</.../work>".
+held="[0-9]+<$(realpath "$work")>"
+for call in "openat\($held, \"traced\.\\\$\\\$\\\$\".*O_EXCL" 'fchmod\(' 'fsync\(' \
+            "linkat\(.*\"/proc/self/fd/[0-9]+\", $held, \"traced~\.drf\"" \
+            "renameat\($held, \"traced\.\\\$\\\$\\\$\", $held, \"traced\.drf\"\)" \
+            "openat\($held, \"\.\", .*O_DIRECTORY"; do
+  grep -q -E "$call" "$out/save-calls.txt" || fail "the traced save made no call $call: $(cat "$out/save-calls.txt")"
 done
-order="$(grep -o -E '(fchmod|fsync|linkat|rename)\(' "$out/save-calls.txt" | tr -d '(' | uniq | tr '\n' ' ')"
+# No name of the folder is reached by its path once the folder is held.
+! grep -E '^[0-9]+ [0-9:.]+ (openat|renameat2?|linkat|unlinkat)\(AT_FDCWD[^,]*, "[^"]*/work/' "$out/save-calls.txt" |
+  grep -v -E '"/proc/self/fd/' | grep -q . ||
+  fail "the traced save reached a name by its path: $(grep -E 'AT_FDCWD[^,]*, "[^"]*/work/' "$out/save-calls.txt")"
+order="$(grep -o -E '(fchmod|fsync|linkat|renameat2?)\(' "$out/save-calls.txt" | tr -d '(' | uniq | tr '\n' ' ')"
 case "$order" in
-  "fchmod fsync linkat rename fsync "*) ;;
+  "fchmod fsync linkat renameat fsync "*) ;;
   *) fail "the traced save's calls are not in the order of a safe save: $order" ;;
 esac
+
+# A file with a second name, traced as it is rewritten in place: the
+# backup a copy made and synced, the folder synced, the new content
+# synced, then the file rewritten from it and synced.
+printf 'the named traced draft' > "$work/kept.drf"
+ln "$work/kept.drf" "$other/kept-alias.drf"
+trace_pelmor kept
+save_draft_over "$work/kept.drf"
+until_true 'is_draft "$work/kept.drf"' 10 || fail "Save Draft As did not write the Draft into kept.drf"
+sleep 0.5
+untrace
+pid_of_save="$(grep -m 1 'kept\.\$\$\$' "$out/kept.trace" | cut -d ' ' -f 1)"
+awk -v t="$pid_of_save" '$1 == t' "$out/kept.trace" | grep -E "<$(realpath "$work")[/>]|/proc/self/fd" > "$out/kept-calls.txt"
+# Each copy by the file it reads, each sync by the file it syncs, the
+# folder's path left out ("fsync(</kept.drf>", the folder "fsync(<>").
+order="$(grep -o -E '(copy_file_range|fsync)\([0-9]+<[^>]*>' "$out/kept-calls.txt" |
+  sed -E "s#\(([0-9]+)<$(realpath "$work")#(<#" | uniq | tr '\n' ' ')"
+case "$order" in
+  *'copy_file_range(</kept.drf> fsync(</kept.1.$$$> fsync(<> fsync(</kept.$$$> copy_file_range(</kept.$$$> fsync(</kept.drf> '*) ;;
+  *) fail "the save in place did not copy, sync the backup and the folder, sync the new content and then rewrite: $order" ;;
+esac
+[ "$(stat -c %i "$other/kept-alias.drf")" = "$(stat -c %i "$work/kept.drf")" ] || fail "kept-alias.drf is no longer a name of kept.drf"
+[ "$(cat "$work/kept~.drf")" = "the named traced draft" ] || fail "kept~.drf does not hold the old bytes"
 
 # A save held right after it made the old file's second name (the backup),
 # before the new file takes the name, and Pelmor killed there (kill -9).
 printf 'the killed draft' > "$work/killed.drf"
-# Only the save's own second name is held (-P): the toolkit makes second
+# Only the second names made in the held folder are held (-P, which the
+# trace matches on the folder's descriptor): the toolkit makes second
 # names of its own files too (its settings, written through a file
 # without a name).
-trace_pelmor killed -P "$work/killed~.drf" -e inject=linkat:delay_exit=30000000
+trace_pelmor killed -P "$(realpath "$work")" -e inject=linkat:delay_exit=30000000
 save_draft_over "$work/killed.drf"
 until_true '[ -e "$work/killed~.drf" ]' 10 || fail "the save made no backup of killed.drf"
 sleep 0.5
@@ -421,5 +471,78 @@ pid=""
 lab_files > "$out/lab-after-refusal.txt"
 cmp -s "$out/lab-before-refusal.txt" "$out/lab-after-refusal.txt" ||
   fail "the refused save changed the lab's files: $(diff "$out/lab-before-refusal.txt" "$out/lab-after-refusal.txt" | tr '\n' ' ')"
+
+# i. A root Pelmor whose save's folder sync fails once, after the new
+# file took the name: saved, not yet safe; Retry syncs again.
+pelmor_through=()
+start_pelmor "$work/hello.cvx"
+printf 'the unsafe draft' > "$work/unsafe.drf"
+printf 'its older backup' > "$work/unsafe~.drf"
+# Only calls on the held folder itself are traced (-P): the first fsync
+# among them is the folder's, after the rename.
+trace_pelmor unsynced -P "$(realpath "$work")" -e inject=fsync:error=EIO:when=1
+save_draft_over "$work/unsafe.drf"
+box=$(window_named "Draft" 10) || fail "a save whose folder sync failed brought no box of the Draft"
+active "$box" "the box of the unsynced save"
+shot saved-not-yet-safe
+[ "$(warning_icon_pixels "$box")" -gt 20 ] || fail "the box of the unsynced save has no warning icon"
+is_draft "$work/unsafe.drf" || fail "unsafe.drf does not hold the Draft while the box says it was saved"
+[ "$(cat "$work/unsafe~.\$\$\$")" = "its older backup" ] ||
+  fail "the previous backup does not wait in unsafe~.\$\$\$, which the box names: $(ls "$work" | tr '\n' ' ')"
+key Return
+until_true 'gone "Draft"' 10 || fail "Retry did not end the box of the unsynced save"
+sleep 0.5
+untrace
+grep -q 'fsync(.*= -1 EIO (Input/output error) (INJECTED)' "$out/unsynced.trace" ||
+  fail "the trace failed no fsync of the folder: $(grep fsync "$out/unsynced.trace")"
+[ "$(grep -c 'fsync(' "$out/unsynced.trace")" -ge 2 ] || fail "Retry did not sync the folder again"
+[ "$(cat "$work/unsafe~.drf")" = "the unsafe draft" ] || fail "unsafe~.drf does not hold the old bytes"
+! ls "$work" | grep -q '^unsafe.*\$\$\$' || fail "the save left files of its own: $(ls "$work" | tr '\n' ' ')"
+kill "$pid" 2> /dev/null || true
+wait "$pid" 2> /dev/null || true
+pid=""
+
+# j. A member saves a colleague's Draft (uid 1002, not in the group, mode
+# 660): rewritten in place; its backup, the member's copy, is read by the
+# colleague through its access list, by no stranger.
+printf 'the colleague'"'"'s draft' > "$lab/col.drf"
+chown 1002:100 "$lab/col.drf"
+chmod 660 "$lab/col.drf"
+before="$(owned "$lab/col.drf")"
+# k's file: the member's own, read-only.
+printf 'the read-only draft' > "$lab/ro.drf"
+chown 1000:100 "$lab/ro.drf"
+chmod 444 "$lab/ro.drf"
+start_pelmor_as 1000 1000,100 "$shared/hello.cvx"
+save_draft_over "$lab/col.drf"
+until_true 'is_draft "$lab/col.drf"' 10 || fail "Save Draft As did not write the Draft into the colleague's col.drf"
+sleep 0.5
+shot saved-colleagues-draft
+[ "$(owned "$lab/col.drf")" = "$before" ] || fail "col.drf is not the same file: $before, now $(owned "$lab/col.drf")"
+ls -ln "$lab/col.drf" "$lab/col~.drf" > "$out/colleague-after.txt"
+getfacl -cn "$lab/col~.drf" > "$out/colleague-backup-acl.txt" 2> /dev/null
+# Reads the file $2 as the user $1 (uid:gid), printing what it read.
+read_as() { setpriv --reuid="${1%%:*}" --regid="${1##*:}" --clear-groups cat "$2" 2> /dev/null; }
+[ "$(read_as 1002:1002 "$lab/col~.drf")" = "the colleague's draft" ] ||
+  fail "the colleague cannot read the previous version of their Draft: $(cat "$out/colleague-backup-acl.txt" | tr '\n' ' ')"
+[ -z "$(read_as 1005:1005 "$lab/col~.drf")" ] || fail "a stranger reads the previous version of the colleague's Draft"
+[ -z "$(read_as 1005:1005 "$lab/col.drf")" ] || fail "a stranger reads the colleague's Draft"
+
+# k. The member's own read-only Draft: refused, nothing changes.
+lab_files > "$out/lab-before-read-only.txt"
+save_draft_over "$lab/ro.drf"
+box=$(window_named "Draft" 10) || fail "saving over the read-only ro.drf brought no box of the Draft"
+active "$box" "the box of the read-only Draft"
+shot read-only-draft
+[ "$(red_icon_pixels "$box")" -gt 20 ] || fail "the box of the read-only Draft has no stop icon"
+key Return
+until_true 'gone "Draft"' 10 || fail "OK did not end the box of the read-only Draft"
+sleep 0.3
+lab_files > "$out/lab-after-read-only.txt"
+cmp -s "$out/lab-before-read-only.txt" "$out/lab-after-read-only.txt" ||
+  fail "the refused save changed the lab's files: $(diff "$out/lab-before-read-only.txt" "$out/lab-after-read-only.txt" | tr '\n' ' ')"
+kill "$pid" 2> /dev/null || true
+wait "$pid" 2> /dev/null || true
+pid=""
 
 walk_end

@@ -408,6 +408,15 @@ red_icon_pixels() {
     awk -F'[(),]+' 'NR > 1 && $3 > 180 && $4 < 90 && $5 < 90 {n++} END {print n + 0}'
   rm -f "$out/probe.png"
 }
+# The yellow pixels in the left part of the box $1: a warning box's icon.
+warning_icon_pixels() {
+  local l t r b
+  read -r l t r b <<< "$(outer_rect "$1")"
+  /usr/bin/import -window root "$out/probe.png"
+  convert "$out/probe.png" -crop "60x$((b - t))+$l+$t" +repage txt:- |
+    awk -F'[(),]+' 'NR > 1 && $3 > 180 && $4 > 130 && $5 < 90 {n++} END {print n + 0}'
+  rm -f "$out/probe.png"
+}
 
 # The block's last word: where its pictures are.
 walk_end() { echo "walk/$block: went through; its pictures are in $out"; }
