@@ -40,8 +40,12 @@ maximise_active() {
   local fx fy fw fh top y
   read -r fx fy fw fh <<< "$(client_geometry)"
   top=$(workspace_top) || fail "no program bar to find the workspace by"
-  y=$(pixels $((fx + fw / 4)) "$top" 1 $((fh / 2)) | awk '$5 > 150 && $5 > $3 + 60 && !y {y = $2} END {print y}')
-  [ -n "$y" ] || fail "no active program window's title bar below the bar"
+  # A loaded machine may paint the window's activation a moment later.
+  active_band() {
+    y=$(pixels $((fx + fw / 4)) "$top" 1 $((fh / 2)) | awk '$5 > 150 && $5 > $3 + 60 && !y {y = $2} END {print y}')
+    [ -n "$y" ]
+  }
+  until_true active_band 10 || fail "no active program window's title bar below the bar"
   xdotool mousemove $((fx + fw / 4)) $((y + 6)) click --repeat 2 --delay 80 1
 }
 # The long horizontal lines below the bar (the ruler's edge, the page's
