@@ -56,6 +56,8 @@ longest_dark_run() {
   rm -f "$out/probe.png"
 }
 start_pelmor "$out/boxes.cvx"
+# A loaded machine may place the frame a moment after it showed.
+steady "$frame" 10 || fail "the frame did not come to rest"
 read -r screen_w screen_h <<< "$(xwininfo -root | awk -F: '/^ *Width/ {w=$2} /^ *Height/ {h=$2} END {print w, h}')"
 read -r fl ft fr fb <<< "$(outer_rect "$frame")"
 echo "screen $screen_w x $screen_h, frame $fl $ft $fr $fb" > "$out/boxes.txt"
@@ -65,8 +67,8 @@ echo "screen $screen_w x $screen_h, frame $fl $ft $fr $fb" > "$out/boxes.txt"
 # the pane) as soon as Print Setup closes, while the Print dialog is still
 # open, as the Printer Setup command's does.
 page_edge() { [ "$(longest_dark_run $((fl + 660)) $((fb - 150)) 280 1)" -gt 0 ]; }
+until_true page_edge 10 || fail "the Report's page shows no right edge in portrait"
 shot report-portrait
-page_edge || fail "the Report's page shows no right edge in portrait"
 key ctrl+p
 print=$(window_named "Print Document") || fail "Ctrl+P in the Report opened no Print dialog"
 active "$print" "the Print dialog"

@@ -397,26 +397,25 @@ pixels() {
   convert "$out/probe.png" -crop "$3x$4+$1+$2" +repage txt:- |
     awk -F'[,:() ]+' -v x0="$1" -v y0="$2" 'NR > 1 {print $1 + x0, $2 + y0, $3, $4, $5}'
 }
-# The red pixels in the left part of the box $1, where its icon is: a stop
-# box's icon is red, an information box's blue. (The box's text cannot be
-# read from outside: Qt copies it to the clipboard on Windows only.)
-red_icon_pixels() {
-  local l t r b
-  read -r l t r b <<< "$(outer_rect "$1")"
+# The pixels of the colour $1 (red: a stop box's icon; yellow: a warning
+# box's; an information box's is blue) in the left part of the box $2,
+# where its icon is. (The box's text cannot be read from outside: Qt
+# copies it to the clipboard on Windows only.)
+icon_pixels() {
+  local l t r b test
+  case "$1" in
+    red) test='$3 > 180 && $4 < 90 && $5 < 90' ;;
+    yellow) test='$3 > 180 && $4 > 130 && $5 < 90' ;;
+    *) fail "icon_pixels: no colour $1" ;;
+  esac
+  read -r l t r b <<< "$(outer_rect "$2")"
   /usr/bin/import -window root "$out/probe.png"
   convert "$out/probe.png" -crop "60x$((b - t))+$l+$t" +repage txt:- |
-    awk -F'[(),]+' 'NR > 1 && $3 > 180 && $4 < 90 && $5 < 90 {n++} END {print n + 0}'
+    awk -F'[(),]+' "NR > 1 && $test {n++} END {print n + 0}"
   rm -f "$out/probe.png"
 }
-# The yellow pixels in the left part of the box $1: a warning box's icon.
-warning_icon_pixels() {
-  local l t r b
-  read -r l t r b <<< "$(outer_rect "$1")"
-  /usr/bin/import -window root "$out/probe.png"
-  convert "$out/probe.png" -crop "60x$((b - t))+$l+$t" +repage txt:- |
-    awk -F'[(),]+' 'NR > 1 && $3 > 180 && $4 > 130 && $5 < 90 {n++} END {print n + 0}'
-  rm -f "$out/probe.png"
-}
+red_icon_pixels() { icon_pixels red "$1"; }
+warning_icon_pixels() { icon_pixels yellow "$1"; }
 
 # The block's last word: where its pictures are.
 walk_end() { echo "walk/$block: went through; its pictures are in $out"; }
