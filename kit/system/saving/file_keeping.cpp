@@ -203,12 +203,6 @@ bool syncDescriptor(int descriptor) {
     return true;
 }
 
-bool syncFile(std::FILE* file) {
-    errno = 0;
-    if (std::fflush(file) != 0) return noted(false);
-    return syncDescriptor(::fileno(file));
-}
-
 bool syncedFolder(int folder) {
     int result = 0;
     while ((result = ::fsync(folder)) != 0 && errno == EINTR) {

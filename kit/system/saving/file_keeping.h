@@ -82,8 +82,7 @@ Given giveAttributes(int descriptor, const Attributes& attributes, bool withAcce
 // system that keeps no permissions (and says so) is no failure.
 bool giveMode(int descriptor, unsigned mode);
 
-// Writes a stdio file's buffered bytes and waits until the disk holds them.
-bool syncFile(std::FILE* file);
+// Waits until the disk holds the open file's bytes.
 bool syncDescriptor(int descriptor);
 // Syncs the folder open (for reading) as `folder`, then closes it. A file
 // system that syncs no folders (and says so) is no failure.

@@ -72,7 +72,7 @@ public:
     bool moveToFreeName(std::string_view from, std::string_view to) const;
     bool remove(std::string_view name) const;
     // Makes `to` a second name of the held file, which need not lie in this
-    // folder (see linkFile).
+    // folder; how a failure came out as linkFailure (file_keeping.h) says.
     Linked link(const HeldFile& file, std::string_view to) const;
     // Waits until the disk holds the folder's names as they are now. A
     // file system that syncs no folders is no failure.
